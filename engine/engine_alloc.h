@@ -1,0 +1,24 @@
+#pragma once
+// Every allocation the engine and its modules make during preparation goes through here, so a
+// failure can be injected into any one of them and the clean-up paths be tested.
+#include <cstddef>
+#include <cstdint>
+
+namespace ostinar {
+
+// Zeroed array of n floats / int32s, or null when the allocation fails (or a failure is injected).
+float* allocateFloats(std::size_t n);
+int32_t* allocateInts(std::size_t n);
+// Frees what the allocators returned and nulls the pointer; null is harmless.
+void freeFloats(float*& p);
+void freeInts(int32_t*& p);
+
+// Failure injection for tests (per thread): the allocation numbered `k` (1-based, counted from the
+// last reset) and, when `sticky`, every later one fail. k = 0 injects nothing.
+struct AllocationFaults {
+    static void reset();
+    static void failAt(int64_t k, bool sticky = false);
+    static int64_t count();  // allocations attempted since the last reset
+};
+
+}  // namespace ostinar

@@ -1,0 +1,83 @@
+#pragma once
+// Audio oscillator: per voice a ramp, a pulse, a triangle, a sine, cycle positions for hard sync
+// and a block-rate cycle gate; five FM inputs, two PWM inputs and a sync input.
+// The band-limited voice core renders the signals; until it is wired in, taken outputs are silent.
+#include <cstdint>
+
+#include "engine/modules/module_jacks.h"
+
+namespace ostinar {
+
+// Engine-owned, shared by the nine oscillators; filled before each handleMessage.
+struct OscillatorSettings {
+    int32_t voiceCount = 0;
+    int32_t voice = 0;
+    float frequency = 0;
+    float pulseWidth = 0;
+    int32_t voiceState = 0;
+    int32_t slowOutputs = 0;
+    int32_t fixedPitch = 0;
+    int32_t syncMode = 0;
+    int32_t loRange = 0;
+    float driftRate = 0;
+    float driftAmount = 0;
+    float amount1 = 0, amount2 = 0, amount3 = 0, amount4 = 0, amount5 = 0;
+    int32_t common = 0;
+    // Read by init only: the engine's shared tables.
+    RangeTable sineTable;
+    RangeTable exp16Table;
+};
+
+class OscillatorModule {
+public:
+    // Port selectors used by the router.
+    static constexpr int32_t kPortSaw = 1, kPortSquare = 2, kPortTriangle = 3, kPortSine = 4,
+                             kPortSync = 16, kPortCycleGate = 17;
+    // Input slots 9..16: FM 1..5, PWM 1, PWM 2, sync.
+    static constexpr int32_t kFirstInputSlot = 9, kSyncSlot = 16;
+
+    int32_t init(const OscillatorSettings& config, int32_t code, int32_t sampleRate, int32_t index);
+    void setSampleRate(float sr);
+    void freeBuffers();
+    void process();
+    int32_t handleMessage(const OscillatorSettings& s, int32_t localCode);
+
+    SignalPort* getOutput(int32_t port, int32_t voice);
+    void releaseOutput(int32_t port, int32_t voice);
+    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
+    void clearInput(int32_t slot, int32_t voice);
+
+    int32_t blockSize() const { return blockSize_; }
+    int32_t historyLength() const { return historyLength_; }
+    int32_t isActive() const { return out_.active; }
+    int32_t voiceCount() const { return voices_.voices; }
+    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
+    const SignalPort& port(int32_t portSelector, int32_t voice) const;
+    const SignalPort* input(int32_t slot, int32_t voice) const;
+
+private:
+    static int outputIndex(int32_t port);
+
+    static constexpr int kOutputs = 6;
+    static constexpr int kInputs = 8;
+    OutputBank<kOutputs> out_;
+    InputBank<kInputs> in_;
+    VoiceStates voices_;
+    float sampleRate_ = 0;
+    int32_t blockSize_ = 0;
+    int32_t historyLength_ = 0;
+    int32_t index_ = -1;
+    float fmAmount_[5] = {1, 1, 1, 1, 1};
+    float pwmAmount_[2] = {1, 1};
+    float baseFrequency_[kVoiceSlots] = {};
+    float pulseWidth_[kVoiceSlots] = {};
+    int32_t syncMode_[kVoiceSlots] = {};
+    int32_t loRange_ = 0;
+    int32_t alwaysRun_ = 0;
+    float driftRate_ = 2e-6f;
+    float driftAmount_ = 1.0f;
+    RangeTable sine_;
+    RangeTable exp16_;
+};
+
+}  // namespace ostinar

@@ -1,0 +1,69 @@
+#pragma once
+// Voltage-controlled amplifier: per voice, the audio input times the gain curve made of the VCA's
+// own envelope, the AM input and the level. It runs while it has an audio binding and the bus takes
+// its output. The gain kernel is wired in separately; until then the output is silent.
+#include <cstdint>
+
+#include "engine/modules/module_jacks.h"
+
+namespace ostinar {
+
+struct VcaSettings {
+    int32_t voiceCount = 0;
+    int32_t blockSize = 0;
+    int32_t history = 0;
+    int32_t voice = 0;
+    int32_t voiceState = 0;
+    float amAmount = 0;
+    int32_t saturation = 0;
+    float levelDb = 0;
+};
+
+class VcaModule {
+public:
+    static constexpr int32_t kInitCode = 100;
+    static constexpr int32_t kAudioSlot = 1;
+    static constexpr int32_t kBusOutput = 3;
+    static constexpr int32_t kEnvelopeSlot = 5;
+    static constexpr int32_t kAmSlot = 6;
+
+    int32_t init(const VcaSettings& config, int32_t code, int32_t sampleRate);
+    void setSampleRate(float sr);
+    void freeBuffers();
+    void process();
+    int32_t handleMessage(const VcaSettings& s, int32_t localCode);
+
+    // The bus summing takes the per-voice outputs at preparation; they are no patch jacks.
+    SignalPort* getBusOutput(int32_t selector, int32_t voice);
+    void bindInput(int32_t selector, const SignalPort* source, int32_t voice);
+    void clearInput(int32_t selector, int32_t voice);
+    void bindCvInput(int32_t selector, const SignalPort* source, int32_t voice);
+    void clearCvInput(int32_t selector, int32_t voice);
+
+    int32_t isActive() const { return active_; }
+    int32_t inputCount() const { return inputCount_; }
+    int32_t outputCount() const { return outputCount_; }
+    const float* outputSamples(int32_t voice) const { return out_.ports[0][voice].data; }
+    const SignalPort* audioInput(int32_t v) const { return in_.slots[0][v]; }
+    const SignalPort* envelopeInput(int32_t v) const { return in_.slots[1][v]; }
+    const SignalPort* amInput(int32_t v) const { return in_.slots[2][v]; }
+    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
+
+private:
+    void wake();
+
+    OutputBank<1> out_;
+    InputBank<3> in_;  // audio, envelope, AM
+    VoiceStates voices_;
+    float sampleRate_ = 0;
+    float amAmount_ = 0;
+    int32_t saturation_ = 0;
+    float targetLevel_ = 0;
+    int32_t allVoices_ = 0;
+    int32_t active_ = 0;
+    int32_t flushPending_ = 0;
+    int32_t inputCount_ = 0;
+    int32_t outputCount_ = 0;
+};
+
+}  // namespace ostinar

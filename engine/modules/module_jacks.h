@@ -169,3 +169,18 @@ struct VoiceStates {
 };
 
 }  // namespace ostinar
+
+namespace ostinar {
+
+// Position of a selector in a module's selector table, -1 when the module has no such jack.
+template <int N>
+constexpr int selectorIndex(const int32_t (&table)[N], int32_t selector) {
+    for (int i = 0; i < N; ++i)
+        if (table[i] == selector) return i;
+    return -1;
+}
+
+// Voice count as the modules store it: at most 32, at least 1.
+constexpr int32_t clampVoiceCount(int32_t n) { return n < 1 ? 1 : (n > kVoiceSlots ? kVoiceSlots : n); }
+
+}  // namespace ostinar

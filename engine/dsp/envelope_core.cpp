@@ -1,0 +1,304 @@
+#include "engine/dsp/envelope_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ostinar {
+
+namespace {
+
+// Levels and coefficients that the falling segments hand over to each other.
+struct SegmentLevels {
+    float peak;
+    float slopeLevel;
+    float sustainLevel;
+    float slopeCoef;
+    float decayCoef;
+};
+
+// Runs one block of the attack / slope / decay / sustain / discharge chain,
+// starting in `stage` with its target and coefficient, and returns the stage
+// reached. Each test compares with the level of the segment being left, with a
+// small margin; the segments after the peak assume falling levels, so a level
+// above the running value is left at once. Stages outside the chain (Sustain,
+// Discharge, Release under hold) only glide toward the target.
+template <typename Real>
+EnvelopeStage runSegments(float* out, int count, float start, EnvelopeStage stage, float target,
+                          float coef, const SegmentLevels& lv, float& end) {
+    const Real margin = static_cast<Real>(EnvelopeCore::kSegmentMargin);
+    Real x = start;
+    Real t = target;
+    Real c = coef;
+    for (int i = 0; i < count; ++i) {
+        x += (t - x) * c;
+        out[i] = static_cast<float>(x);
+        switch (stage) {
+        case EnvelopeStage::Attack:
+            if (x > static_cast<Real>(lv.peak) - margin) {
+                if (lv.slopeLevel == 1.0f) {
+                    stage = EnvelopeStage::Decay;
+                    t = lv.sustainLevel;
+                    c = lv.decayCoef;
+                } else {
+                    stage = EnvelopeStage::Slope;
+                    t = lv.slopeLevel;
+                    c = lv.slopeCoef;
+                }
+            }
+            break;
+        case EnvelopeStage::Slope:
+            if (x < static_cast<Real>(lv.slopeLevel) + margin) {
+                stage = EnvelopeStage::Decay;
+                t = lv.sustainLevel;
+                c = lv.decayCoef;
+            }
+            break;
+        case EnvelopeStage::Decay:
+            // Sustain keeps gliding with the decay coefficient for the rest of
+            // the block; the next block uses the sustain coefficient.
+            if (x < static_cast<Real>(lv.sustainLevel) + margin) stage = EnvelopeStage::Sustain;
+            break;
+        default:
+            break;
+        }
+    }
+    end = static_cast<float>(x);
+    return stage;
+}
+
+// One block of release toward 0. Below the floor the voice either loops back to
+// its attack or finishes; the rest of the block keeps falling either way.
+EnvelopeStage runRelease(float* out, int count, float start, float coef, bool looping, float& end) {
+    EnvelopeStage stage = EnvelopeStage::Release;
+    float x = start;
+    for (int i = 0; i < count; ++i) {
+        x -= x * coef;
+        if (stage == EnvelopeStage::Release && x < EnvelopeCore::kReleaseFloor) {
+            if (looping) {
+                stage = EnvelopeStage::Attack;
+            } else {
+                stage = EnvelopeStage::Finished;
+                if (std::fabs(x) < 1e-37f) x = 0.0f;
+            }
+        }
+        out[i] = x;
+    }
+    end = x;
+    return stage;
+}
+
+}  // namespace
+
+float EnvelopeCore::timeCoefficient(float timeMs, float minMs, float msSamples) {
+    if (!(timeMs >= minMs)) timeMs = minMs;
+    if (!(msSamples > 0.0f)) return 1.0f;
+    return static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(msSamples) * timeMs)));
+}
+
+EnvelopeCore::EnvelopeCore() {
+    stage_.fill(EnvelopeStage::Idle);
+    peak_.fill(1.0f);
+}
+
+void EnvelopeCore::init(const EnvelopeSettings& settings, float sampleRate) {
+    msSamples_ = sampleRate * 0.001f;
+    voiceCount_ = std::clamp(settings.voiceCount, 0, kEnvelopeVoiceSlots);
+    blockSize_ = std::max(settings.blockSize, 0);
+    history_ = std::max(settings.history, 0);
+    envelopeKind_ = settings.envelopeKind;
+
+    timesSet_ = false;
+    attackTime_ = slopeTime_ = decayTime_ = releaseTime_ = 0.0f;
+    slopeLevel_ = sustainLevel_ = 1.0f;
+    loopSetting_ = retriggerSetting_ = releaseHold_ = 0;
+    recomputeCoefficients();
+
+    stage_.fill(EnvelopeStage::Idle);
+    age_.fill(0);
+    releaseAge_.fill(0);
+    loopActive_.fill(0);
+    lastGate_.fill(0);
+    peak_.fill(1.0f);
+    lastValue_.fill(0.0f);
+}
+
+void EnvelopeCore::setSampleRate(float sampleRate) {
+    msSamples_ = sampleRate * 0.001f;
+    recomputeCoefficients();
+}
+
+void EnvelopeCore::recomputeCoefficients() {
+    dischargeCoef_ = timeCoefficient(kDischargeMs, kDischargeMs, msSamples_);
+    sustainCoef_ = timeCoefficient(kSustainGlideMs, kSustainGlideMs, msSamples_);
+    if (!timesSet_) {
+        // Until the first settings command every segment is instantaneous.
+        attackCoef_ = slopeCoef_ = decayCoef_ = releaseCoef_ = 1.0f;
+        return;
+    }
+    attackCoef_ = timeCoefficient(attackTime_, kMinAttackMs, msSamples_);
+    slopeCoef_ = timeCoefficient(slopeTime_, kMinSlopeMs, msSamples_);
+    decayCoef_ = timeCoefficient(decayTime_, kMinDecayMs, msSamples_);
+    releaseCoef_ = timeCoefficient(releaseTime_, kMinReleaseMs, msSamples_);
+}
+
+std::int32_t EnvelopeCore::handleMessage(const EnvelopeSettings& settings, std::int32_t code) {
+    switch (code) {
+    case kEnvelopeCodeVoiceCount:
+        voiceCount_ = std::clamp(settings.voiceCount, 0, kEnvelopeVoiceSlots);
+        break;
+    case kEnvelopeCodeSilenceVoice:
+        silenceVoice(settings.voice);
+        break;
+    case kEnvelopeCodeSettings:
+        // A level that is not a number keeps the previous one, so the output
+        // stays finite whatever a preset holds.
+        if (std::isfinite(settings.slopeLevel)) slopeLevel_ = settings.slopeLevel;
+        if (std::isfinite(settings.sustainLevel)) sustainLevel_ = settings.sustainLevel;
+        loopSetting_ = settings.loop;
+        retriggerSetting_ = settings.retrigger;
+        attackTime_ = settings.attackTime;
+        slopeTime_ = settings.slopeTime;
+        decayTime_ = settings.decayTime;
+        releaseTime_ = settings.releaseTime;
+        timesSet_ = true;
+        recomputeCoefficients();
+        break;
+    case kEnvelopeCodeReleaseHold:
+        releaseHold_ = settings.releaseHold;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void EnvelopeCore::silenceVoice(int voice, std::int32_t gateSeen) {
+    const int v = slot(voice);
+    loopActive_[v] = 0;
+    stage_[v] = EnvelopeStage::Idle;
+    lastGate_[v] = gateSeen != 0 ? 1 : 0;
+}
+
+int EnvelopeCore::runningVoiceCount() const {
+    int n = voiceCount_;
+    for (int v = kEnvelopeVoiceSlots - 1; v >= n; --v) {
+        if (!isRestingStage(stage_[v])) return v + 1;
+    }
+    return n;
+}
+
+void EnvelopeCore::trigger(int v) {
+    if (retriggerSetting_ != 0) {
+        stage_[v] = EnvelopeStage::Discharge;
+        peak_[v] = 1.0f;
+    } else {
+        // From a standing value the attack continues upward and aims a little
+        // above full level.
+        peak_[v] = std::min(lastValue_[v] + 1.0f, kMaxPeak);
+        stage_[v] = EnvelopeStage::Attack;
+    }
+    age_[v] = 0;
+    releaseAge_[v] = 0;
+    loopActive_[v] = loopSetting_;
+}
+
+float EnvelopeCore::startBlock(float* buffer) const {
+    const int length = history_ + blockSize_;
+    float x = length > 0 ? buffer[length - 1] : 0.0f;
+    if (history_ > 0) std::memmove(buffer, buffer + blockSize_, sizeof(float) * history_);
+    if (!(std::fabs(x) >= 1e-20f)) {
+        x = 0.0f;
+        if (history_ > 0) buffer[history_ - 1] = 0.0f;
+    }
+    return x;
+}
+
+void EnvelopeCore::runVoice(int v, float* buffer) {
+    EnvelopeStage stage = stage_[v];
+    if (stage == EnvelopeStage::Idle) {
+        if (lastValue_[v] != 0.0f) {
+            lastValue_[v] = 0.0f;
+            std::fill(buffer, buffer + bufferLength(), 0.0f);
+        }
+        return;
+    }
+    ++age_[v];
+    if (stage != EnvelopeStage::Discharge && stage != EnvelopeStage::Attack &&
+        stage != EnvelopeStage::Slope && stage != EnvelopeStage::Decay &&
+        stage != EnvelopeStage::Sustain && stage != EnvelopeStage::Release) {
+        return;  // Finished: the buffer keeps its last block
+    }
+
+    const SegmentLevels lv{peak_[v], slopeLevel_, sustainLevel_, slopeCoef_, decayCoef_};
+    const bool looping = loopActive_[v] != 0;
+    const float x0 = startBlock(buffer);
+    float* out = buffer + history_;
+    const int n = blockSize_;
+    float x = x0;
+    switch (stage) {
+    case EnvelopeStage::Discharge:
+        runSegments<float>(out, n, x0, stage, 0.0f, dischargeCoef_, lv, x);
+        stage = EnvelopeStage::Attack;
+        break;
+    case EnvelopeStage::Attack:
+        stage = runSegments<double>(out, n, x0, stage, lv.peak, attackCoef_, lv, x);
+        break;
+    case EnvelopeStage::Slope:
+        stage = runSegments<double>(out, n, x0, stage, lv.slopeLevel, slopeCoef_, lv, x);
+        break;
+    case EnvelopeStage::Decay:
+        stage = runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
+        break;
+    case EnvelopeStage::Sustain:
+        if (looping) {
+            stage = runRelease(out, n, x0, releaseCoef_, looping, x);
+        } else {
+            runSegments<float>(out, n, x0, stage, lv.sustainLevel, sustainCoef_, lv, x);
+        }
+        break;
+    default:  // Release
+        if (!looping) ++releaseAge_[v];
+        if (releaseHold_ == 0) {
+            stage = runRelease(out, n, x0, releaseCoef_, looping, x);
+        } else {
+            // Held: glide to the sustain level with the decay coefficient and
+            // wait there, still in Release, until the hold is lifted.
+            runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
+        }
+        break;
+    }
+    stage_[v] = stage;
+    lastValue_[v] = x;
+}
+
+void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers) {
+    const int n = runningVoiceCount();
+    for (int v = 0; v < n; ++v) {
+        const EnvelopeGateInput& g = gates[v];
+        if (g.bound != 0) {
+            const std::int32_t on = g.gate != 0 ? 1 : 0;
+            if (on != lastGate_[v] || g.retrigger == 1) {
+                if (on != 0) {
+                    trigger(v);
+                } else {
+                    // The voice itself releases, even above a reduced voice count.
+                    loopActive_[v] = 0;
+                    stage_[v] = EnvelopeStage::Release;
+                }
+            }
+            lastGate_[v] = on;
+        }
+        runVoice(v, buffers[v]);
+    }
+}
+
+void EnvelopeCore::silenceOutputs(float* const* buffers) {
+    for (int v = 0; v < voiceCount_; ++v) {
+        std::fill(buffers[v], buffers[v] + bufferLength(), 0.0f);
+        stage_[v] = EnvelopeStage::Idle;
+        lastValue_[v] = 0.0f;
+    }
+}
+
+}  // namespace ostinar

@@ -34,7 +34,7 @@ inline void zeroFloats(float* p, int32_t n) noexcept {
 
 VcaCore::~VcaCore() { freeBuffers(); }
 
-int32_t VcaCore::init(const VcaSettings& settings, int32_t sampleRate, DspAllocator alloc) {
+int32_t VcaCore::init(const VcaSettingsCells& settings, int32_t sampleRate, DspAllocator alloc) {
     freeBuffers();
     alloc_ = alloc;
     voiceCount_ = clampVoiceCount(settings.voiceCount);
@@ -92,7 +92,7 @@ void VcaCore::freeBuffers() {
     saturator_.freeBuffers();
 }
 
-int32_t VcaCore::handleMessage(const VcaSettings& settings, int32_t localCode) {
+int32_t VcaCore::handleMessage(const VcaSettingsCells& settings, int32_t localCode) {
     switch (localCode) {
     case kVcaCodeVoiceCount:
         voiceCount_ = clampVoiceCount(settings.voiceCount);

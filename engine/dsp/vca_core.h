@@ -22,8 +22,9 @@
 
 namespace ostinar {
 
-// The settings block the engine fills before each VCA command; cells in this order.
-struct VcaSettings {
+// The cells of the VCA settings block the engine fills before each command, in the block's order
+// (same layout as the engine's own block, so the module can bit_cast it across).
+struct VcaSettingsCells {
     int32_t voiceCount = 0;
     int32_t blockSize = 0;
     int32_t history = 0;
@@ -33,7 +34,7 @@ struct VcaSettings {
     int32_t saturation = 0;
     float levelDb = 0.0f;
 };
-static_assert(sizeof(VcaSettings) == 8 * 4, "VCA settings are eight 32-bit cells");
+static_assert(sizeof(VcaSettingsCells) == 8 * 4, "VCA settings are eight 32-bit cells");
 
 // Module-local codes of VcaCore::handleMessage. Any other code does nothing.
 enum VcaLocalCode : int32_t {
@@ -80,12 +81,12 @@ public:
     // Reads voiceCount, blockSize and history from the settings, allocates 32 zeroed output
     // buffers of history + blockSize floats and the saturator's lines, and resets every field.
     // 0, or 1 with everything freed when an allocation fails or the sizes are out of range.
-    int32_t init(const VcaSettings& settings, int32_t sampleRate,
+    int32_t init(const VcaSettingsCells& settings, int32_t sampleRate,
                  DspAllocator alloc = defaultDspAllocator());
     void setSampleRate(float rate);
     void freeBuffers();
 
-    int32_t handleMessage(const VcaSettings& settings, int32_t localCode);
+    int32_t handleMessage(const VcaSettingsCells& settings, int32_t localCode);
 
     // One block of the running VCA: level smoothing, then every voice slot below voiceCount that
     // is sounding (or every one of them in the all-voices mode). A non-sounding voice keeps its

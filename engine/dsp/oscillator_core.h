@@ -1,0 +1,222 @@
+#pragma once
+// Per-voice core of an audio oscillator: a ramp and a pulse whose jumps are
+// band-limited by stored steps, cycle positions for hard sync, a straight-line
+// triangle for the lowest range and a table sine.
+//
+// Phase is kept in integer ticks (1/F of a sample, F the oversampling of the
+// step table in use), 64 bits wide so that even the slowest frequency at the
+// highest rate stays representable. Each voice renders ahead of the read
+// position W into its own rings. An edge is noticed when the ramp crosses its
+// threshold but inserted only M samples later: the band-limited step is then
+// written on both sides of it and the samples since the edge are rewound and
+// rendered again with the new phase. The outputs read at W therefore lag the
+// render by the lookahead D.
+//
+// Analogue-style imperfections come from three logistic maps x <- 4r x (1 - x)
+// shared by the voices of one oscillator: the start phase of every voice (x1),
+// a shrinking of every edge below 1500 Hz (x2) and a slow frequency drift (x3).
+// Their seeds depend only on the oscillator's index, so every run sounds alike.
+//
+// The core owns its rings and borrows the sine and 16^x tables. It knows
+// nothing of jacks: the owner sums its modulation inputs into the buffers of
+// OscillatorCoreInputs and copies the rings out after each block.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/dsp/step_tables.h"
+
+namespace ostinar {
+
+// sin over [0, 2pi) in `size` entries, plus one guard entry equal to entry 0.
+struct SineTableView {
+    const float* data = nullptr;
+    int size = 0;
+};
+
+// 16^x over [lower, upper) in `size` entries.
+struct ExpTableView {
+    const float* data = nullptr;
+    int size = 0;
+    float lower = 0;
+    float upper = 0;
+};
+
+// Which outputs somebody takes; nothing is computed for the others.
+struct OscillatorCoreOutputs {
+    bool edges = false;     // ramp, pulse, cycle positions, cycle gate or triangle
+    bool triangle = false;  // triangle (needs `edges` as well)
+    bool sine = false;
+};
+
+// Modulation for one voice and one block. Buffers are indexed by the sample
+// counter of the block, from -historyLength() to blockSize() - 1: the pointer
+// stands historyLength() entries into the buffer, and the history must hold the
+// previous block's last samples (a rewind reads them again).
+struct OscillatorCoreInputs {
+    const float* expFm = nullptr;  // exponent x of 16^x (0: no change); null = 0
+    const float* linFm = nullptr;  // added frequency in units of 10 kHz; null = 0
+    bool fmControlRate = true;     // read only entry 0, once per control update
+    float pwm = 0;                 // width offset; the target width is pwm * 0.5 + width
+    int64_t* sync = nullptr;       // master's cycle positions (see ring 5); consumed
+                                   // events are overwritten with kNoPosition. null = unbound
+    float syncPeriod = 0.1f;       // master's period in seconds
+};
+
+struct OscillatorVoice {
+    double syncPhase = 0;
+    int ringPosition = 0;
+    float frequency = 1.0f;
+    float period = 1.0f;
+    float width = 0.1f;
+    double ramp = 0;
+    int64_t position = 0;
+    double slope = 0;
+    double slopeTick = 0;
+    int64_t cycleTicks = 0;  // T
+    int64_t highTicks = 0;   // H
+    double lowThreshold = 0;
+    double highThreshold = 0;
+    double highJump = 0;
+    float pulse = -0.5f;
+    int half = 0;
+    int startFlag = 1;
+    int hasRun = 0;
+    int edgeCount = 0;
+    int edgeState = 0;  // 0 none, 1 natural edge counted, 2 sync pending
+    int widthPending = 0;
+    int frequencyPending = 0;
+    float baseFrequency = 0;
+    float smoothedWidth = 0.1f;
+    float widthSetting = 0.1f;
+    int syncModeSetting = 0;
+    int syncMode = 0;
+    int lastEdge = -1;
+    float triangleValue = 0;
+    float triangleSlope = 0;
+    float sinePhase = 0;
+    float sineIncrement = 0;
+    // Triangle shaping coefficients used by the owner: gain G, leak k, low-pass p.
+    float triangleGain = 0;
+    float triangleLeak = 0.99f;
+    float triangleLowPass = 0;
+    // Width and frequency at the last change of G and k; they are worked out
+    // once at the end of the render instead of at every gliding sample.
+    int shapingDirty = 0;
+    float shapingWidth = 0;
+    float shapingFrequency = 0;
+};
+
+enum class OscillatorRing { Ramp = 0, Pulse = 1, Triangle = 2, Sine = 3 };
+
+class OscillatorCore {
+public:
+    static constexpr int kVoiceSlots = 32;
+    static constexpr int kBlockSize = 44;
+    static constexpr int64_t kNoPosition = -300000;
+    static constexpr float kMinFrequencyHz = 0.0107f;
+    static constexpr float kMaxFrequencyHz = 20000.0f;
+    static constexpr float kMaxWidth = 0.95f;
+
+    OscillatorCore() = default;
+    OscillatorCore(const OscillatorCore&) = delete;
+    OscillatorCore& operator=(const OscillatorCore&) = delete;
+
+    // Allocates the rings of all 32 voice slots and sets every voice to its
+    // reset state. `index` (1..9) seeds the chaos generators. The tables are
+    // borrowed and must outlive the core. Returns 0, or 1 when allocation fails.
+    int init(int index, double sampleRate, SineTableView sine, ExpTableView exp16);
+    void freeBuffers();
+
+    // Chooses the step table for the rate; ring size, lookahead and history
+    // keep their values from init (the history chosen at 44100 Hz is the
+    // largest any table needs).
+    void setSampleRate(double sampleRate);
+
+    int blockSize() const { return kBlockSize; }
+    int historyLength() const { return historyLength_; }
+    int lookahead() const { return lookahead_; }
+    int ringLength() const { return ringLength_; }
+    int blockStart() const { return blockStart_; }
+    const StepTable& stepTable() const { return *table_; }
+    float tickRate() const { return tickRate_; }
+
+    // Per voice and block: frequency in Hz, pulse width as a fraction of the
+    // cycle, sync mode (0 off, 1 sync, 2 only in the last quarter of the cycle).
+    void setVoiceControls(int voice, float frequencyHz, float pulseWidth, int syncMode);
+    // Drift follows its target with `rate` per block; `amount` scales it.
+    void setDrift(float rate, float amount);
+    void setLoRange(bool loRange) { loRange_ = loRange ? 1 : 0; }
+    bool loRange() const { return loRange_ != 0; }
+
+    // Renders blocks until the voice is lookahead() samples ahead of the read
+    // position; a voice whose start flag is set first moves to the read
+    // position (so it renders two blocks at its first call).
+    void renderVoice(int voice, const OscillatorCoreInputs& inputs, OscillatorCoreOutputs outputs);
+
+    // Copies blockSize() samples of a ring from the read position.
+    void readBlock(int voice, OscillatorRing ring, float* out) const;
+    void readPositions(int voice, int64_t* out) const;
+    // True when any pulse sample of the block at the read position is high.
+    bool pulseHighInBlock(int voice) const;
+    // Clears the block D samples behind the read position, which the render
+    // has finished with; the ramp and pulse rings accumulate and must be
+    // cleared before they come round again.
+    void clearBehind(int voice, OscillatorRing ring);
+    void finishVoiceBlock(int voice);
+    // Moves the read position on by one block (once per block for all voices).
+    void advanceBlock();
+
+    // Back to the reset state: rings cleared, start flag set.
+    void resetVoice(int voice);
+
+    const OscillatorVoice& voice(int v) const { return voices_[v]; }
+    float expLookup(float x) const;
+    double driftValue() const { return drift_; }
+
+private:
+    struct Edge;
+    int updateControls(OscillatorVoice& s, int counter, const OscillatorCoreInputs& in,
+                       OscillatorCoreOutputs out);
+    void updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out);
+    void startVoice(OscillatorVoice& s);
+    void stepChaos();
+    void applyShaping(OscillatorVoice& s) const;
+    float* ring(int voice, OscillatorRing r) const {
+        return rings_.get() + (size_t(voice) * 4 + size_t(r)) * size_t(ringLength_);
+    }
+    int64_t* positionRing(int voice) const { return positions_.get() + size_t(voice) * size_t(ringLength_); }
+
+    int index_ = -1;
+    float sampleRate_ = 44100.0f;
+    float samplePeriod_ = 1.0f / 44100.0f;
+    float minusSixteenPeriod_ = -16.0f / 44100.0f;
+    float tickRate_ = 0;
+    float coefficient1Ms_ = 0;
+    float maxFrequency_ = kMaxFrequencyHz;
+    const StepTable* table_ = nullptr;
+
+    int historyLength_ = 0;
+    int lookahead_ = 0;
+    int ringLength_ = 0;
+    int ringMask_ = 0;
+    int blockStart_ = 0;
+
+    SineTableView sine_;
+    ExpTableView exp_;
+    float expScale_ = 0;
+    float expOffset_ = 0;
+
+    double x1_ = 0, x2_ = 0, x3_ = 0;
+    float drift_ = 0;
+    float driftRate_ = 2e-6f;
+    float driftAmount_ = 1.0f;
+    int loRange_ = 0;
+
+    std::unique_ptr<float[]> rings_;
+    std::unique_ptr<int64_t[]> positions_;
+    std::unique_ptr<float[]> zeros_;
+    OscillatorVoice voices_[kVoiceSlots];
+};
+
+}  // namespace ostinar

@@ -70,6 +70,8 @@ protected:
         std::filesystem::remove_all(root_, error);
     }
 
+    // Writes a file beside the data folder, where nothing may reach.
+    void writeOutside(const std::string& name, std::string_view bytes) { writeBytes(root_ / name, bytes); }
     std::filesystem::path dataPath() const { return root_ / "Corvane" / "Ostinar"; }
     // Writes a file relative to the data folder ('/' separators).
     void putFile(const std::string& relative, std::string_view bytes) { writeBytes(dataPath() / relative, bytes); }

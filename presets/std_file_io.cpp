@@ -45,6 +45,7 @@ CStdFileIO::~CStdFileIO() { releaseStreams(true, nullptr); }
 
 void CStdFileIO::releaseStreams(bool commitOutput, int* result)
 {
+    wordEndedLine_ = false;
     if (output_.isOpen()) {
         int saved = commitOutput ? output_.commit() : (output_.discard(), kFileOk);
         if (result != nullptr && saved != kFileOk)
@@ -160,6 +161,7 @@ int CStdFileIO::read(void* buffer, std::size_t size, std::size_t count)
     std::size_t bytes = size * count;
     if (bytes > 0 && buffer == nullptr)
         return kNoInputOrBuffer;
+    wordEndedLine_ = false;
     if (std::fread(buffer, 1, bytes, input_) != bytes)
         return kEndOfInput;
     return int(count);
@@ -197,6 +199,7 @@ int CStdFileIO::seek(int position)
 {
     if (!hasInput() || position < 0)
         return kFileOpFailed;
+    wordEndedLine_ = false;
     return ::fseeko(input_, off_t(position), SEEK_SET) == 0 ? kFileOk : kFileOpFailed;
 }
 
@@ -205,6 +208,7 @@ int CStdFileIO::seek(int position)
 bool CStdFileIO::nextWord(std::string& out, std::size_t limit)
 {
     out.clear();
+    wordEndedLine_ = false;
     int c;
     while ((c = std::getc(input_)) != EOF && !isWordByte(c)) {
     }
@@ -214,12 +218,14 @@ bool CStdFileIO::nextWord(std::string& out, std::size_t limit)
         if (out.size() < limit)
             out.push_back(char(c));
     } while ((c = std::getc(input_)) != EOF && isWordByte(c));
+    wordEndedLine_ = c == '\n';
     return true;
 }
 
 bool CStdFileIO::nextLine(std::string& out)
 {
     out.clear();
+    wordEndedLine_ = false;
     int c = std::getc(input_);
     if (c == EOF)
         return false;
@@ -275,6 +281,13 @@ int CStdFileIO::skipLine(int /*bufferSize*/, char* buffer)
 {
     if (!hasInput() || buffer == nullptr)
         return kNoInputOrBuffer;
+    if (wordEndedLine_) {
+        // A word alone on its line ("#") took the line end with it; the
+        // next line is not part of the line being skipped.
+        wordEndedLine_ = false;
+        lastLine_.clear();
+        return kFileOk;
+    }
     return nextLine(lastLine_) ? kFileOk : kEndOfInput;
 }
 

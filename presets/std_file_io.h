@@ -72,6 +72,8 @@ private:
     bool writing_ = false;
     int state_ = kFileStateClosed;
     std::string lastLine_;
+    // The last word was ended by a line feed: its line is already consumed.
+    bool wordEndedLine_ = false;
 };
 
 } // namespace ostinar

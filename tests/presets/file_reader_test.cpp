@@ -214,6 +214,19 @@ TEST_F(FileReaderTest, SkipLineConsumesTheRestOfItsLineAndKeepsTheText)
     EXPECT_EQ(file->skipLine(sizeof buffer, buffer), kEndOfInput);
 }
 
+TEST_F(FileReaderTest, SkippingAfterAWordAloneOnItsLineKeepsTheNextLine)
+{
+    for (const char* bytes : {"#\nKEY 0.5\n", "#\r\nKEY 0.5\n", "# old comment\nKEY 0.5"}) {
+        auto file = openFixture(bytes);
+        char word[kWordBufferSize];
+        ASSERT_EQ(file->readWord(word, sizeof word), kFileOk);
+        ASSERT_STREQ(word, "#");
+        ASSERT_EQ(file->skipLine(sizeof word, word), kFileOk);
+        ASSERT_EQ(file->readWord(word, sizeof word), kFileOk);
+        EXPECT_STREQ(word, "KEY") << bytes;
+    }
+}
+
 // Pairs of a key and a number, the way the preset parameter file is read,
 // from a file that went through careless hands.
 TEST_F(FileReaderTest, DamagedKeyValueFileYieldsEveryPairItStillHolds)

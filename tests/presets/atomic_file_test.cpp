@@ -7,19 +7,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
+class AtomicFileTest : public test::TempFolderTest {
 protected:
-    AtomicFileTest() : folder_(test::makeTempFolder()) {}
-    ~AtomicFileTest() override
-    {
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
     std::size_t entryCount() const
     {
         return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
-    fs::path folder_;
+    const fs::path& folder_ = temp_;
 };
 
 TEST_F(AtomicFileTest, SaveReplacesTheWholeFile)

@@ -12,16 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScopedEnv;
 
-class DataFolderRuleTest : public ::testing::Test {
-protected:
-    DataFolderRuleTest() : temp_(test::makeTempFolder()) {}
-    ~DataFolderRuleTest() override
-    {
-        std::error_code error;
-        fs::remove_all(temp_, error);
-    }
-    fs::path temp_;
-};
+using DataFolderRuleTest = test::TempFolderTest;
 
 TEST_F(DataFolderRuleTest, XdgDataHomeHoldsTheMakerAndProductFolders)
 {

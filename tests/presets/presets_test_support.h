@@ -61,14 +61,21 @@ inline std::string readBytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DataFolderTest : public ::testing::Test {
+// A fresh temporary folder, removed with everything in it at the end.
+class TempFolderTest : public ::testing::Test {
 protected:
-    DataFolderTest() : root_(makeTempFolder()), xdg_("XDG_DATA_HOME", root_.c_str()) {}
-    ~DataFolderTest() override
+    TempFolderTest() : temp_(makeTempFolder()) {}
+    ~TempFolderTest() override
     {
         std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        std::filesystem::remove_all(temp_, error);
     }
+    std::filesystem::path temp_;
+};
+
+class DataFolderTest : public TempFolderTest {
+protected:
+    DataFolderTest() : root_(temp_), xdg_("XDG_DATA_HOME", root_.c_str()) {}
 
     // Writes a file beside the data folder, where nothing may reach.
     void writeOutside(const std::string& name, std::string_view bytes) { writeBytes(root_ / name, bytes); }

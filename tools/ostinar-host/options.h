@@ -1,0 +1,60 @@
+// Command line of ostinar-host.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ostinar::host {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct NoteSpec {
+  int note;
+  int velocity;
+  double startSeconds;
+  double lengthSeconds;
+};
+
+struct ParamSpec {
+  int id;
+  float value;
+};
+
+struct HostOptions {
+  std::string plugin;
+  std::string output = "out.wav";
+  bool outputGiven = false;
+  double rate = 44100.0;
+  bool rateGiven = false;
+  int block = 512;
+  double seconds = 2.0;
+  bool secondsGiven = false;
+  double tempo = 120.0;
+  std::vector<NoteSpec> notes;
+  std::string midiFile;
+  std::string inputFile;
+  std::vector<ParamSpec> params;
+  std::string chunkIn;
+  std::string chunkOut;
+  bool listParams = false;
+  bool info = false;
+  bool bench = false;
+  bool help = false;
+
+  // --info and --list-params alone describe the plug-in without rendering.
+  bool wantsRender() const {
+    return !(info || listParams) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
+           !inputFile.empty();
+  }
+};
+
+// Throws UsageError with a one-line reason.
+HostOptions parseHostOptions(const std::vector<std::string>& args);
+NoteSpec parseNoteSpec(const std::string& text);
+const char* hostUsage();
+
+}  // namespace ostinar::host

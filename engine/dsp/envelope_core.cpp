@@ -24,7 +24,7 @@ struct SegmentLevels {
 // above the running value is left at once. Stages outside the chain (Sustain,
 // Discharge, Release under hold) only glide toward the target.
 template <typename Real>
-EnvelopeStage runSegments(float* out, int count, float start, EnvelopeStage stage, float target,
+std::int32_t runSegments(float* out, int count, float start, std::int32_t stage, float target,
                           float coef, const SegmentLevels& lv, float& end) {
     const Real margin = static_cast<Real>(EnvelopeCore::kSegmentMargin);
     Real x = start;
@@ -34,30 +34,30 @@ EnvelopeStage runSegments(float* out, int count, float start, EnvelopeStage stag
         x += (t - x) * c;
         out[i] = static_cast<float>(x);
         switch (stage) {
-        case EnvelopeStage::Attack:
+        case kStageAttack:
             if (x > static_cast<Real>(lv.peak) - margin) {
                 if (lv.slopeLevel == 1.0f) {
-                    stage = EnvelopeStage::Decay;
+                    stage = kStageDecay;
                     t = lv.sustainLevel;
                     c = lv.decayCoef;
                 } else {
-                    stage = EnvelopeStage::Slope;
+                    stage = kStageSlope;
                     t = lv.slopeLevel;
                     c = lv.slopeCoef;
                 }
             }
             break;
-        case EnvelopeStage::Slope:
+        case kStageSlope:
             if (x < static_cast<Real>(lv.slopeLevel) + margin) {
-                stage = EnvelopeStage::Decay;
+                stage = kStageDecay;
                 t = lv.sustainLevel;
                 c = lv.decayCoef;
             }
             break;
-        case EnvelopeStage::Decay:
+        case kStageDecay:
             // Sustain keeps gliding with the decay coefficient for the rest of
             // the block; the next block uses the sustain coefficient.
-            if (x < static_cast<Real>(lv.sustainLevel) + margin) stage = EnvelopeStage::Sustain;
+            if (x < static_cast<Real>(lv.sustainLevel) + margin) stage = kStageSustain;
             break;
         default:
             break;
@@ -69,16 +69,16 @@ EnvelopeStage runSegments(float* out, int count, float start, EnvelopeStage stag
 
 // One block of release toward 0. Below the floor the voice either loops back to
 // its attack or finishes; the rest of the block keeps falling either way.
-EnvelopeStage runRelease(float* out, int count, float start, float coef, bool looping, float& end) {
-    EnvelopeStage stage = EnvelopeStage::Release;
+std::int32_t runRelease(float* out, int count, float start, float coef, bool looping, float& end) {
+    std::int32_t stage = kStageRelease;
     float x = start;
     for (int i = 0; i < count; ++i) {
         x -= x * coef;
-        if (stage == EnvelopeStage::Release && x < EnvelopeCore::kReleaseFloor) {
+        if (stage == kStageRelease && x < EnvelopeCore::kReleaseFloor) {
             if (looping) {
-                stage = EnvelopeStage::Attack;
+                stage = kStageAttack;
             } else {
-                stage = EnvelopeStage::Finished;
+                stage = kStageFinished;
                 if (std::fabs(x) < 1e-37f) x = 0.0f;
             }
         }
@@ -97,16 +97,17 @@ float EnvelopeCore::timeCoefficient(float timeMs, float minMs, float msSamples) 
 }
 
 EnvelopeCore::EnvelopeCore() {
-    stage_.fill(EnvelopeStage::Idle);
+    stage_.fill(kStageIdle);
     peak_.fill(1.0f);
 }
 
-void EnvelopeCore::init(const EnvelopeSettings& settings, float sampleRate) {
+void EnvelopeCore::init(std::int32_t voiceCount, std::int32_t blockSize, std::int32_t history,
+                        std::int32_t envelopeKind, float sampleRate) {
     msSamples_ = sampleRate * 0.001f;
-    voiceCount_ = std::clamp(settings.voiceCount, 0, kEnvelopeVoiceSlots);
-    blockSize_ = std::max(settings.blockSize, 0);
-    history_ = std::max(settings.history, 0);
-    envelopeKind_ = settings.envelopeKind;
+    setVoiceCount(voiceCount);
+    blockSize_ = std::max(blockSize, 0);
+    history_ = std::max(history, 0);
+    envelopeKind_ = envelopeKind;
 
     timesSet_ = false;
     attackTime_ = slopeTime_ = decayTime_ = releaseTime_ = 0.0f;
@@ -114,7 +115,7 @@ void EnvelopeCore::init(const EnvelopeSettings& settings, float sampleRate) {
     loopSetting_ = retriggerSetting_ = releaseHold_ = 0;
     recomputeCoefficients();
 
-    stage_.fill(EnvelopeStage::Idle);
+    stage_.fill(kStageIdle);
     age_.fill(0);
     releaseAge_.fill(0);
     loopActive_.fill(0);
@@ -142,47 +143,31 @@ void EnvelopeCore::recomputeCoefficients() {
     releaseCoef_ = timeCoefficient(releaseTime_, kMinReleaseMs, msSamples_);
 }
 
-std::int32_t EnvelopeCore::handleMessage(const EnvelopeSettings& settings, std::int32_t code) {
-    switch (code) {
-    case kEnvelopeCodeVoiceCount:
-        voiceCount_ = std::clamp(settings.voiceCount, 0, kEnvelopeVoiceSlots);
-        break;
-    case kEnvelopeCodeSilenceVoice:
-        silenceVoice(settings.voice);
-        break;
-    case kEnvelopeCodeSettings:
-        // A level that is not a number keeps the previous one, so the output
-        // stays finite whatever a preset holds.
-        if (std::isfinite(settings.slopeLevel)) slopeLevel_ = settings.slopeLevel;
-        if (std::isfinite(settings.sustainLevel)) sustainLevel_ = settings.sustainLevel;
-        loopSetting_ = settings.loop;
-        retriggerSetting_ = settings.retrigger;
-        attackTime_ = settings.attackTime;
-        slopeTime_ = settings.slopeTime;
-        decayTime_ = settings.decayTime;
-        releaseTime_ = settings.releaseTime;
-        timesSet_ = true;
-        recomputeCoefficients();
-        break;
-    case kEnvelopeCodeReleaseHold:
-        releaseHold_ = settings.releaseHold;
-        break;
-    default:
-        break;
-    }
-    return 0;
+void EnvelopeCore::setVoiceCount(std::int32_t n) { voiceCount_ = std::clamp(n, 0, kVoiceSlots); }
+
+void EnvelopeCore::setShape(const EnvelopeShape& shape) {
+    if (std::isfinite(shape.slopeLevel)) slopeLevel_ = shape.slopeLevel;
+    if (std::isfinite(shape.sustainLevel)) sustainLevel_ = shape.sustainLevel;
+    loopSetting_ = shape.loop;
+    retriggerSetting_ = shape.retrigger;
+    attackTime_ = shape.attackTime;
+    slopeTime_ = shape.slopeTime;
+    decayTime_ = shape.decayTime;
+    releaseTime_ = shape.releaseTime;
+    timesSet_ = true;
+    recomputeCoefficients();
 }
 
 void EnvelopeCore::silenceVoice(int voice, std::int32_t gateSeen) {
     const int v = slot(voice);
     loopActive_[v] = 0;
-    stage_[v] = EnvelopeStage::Idle;
+    stage_[v] = kStageIdle;
     lastGate_[v] = gateSeen != 0 ? 1 : 0;
 }
 
 int EnvelopeCore::runningVoiceCount() const {
     int n = voiceCount_;
-    for (int v = kEnvelopeVoiceSlots - 1; v >= n; --v) {
+    for (int v = kVoiceSlots - 1; v >= n; --v) {
         if (!isRestingStage(stage_[v])) return v + 1;
     }
     return n;
@@ -190,13 +175,13 @@ int EnvelopeCore::runningVoiceCount() const {
 
 void EnvelopeCore::trigger(int v) {
     if (retriggerSetting_ != 0) {
-        stage_[v] = EnvelopeStage::Discharge;
+        stage_[v] = kStageDischarge;
         peak_[v] = 1.0f;
     } else {
         // From a standing value the attack continues upward and aims a little
         // above full level.
         peak_[v] = std::min(lastValue_[v] + 1.0f, kMaxPeak);
-        stage_[v] = EnvelopeStage::Attack;
+        stage_[v] = kStageAttack;
     }
     age_[v] = 0;
     releaseAge_[v] = 0;
@@ -215,8 +200,8 @@ float EnvelopeCore::startBlock(float* buffer) const {
 }
 
 void EnvelopeCore::runVoice(int v, float* buffer) {
-    EnvelopeStage stage = stage_[v];
-    if (stage == EnvelopeStage::Idle) {
+    std::int32_t stage = stage_[v];
+    if (stage == kStageIdle) {
         if (lastValue_[v] != 0.0f) {
             lastValue_[v] = 0.0f;
             std::fill(buffer, buffer + bufferLength(), 0.0f);
@@ -224,9 +209,9 @@ void EnvelopeCore::runVoice(int v, float* buffer) {
         return;
     }
     ++age_[v];
-    if (stage != EnvelopeStage::Discharge && stage != EnvelopeStage::Attack &&
-        stage != EnvelopeStage::Slope && stage != EnvelopeStage::Decay &&
-        stage != EnvelopeStage::Sustain && stage != EnvelopeStage::Release) {
+    if (stage != kStageDischarge && stage != kStageAttack &&
+        stage != kStageSlope && stage != kStageDecay &&
+        stage != kStageSustain && stage != kStageRelease) {
         return;  // Finished: the buffer keeps its last block
     }
 
@@ -237,20 +222,20 @@ void EnvelopeCore::runVoice(int v, float* buffer) {
     const int n = blockSize_;
     float x = x0;
     switch (stage) {
-    case EnvelopeStage::Discharge:
+    case kStageDischarge:
         runSegments<float>(out, n, x0, stage, 0.0f, dischargeCoef_, lv, x);
-        stage = EnvelopeStage::Attack;
+        stage = kStageAttack;
         break;
-    case EnvelopeStage::Attack:
+    case kStageAttack:
         stage = runSegments<double>(out, n, x0, stage, lv.peak, attackCoef_, lv, x);
         break;
-    case EnvelopeStage::Slope:
+    case kStageSlope:
         stage = runSegments<double>(out, n, x0, stage, lv.slopeLevel, slopeCoef_, lv, x);
         break;
-    case EnvelopeStage::Decay:
+    case kStageDecay:
         stage = runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
         break;
-    case EnvelopeStage::Sustain:
+    case kStageSustain:
         if (looping) {
             stage = runRelease(out, n, x0, releaseCoef_, looping, x);
         } else {
@@ -284,7 +269,7 @@ void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers
                 } else {
                     // The voice itself releases, even above a reduced voice count.
                     loopActive_[v] = 0;
-                    stage_[v] = EnvelopeStage::Release;
+                    stage_[v] = kStageRelease;
                 }
             }
             lastGate_[v] = on;
@@ -296,7 +281,7 @@ void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers
 void EnvelopeCore::silenceOutputs(float* const* buffers) {
     for (int v = 0; v < voiceCount_; ++v) {
         std::fill(buffers[v], buffers[v] + bufferLength(), 0.0f);
-        stage_[v] = EnvelopeStage::Idle;
+        stage_[v] = kStageIdle;
         lastValue_[v] = 0.0f;
     }
 }

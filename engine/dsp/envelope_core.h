@@ -16,31 +16,14 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/engine_constants.h"
+
 namespace ostinar {
 
-inline constexpr int kEnvelopeVoiceSlots = 32;
-
-// Stage of one voice's envelope. The numbers are compared by the voice logic and
-// the render, so they are part of the interface.
-enum class EnvelopeStage : std::int32_t {
-    Discharge = 65,  // hard restart: fall to 0 for one block before the attack
-    Attack = 66,     // rise toward the voice's peak
-    Decay = 67,      // fall toward the sustain level
-    Sustain = 68,    // hold at the sustain level
-    Release = 70,    // fall toward 0 after the gate closed
-    Finished = 72,   // release ended
-    Idle = 73,       // never started or silenced
-    Slope = 74,      // fall from the peak toward the slope level
-};
-
 // Release or over: what the voice allocator looks for when it steals a voice.
-constexpr bool isReleaseStage(EnvelopeStage s) {
-    return s == EnvelopeStage::Release || s == EnvelopeStage::Finished;
-}
+constexpr bool isReleaseStage(std::int32_t s) { return s == kStageRelease || s == kStageFinished; }
 // The voice's envelope is over (or never ran).
-constexpr bool isRestingStage(EnvelopeStage s) {
-    return s == EnvelopeStage::Finished || s == EnvelopeStage::Idle;
-}
+constexpr bool isRestingStage(std::int32_t s) { return s == kStageFinished || s == kStageIdle; }
 
 // Module-local command codes.
 inline constexpr std::int32_t kEnvelopeCodeVoiceCount = 52;   // voiceCount <- settings.voiceCount
@@ -52,23 +35,16 @@ inline constexpr std::int32_t kEnvelopeCodeReleaseHold = 55;  // releaseHold <- 
 inline constexpr std::int32_t kEnvelopeKindAux = 1;
 inline constexpr std::int32_t kEnvelopeKindVca = 2;
 
-// Settings block of the envelopes: the command dispatcher writes cells here and
-// then calls handleMessage with a local code. Cells in their fixed order.
-struct EnvelopeSettings {
-    std::int32_t voiceCount = 0;    // active voice count (code 52; also read by init)
-    std::int32_t blockSize = 0;     // samples per block (init only)
-    std::int32_t history = 0;       // history samples in front of each block (init only)
-    float attackTime = 0.0f;        // ms
-    float slopeTime = 0.0f;         // ms
-    float decayTime = 0.0f;         // ms
-    float releaseTime = 0.0f;       // ms
-    float slopeLevel = 1.0f;        // exactly 1.0 skips the slope segment
+// The cells of one settings command (local code 54).
+struct EnvelopeShape {
+    float attackTime = 0.0f;   // ms
+    float slopeTime = 0.0f;    // ms
+    float decayTime = 0.0f;    // ms
+    float releaseTime = 0.0f;  // ms
+    float slopeLevel = 1.0f;   // exactly 1.0 skips the slope segment
     float sustainLevel = 1.0f;
-    std::int32_t loop = 0;          // non-zero: loop mode
-    std::int32_t voice = 0;         // voice slot for code 53
-    std::int32_t retrigger = 0;     // non-zero: hard restart
-    std::int32_t envelopeKind = 0;  // kEnvelopeKindVca or kEnvelopeKindAux (init only)
-    std::int32_t releaseHold = 0;   // non-zero: released voices hold at sustain (code 55)
+    std::int32_t loop = 0;       // non-zero: loop mode
+    std::int32_t retrigger = 0;  // non-zero: hard restart
 };
 
 // What the envelope module reads from a voice's trigger source for one block.
@@ -98,16 +74,46 @@ public:
 
     EnvelopeCore();
 
-    // Preparation: reads voiceCount, blockSize, history and envelopeKind; every
-    // voice Idle at 0, times instantaneous until the first code 54.
-    void init(const EnvelopeSettings& settings, float sampleRate);
+    // Preparation: every voice Idle at 0, times instantaneous until the first
+    // settings command.
+    void init(std::int32_t voiceCount, std::int32_t blockSize, std::int32_t history,
+              std::int32_t envelopeKind, float sampleRate);
+
+    // The same from the envelopes' settings block (cells voiceCount, blockSize,
+    // history, envelopeKind).
+    template <typename Settings>
+    void init(const Settings& s, float sampleRate) {
+        init(s.voiceCount, s.blockSize, s.history, s.envelopeKind, sampleRate);
+    }
 
     // Recomputes every rate-dependent coefficient from the stored times, so the
     // envelope keeps its times in milliseconds at any rate.
     void setSampleRate(float sampleRate);
 
-    // Local codes 52..55; any other code does nothing. Always returns 0.
-    std::int32_t handleMessage(const EnvelopeSettings& settings, std::int32_t code);
+    // Local codes 52..55 read from the envelopes' settings block; any other code
+    // does nothing. Always returns 0.
+    template <typename Settings>
+    std::int32_t handleMessage(const Settings& s, std::int32_t code) {
+        switch (code) {
+        case kEnvelopeCodeVoiceCount: setVoiceCount(s.voiceCount); break;
+        case kEnvelopeCodeSilenceVoice: silenceVoice(s.voice); break;
+        case kEnvelopeCodeSettings:
+            setShape(EnvelopeShape{s.attackTime, s.slopeTime, s.decayTime, s.releaseTime,
+                                   s.slopeLevel, s.sustainLevel, s.loop, s.retrigger});
+            break;
+        case kEnvelopeCodeReleaseHold: setReleaseHold(s.releaseHold); break;
+        default: break;
+        }
+        return 0;
+    }
+
+    // Code 52: at most 32 (negative counts as 0).
+    void setVoiceCount(std::int32_t n);
+    // Code 54: times below their floors run at the floor; a level that is not a
+    // finite number keeps the previous one.
+    void setShape(const EnvelopeShape& shape);
+    // Code 55: this envelope's release hold.
+    void setReleaseHold(std::int32_t hold) { releaseHold_ = hold; }
 
     // Idles one voice slot (0..31, out-of-range values clamp to that range, not to
     // the voice count, so voices above a reduced count can still be silenced).
@@ -116,7 +122,7 @@ public:
     // open gate start it.
     void silenceVoice(int voice, std::int32_t gateSeen = 0);
 
-    // One block. gates and buffers are arrays of kEnvelopeVoiceSlots; buffers[v]
+    // One block. gates and buffers are arrays of kVoiceSlots; buffers[v]
     // points at the start of voice v's buffer of bufferLength() floats (history
     // first, then the block). Only the slots that run are read or written.
     void process(const EnvelopeGateInput* gates, float* const* buffers);
@@ -129,7 +135,7 @@ public:
     // above a reduced count are still finishing their envelopes.
     int runningVoiceCount() const;
 
-    EnvelopeStage stage(int voice) const { return stage_[slot(voice)]; }
+    std::int32_t stage(int voice) const { return stage_[slot(voice)]; }
     std::int32_t age(int voice) const { return age_[slot(voice)]; }
     std::int32_t releaseAge(int voice) const { return releaseAge_[slot(voice)]; }
     float lastValue(int voice) const { return lastValue_[slot(voice)]; }
@@ -143,7 +149,7 @@ public:
 
 private:
     static int slot(int voice) {
-        return voice < 0 ? 0 : (voice >= kEnvelopeVoiceSlots ? kEnvelopeVoiceSlots - 1 : voice);
+        return voice < 0 ? 0 : (voice >= kVoiceSlots ? kVoiceSlots - 1 : voice);
     }
     void trigger(int v);
     void recomputeCoefficients();
@@ -175,13 +181,13 @@ private:
     float dischargeCoef_ = 1.0f;
     float sustainCoef_ = 1.0f;
 
-    std::array<EnvelopeStage, kEnvelopeVoiceSlots> stage_{};
-    std::array<std::int32_t, kEnvelopeVoiceSlots> age_{};
-    std::array<std::int32_t, kEnvelopeVoiceSlots> releaseAge_{};
-    std::array<std::int32_t, kEnvelopeVoiceSlots> loopActive_{};
-    std::array<std::int32_t, kEnvelopeVoiceSlots> lastGate_{};
-    std::array<float, kEnvelopeVoiceSlots> peak_{};
-    std::array<float, kEnvelopeVoiceSlots> lastValue_{};
+    std::array<std::int32_t, kVoiceSlots> stage_{};
+    std::array<std::int32_t, kVoiceSlots> age_{};
+    std::array<std::int32_t, kVoiceSlots> releaseAge_{};
+    std::array<std::int32_t, kVoiceSlots> loopActive_{};
+    std::array<std::int32_t, kVoiceSlots> lastGate_{};
+    std::array<float, kVoiceSlots> peak_{};
+    std::array<float, kVoiceSlots> lastValue_{};
 };
 
 }  // namespace ostinar

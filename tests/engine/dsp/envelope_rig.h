@@ -5,17 +5,30 @@
 // one-block retrigger flags cleared after every block, as the render does.
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
 #include "engine/dsp/envelope_core.h"
 
-namespace ostinar {
-// Stages print as their numbers in test failures.
-inline void PrintTo(EnvelopeStage s, std::ostream* os) { *os << static_cast<int>(s); }
-}  // namespace ostinar
-
 namespace ostinar::test {
+
+// The envelopes' settings block as the dispatcher fills it, cell for cell; the
+// kernel reads it by cell name.
+struct EnvelopeCells {
+    std::int32_t voiceCount = 0;
+    std::int32_t blockSize = 0;
+    std::int32_t history = 0;
+    float attackTime = 0.0f;
+    float slopeTime = 0.0f;
+    float decayTime = 0.0f;
+    float releaseTime = 0.0f;
+    float slopeLevel = 1.0f;
+    float sustainLevel = 1.0f;
+    std::int32_t loop = 0;
+    std::int32_t voice = 0;
+    std::int32_t retrigger = 0;
+    std::int32_t envelopeKind = 0;
+    std::int32_t releaseHold = 0;
+};
 
 class EnvelopeRig {
 public:
@@ -25,27 +38,27 @@ public:
     explicit EnvelopeRig(float sampleRate = 44100.0f, int voices = 8,
                          std::int32_t kind = kEnvelopeKindVca)
         : sampleRate_(sampleRate) {
-        EnvelopeSettings s;
+        EnvelopeCells s;
         s.voiceCount = voices;
         s.blockSize = kBlock;
         s.history = kHistory;
         s.envelopeKind = kind;
         env.init(s, 44100.0f);
         env.setSampleRate(sampleRate);
-        for (int v = 0; v < kEnvelopeVoiceSlots; ++v) {
+        for (int v = 0; v < kVoiceSlots; ++v) {
             buffers_[v].assign(kHistory + kBlock, 0.0f);
             pointers_[v] = buffers_[v].data();
         }
     }
 
     // Sends the settings command (and the release hold) as the dispatcher does.
-    void configure(const EnvelopeSettings& s) {
+    void configure(const EnvelopeCells& s) {
         env.handleMessage(s, kEnvelopeCodeSettings);
         env.handleMessage(s, kEnvelopeCodeReleaseHold);
     }
 
-    static EnvelopeSettings times(float attackMs, float decayMs, float sustain, float releaseMs) {
-        EnvelopeSettings s;
+    static EnvelopeCells times(float attackMs, float decayMs, float sustain, float releaseMs) {
+        EnvelopeCells s;
         s.attackTime = attackMs;
         s.decayTime = decayMs;
         s.sustainLevel = sustain;
@@ -98,9 +111,9 @@ public:
 
 private:
     float sampleRate_;
-    std::array<std::vector<float>, kEnvelopeVoiceSlots> buffers_;
-    std::array<float*, kEnvelopeVoiceSlots> pointers_{};
-    std::array<EnvelopeGateInput, kEnvelopeVoiceSlots> gates_{};
+    std::array<std::vector<float>, kVoiceSlots> buffers_;
+    std::array<float*, kVoiceSlots> pointers_{};
+    std::array<EnvelopeGateInput, kVoiceSlots> gates_{};
 };
 
 // First index at or after `from` whose sample is >= level (-1 when none).

@@ -34,7 +34,7 @@ TEST(EnvelopeRobustness, ExtremeSettingsAndRatesKeepEveryOutputFinite) {
         EnvelopeRig rig(44100.0f, 32);
         rig.env.setSampleRate(rate);
         for (int round = 0; round < 12; ++round) {
-            EnvelopeSettings s;
+            EnvelopeCells s;
             s.attackTime = values[pickValue(rng)];
             s.slopeTime = values[pickValue(rng)];
             s.decayTime = values[pickValue(rng)];
@@ -61,7 +61,7 @@ TEST(EnvelopeRobustness, RandomGatesWithLevelsInRangeStayWithinZeroAndThePeak) {
     std::uniform_real_distribution<float> exponent(-1.0f, 3.5f);
     EnvelopeRig rig(44100.0f, 16);
     for (int round = 0; round < 30; ++round) {
-        EnvelopeSettings s;
+        EnvelopeCells s;
         s.attackTime = std::pow(10.0f, exponent(rng));
         s.slopeTime = std::pow(10.0f, exponent(rng));
         s.decayTime = std::pow(10.0f, exponent(rng));
@@ -73,7 +73,7 @@ TEST(EnvelopeRobustness, RandomGatesWithLevelsInRangeStayWithinZeroAndThePeak) {
         s.releaseHold = round % 7 == 3;
         rig.configure(s);
         if (round % 6 == 5) {
-            EnvelopeSettings count;
+            EnvelopeCells count;
             count.voiceCount = 1 + round % 16;
             rig.env.handleMessage(count, kEnvelopeCodeVoiceCount);
         }
@@ -92,14 +92,14 @@ TEST(EnvelopeRobustness, RandomGatesWithLevelsInRangeStayWithinZeroAndThePeak) {
 
 TEST(EnvelopeRobustness, OutOfRangeVoiceNumbersAreClampedToTheSlots) {
     EnvelopeRig rig;
-    EnvelopeSettings s;
+    EnvelopeCells s;
     for (const int v : {-5, 32, 1000}) {
         s.voice = v;
         EXPECT_EQ(rig.env.handleMessage(s, kEnvelopeCodeSilenceVoice), 0);
     }
     s.voiceCount = 500;
     rig.env.handleMessage(s, kEnvelopeCodeVoiceCount);
-    EXPECT_EQ(rig.env.voiceCount(), kEnvelopeVoiceSlots);
+    EXPECT_EQ(rig.env.voiceCount(), kVoiceSlots);
     s.voiceCount = -3;
     rig.env.handleMessage(s, kEnvelopeCodeVoiceCount);
     EXPECT_EQ(rig.env.voiceCount(), 0);

@@ -19,7 +19,7 @@ TEST(EnvelopeStages, WithoutSettingsTheGateJumpsToFullLevelAndSustains) {
     const float* p = rig.block(0);
     EXPECT_FLOAT_EQ(p[0], 1.0f);
     EXPECT_FLOAT_EQ(p[EnvelopeRig::kBlock - 1], 1.0f);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(0), kStageSustain);
 }
 
 TEST(EnvelopeStages, UntriggeredVoicesStayIdleAndSilent) {
@@ -27,9 +27,9 @@ TEST(EnvelopeStages, UntriggeredVoicesStayIdleAndSilent) {
     rig.configure(EnvelopeRig::times(1.0f, 1.0f, 1.0f, 10.0f));
     rig.gateOn(2);
     rig.run(20, 2);
-    EXPECT_EQ(rig.env.stage(2), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(2), kStageSustain);
     for (int v : {0, 1, 3, 7}) {
-        EXPECT_EQ(rig.env.stage(v), EnvelopeStage::Idle);
+        EXPECT_EQ(rig.env.stage(v), kStageIdle);
         EXPECT_EQ(maxOf(rig.buffer(v)), 0.0f);
     }
 }
@@ -53,14 +53,14 @@ TEST(EnvelopeRetrigger, LegatoRetriggerContinuesUpwardWhileHardRestartDischarges
     for (const int hardRestart : {0, 1}) {
         SCOPED_TRACE(hardRestart);
         EnvelopeRig rig;
-        EnvelopeSettings s = EnvelopeRig::times(1.0f, 200.0f, 0.0f, 100.0f);
+        EnvelopeCells s = EnvelopeRig::times(1.0f, 200.0f, 0.0f, 100.0f);
         s.retrigger = hardRestart;
         rig.configure(s);
         rig.gateOn(0);
         float level = 1.0f;
-        while (rig.env.stage(0) != EnvelopeStage::Decay || level > 0.6f)
+        while (rig.env.stage(0) != kStageDecay || level > 0.6f)
             level = rig.block(0)[EnvelopeRig::kBlock - 1];
-        ASSERT_EQ(rig.env.stage(0), EnvelopeStage::Decay);
+        ASSERT_EQ(rig.env.stage(0), kStageDecay);
 
         rig.gateOn(0);  // key struck again while the gate is on
         const float* p = rig.block(0);
@@ -86,25 +86,25 @@ TEST(EnvelopeRetrigger, PeakAimsAboveFullLevelOnlyFromAStandingValue) {
     rig.configure(EnvelopeRig::times(1.0f, 5.0f, 0.02f, 10.0f));
     rig.gateOn(0);
     rig.run(80);
-    ASSERT_EQ(rig.env.stage(0), EnvelopeStage::Sustain);
+    ASSERT_EQ(rig.env.stage(0), kStageSustain);
     rig.gateOn(0);  // from 0.02: peak 1.02
     EXPECT_NEAR(maxOf(rig.run(10)), 1.02f - 0.0005f, 0.0006f);
 
     rig.gateOff(0);
     rig.run(100);
-    ASSERT_EQ(rig.env.stage(0), EnvelopeStage::Finished);
+    ASSERT_EQ(rig.env.stage(0), kStageFinished);
     rig.gateOn(0);  // from 0: peak 1.0
     EXPECT_LE(maxOf(rig.run(10)), 1.0f);
 }
 
 TEST(EnvelopeLoop, LoopCyclesWhileTheGateIsHeldAndFinishesAfterIt) {
     EnvelopeRig rig;
-    EnvelopeSettings s = EnvelopeRig::times(1.0f, 1.0f, 0.5f, 10.0f);
+    EnvelopeCells s = EnvelopeRig::times(1.0f, 1.0f, 0.5f, 10.0f);
     s.loop = 1;
     rig.configure(s);
     rig.gateOn(0);
 
-    std::vector<EnvelopeStage> seen;
+    std::vector<std::int32_t> seen;
     std::vector<float> x;
     for (int b = 0; b < 700; ++b) {
         const float* p = rig.block(0);
@@ -112,8 +112,8 @@ TEST(EnvelopeLoop, LoopCyclesWhileTheGateIsHeldAndFinishesAfterIt) {
         if (seen.empty() || seen.back() != rig.env.stage(0)) seen.push_back(rig.env.stage(0));
     }
     // Count complete cycles Attack -> Decay -> Sustain -> Release -> Attack.
-    const std::vector<EnvelopeStage> cycle{EnvelopeStage::Attack, EnvelopeStage::Decay,
-                                           EnvelopeStage::Sustain, EnvelopeStage::Release};
+    const std::vector<std::int32_t> cycle{kStageAttack, kStageDecay,
+                                           kStageSustain, kStageRelease};
     int cycles = 0;
     for (std::size_t i = 0; i + cycle.size() <= seen.size(); i += cycle.size()) {
         ASSERT_TRUE(std::equal(cycle.begin(), cycle.end(), seen.begin() + i)) << "at " << i;
@@ -126,37 +126,37 @@ TEST(EnvelopeLoop, LoopCyclesWhileTheGateIsHeldAndFinishesAfterIt) {
 
     rig.gateOff(0);
     const auto tail = rig.run(150);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Finished);
+    EXPECT_EQ(rig.env.stage(0), kStageFinished);
     EXPECT_LT(tail.back(), EnvelopeCore::kReleaseFloor);
     EXPECT_GT(rig.env.releaseAge(0), 0);
 }
 
 TEST(EnvelopeReleaseHold, HeldReleaseWaitsAtSustainUntilTheHoldIsLifted) {
     EnvelopeRig rig;
-    EnvelopeSettings s = EnvelopeRig::times(1.0f, 10.0f, 0.4f, 20.0f);
+    EnvelopeCells s = EnvelopeRig::times(1.0f, 10.0f, 0.4f, 20.0f);
     s.releaseHold = 1;
     rig.configure(s);
     rig.gateOn(0);
     rig.run(10);
     rig.gateOff(0);
     const auto held = rig.run(200);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Release);
+    EXPECT_EQ(rig.env.stage(0), kStageRelease);
     EXPECT_NEAR(held.back(), 0.4f, 2e-3);
     EXPECT_GT(minOf(held), 0.39f);
 
     s.releaseHold = 0;
     rig.env.handleMessage(s, kEnvelopeCodeReleaseHold);
     const auto released = rig.run(rig.blocksFor(20.0f * 12));
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Finished);
+    EXPECT_EQ(rig.env.stage(0), kStageFinished);
     EXPECT_LT(released.back(), EnvelopeCore::kReleaseFloor);
 }
 
 TEST(EnvelopeReleaseHold, HoldBelongsToEachEnvelopeAlone) {
     EnvelopeRig vca1;
     EnvelopeRig vca2;
-    EnvelopeSettings held = EnvelopeRig::times(1.0f, 10.0f, 0.4f, 20.0f);
+    EnvelopeCells held = EnvelopeRig::times(1.0f, 10.0f, 0.4f, 20.0f);
     held.releaseHold = 1;
-    EnvelopeSettings free = held;
+    EnvelopeCells free = held;
     free.releaseHold = 0;
     vca1.configure(held);
     vca2.configure(free);
@@ -166,8 +166,8 @@ TEST(EnvelopeReleaseHold, HoldBelongsToEachEnvelopeAlone) {
         rig->gateOff(0);
         rig->run(200);
     }
-    EXPECT_EQ(vca1.env.stage(0), EnvelopeStage::Release);
-    EXPECT_EQ(vca2.env.stage(0), EnvelopeStage::Finished);
+    EXPECT_EQ(vca1.env.stage(0), kStageRelease);
+    EXPECT_EQ(vca2.env.stage(0), kStageFinished);
 }
 
 // Voices 1 and 3 sustain, then the voice count drops to 2.
@@ -181,7 +181,7 @@ protected:
         setVoiceCount(2);
     }
     void setVoiceCount(int n) {
-        EnvelopeSettings s;
+        EnvelopeCells s;
         s.voiceCount = n;
         rig.env.handleMessage(s, kEnvelopeCodeVoiceCount);
     }
@@ -191,25 +191,25 @@ protected:
 TEST_F(EnvelopeReducedVoiceCount, VoicesAboveTheCountFinishAndReleaseThemselves) {
     EXPECT_EQ(rig.env.runningVoiceCount(), 4);
     rig.run(5, 3);
-    EXPECT_EQ(rig.env.stage(3), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(3), kStageSustain);
 
     rig.gateOff(3);
     const auto x = rig.run(120, 3);
-    EXPECT_EQ(rig.env.stage(3), EnvelopeStage::Finished);
+    EXPECT_EQ(rig.env.stage(3), kStageFinished);
     EXPECT_LT(x.back(), EnvelopeCore::kReleaseFloor);
-    EXPECT_EQ(rig.env.stage(1), EnvelopeStage::Sustain);  // the lower voice is untouched
+    EXPECT_EQ(rig.env.stage(1), kStageSustain);  // the lower voice is untouched
     EXPECT_NEAR(rig.data(1)[0], 0.8f, 1e-3);
     EXPECT_EQ(rig.env.runningVoiceCount(), 2);
 }
 
 TEST_F(EnvelopeReducedVoiceCount, SilencingActsOnTheVoiceItselfAboveTheCount) {
-    EnvelopeSettings s;
+    EnvelopeCells s;
     s.voice = 3;
     rig.env.handleMessage(s, kEnvelopeCodeSilenceVoice);
     rig.unbind(3);
     rig.run(1);
-    EXPECT_EQ(rig.env.stage(3), EnvelopeStage::Idle);
-    EXPECT_EQ(rig.env.stage(1), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(3), kStageIdle);
+    EXPECT_EQ(rig.env.stage(1), kStageSustain);
     EXPECT_EQ(rig.env.runningVoiceCount(), 2);
     // The idled voice's buffer is cleared once it is visited again.
     setVoiceCount(4);
@@ -230,7 +230,7 @@ TEST(EnvelopeSilence, SilencedVoiceWithItsGateSeenWaitsForAFreshGate) {
         rig.env.silenceVoice(0, gateSeen);
         const auto after = rig.run(10);
         if (gateSeen != 0) {
-            EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Idle);
+            EXPECT_EQ(rig.env.stage(0), kStageIdle);
             EXPECT_EQ(maxOf(after), 0.0f);
             rig.gateOff(0);
             rig.run(2);
@@ -249,7 +249,7 @@ TEST(EnvelopeSilence, InactiveModuleZeroesItsBuffersOnceAndIdles) {
     rig.gateOn(0);
     rig.run(5);
     rig.env.silenceOutputs(rig.pointers());
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Idle);
+    EXPECT_EQ(rig.env.stage(0), kStageIdle);
     EXPECT_EQ(maxOf(rig.buffer(0)), 0.0f);
 }
 
@@ -260,7 +260,7 @@ TEST(EnvelopeGate, UnboundInputLeavesTheVoiceAlone) {
     rig.run(60);
     rig.unbind(0);  // cable pulled while the note holds: no release
     rig.run(20);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(0), kStageSustain);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_P(EnvelopeAttackTime, AttackReaches63PercentAtItsTimeConstant) {
     const int i95 = firstAtOrAbove(x, 1.0f - kOneOverE * kOneOverE * kOneOverE);
     ASSERT_GE(i95, 0);
     EXPECT_NEAR(i95 + 1, 3.0 * expected, 1.5);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Decay);
+    EXPECT_EQ(rig.env.stage(0), kStageDecay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EnvelopeAttackTime,
@@ -66,7 +66,7 @@ TEST_P(EnvelopeDecayTime, DecayFallsToSustainWithItsTimeConstant) {
     ASSERT_GE(i63, 0);
     EXPECT_NEAR(i63 - top, ms * rate / 1000.0, 1.0);
 
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Sustain);
+    EXPECT_EQ(rig.env.stage(0), kStageSustain);
     EXPECT_NEAR(x.back(), sustain, 1e-4);
 }
 
@@ -96,7 +96,7 @@ TEST_P(EnvelopeReleaseTime, ReleaseFallsToZeroWithItsTimeConstantAndFinishes) {
     const int iEnd = firstAtOrBelow(x, EnvelopeCore::kReleaseFloor);
     ASSERT_GE(iEnd, 0);
     EXPECT_NEAR(iEnd + 1, endSamples, 1.0 + endSamples * 1e-3);
-    EXPECT_EQ(rig.env.stage(0), EnvelopeStage::Finished);
+    EXPECT_EQ(rig.env.stage(0), kStageFinished);
     EXPECT_GT(rig.env.releaseAge(0), 0);
 }
 
@@ -135,18 +135,18 @@ TEST(EnvelopeMinimumTimes, ZeroNegativeAndNanTimesRunAtTheFloor) {
 
 struct SlopeRun {
     std::vector<float> x;
-    EnvelopeStage stage;
+    std::int32_t stage;
     int top;  // where the attack handed over
 };
 
 SlopeRun runWithSlope(float slopeLevel, float slopeMs, float decayMs, float sustain, float runMs) {
     EnvelopeRig rig(44100.0f);
-    EnvelopeSettings s = EnvelopeRig::times(0.0f, decayMs, sustain, 100.0f);
+    EnvelopeCells s = EnvelopeRig::times(0.0f, decayMs, sustain, 100.0f);
     s.slopeLevel = slopeLevel;
     s.slopeTime = slopeMs;
     rig.configure(s);
     rig.gateOn(0);
-    SlopeRun r{rig.run(rig.blocksFor(runMs)), EnvelopeStage::Idle, 0};
+    SlopeRun r{rig.run(rig.blocksFor(runMs)), kStageIdle, 0};
     r.stage = rig.env.stage(0);
     r.top = firstAtOrAbove(r.x, 1.0f - EnvelopeCore::kSegmentMargin);
     return r;
@@ -159,7 +159,7 @@ TEST(EnvelopeSlope, SlopeSegmentFallsToItsLevelBeforeTheDecay) {
     ASSERT_GE(i63, 0);
     EXPECT_NEAR(i63 - r.top, 20.0 * 44.1, 1.0);
     // Handed over to the slow decay near the slope level.
-    EXPECT_EQ(r.stage, EnvelopeStage::Decay);
+    EXPECT_EQ(r.stage, kStageDecay);
     EXPECT_NEAR(r.x.back(), 0.7f, 0.06f);
 }
 
@@ -173,7 +173,7 @@ TEST(EnvelopeSlope, SlopeLevelAtOrJustBelowOneLeavesTheFallToTheDecay) {
         const int i63 = firstAtOrBelow(r.x, 0.2f + (r.x[r.top] - 0.2f) * kOneOverE, r.top);
         ASSERT_GE(i63, 0);
         EXPECT_NEAR(i63 - r.top, 5.0 * 44.1, 2.0);
-        EXPECT_EQ(r.stage, EnvelopeStage::Sustain);
+        EXPECT_EQ(r.stage, kStageSustain);
         EXPECT_NEAR(r.x.back(), 0.2f, 1e-3);
     }
 }
@@ -202,7 +202,7 @@ TEST(EnvelopeSampleRate, HardRestartDischargeFollowsTheRate) {
     for (const float rate : {44100.0f, 96000.0f}) {
         SCOPED_TRACE(rate);
         EnvelopeRig rig(44100.0f);
-        EnvelopeSettings s = EnvelopeRig::times(5.0f, 1000.0f, 1.0f, 100.0f);
+        EnvelopeCells s = EnvelopeRig::times(5.0f, 1000.0f, 1.0f, 100.0f);
         s.retrigger = 1;
         rig.configure(s);
         rig.env.setSampleRate(rate);  // after the settings: only the rate changes
@@ -210,7 +210,7 @@ TEST(EnvelopeSampleRate, HardRestartDischargeFollowsTheRate) {
         const float start = rig.run(rig.blocksFor(60.0f)).back();
         rig.gateOn(0);  // again: retrigger
         const float* p = rig.block(0);
-        ASSERT_EQ(rig.env.stage(0), EnvelopeStage::Attack);
+        ASSERT_EQ(rig.env.stage(0), kStageAttack);
         std::vector<float> x(p, p + EnvelopeRig::kBlock);
         const int i = firstAtOrBelow(x, start * kOneOverE);
         ASSERT_GE(i, 0);

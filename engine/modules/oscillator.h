@@ -25,6 +25,7 @@ struct OscillatorSettings {
     int32_t common = 0;
     // Read by init only: the engine's shared tables.
     RangeTable sineTable;
+    RangeTable exp10Table;
     RangeTable exp16Table;
 };
 

@@ -1,0 +1,177 @@
+// SynthEngine construction, sample-rate change, teardown and the editor read-outs.
+#include "engine/synth_engine.h"
+
+#include <cmath>
+
+#include "engine/engine_alloc.h"
+#include "engine/module_calls.h"
+#include "engine/tables.h"
+
+namespace ostinar {
+
+SynthEngine::SynthEngine() {
+    bodeShifterSettings.sampleRate = kPrepareSampleRateHz;
+    phaserSettings.dryDb = 1.0f;
+    // Nothing is plugged in until a cable is made.
+    for (auto& o : inputToOutput) o = kNoJack;
+    for (auto& s : sources)
+        for (auto& p : s.ports) p.data = silentSamples();
+}
+
+SynthEngine::~SynthEngine() {
+    // The owner calls freeBuffers first; doing it again here is harmless and keeps a forgotten
+    // call from leaking.
+    freeBuffers();
+}
+
+int32_t SynthEngine::setSampleRate(float rate) {
+    if (!(rate > 0.0f) || !std::isfinite(rate)) return 1;
+    sampleRate = rate;
+    invSampleRate = 1.0f / rate;
+    samplesPerMs = rate * 0.001f;
+
+    // Every voice free in every module, so each flushes its state in the block below.
+    constexpr int32_t kFree = kVoiceFree;
+    for (int32_t v = 0; v < kVoiceSlots; ++v) {
+        envelopeSettings.voice = v;
+        sendTo(envelopes, envelopeSettings, 53);
+        voiceState[v] = kFree;
+        sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, 101, v, kFree);
+        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, 118, v, kFree);
+        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, 38, v, kFree);
+        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v, kFree);
+        sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
+                       &BodeShifterSettings::voiceState, 36, v, kFree);
+        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState, 134, v, kFree);
+        sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
+                       54, v, kFree);
+        sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState, 38, v,
+                       kFree);
+        sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, 3, v, kFree);
+        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState, 4, v, kFree);
+        sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice, &OscillatorSettings::voiceState, 3,
+                       v, kFree);
+    }
+
+    sequencer.process();
+    triggerDelay.process();
+    for (auto& m : envelopes) m.process();
+    for (auto& m : oscillators) m.process();
+    for (auto& m : filters) m.process();
+    mixer.process();
+    noise.process();
+    for (auto& m : followers) m.process();
+    ringMod.process();
+    bodeShifter.process();
+    formant.process();
+    for (auto& m : sampleHolds) m.process();
+    for (auto& m : lfos) m.process();
+    for (auto& m : vcas) m.process();
+
+    for (auto& m : filters) m.setSampleRate(rate);
+    for (auto& m : oscillators) m.setSampleRate(rate);
+    for (auto& m : envelopes) m.setSampleRate(rate);
+    for (auto& m : vcas) m.setSampleRate(rate);
+    mixer.setSampleRate(rate);
+    triggerDelay.setSampleRate(rate);
+    noise.setSampleRate(rate);
+    for (auto& m : followers) m.setSampleRate(rate);
+    ringMod.setSampleRate(rate);
+    bodeShifter.setSampleRate(rate);
+    formant.setSampleRate(rate);
+    for (auto& m : sampleHolds) m.setSampleRate(rate);
+    for (auto& m : lfos) m.setSampleRate(rate);
+    for (auto& m : filterBanks) m.setSampleRate(rate);
+    for (auto& m : delays) m.setSampleRate(rate);
+    for (auto& m : choruses) m.setSampleRate(rate);
+    for (auto& m : phasers) m.setSampleRate(rate);
+    sequencer.setSampleRate(rate);
+
+    computeSmoothing();
+    return 0;
+}
+
+void SynthEngine::freeBuffers() {
+    prepared.store(0, std::memory_order_release);
+    for (auto& m : filters) m.freeBuffers();
+    for (auto& m : oscillators) m.freeBuffers();
+    for (auto& m : envelopes) m.freeBuffers();
+    for (auto& m : vcas) m.freeBuffers();
+    mixer.freeBuffers();
+    triggerDelay.freeBuffers();
+    noise.freeBuffers();
+    for (auto& m : lfos) m.freeBuffers();
+    for (auto& m : followers) m.freeBuffers();
+    formant.freeBuffers();
+    ringMod.freeBuffers();
+    bodeShifter.freeBuffers();
+    for (auto& m : sampleHolds) m.freeBuffers();
+    for (auto& m : filterBanks) m.freeBuffers();
+    for (auto& m : delays) m.freeBuffers();
+    for (auto& m : choruses) m.freeBuffers();
+    for (auto& m : phasers) m.freeBuffers();
+    sequencer.freeBuffers();
+
+    for (RangeTable* t : {&sineTable, &exp512Table, &exp8Table, &exp10Table, &exp16Table, &exp64Table, &tangentTable})
+        freeRangeTable(*t);
+    freeFloats(semitoneTable);
+    semitoneTableSize = 0;
+    for (float** b : {&bus1Buffer, &bus2Buffer, &bus2Left, &bus2Right, &outFifoLeft, &outFifoRight, &extLeft, &extRight})
+        freeFloats(*b);
+    for (int32_t v = 0; v < kVoiceSlots; ++v) vca1Out[v] = vca2Out[v] = nullptr;
+    freeEngineSources();
+
+    // Nothing is buffered in memory that no longer exists.
+    framesBuffered = 0;
+    outFifoLength = 0;
+    extCapacity = 0;
+    extRead = extWrite = extActive = 0;
+}
+
+void SynthEngine::freeEngineSources() {
+    for (auto& s : sources) {
+        for (int32_t v = 0; v < kVoiceSlots; ++v) {
+            freeFloats(s.buffers[v]);
+            s.ports[v].data = silentSamples();
+        }
+    }
+}
+
+void SynthEngine::computeSmoothing() {
+    auto coefficient = [this](double ms) {
+        return static_cast<float>(1.0 - std::exp(-1.0 / (ms * static_cast<double>(samplesPerMs))));
+    };
+    smoothMedium = coefficient(3.0);
+    smoothFast = coefficient(0.1);
+    smoothSlow = coefficient(10.0);
+    levelSmoothing = coefficient(100.0);
+}
+
+void SynthEngine::tellModulesVoiceCount(int32_t count) {
+    sendVoiceCount(oscillators, oscillatorSettings, 11, count);
+    sendVoiceCount(filters, filterSettings, 6, count);
+    sendVoiceCount(envelopes, envelopeSettings, 52, count);
+    sendVoiceCount(vcas, vcaSettings, 100, count);
+    sendVoiceCount(mixer, mixerSettings, 116, count);
+    sendVoiceCount(noise, noiseSettings, 36, count);
+    sendVoiceCount(ringMod, ringModSettings, 35, count);
+    sendVoiceCount(bodeShifter, bodeShifterSettings, 35, count);
+    sendVoiceCount(formant, formantSettings, 132, count);
+    sendVoiceCount(sampleHolds, sampleHoldSettings, 52, count);
+    sendVoiceCount(followers, followerSettings, 36, count);
+    sendVoiceCount(lfos, lfoSettings, 5, count);
+    sendVoiceCount(sequencer, sequencerSettings, 18, count);
+    sendVoiceCount(triggerDelay, triggerDelaySettings, 128, count);
+}
+
+int32_t SynthEngine::getEnvFollowerGate(int32_t follower) const {
+    if (follower < 0 || follower >= kFollowerCount) return 0;
+    return followers[follower].getGate();
+}
+
+int32_t SynthEngine::isVoiceGateOn(int32_t voice) const {
+    if (voice < 0 || voice >= kVoiceSlots) return 0;
+    return sources[kSourceKeyboardGate].gates[voice].gate;
+}
+
+}  // namespace ostinar

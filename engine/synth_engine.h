@@ -1,0 +1,288 @@
+#pragma once
+// SynthEngine: the whole signal processor as one plain record. It holds every module by value, the
+// settings blocks through which commands reach the modules, the voice tables, the engine-owned
+// sources, the patch connection table, the shared lookup tables and the two sample FIFOs.
+//
+// Threading (see engine/engine_lock.h): the render holds the engine lock for one 44-sample block
+// at a time; dispatch, connect and unplugInput hold it for their one call. prepare, freeBuffers and
+// destruction take no lock: the plug-in keeps the audio callback away while they run.
+// setSampleRate, resolveOutput, bindInput, clearInput, releaseSource and the global-source calls
+// are the unlocked engine operations; they run under the hold of the entry point that calls them.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/engine_constants.h"
+#include "engine/engine_lock.h"
+#include "engine/module_message.h"
+#include "engine/modules/bode_shifter.h"
+#include "engine/modules/chorus.h"
+#include "engine/modules/delay.h"
+#include "engine/modules/env_follower.h"
+#include "engine/modules/envelope.h"
+#include "engine/modules/filter.h"
+#include "engine/modules/filter_bank.h"
+#include "engine/modules/formant.h"
+#include "engine/modules/lfo.h"
+#include "engine/modules/mixer.h"
+#include "engine/modules/noise.h"
+#include "engine/modules/oscillator.h"
+#include "engine/modules/phaser.h"
+#include "engine/modules/ring_mod.h"
+#include "engine/modules/sample_hold.h"
+#include "engine/modules/sequencer.h"
+#include "engine/modules/trigger_delay.h"
+#include "engine/modules/vca.h"
+#include "engine/ports.h"
+
+namespace ostinar {
+
+// Per filter, the cells the render copies into the filter settings for every voice.
+struct FilterKeyRecord {
+    int32_t type = 0;
+    float resonance = 0;
+    float cutoff = 0;  // Hz
+    float width = 0;
+    float gainDb = 0;
+    int32_t keyboardChoice = 0;
+    int32_t sequencerChoice = 0;
+};
+
+struct KeyboardFollower {
+    int32_t threshold = 0;  // note
+    int32_t pivot = 0;      // note
+    float slope = 0;
+    int32_t triggerLow = 0;
+    int32_t triggerHigh = 0;
+    int32_t glideOn = 0;
+    int32_t bendOn = 0;
+    float bendSign = 0;
+    int32_t steppedGlide = 0;
+};
+
+class SynthEngine {
+public:
+    SynthEngine();
+    ~SynthEngine();
+    SynthEngine(const SynthEngine&) = delete;
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
+    // ---- Lifecycle ----
+    // Allocates everything the render needs, builds the tables and prepares every module at
+    // 44100 Hz. Reads only `channels` from the message. 0 on success; 1 after freeing everything.
+    int32_t prepare(const ModuleMessage& config);
+    // Resets every voice and module and passes the rate on. A rate that is not a positive finite
+    // number is refused (returns 1, nothing changes).
+    int32_t setSampleRate(float rate);
+    // Frees every module buffer and engine allocation; harmless twice or on a partly prepared engine.
+    void freeBuffers();
+    bool isPrepared() const { return prepared.load(std::memory_order_acquire) != 0; }
+    EngineLock& lock() { return engineLock; }
+
+    // ---- Audio road (host audio thread) ----
+    // Serve at most `frames` frames from the output FIFO, rendering one block when too few are
+    // buffered; `frames` returns the count written, `more` 1 when frames remain buffered.
+    // While the engine is not prepared they write zeros (accumulating: add nothing).
+    int32_t pullReplacing(float* left, float* right, int32_t& frames, int32_t& more);
+    int32_t pullAccumulating(float* left, float* right, int32_t& frames, int32_t& more);
+    // Host input into the external-input FIFO; a null channel pushes zeros. Ignored while not prepared.
+    int32_t pushExternalInput(const float* left, const float* right, int32_t frames);
+    // One internal block into left/right (the caller holds the engine lock).
+    void renderBlock(float* left, float* right);
+
+    // ---- Patch routing (any thread; each call holds the engine lock) ----
+    // Makes the cable unless the input already holds one or either id is not a jack. Always 0.
+    int32_t connect(int32_t out, int32_t in);
+    void unplugInput(int32_t in);
+    int32_t getInputConnection(int32_t in) const;
+
+    // Unlocked routing steps (under the caller's hold).
+    SignalPort* resolveOutput(int32_t out, int32_t voice);
+    void bindInput(int32_t in, const SignalPort* port, int32_t voice);
+    void clearInput(int32_t in, int32_t voice);
+    void releaseSource(int32_t out, int32_t voice);
+    SignalPort* globalSource(EngineSourceId source, int32_t voice);
+    void releaseGlobalSource(EngineSourceId source);
+    static bool isOutputJack(int32_t out) { return out >= 0 && out < kOutputJackCount; }
+    static bool isInputJack(int32_t in);
+
+    // ---- Read-outs for the editor ----
+    int32_t takeExternalInputActivityLeft() { return extActivityLeft.exchange(0); }
+    int32_t takeExternalInputActivityRight() { return extActivityRight.exchange(0); }
+    int32_t takeLfoTick(int32_t which) { return lfos[which != 0 ? 1 : 0].takeTick(); }
+    int32_t getEnvFollowerGate(int32_t follower) const;
+    void getFormantBand(int32_t band, float& frequency, float& gain, float& width) const {
+        formant.getBand(band, frequency, gain, width);
+    }
+    int32_t getSequencerStep() const { return sequencer.getCurrentStep(); }
+    int32_t isVoiceGateOn(int32_t voice) const;
+    void idle() {}
+
+    // ---- Head ----
+    std::atomic<int32_t> prepared{0};
+    int32_t framesBuffered = 0;
+    int32_t outFifoLength = 0;
+    float samplesPerMs = 0;
+    float sampleRate = 0;
+    float invSampleRate = 0;
+    int32_t blockSize = 0;
+    int32_t historyLength = 0;
+    int32_t channels = 0;
+    int32_t bufferLength = 0;
+    int32_t bus1Idle = 0, bus2Idle = 0;
+    float endThresholdHigh = 0, endThresholdMid = 0, endThresholdLow = 0;
+    float bus1Level = 0, bus2Level = 0;
+    float levelSmoothing = 0;
+    int32_t bus1EndGate = 0, bus2EndGate = 0;
+    int32_t bus1Loud = 0, bus2Loud = 0;
+    std::atomic<int32_t> notesPending{0};
+    int32_t hold = 0;
+    float masterTune = 0;
+    float masterGain = 0;
+    float masterGainNow = 0;
+    float* outFifoLeft = nullptr;
+    float* outFifoRight = nullptr;
+    float* bus1Buffer = nullptr;
+    float* bus2Buffer = nullptr;
+    float* bus2Left = nullptr;
+    float* bus2Right = nullptr;
+    const float* vca1Out[kVoiceSlots] = {};
+    const float* vca2Out[kVoiceSlots] = {};
+
+    // ---- Modules and settings blocks ----
+    OscillatorModule oscillators[kOscillatorCount];
+    OscillatorSettings oscillatorSettings;
+    FilterModule filters[kFilterCount];
+    FilterSettings filterSettings;
+    EnvelopeSettings envelopeSettings;
+    EnvelopeModule envelopes[kEnvelopeCount];  // 0, 1: VCA 1, VCA 2; 2..7: AUX 1..6
+    VcaSettings vcaSettings;
+    VcaModule vcas[kVcaCount];
+    MixerModule mixer;
+    MixerSettings mixerSettings;
+    TriggerDelayModule triggerDelay;
+    TriggerDelaySettings triggerDelaySettings;
+    NoiseModule noise;
+    NoiseSettings noiseSettings;
+    LfoModule lfos[kLfoCount];
+    LfoSettings lfoSettings;
+    EnvFollowerModule followers[kFollowerCount];
+    FollowerSettings followerSettings;
+    FormantModule formant;
+    FormantSettings formantSettings;
+    RingModModule ringMod;
+    RingModSettings ringModSettings;
+    BodeShifterModule bodeShifter;
+    BodeShifterSettings bodeShifterSettings;
+    SampleHoldModule sampleHolds[kSampleHoldCount];
+    SampleHoldSettings sampleHoldSettings;
+    FilterBankSettings filterBankSettings;
+    int32_t filterBankOn[kBusCount] = {};
+    FilterBankEffect filterBanks[kBusCount];
+    DelaySettings delaySettings;
+    int32_t delayOn[kBusCount] = {};
+    DelayEffect delays[kBusCount];
+    ChorusSettings chorusSettings;
+    int32_t modEffectOn[kBusCount] = {};
+    ChorusEffect choruses[kBusCount];
+    PhaserSettings phaserSettings;
+    PhaserEffect phasers[kBusCount];
+    int32_t chorusNotPhaser = 0;
+    int32_t toneOn = 0;
+    float tonePhase = 0;
+    SequencerSettings sequencerSettings;
+    SequencerModule sequencer;
+
+    // ---- Voice and keyboard state ----
+    int32_t configuredVoices = 0;
+    int32_t activeVoices = 0;
+    int32_t oscCount = 0;
+    int32_t releaseVoiceLimit = 0;
+    int32_t stackDepth = 0;
+    int32_t currentVoice = 0;
+    float voiceVelocity[kVoiceSlots] = {};
+    int32_t voiceState[kVoiceSlots] = {};
+    int32_t voiceNote[kVoiceSlots] = {};
+    int32_t oscLowRange[kOscillatorCount] = {};
+    int32_t keyHeld[kVoiceSlots] = {};
+    int32_t firstNote[kVoiceSlots] = {};
+    float middleC = 0;
+    int32_t polyMode = 0, unisonMode = 0;
+    int32_t glideEveryNote = 0, legatoKeepsGate = 0;
+    int32_t allVoicesEachBlock = 0;
+    float followValue[kKeyFollowerCount][kVoiceSlots] = {};
+    float followIndex[kKeyFollowerCount][kVoiceSlots] = {};
+    float glidePosition[kVoiceSlots] = {};
+    float stackVelocity[kVoiceSlots] = {};
+    int32_t stackNote[kVoiceSlots] = {};
+    KeyboardFollower keyFollowers[kKeyFollowerCount];
+
+    // ---- Engine sources (indexed by EngineSourceId) ----
+    EngineSource sources[kEngineSourceCount];
+
+    // ---- Per-module engine values and tables ----
+    float oscWidth[kOscillatorCount] = {};
+    float oscAmount[kOscillatorCount] = {};
+    float oscTuneRatio[kOscillatorCount] = {};
+    int32_t oscSync[kOscillatorCount] = {};
+    int32_t oscKeyboardChoice[kOscillatorCount] = {};
+    int32_t oscSequencerChoice[kOscillatorCount] = {};
+    int32_t oscKeyboardFollow[kOscillatorCount] = {};
+    FilterKeyRecord filterKeys[kFilterCount];
+    float busGain[4] = {};     // bus 1 to left, bus 1 to right, bus 2 to left, bus 2 to right
+    float busGainNow[4] = {};
+    float velocityTable[127] = {};
+    float oscBendFactor[kOscillatorCount] = {};
+    float filterBendFactor[kFilterCount] = {};
+    float modWheelValue = 0, modWheelTarget = 0;
+    float bendRatioOsc = 0, bendRatioFilter = 0;
+    float smoothFast = 0, smoothMedium = 0, smoothSlow = 0;
+    double semitone = 0;
+    float aftertouchValue[kVoiceSlots] = {};
+    float aftertouchTarget[kVoiceSlots] = {};
+    float padValue[4] = {};  // pad 1 X, pad 1 Y, pad 2 X, pad 2 Y
+    float padTarget[4] = {};
+    float glideRate = 0;
+    int32_t glideOn = 0;
+    float semitoneSteps[25] = {};
+    float intervalSteps[25] = {};
+    float bendSteps[48] = {};
+    double spreadState = 0, spreadParameter = 0;
+    float voiceDetune[kVoiceSlots] = {};
+    float voiceBus1Gain[kVoiceSlots] = {};
+    float voiceBus2Gain[kVoiceSlots] = {};
+    int32_t inputToOutput[kInputJackCount];
+    RangeTable sineTable, exp512Table, exp8Table, exp10Table, exp16Table, exp64Table;
+    float* semitoneTable = nullptr;
+    int32_t semitoneTableSize = 0;
+    int32_t semitoneTableCentre = 0;
+    RangeTable tangentTable;
+    int32_t extRead = 0, extWrite = 0, extCapacity = 0, extActive = 0;
+    float* extLeft = nullptr;
+    float* extRight = nullptr;
+    std::atomic<int32_t> extActivityRight{0};
+    std::atomic<int32_t> extActivityLeft{0};
+    int32_t resetting = 0;
+
+private:
+    int32_t prepareTables();
+    int32_t prepareModules();
+    int32_t prepareBusEffects();
+    int32_t prepareRemainingModules();
+    int32_t prepareEngineSources();
+    void setVoiceDefaults();
+    void setControlDefaults();
+    void computeSmoothing();
+    void computeStepTables();
+    void seedVoiceSpread();
+    // Tells every module the active voice count (the same local codes the voice-count change uses).
+    void tellModulesVoiceCount(int32_t count);
+    void freeEngineSources();
+    int32_t pull(float* left, float* right, int32_t& frames, int32_t& more, bool accumulate);
+    void unplugLocked(int32_t in);
+    SignalPort* routeOutput(int32_t out, int32_t voice, bool take);
+    void routeInput(int32_t in, int32_t voice, const SignalPort* port, bool bind);
+
+    EngineLock engineLock;
+};
+
+}  // namespace ostinar

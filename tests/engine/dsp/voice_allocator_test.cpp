@@ -129,27 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         AllocationCase{"OutOfRangeNotesSoundAtTheEnds", 2, 1, {"+5", ".", "-21", ".", "+200"}, {0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two held notes; the second is let go while VCA 2's envelope either releases
+// with VCA 1's or still sustains.
 TEST(PolyAllocation, WhileVca2IsUsedBothEnvelopesMustRelease) {
-    PolyModel model(2, 1);
-    model.vca2InUse = true;
-    model.noteOn(60);
-    model.block();
-    model.noteOn(62);
-    model.block();
-    model.noteOff(62);
-    model.stage2_[1] = kStageSustain;  // VCA 2's envelope still holds the voice
-    model.block();
-    EXPECT_EQ(model.noteOn(64), 0);  // no voice releases: the oldest note is stolen
-
-    PolyModel both(2, 1);
-    both.vca2InUse = true;
-    both.noteOn(60);
-    both.block();
-    both.noteOn(62);
-    both.block();
-    both.noteOff(62);
-    both.block();
-    EXPECT_EQ(both.noteOn(64), 1);  // both envelopes release: that voice is taken
+    for (const bool vca2Sustains : {false, true}) {
+        SCOPED_TRACE(vca2Sustains);
+        PolyModel model(2, 1);
+        model.vca2InUse = true;
+        model.noteOn(60);
+        model.block();
+        model.noteOn(62);
+        model.block();
+        model.noteOff(62);
+        if (vca2Sustains) model.stage2_[1] = kStageSustain;
+        model.block();
+        // A releasing voice is taken; otherwise the oldest note is stolen.
+        EXPECT_EQ(model.noteOn(64), vca2Sustains ? 0 : 1);
+    }
 }
 
 TEST(PolyNoteOff, GatedVoicesAreCountedUpToTwoAmongTheActiveOnes) {

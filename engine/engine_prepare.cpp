@@ -28,6 +28,7 @@ constexpr int32_t kVcaEnvelopeKind = 2, kAuxEnvelopeKind = 1;
 
 int32_t SynthEngine::prepare(const ModuleMessage& config) {
     freeBuffers();  // a second preparation starts from nothing
+    for (auto& c : inputToOutput) c = kNoJack;
 
     // 1. Defaults.
     samplesPerMs = 44.1f;

@@ -19,18 +19,18 @@ int32_t SynthEngine::pullAccumulating(float* left, float* right, int32_t& frames
 
 int32_t SynthEngine::pull(float* left, float* right, int32_t& frames, int32_t& more, bool accumulate) {
     const int32_t asked = frames < 0 ? 0 : frames;
-    const bool stereo = channels == 2 && right != nullptr;
     if (!isPrepared()) {
-        // Nothing to serve from: silence for every frame asked.
+        // Nothing to serve from: silence for every frame asked, in every buffer given.
         if (!accumulate) {
             if (left) std::fill(left, left + asked, 0.0f);
-            if (stereo) std::fill(right, right + asked, 0.0f);
+            if (right) std::fill(right, right + asked, 0.0f);
         }
         frames = left ? asked : 0;
         more = 0;
         return 0;
     }
 
+    const bool stereo = channels == 2 && right != nullptr;
     // The render holds the lock for one block; the FIFO copy shares that hold.
     EngineLockGuard guard(engineLock);
     if (framesBuffered < asked && framesBuffered + blockSize <= outFifoLength) {

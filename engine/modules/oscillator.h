@@ -51,6 +51,8 @@ public:
     int32_t blockSize() const { return blockSize_; }
     int32_t historyLength() const { return historyLength_; }
     int32_t isActive() const { return out_.active; }
+    int32_t connectionTotal() const { return out_.connectionTotal; }
+    int32_t connections(int32_t port, int32_t voice) const { return out_.counts[outputIndex(port)][voice]; }
     int32_t voiceCount() const { return voices_.voices; }
     int32_t voiceState(int32_t v) const { return voices_.state[v]; }
     const SignalPort& port(int32_t portSelector, int32_t voice) const;

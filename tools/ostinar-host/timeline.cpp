@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -50,6 +51,11 @@ std::vector<TimedMidi> readMidiFile(const std::string& path, double rate, double
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     throw std::runtime_error(path + ": no such file");
+  }
+  char magic[4] = {};
+  std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+  if (std::string(magic, sizeof magic) != "MThd") {
+    throw std::runtime_error(path + ": not a standard MIDI file (no MThd header)");
   }
   const GLogFunc previous = g_log_set_default_handler(ignoreLog, nullptr);
   std::unique_ptr<smf_t, void (*)(smf_t*)> smf(smf_load(path.c_str()), smf_delete);

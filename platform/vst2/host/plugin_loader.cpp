@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -176,7 +177,17 @@ void Vst2Plugin::setChunk(const std::vector<std::uint8_t>& data, bool preset) {
 void Vst2Plugin::processEvents(VstEvents* events) { dispatch(effProcessEvents, 0, 0, events); }
 
 void Vst2Plugin::processReplacing(float** inputs, float** outputs, VstInt32 frames) {
-  aeffect->processReplacing(aeffect, inputs, outputs, frames);
+  if ((aeffect->flags & effFlagsCanReplacing) != 0 && aeffect->processReplacing) {
+    aeffect->processReplacing(aeffect, inputs, outputs, frames);
+    return;
+  }
+  // A plug-in that only accumulates adds into silence.
+  for (VstInt32 c = 0; c < aeffect->numOutputs; ++c) {
+    std::fill(outputs[c], outputs[c] + frames, 0.0f);
+  }
+  if (aeffect->process) {
+    aeffect->process(aeffect, inputs, outputs, frames);
+  }
 }
 
 }  // namespace ostinar

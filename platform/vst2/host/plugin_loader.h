@@ -88,6 +88,8 @@ class Vst2Plugin {
 
   // Audio and MIDI.
   void processEvents(VstEvents* events);
+  // Replacing process; for a plug-in without it, the accumulating process
+  // into cleared outputs.
   void processReplacing(float** inputs, float** outputs, VstInt32 frames);
 
  private:

@@ -8,21 +8,23 @@ namespace {
 thread_local int64_t tAttempts = 0;
 thread_local int64_t tFailAt = 0;
 thread_local bool tSticky = false;
+thread_local AllocationFaults::Observer tObserver = nullptr;
 
-bool injectFailure() {
+bool injectFailure(std::size_t n) {
     ++tAttempts;
+    if (tObserver) tObserver(n);
     if (tFailAt <= 0) return false;
     return tSticky ? tAttempts >= tFailAt : tAttempts == tFailAt;
 }
 }  // namespace
 
 float* allocateFloats(std::size_t n) {
-    if (injectFailure()) return nullptr;
+    if (injectFailure(n)) return nullptr;
     return new (std::nothrow) float[n]();
 }
 
 int32_t* allocateInts(std::size_t n) {
-    if (injectFailure()) return nullptr;
+    if (injectFailure(n)) return nullptr;
     return new (std::nothrow) int32_t[n]();
 }
 
@@ -49,5 +51,7 @@ void AllocationFaults::failAt(int64_t k, bool sticky) {
 }
 
 int64_t AllocationFaults::count() { return tAttempts; }
+
+void AllocationFaults::observe(Observer observer) { tObserver = observer; }
 
 }  // namespace ostinar

@@ -19,6 +19,10 @@ struct AllocationFaults {
     static void reset();
     static void failAt(int64_t k, bool sticky = false);
     static int64_t count();  // allocations attempted since the last reset
+    // Called with the element count of every allocation attempt (null: none), so a test can see
+    // where one allocation site ends and the next begins.
+    using Observer = void (*)(std::size_t elements);
+    static void observe(Observer observer);
 };
 
 }  // namespace ostinar

@@ -162,20 +162,38 @@ TEST(EngineSafety, PreparingAgainStartsFromNothing) {
     EXPECT_EQ(rig->oscillators[1].input(9, 0), nullptr);
 }
 
-// Every allocation of a preparation, made to fail in turn, leaves a freed, silent, usable engine.
-TEST(EngineAllocationFailure, EachFailingAllocationLeavesASafeSilentEngine) {
-    int64_t total = 0;
-    {
-        auto e = std::make_unique<SynthEngine>();
-        ModuleMessage m{};
-        m.channels = 2;
-        AllocationFaults::reset();
-        ASSERT_EQ(e->prepare(m), 0);
-        total = AllocationFaults::count();
-    }
-    ASSERT_GT(total, 100);
+std::vector<std::size_t>& observedSizes() {
+    static std::vector<std::size_t> sizes;
+    return sizes;
+}
+
+// The allocation numbers (1-based) worth failing: the first and last of every run of equal sizes
+// (a run is one allocation site in a loop over voices or ports), and every 64th inside a run.
+std::vector<int64_t> allocationsToFail() {
+    observedSizes().clear();
     auto e = std::make_unique<SynthEngine>();
-    for (int64_t k = 1; k <= total; ++k) {
+    ModuleMessage m{};
+    m.channels = 2;
+    AllocationFaults::reset();
+    AllocationFaults::observe([](std::size_t n) { observedSizes().push_back(n); });
+    EXPECT_EQ(e->prepare(m), 0);
+    AllocationFaults::observe(nullptr);
+    const auto& sizes = observedSizes();
+    std::vector<int64_t> picks;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const bool runStart = i == 0 || sizes[i] != sizes[i - 1];
+        const bool runEnd = i + 1 == sizes.size() || sizes[i + 1] != sizes[i];
+        if (runStart || runEnd || i % 64 == 0) picks.push_back(static_cast<int64_t>(i) + 1);
+    }
+    return picks;
+}
+
+// Allocations of a preparation, made to fail in turn, each leave a freed, silent, usable engine.
+TEST(EngineAllocationFailure, EachFailingAllocationLeavesASafeSilentEngine) {
+    const std::vector<int64_t> picks = allocationsToFail();
+    ASSERT_GT(picks.size(), 20u);
+    auto e = std::make_unique<SynthEngine>();
+    for (int64_t k : picks) {
         ModuleMessage m{};
         m.channels = 2;
         AllocationFaults::failAt(k);
@@ -186,11 +204,9 @@ TEST(EngineAllocationFailure, EachFailingAllocationLeavesASafeSilentEngine) {
         ASSERT_EQ(e->outFifoLeft, nullptr) << k;
         ASSERT_EQ(e->sineTable.data, nullptr) << k;
         ASSERT_EQ(e->sources[kSourceVelocity].buffers[0], nullptr) << k;
-        if (k % 257 == 1 || k == total) {
-            expectSilentPull(*e, false);
-            e->connect(0, 8);  // cables on a freed engine stay safe to bind and release
-            e->unplugInput(8);
-        }
+        expectSilentPull(*e, false);
+        e->connect(0, 8);  // cables on a freed engine stay safe to bind and release
+        e->unplugInput(8);
     }
     // And the same engine prepares cleanly afterwards.
     ModuleMessage m{};

@@ -12,7 +12,8 @@
 //   - Nothing inside the lock allocates, does I/O or waits on anything else.
 //   - prepare, freeBuffers and teardown take no lock: the plug-in keeps the audio callback away
 //     while they run.
-//   - Read-outs for the editor are single-word reads of atomics or plain words and take no lock.
+//   - Read-outs for the editor (lamps, connection queries) hold it for the read only, except the
+//     external-input lamps, which are atomics.
 #include <atomic>
 
 #if defined(__SSE2__) || defined(__x86_64__)

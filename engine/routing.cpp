@@ -203,6 +203,7 @@ void SynthEngine::unplugLocked(int32_t in) {
 
 int32_t SynthEngine::getInputConnection(int32_t in) const {
     if (in < 0 || in >= kInputJackCount) return kNoJack;
+    EngineLockGuard guard(engineLock);
     return inputToOutput[in];
 }
 

@@ -164,13 +164,30 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(triggerDelay, triggerDelaySettings, 128, count);
 }
 
+int32_t SynthEngine::takeLfoTick(int32_t which) {
+    EngineLockGuard guard(engineLock);
+    return lfos[which != 0 ? 1 : 0].takeTick();
+}
+
 int32_t SynthEngine::getEnvFollowerGate(int32_t follower) const {
     if (follower < 0 || follower >= kFollowerCount) return 0;
+    EngineLockGuard guard(engineLock);
     return followers[follower].getGate();
+}
+
+void SynthEngine::getFormantBand(int32_t band, float& frequency, float& gain, float& width) const {
+    EngineLockGuard guard(engineLock);
+    formant.getBand(band, frequency, gain, width);
+}
+
+int32_t SynthEngine::getSequencerStep() const {
+    EngineLockGuard guard(engineLock);
+    return sequencer.getCurrentStep();
 }
 
 int32_t SynthEngine::isVoiceGateOn(int32_t voice) const {
     if (voice < 0 || voice >= kVoiceSlots) return 0;
+    EngineLockGuard guard(engineLock);
     return sources[kSourceKeyboardGate].gates[voice].gate;
 }
 

@@ -106,14 +106,14 @@ public:
     static bool isInputJack(int32_t in);
 
     // ---- Read-outs for the editor ----
+    // The external-input lamps are atomics; the others read render state and hold the engine lock
+    // for the read (an editor poll may wait for the block in progress, never the other way round).
     int32_t takeExternalInputActivityLeft() { return extActivityLeft.exchange(0); }
     int32_t takeExternalInputActivityRight() { return extActivityRight.exchange(0); }
-    int32_t takeLfoTick(int32_t which) { return lfos[which != 0 ? 1 : 0].takeTick(); }
+    int32_t takeLfoTick(int32_t which);
     int32_t getEnvFollowerGate(int32_t follower) const;
-    void getFormantBand(int32_t band, float& frequency, float& gain, float& width) const {
-        formant.getBand(band, frequency, gain, width);
-    }
-    int32_t getSequencerStep() const { return sequencer.getCurrentStep(); }
+    void getFormantBand(int32_t band, float& frequency, float& gain, float& width) const;
+    int32_t getSequencerStep() const;
     int32_t isVoiceGateOn(int32_t voice) const;
     void idle() {}
 
@@ -282,7 +282,7 @@ private:
     SignalPort* routeOutput(int32_t out, int32_t voice, bool take);
     void routeInput(int32_t in, int32_t voice, const SignalPort* port, bool bind);
 
-    EngineLock engineLock;
+    mutable EngineLock engineLock;
 };
 
 }  // namespace ostinar

@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -25,37 +25,23 @@ struct BodeShifterSettings {
     int32_t voiceState = 0;
 };
 
-class BodeShifterModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kBodeShifterOutputSelectors[3] = {5, 6, 7};
+inline constexpr int32_t kBodeShifterInputSlots[4] = {1, 2, 3, 4};
+
+class BodeShifterModule : public SelectorJacks<3, 4, kBodeShifterOutputSelectors, kBodeShifterInputSlots> {
 public:
     static constexpr int32_t kPortA = 5, kPortB = 6, kPortM = 7;
     static constexpr int32_t kSlotAudio = 1, kSlotFm1 = 2, kSlotFm2 = 3, kSlotFm3 = 4;
     static constexpr int32_t kInitCode = 35;
 
     int32_t init(const BodeShifterSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const BodeShifterSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
-
 private:
-    static constexpr int32_t kOutputSelectors[3] = {5, 6, 7};
-    static constexpr int32_t kInputSlots[4] = {1, 2, 3, 4};
-
-    OutputBank<3> out_;
-    InputBank<4> in_;
-    VoiceStates voices_;
     BodeShifterSettings settings_;
     float sampleRate_ = 0;
 };

@@ -4,24 +4,13 @@ namespace ostinar {
 
 namespace {
 constexpr PortSpec kPorts[3] = {{kPortSignal, 0, 0}, {kPortTrigger, 0, 0}, {kPortTrigger, 0, 0}};
-// Block geometry when init is not called with the engine's own configuration.
-constexpr int32_t kOwnHistory = 12;
 }  // namespace
 
 int32_t EnvFollowerModule::init(const FollowerSettings& config, int32_t code, int32_t sampleRate) {
     sampleRate_ = static_cast<float>(sampleRate);
-    const bool engineConfig = code == kInitCode;
-    voices_.reset(engineConfig ? config.voiceCount : 1);
     settings_ = config;
-    in_.clearAll();
-    const int32_t history = engineConfig ? config.history : kOwnHistory;
-    const int32_t block = engineConfig ? config.blockSize : kBlockSize;
-    return out_.allocate(kPorts, history, block);
+    return initJacks(kPorts, config, code == kInitCode);
 }
-
-void EnvFollowerModule::setSampleRate(float sr) { sampleRate_ = sr; }
-
-void EnvFollowerModule::freeBuffers() { out_.free(); }
 
 void EnvFollowerModule::process() {
     if (out_.idle()) return;
@@ -32,36 +21,6 @@ int32_t EnvFollowerModule::handleMessage(const FollowerSettings& s, int32_t loca
     else if (localCode == 38) voices_.set(s.voice, s.voiceState);
     else settings_ = s;
     return 0;
-}
-
-SignalPort* EnvFollowerModule::getOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : out_.take(o, voice);
-}
-
-void EnvFollowerModule::releaseOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    if (o >= 0) out_.drop(o, voice);
-}
-
-void EnvFollowerModule::bindInput(int32_t slot, const SignalPort* source, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.bind(i, source, voice);
-}
-
-void EnvFollowerModule::clearInput(int32_t slot, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.clear(i, voice);
-}
-
-const SignalPort* EnvFollowerModule::port(int32_t selector, int32_t voice) const {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : &out_.ports[o][voice];
-}
-
-const SignalPort* EnvFollowerModule::input(int32_t slot, int32_t voice) const {
-    const int i = selectorIndex(kInputSlots, slot);
-    return i < 0 ? nullptr : in_.slots[i][voice];
 }
 
 }  // namespace ostinar

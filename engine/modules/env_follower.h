@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -21,40 +21,27 @@ struct FollowerSettings {
     int32_t mode = 0;
 };
 
-class EnvFollowerModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kEnvFollowerOutputSelectors[3] = {3, 4, 5};
+inline constexpr int32_t kEnvFollowerInputSlots[2] = {1, 2};
+
+class EnvFollowerModule : public SelectorJacks<3, 2, kEnvFollowerOutputSelectors, kEnvFollowerInputSlots> {
 public:
     static constexpr int32_t kPortEnvelope = 3, kPortTrigger = 4, kPortInvertedTrigger = 5;
     static constexpr int32_t kSlotAudio = 1, kSlotControl = 2;
     static constexpr int32_t kInitCode = 36;
 
     int32_t init(const FollowerSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const FollowerSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
     int32_t isOutputConnected() const { return out_.active; }
     // The comparator state shown by the editor lamp.
     int32_t getGate() const { return gateState_; }
 
 private:
-    static constexpr int32_t kOutputSelectors[3] = {3, 4, 5};
-    static constexpr int32_t kInputSlots[2] = {1, 2};
-
-    OutputBank<3> out_;
-    InputBank<2> in_;
-    VoiceStates voices_;
     FollowerSettings settings_;
     float sampleRate_ = 0;
     int32_t gateState_ = 0;

@@ -4,24 +4,13 @@ namespace ostinar {
 
 namespace {
 constexpr PortSpec kPorts[1] = {{kPortSignal, 0, 0}};
-// Block geometry when init is not called with the engine's own configuration.
-constexpr int32_t kOwnHistory = 12;
 }  // namespace
 
 int32_t FormantModule::init(const FormantSettings& config, int32_t code, int32_t sampleRate) {
     sampleRate_ = static_cast<float>(sampleRate);
-    const bool engineConfig = code == kInitCode;
-    voices_.reset(engineConfig ? config.voiceCount : 1);
     settings_ = config;
-    in_.clearAll();
-    const int32_t history = engineConfig ? config.history : kOwnHistory;
-    const int32_t block = engineConfig ? config.blockSize : kBlockSize;
-    return out_.allocate(kPorts, history, block);
+    return initJacks(kPorts, config, code == kInitCode);
 }
-
-void FormantModule::setSampleRate(float sr) { sampleRate_ = sr; }
-
-void FormantModule::freeBuffers() { out_.free(); }
 
 void FormantModule::process() {
     if (out_.idle()) return;
@@ -37,36 +26,6 @@ int32_t FormantModule::handleMessage(const FormantSettings& s, int32_t localCode
         bandQ_[b] = s.q < 0.01f ? 0.01f : s.q;
     } else settings_ = s;
     return 0;
-}
-
-SignalPort* FormantModule::getOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : out_.take(o, voice);
-}
-
-void FormantModule::releaseOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    if (o >= 0) out_.drop(o, voice);
-}
-
-void FormantModule::bindInput(int32_t slot, const SignalPort* source, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.bind(i, source, voice);
-}
-
-void FormantModule::clearInput(int32_t slot, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.clear(i, voice);
-}
-
-const SignalPort* FormantModule::port(int32_t selector, int32_t voice) const {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : &out_.ports[o][voice];
-}
-
-const SignalPort* FormantModule::input(int32_t slot, int32_t voice) const {
-    const int i = selectorIndex(kInputSlots, slot);
-    return i < 0 ? nullptr : in_.slots[i][voice];
 }
 
 void FormantModule::getBand(int32_t band, float& frequency, float& gain, float& width) const {

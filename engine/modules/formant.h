@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -29,40 +29,27 @@ struct FormantSettings {
     RangeTable tangentTable;
 };
 
-class FormantModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kFormantOutputSelectors[1] = {21};
+inline constexpr int32_t kFormantInputSlots[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 18, 19, 20};
+
+class FormantModule : public SelectorJacks<1, 14, kFormantOutputSelectors, kFormantInputSlots> {
 public:
     static constexpr int32_t kPortOutput = 21;
     static constexpr int32_t kSlotAudio = 1, kSlotFm1 = 2, kSlotFm2 = 3, kSlotFm3 = 4, kSlotFm4 = 5, kSlotGm1 = 6, kSlotGm2 = 7, kSlotGm3 = 8, kSlotGm4 = 9, kSlotRm1 = 16, kSlotRm2 = 17, kSlotRm3 = 18, kSlotRm4 = 19, kSlotVowel = 20;
     static constexpr int32_t kInitCode = 132;
 
     int32_t init(const FormantSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const FormantSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
     static constexpr int kBands = 4;
     // Current setting of band 0..3 for the editor; other bands read as band 0 or 3.
     void getBand(int32_t band, float& frequency, float& gain, float& width) const;
 
 private:
-    static constexpr int32_t kOutputSelectors[1] = {21};
-    static constexpr int32_t kInputSlots[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 17, 18, 19, 20};
-
-    OutputBank<1> out_;
-    InputBank<14> in_;
-    VoiceStates voices_;
     FormantSettings settings_;
     float sampleRate_ = 0;
     float bandFrequency_[kBands] = {100, 100, 100, 100};

@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -27,39 +27,26 @@ struct LfoSettings {
     RangeTable sineTable;
 };
 
-class LfoModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kLfoOutputSelectors[6] = {67, 66, 69, 65, 70, 71};
+inline constexpr int32_t kLfoInputSlots[2] = {71, 72};
+
+class LfoModule : public SelectorJacks<6, 2, kLfoOutputSelectors, kLfoInputSlots> {
 public:
     static constexpr int32_t kPortRamp = 67, kPortSquare = 66, kPortTriangle = 69, kPortSine = 65, kPortSampleHold = 70, kPortTrigger = 71;
     static constexpr int32_t kSlotFm = 71, kSlotPwm = 72;
     static constexpr int32_t kInitCode = 5;
 
     int32_t init(const LfoSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const LfoSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
     // 1 when the sine passed the end of its cycle since the last call (editor lamp), then cleared.
     int32_t takeTick();
 
 private:
-    static constexpr int32_t kOutputSelectors[6] = {67, 66, 69, 65, 70, 71};
-    static constexpr int32_t kInputSlots[2] = {71, 72};
-
-    OutputBank<6> out_;
-    InputBank<2> in_;
-    VoiceStates voices_;
     LfoSettings settings_;
     float sampleRate_ = 0;
     int32_t tick_ = 0;

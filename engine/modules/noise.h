@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -19,37 +19,23 @@ struct NoiseSettings {
     int32_t history = 0;
 };
 
-class NoiseModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kNoiseOutputSelectors[6] = {3, 5, 4, 6, 8, 7};
+inline constexpr int32_t kNoiseInputSlots[2] = {1, 2};
+
+class NoiseModule : public SelectorJacks<6, 2, kNoiseOutputSelectors, kNoiseInputSlots> {
 public:
     static constexpr int32_t kPortWhite0 = 3, kPortPink0 = 5, kPortWhite1 = 4, kPortPink1 = 6, kPortLowPass = 8, kPortHighPass = 7;
     static constexpr int32_t kSlotHighPassInput = 1, kSlotLowPassInput = 2;
     static constexpr int32_t kInitCode = 36;
 
     int32_t init(const NoiseSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const NoiseSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
-
 private:
-    static constexpr int32_t kOutputSelectors[6] = {3, 5, 4, 6, 8, 7};
-    static constexpr int32_t kInputSlots[2] = {1, 2};
-
-    OutputBank<6> out_;
-    InputBank<2> in_;
-    VoiceStates voices_;
     NoiseSettings settings_;
     float sampleRate_ = 0;
 };

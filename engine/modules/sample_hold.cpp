@@ -4,24 +4,13 @@ namespace ostinar {
 
 namespace {
 constexpr PortSpec kPorts[1] = {{kPortSignal, 1, 0}};
-// Block geometry when init is not called with the engine's own configuration.
-constexpr int32_t kOwnHistory = 12;
 }  // namespace
 
 int32_t SampleHoldModule::init(const SampleHoldSettings& config, int32_t code, int32_t sampleRate) {
     sampleRate_ = static_cast<float>(sampleRate);
-    const bool engineConfig = code == kInitCode;
-    voices_.reset(engineConfig ? config.voiceCount : 1);
     settings_ = config;
-    in_.clearAll();
-    const int32_t history = engineConfig ? config.history : kOwnHistory;
-    const int32_t block = engineConfig ? config.blockSize : kBlockSize;
-    return out_.allocate(kPorts, history, block);
+    return initJacks(kPorts, config, code == kInitCode);
 }
-
-void SampleHoldModule::setSampleRate(float sr) { sampleRate_ = sr; }
-
-void SampleHoldModule::freeBuffers() { out_.free(); }
 
 void SampleHoldModule::process() {
     if (out_.idle()) return;
@@ -32,36 +21,6 @@ int32_t SampleHoldModule::handleMessage(const SampleHoldSettings& s, int32_t loc
     else if (localCode == 54) voices_.set(s.voice, s.voiceState);
     else settings_ = s;
     return 0;
-}
-
-SignalPort* SampleHoldModule::getOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : out_.take(o, voice);
-}
-
-void SampleHoldModule::releaseOutput(int32_t selector, int32_t voice) {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    if (o >= 0) out_.drop(o, voice);
-}
-
-void SampleHoldModule::bindInput(int32_t slot, const SignalPort* source, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.bind(i, source, voice);
-}
-
-void SampleHoldModule::clearInput(int32_t slot, int32_t voice) {
-    const int i = selectorIndex(kInputSlots, slot);
-    if (i >= 0) in_.clear(i, voice);
-}
-
-const SignalPort* SampleHoldModule::port(int32_t selector, int32_t voice) const {
-    const int o = selectorIndex(kOutputSelectors, selector);
-    return o < 0 ? nullptr : &out_.ports[o][voice];
-}
-
-const SignalPort* SampleHoldModule::input(int32_t slot, int32_t voice) const {
-    const int i = selectorIndex(kInputSlots, slot);
-    return i < 0 ? nullptr : in_.slots[i][voice];
 }
 
 }  // namespace ostinar

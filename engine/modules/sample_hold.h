@@ -4,7 +4,7 @@
 // Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
 #include <cstdint>
 
-#include "engine/modules/module_jacks.h"
+#include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
 
@@ -22,37 +22,23 @@ struct SampleHoldSettings {
     RangeTable exp64Table;
 };
 
-class SampleHoldModule {
+// Selectors of the outputs (in port order) and of the input slots, as the router passes them.
+inline constexpr int32_t kSampleHoldOutputSelectors[1] = {4};
+inline constexpr int32_t kSampleHoldInputSlots[3] = {1, 2, 3};
+
+class SampleHoldModule : public SelectorJacks<1, 3, kSampleHoldOutputSelectors, kSampleHoldInputSlots> {
 public:
     static constexpr int32_t kPortHeld = 4;
     static constexpr int32_t kSlotInput = 1, kSlotTrigger = 2, kSlotFm = 3;
     static constexpr int32_t kInitCode = 52;
 
     int32_t init(const SampleHoldSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr);
-    void freeBuffers();
+    void setSampleRate(float sr) { sampleRate_ = sr; }
+    void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const SampleHoldSettings& s, int32_t localCode);
 
-    SignalPort* getOutput(int32_t selector, int32_t voice);
-    void releaseOutput(int32_t selector, int32_t voice);
-    void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
-    void clearInput(int32_t slot, int32_t voice);
-
-    int32_t isActive() const { return out_.active; }
-    int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voices_.voices; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
-    const SignalPort* port(int32_t selector, int32_t voice) const;
-    const SignalPort* input(int32_t slot, int32_t voice) const;
-
 private:
-    static constexpr int32_t kOutputSelectors[1] = {4};
-    static constexpr int32_t kInputSlots[3] = {1, 2, 3};
-
-    OutputBank<1> out_;
-    InputBank<3> in_;
-    VoiceStates voices_;
     SampleHoldSettings settings_;
     float sampleRate_ = 0;
 };

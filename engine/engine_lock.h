@@ -10,6 +10,8 @@
 //     call only. A preset load is many such calls and never holds it across the whole load, so the
 //     audio thread is never starved by one.
 //   - Nothing inside the lock allocates, does I/O or waits on anything else.
+//   - The lock is not re-entrant: code that runs under it calls the unlocked engine operations,
+//     never another locking entry point.
 //   - prepare, freeBuffers and teardown take no lock: the plug-in keeps the audio callback away
 //     while they run.
 //   - Read-outs for the editor (lamps, connection queries) hold it for the read only, except the

@@ -13,7 +13,7 @@ namespace {
 void copyText(char* out, std::size_t capacity, std::string_view text) noexcept {
   if (!out || capacity == 0) return;
   const std::size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(out, text.data(), n);
+  if (n > 0) std::memcpy(out, text.data(), n);  // an empty name has no data pointer
   out[n] = '\0';
 }
 

@@ -19,7 +19,7 @@ constexpr std::string_view kHeaderWord = "Nom";
 bool isWordByte(unsigned char c) { return c >= '!' && c <= 'z'; }
 
 int writeLine(CCPFileIO& file, const std::string& line) {
-  return file.write(line.data(), 1, line.size());
+  return file.write(line.data(), line.size(), 1);
 }
 
 std::string keyLine(std::string_view key, std::string_view value) {

@@ -47,15 +47,9 @@ int32_t SynthEngine::prepare(const ModuleMessage& config) {
     };
     if (prepareTables() != 0) return fail();                         // 2
     if (prepareModules() != 0) return fail();                        // 3..9
-    extRead = 0;                                                     // 10
-    extWrite = 2 * blockSize;
-    extCapacity = kExternalFifoCapacity;
-    extLeft = allocateFloats(kExternalFifoCapacity);
-    extRight = allocateFloats(kExternalFifoCapacity);
-    framesBuffered = 0;
-    outFifoLeft = allocateFloats(static_cast<std::size_t>(outFifoLength));
-    outFifoRight = allocateFloats(static_cast<std::size_t>(outFifoLength));
-    if (!extLeft || !extRight || !outFifoLeft || !outFifoRight) return fail();
+    extFifo.prepare();                                               // 10
+    outFifo = OutputFifo{};
+    outFifo.setChannels(channels);
     if (prepareBusEffects() != 0) return fail();                     // 11
     if (prepareRemainingModules() != 0) return fail();               // 12
     setVoiceDefaults();                                              // 13
@@ -99,7 +93,6 @@ int32_t SynthEngine::prepareModules() {
     // 4.
     blockSize = oscillators[0].blockSize();
     historyLength = oscillators[0].historyLength();
-    outFifoLength = 2 * blockSize;
 
     // 5. Filters.
     filterSettings.voiceCount = activeVoices;

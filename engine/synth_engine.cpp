@@ -116,16 +116,13 @@ void SynthEngine::freeBuffers() {
         freeRangeTable(*t);
     freeFloats(semitoneTable);
     semitoneTableSize = 0;
-    for (float** b : {&bus1Buffer, &bus2Buffer, &bus2Left, &bus2Right, &outFifoLeft, &outFifoRight, &extLeft, &extRight})
-        freeFloats(*b);
+    for (float** b : {&bus1Buffer, &bus2Buffer, &bus2Left, &bus2Right}) freeFloats(*b);
     for (int32_t v = 0; v < kVoiceSlots; ++v) vca1Out[v] = vca2Out[v] = nullptr;
     freeEngineSources();
 
-    // Nothing is buffered in memory that no longer exists.
-    framesBuffered = 0;
-    outFifoLength = 0;
-    extCapacity = 0;
-    extRead = extWrite = extActive = 0;
+    // Nothing stays buffered for a later preparation to serve.
+    outFifo = OutputFifo{};
+    extFifo.prepare();
 }
 
 void SynthEngine::freeEngineSources() {

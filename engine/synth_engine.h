@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/dsp/block_fifo.h"
 #include "engine/engine_constants.h"
 #include "engine/engine_lock.h"
 #include "engine/module_message.h"
@@ -119,8 +120,8 @@ public:
 
     // ---- Head ----
     std::atomic<int32_t> prepared{0};
-    int32_t framesBuffered = 0;
-    int32_t outFifoLength = 0;
+    // Output FIFO (two blocks; frames buffered from index 0), filled one block at a time.
+    OutputFifo outFifo;
     float samplesPerMs = 0;
     float sampleRate = 0;
     float invSampleRate = 0;
@@ -139,8 +140,6 @@ public:
     float masterTune = 0;
     float masterGain = 0;
     float masterGainNow = 0;
-    float* outFifoLeft = nullptr;
-    float* outFifoRight = nullptr;
     float* bus1Buffer = nullptr;
     float* bus2Buffer = nullptr;
     float* bus2Left = nullptr;
@@ -256,9 +255,8 @@ public:
     int32_t semitoneTableSize = 0;
     int32_t semitoneTableCentre = 0;
     RangeTable tangentTable;
-    int32_t extRead = 0, extWrite = 0, extCapacity = 0, extActive = 0;
-    float* extLeft = nullptr;
-    float* extRight = nullptr;
+    // External-input FIFO: host input reaches the external jacks two blocks late.
+    ExternalInputFifo extFifo;
     std::atomic<int32_t> extActivityRight{0};
     std::atomic<int32_t> extActivityLeft{0};
     int32_t resetting = 0;

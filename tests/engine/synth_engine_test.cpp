@@ -22,13 +22,12 @@ TEST(EnginePreparation, SetsTheDocumentedDefaults) {
     EXPECT_EQ(e.activeVoices, 16);
     EXPECT_EQ(e.configuredVoices, 3);
     EXPECT_EQ(e.releaseVoiceLimit, 1);
-    EXPECT_EQ(e.framesBuffered, 0);
+    EXPECT_EQ(e.outFifo.framesBuffered(), 0);
     EXPECT_EQ(e.blockSize, 44);
     EXPECT_EQ(e.historyLength, kHistoryLength);
     EXPECT_EQ(e.bufferLength, kHistoryLength + 44);
-    EXPECT_EQ(e.outFifoLength, 88);
-    EXPECT_EQ(e.extWrite - e.extRead, 88);  // two blocks of silence ahead of the host's input
-    EXPECT_EQ(e.extCapacity, 8192);
+    EXPECT_EQ(e.extFifo.writeIndex() - e.extFifo.readIndex(), 88);  // two blocks of silence ahead of the host's input
+    EXPECT_FALSE(e.extFifo.active());
     EXPECT_EQ(e.stackDepth, 2);
     EXPECT_EQ(e.polyMode, 1);
     EXPECT_EQ(e.unisonMode, 0);
@@ -125,7 +124,7 @@ void expectSilentPull(SynthEngine& e, bool accumulate) {
     }
     const float in[64] = {1.0f};
     EXPECT_EQ(e.pushExternalInput(in, in, 64), 0);
-    EXPECT_EQ(e.extActive, 0);
+    EXPECT_FALSE(e.extFifo.active());
 }
 
 TEST(EngineSafety, AnUnpreparedEngineServesSilenceAndIgnoresPushes) {
@@ -141,12 +140,10 @@ TEST(EngineSafety, FreeBuffersTwiceLeavesASilentEngine) {
     e.freeBuffers();
     e.freeBuffers();
     EXPECT_FALSE(e.isPrepared());
-    EXPECT_EQ(e.outFifoLeft, nullptr);
-    EXPECT_EQ(e.extLeft, nullptr);
+    EXPECT_EQ(e.bus1Buffer, nullptr);
     EXPECT_EQ(e.sineTable.data, nullptr);
     EXPECT_EQ(e.semitoneTable, nullptr);
-    EXPECT_EQ(e.framesBuffered, 0);
-    EXPECT_EQ(e.extCapacity, 0);
+    EXPECT_EQ(e.outFifo.framesBuffered(), 0);
     expectSilentPull(e, false);
     EXPECT_EQ(e.setSampleRate(44100.0f), 0);  // harmless on freed modules
 }
@@ -201,7 +198,7 @@ TEST(EngineAllocationFailure, EachFailingAllocationLeavesASafeSilentEngine) {
         AllocationFaults::reset();
         ASSERT_EQ(result, 1) << "allocation " << k;
         ASSERT_FALSE(e->isPrepared()) << k;
-        ASSERT_EQ(e->outFifoLeft, nullptr) << k;
+        ASSERT_EQ(e->bus1Buffer, nullptr) << k;
         ASSERT_EQ(e->sineTable.data, nullptr) << k;
         ASSERT_EQ(e->sources[kSourceVelocity].buffers[0], nullptr) << k;
         expectSilentPull(*e, false);
@@ -238,7 +235,7 @@ TEST(EngineOutputFifo, ServesOneBlockPerCallAndKeepsTheRest) {
         EXPECT_EQ(frames, step[0]);
         EXPECT_EQ(more, step[1]);
     }
-    EXPECT_EQ(e.framesBuffered, 32);
+    EXPECT_EQ(e.outFifo.framesBuffered(), 32);
 }
 
 TEST(EngineOutputFifo, MonoOutputNeverWritesTheRightBuffer) {
@@ -256,14 +253,21 @@ TEST(EngineExternalInput, PushesAppendAfterTheInitialSilenceAndDropOverflow) {
     SynthEngine& e = rig.engine();
     std::vector<float> in(64, 0.5f);
     e.pushExternalInput(in.data(), nullptr, 64);
-    EXPECT_EQ(e.extActive, 1);
-    EXPECT_EQ(e.extWrite, 88 + 64);
-    EXPECT_EQ(e.extLeft[87], 0.0f);
-    EXPECT_EQ(e.extLeft[88], 0.5f);
-    EXPECT_EQ(e.extRight[88], 0.0f);  // a null channel pushes zeros
+    EXPECT_TRUE(e.extFifo.active());
+    EXPECT_EQ(e.extFifo.writeIndex(), 88 + 64);
+    // The first two blocks read are the initial silence, the third carries the pushed frames;
+    // the null right channel pushed zeros.
+    float l[kBlockSize], r[kBlockSize];
+    e.extFifo.readBlock(l, r);
+    EXPECT_EQ(l[0], 0.0f);
+    e.extFifo.readBlock(l, r);
+    EXPECT_EQ(l[kBlockSize - 1], 0.0f);
+    e.extFifo.readBlock(l, r);
+    EXPECT_EQ(l[0], 0.5f);
+    EXPECT_EQ(r[0], 0.0f);
     std::vector<float> big(10000, 0.25f);
     e.pushExternalInput(big.data(), big.data(), 10000);
-    EXPECT_LE(e.extWrite, e.extCapacity);
+    EXPECT_LE(e.extFifo.writeIndex(), kExternalFifoCapacity);
 }
 
 TEST(EngineReadOuts, OutOfRangeQueriesReadAsOff) {

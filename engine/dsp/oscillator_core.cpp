@@ -51,16 +51,22 @@ int OscillatorCore::init(int index, double sampleRate, SineTableView sine, ExpTa
     ringMask_ = ringLength_ - 1;
     blockStart_ = 0;
 
-    const size_t ringEntries = size_t(kVoiceSlots) * size_t(ringLength_);
-    rings_.reset(new (std::nothrow) float[ringEntries * 4]);
-    positions_.reset(new (std::nothrow) int64_t[ringEntries]);
+    // Each core starts its rings at its own offset within a 4 KiB page.
+    const size_t offset = size_t(kRingSkew) * size_t(((index % 16) + 16) % 16);
+    voiceStride_ = 4 * (ringLength_ + kRingSkew) + kRingSkew;
+    const size_t ringFloats = size_t(kVoiceSlots) * size_t(voiceStride_) + offset;
+    const size_t positionEntries = size_t(kVoiceSlots) * size_t(ringLength_ + kRingSkew) + offset;
+    rings_.reset(new (std::nothrow) float[ringFloats]);
+    positions_.reset(new (std::nothrow) int64_t[positionEntries]);
     zeros_.reset(new (std::nothrow) float[size_t(historyLength_ + kBlockSize)]);
     if (!rings_ || !positions_ || !zeros_) {
         freeBuffers();
         return 1;
     }
-    std::fill_n(rings_.get(), ringEntries * 4, 0.0f);
-    std::fill_n(positions_.get(), ringEntries, kNoPosition);
+    ringBase_ = rings_.get() + offset;
+    positionBase_ = positions_.get() + offset;
+    std::fill_n(rings_.get(), ringFloats, 0.0f);
+    std::fill_n(positions_.get(), positionEntries, kNoPosition);
     std::fill_n(zeros_.get(), size_t(historyLength_ + kBlockSize), 0.0f);
 
     for (OscillatorVoice& v : voices_) v = OscillatorVoice{};
@@ -80,6 +86,8 @@ int OscillatorCore::init(int index, double sampleRate, SineTableView sine, ExpTa
 void OscillatorCore::freeBuffers() {
     rings_.reset();
     positions_.reset();
+    ringBase_ = nullptr;
+    positionBase_ = nullptr;
     zeros_.reset();
 }
 
@@ -91,6 +99,11 @@ void OscillatorCore::setSampleRate(double sampleRate) {
     tickRate_ = float(table_->oversampling) * sampleRate_;
     const float millisecondSamples = sampleRate_ * 0.001f;
     coefficient1Ms_ = float(1.0 - std::exp(-1.0 / double(millisecondSamples)));
+    double power = 1.0;
+    for (float& g : glidePowers_) {
+        g = float(power);
+        power *= 1.0 - double(coefficient1Ms_);
+    }
     // A cycle shorter than one sample could never get past its own edges.
     maxFrequency_ = std::min(kMaxFrequencyHz, sampleRate_ * 0.5f);
 }
@@ -129,12 +142,20 @@ void OscillatorCore::stepChaos() {
     drift_ = float(double(drift_) - (double(drift_) - (1.0 - 2.0 * x3_)) * double(driftRate_));
 }
 
-int OscillatorCore::updateControls(OscillatorVoice& s, int counter, const OscillatorCoreInputs& in,
-                                   OscillatorCoreOutputs out) {
-    float target = in.pwm * 0.5f + s.widthSetting;
-    if (!(target >= 0.0f)) target = 0.0f;
-    if (target > kMaxWidth) target = kMaxWidth;
-    s.smoothedWidth -= (s.smoothedWidth - target) * coefficient1Ms_;
+#define OSTINAR_HOT_INLINE __attribute__((always_inline)) inline
+
+// The width glides as a one-pole w <- w - (w - target) c. The target holds
+// for a block, so after k steps w = target + (w0 - target) (1 - c)^k, taken
+// from a table of powers: no step waits for the one before it.
+OSTINAR_HOT_INLINE float OscillatorCore::glideStep(BlockControls& block) const {
+    const int k = ++block.glideStep;
+    return k < kGlideSteps ? block.widthTarget + block.glideFrom * glidePowers_[k] : block.widthTarget;
+}
+
+OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int counter, BlockControls& block,
+                                                      OscillatorCoreOutputs out) {
+    const float target = block.widthTarget;
+    s.smoothedWidth = glideStep(block);
     if (std::fabs(s.smoothedWidth) < 1e-37f) s.smoothedWidth = 0.0f;
     int again;
     if (s.startFlag != 1 && std::fabs(s.smoothedWidth - target) > kWidthGlideThreshold) {
@@ -144,14 +165,9 @@ int OscillatorCore::updateControls(OscillatorVoice& s, int counter, const Oscill
         s.smoothedWidth = target;
     }
 
-    const float* expFm = in.expFm ? in.expFm : zeros_.get() + historyLength_;
-    const float* linFm = in.linFm ? in.linFm : zeros_.get() + historyLength_;
-    float f = s.baseFrequency;
-    if (in.fmControlRate) {
-        if (expFm[0] != 0.0f) f *= expLookup(expFm[0]);
-        f += linFm[0] * kLinearFmHzPerUnit;
-    } else {
-        f = expLookup(expFm[counter]) * f + linFm[counter] * kLinearFmHzPerUnit;
+    float f = block.frequency;
+    if (!block.controlRate) {
+        f = expLookup(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
         again = 1;
     }
     if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
@@ -184,7 +200,7 @@ int OscillatorCore::updateControls(OscillatorVoice& s, int counter, const Oscill
     return again;
 }
 
-void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out) {
+OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out) {
     const int f = table_->oversampling;
     if (out.edges) {
         s.cycleTicks = int64_t(s.period * tickRate_ + 0.5f);
@@ -214,7 +230,7 @@ void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out)
     if (s.startFlag == 1) startVoice(s);
 }
 
-void OscillatorCore::startVoice(OscillatorVoice& s) {
+OSTINAR_HOT_INLINE void OscillatorCore::startVoice(OscillatorVoice& s) {
     s.hasRun = 1;
     s.startFlag = 0;
     x1_ = logistic(x1_, kStartChaosRate);
@@ -257,6 +273,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
     const int mask = ringMask_;
     const StepTable& table = *table_;
     const int64_t ticks = table.oversampling;
+    const int tickShift = table.oversamplingShift;
     const int64_t length = table.length;
     const int64_t centre = table.centre;
     const int rewindSamples = table.rewind;
@@ -266,6 +283,10 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
     const float sineLast = float(sine_.size - 1);
 
     int64_t* const sync = in.sync;
+    const bool eagerPosition = out.positions || sync != nullptr;
+    const bool wantRamp = out.ramp;
+    const bool wantPulse = out.pulse;
+    const bool plainOutputs = out.edges && !eagerPosition && !(out.triangle && loRange_) && !out.sine;
     int64_t syncWindow = 0;
     if (sync) {
         float w = in.syncPeriod * tickRate_ * 0.25f + 0.5f;
@@ -282,13 +303,119 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
         int previous = (p - 1) & mask;
         int counter = 0;
         int again = 1;
+
+        // Settings and control-rate modulation hold for the whole block.
+        BlockControls block;
+        block.expFm = in.expFm ? in.expFm : zeros_.get() + historyLength_;
+        block.linFm = in.linFm ? in.linFm : zeros_.get() + historyLength_;
+        block.controlRate = in.fmControlRate;
+        block.widthTarget = in.pwm * 0.5f + s.widthSetting;
+        if (!(block.widthTarget >= 0.0f)) block.widthTarget = 0.0f;
+        if (block.widthTarget > kMaxWidth) block.widthTarget = kMaxWidth;
+        block.glideFrom = s.smoothedWidth - block.widthTarget;
+        block.glideStep = 0;
+        block.frequency = s.baseFrequency;
+        if (block.controlRate) {
+            if (block.expFm[0] != 0.0f) block.frequency *= expLookup(block.expFm[0]);
+            block.frequency += block.linFm[0] * kLinearFmHzPerUnit;
+        }
+
+        float steadyFrequency = block.frequency;
+        if (!(steadyFrequency >= kMinFrequencyHz)) steadyFrequency = kMinFrequencyHz;
+        if (steadyFrequency > maxFrequency_) steadyFrequency = maxFrequency_;
+
         for (int n = 0; n < kBlockSize;) {
-            if (again) again = updateControls(s, counter, in, out);
-            s.position = int64_t(double(s.cycleTicks - s.highTicks) * (0.5 - s.ramp) +
-                                 (s.half == 0 ? double(s.highTicks) : 0.0) + 0.5);
+            // Fast stretch: only the ramp and pulse are taken, no sync edge is
+            // pending and the frequency holds, so up to the sample where an
+            // edge falls due a sample is one ramp step, a threshold test and
+            // at most a width glide step. It does exactly what the general
+            // step below does in that case.
+            if (plainOutputs && s.edgeState != 2 && s.startFlag != 1 &&
+                !(s.edgeState == 1 && s.edgeCount >= rewindSamples) &&
+                (!again || (block.controlRate && steadyFrequency == s.frequency))) {
+                const double slope = s.slope;
+                const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
+                const float pulse = s.pulse;
+                const float target = block.widthTarget;
+                const float width = s.width;
+                double ramp = s.ramp;
+                float smoothed = s.smoothedWidth;
+                int edgeState = s.edgeState;
+                int edgeCount = s.edgeCount;
+                int lastEdge = s.lastEdge;
+                bool latched = false, differs = false, anyDiffered = false;
+                float lastDiffering = 0.0f;
+                const int room = kBlockSize - n;
+                const int p0 = p;
+                int k = 0;
+                auto step = [&](int j) {
+                    ramp -= slope;
+                    if (threshold >= ramp) {
+                        edgeState = 1;
+                        ++edgeCount;
+                    }
+                    if (wantRamp) ring1[j] += float(ramp);
+                    if (wantPulse) ring2[j] += pulse;
+                };
+                while (again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
+                    smoothed = glideStep(block);
+                    if (std::fabs(smoothed) < 1e-37f) smoothed = 0.0f;
+                    if (!(std::fabs(smoothed - target) > kWidthGlideThreshold)) {
+                        again = 0;
+                        smoothed = target;
+                    }
+                    // Sync mode and pending width are latched only while no
+                    // edge is being counted.
+                    if (edgeState == 0) {
+                        latched = true;
+                        differs = smoothed != width;
+                        if (differs) {
+                            anyDiffered = true;
+                            lastDiffering = smoothed;
+                        }
+                    }
+                    step((p0 + k) & mask);
+                    ++k;
+                }
+                while (!again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
+                    step((p0 + k) & mask);
+                    ++k;
+                }
+                if (lastEdge >= 0 && ((lastEdge - p0) & mask) < k) lastEdge = -1;
+                counter += k;
+                n += k;
+                p = (p0 + k) & mask;
+                previous = (p - 1) & mask;
+                s.ramp = ramp;
+                s.smoothedWidth = smoothed;
+                s.edgeState = edgeState;
+                s.edgeCount = edgeCount;
+                s.lastEdge = lastEdge;
+                if (latched) {
+                    s.syncMode = s.syncModeSetting;
+                    s.widthPending = differs ? 1 : 0;
+                    if (anyDiffered) {
+                        s.shapingDirty = 1;
+                        s.shapingWidth = lastDiffering;
+                        s.shapingFrequency = s.frequency;
+                    }
+                }
+                continue;
+            }
+
+            if (again) again = updateControls(s, counter, block, out);
+            // The cycle position follows from the ramp; it is worked out only
+            // where somebody needs it.
+            const double rampBefore = s.ramp;
+            const int halfBefore = s.half;
+            auto positionNow = [&]() {
+                return int64_t(double(s.cycleTicks - s.highTicks) * (0.5 - rampBefore) +
+                               (halfBefore == 0 ? double(s.highTicks) : 0.0) + 0.5);
+            };
+            if (eagerPosition) s.position = positionNow();
 
             if (out.edges) {
-                s.position += ticks;
+                if (eagerPosition) s.position += ticks;
                 s.ramp -= s.slope;
                 const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
 
@@ -355,6 +482,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                 }
 
                 if (due) {
+                    if (!eagerPosition) s.position = positionNow() + ticks;
                     // Jitter: every edge shrinks a little. The pulse lands on
                     // +-0.5 scaled by the same shrink, so its level never
                     // wanders however the shrink differs from edge to edge.
@@ -373,27 +501,25 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     if (i > length - 1) i = length - 1;
                     if (i > 0) {
                         const float* tap = table.tapsAt(i);
-                        const int64_t count = i / ticks + (i % ticks > 0 ? 1 : 0);
-                        int j = previous;
-                        for (int64_t m = 0; m < count; ++m) {
-                            const float t = tap[-m];
-                            ring1[j] += float(double(t) * rampJump);
-                            ring2[j] += pulseJump * t;
-                            j = (j - 1) & mask;
-                        }
+                        const int64_t count = (i >> tickShift) + ((i & (ticks - 1)) > 0 ? 1 : 0);
+                        if (wantRamp)
+                            for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
+                                ring1[j] += float(double(tap[-m]) * rampJump);
+                        if (wantPulse)
+                            for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
+                                ring2[j] += pulseJump * tap[-m];
                     }
                     i = s.position + d;
                     if (i < 0) i = 0;
                     if (i < length) {
                         const float* tap = table.tapsAt(i);
-                        const int64_t count = (length - 1 - i) / ticks + 1;
-                        int j = p;
-                        for (int64_t m = 0; m < count; ++m) {
-                            const float t = tap[m];
-                            ring1[j] += float(double(t) * rampJump - rampJump);
-                            ring2[j] += pulseJump * t - pulseJump;
-                            j = (j + 1) & mask;
-                        }
+                        const int64_t count = ((length - 1 - i) >> tickShift) + 1;
+                        if (wantRamp)
+                            for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
+                                ring1[j] += float(double(tap[m]) * rampJump - rampJump);
+                        if (wantPulse)
+                            for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
+                                ring2[j] += pulseJump * tap[m] - pulseJump;
                     }
                     s.ramp += rampJump;
                     s.edgeState = 0;
@@ -407,9 +533,9 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                         s.position -= ticks;
                         p = previous;
                         previous = (previous - 1) & mask;
-                        ring1[p] -= float(s.ramp);
-                        ring5[p] = s.position;
-                        ring2[p] -= s.pulse;
+                        if (wantRamp) ring1[p] -= float(s.ramp);
+                        if (out.positions) ring5[p] = s.position;
+                        if (wantPulse) ring2[p] -= s.pulse;
                         --counter;
                         --n;
                     }
@@ -428,9 +554,9 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     }
                 }
 
-                ring1[p] += float(s.ramp);
-                ring2[p] += s.pulse;
-                ring5[p] = s.position;
+                if (wantRamp) ring1[p] += float(s.ramp);
+                if (wantPulse) ring2[p] += s.pulse;
+                if (out.positions) ring5[p] = s.position;
             }
 
             if (triangleLines) {
@@ -453,18 +579,24 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
         }
         s.ringPosition = p;
     }
-    applyShaping(s);
+    // G and k serve only the triangle taken from the pulse; they wait (with
+    // the width and frequency they belong to) until somebody takes it.
+    if (out.triangle) applyShaping(s);
     voices_[voice] = s;
 }
 
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {
     const float* src = ring(voice, r);
-    for (int i = 0; i < kBlockSize; ++i) out[i] = src[(blockStart_ + i) & ringMask_];
+    const int first = std::min(kBlockSize, ringLength_ - blockStart_);
+    std::copy_n(src + blockStart_, first, out);
+    std::copy_n(src, kBlockSize - first, out + first);
 }
 
 void OscillatorCore::readPositions(int voice, int64_t* out) const {
     const int64_t* src = positionRing(voice);
-    for (int i = 0; i < kBlockSize; ++i) out[i] = src[(blockStart_ + i) & ringMask_];
+    const int first = std::min(kBlockSize, ringLength_ - blockStart_);
+    std::copy_n(src + blockStart_, first, out);
+    std::copy_n(src, kBlockSize - first, out + first);
 }
 
 bool OscillatorCore::pulseHighInBlock(int voice) const {
@@ -476,15 +608,15 @@ bool OscillatorCore::pulseHighInBlock(int voice) const {
 
 void OscillatorCore::clearBehind(int voice, OscillatorRing r) {
     float* dst = ring(voice, r);
-    const int start = blockStart_ - lookahead_;
-    for (int i = 0; i < kBlockSize; ++i) dst[(start + i) & ringMask_] = 0.0f;
+    const int start = (blockStart_ - lookahead_) & ringMask_;
+    const int first = std::min(kBlockSize, ringLength_ - start);
+    std::fill_n(dst + start, first, 0.0f);
+    std::fill_n(dst, kBlockSize - first, 0.0f);
 }
 
 void OscillatorCore::finishVoiceBlock(int voice) {
     clearBehind(voice, OscillatorRing::Ramp);
     clearBehind(voice, OscillatorRing::Pulse);
-    clearBehind(voice, OscillatorRing::Triangle);
-    clearBehind(voice, OscillatorRing::Sine);
 }
 
 void OscillatorCore::advanceBlock() { blockStart_ = (blockStart_ + kBlockSize) & ringMask_; }

@@ -42,11 +42,16 @@ struct ExpTableView {
     float upper = 0;
 };
 
-// Which outputs somebody takes; nothing is computed for the others.
+// Which outputs somebody takes; nothing is computed for the others. A ring
+// that was not rendered holds silence for up to the lookahead after its output
+// is taken again.
 struct OscillatorCoreOutputs {
     bool edges = false;     // ramp, pulse, cycle positions, cycle gate or triangle
     bool triangle = false;  // triangle (needs `edges` as well)
     bool sine = false;
+    bool positions = true;  // cycle positions (ring 5, for sync inputs; needs `edges`)
+    bool ramp = true;       // ramp samples (ring 1; needs `edges`)
+    bool pulse = true;      // pulse samples (ring 2: pulse, pulse-derived triangle, cycle gate)
 };
 
 // Modulation for one voice and one block. Buffers are indexed by the sample
@@ -160,8 +165,10 @@ public:
     // True when any pulse sample of the block at the read position is high.
     bool pulseHighInBlock(int voice) const;
     // Clears the block D samples behind the read position, which the render
-    // has finished with; the ramp and pulse rings accumulate and must be
-    // cleared before they come round again.
+    // has finished with. The ramp and pulse rings accumulate, so
+    // finishVoiceBlock() clears them after every rendered block; the triangle
+    // and sine rings are overwritten by the render and need clearing only
+    // while their outputs are taken.
     void clearBehind(int voice, OscillatorRing ring);
     void finishVoiceBlock(int voice);
     // Moves the read position on by one block (once per block for all voices).
@@ -175,17 +182,34 @@ public:
     double driftValue() const { return drift_; }
 
 private:
-    struct Edge;
-    int updateControls(OscillatorVoice& s, int counter, const OscillatorCoreInputs& in,
-                       OscillatorCoreOutputs out);
+    struct BlockControls {
+        const float* expFm;
+        const float* linFm;
+        bool controlRate;
+        float widthTarget;
+        float glideFrom;  // width - target at the start of the block
+        int glideStep;    // glide steps taken in this block
+        float frequency;  // with control-rate modulation applied
+    };
+    int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out);
+    float glideStep(BlockControls& block) const;
+    // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has
+    // long arrived (within 3e-5 of its distance up to 192 kHz).
+    static constexpr int kGlideSteps = 2048;
+    float glidePowers_[kGlideSteps] = {};
     void updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out);
     void startVoice(OscillatorVoice& s);
     void stepChaos();
     void applyShaping(OscillatorVoice& s) const;
     float* ring(int voice, OscillatorRing r) const {
-        return rings_.get() + (size_t(voice) * 4 + size_t(r)) * size_t(ringLength_);
+        return ringBase_ + size_t(voice) * size_t(voiceStride_) + size_t(r) * size_t(ringLength_ + kRingSkew);
     }
-    int64_t* positionRing(int voice) const { return positions_.get() + size_t(voice) * size_t(ringLength_); }
+    int64_t* positionRing(int voice) const { return positionBase_ + size_t(voice) * size_t(ringLength_ + kRingSkew); }
+
+    // Rings are spaced and offset by a few cache lines so that the rings of
+    // neighbouring voices and of the nine oscillators do not all map onto the
+    // same cache sets (their sizes are multiples of 1 KiB).
+    static constexpr int kRingSkew = 16;
 
     int index_ = -1;
     float sampleRate_ = 44100.0f;
@@ -215,6 +239,9 @@ private:
 
     std::unique_ptr<float[]> rings_;
     std::unique_ptr<int64_t[]> positions_;
+    float* ringBase_ = nullptr;
+    int64_t* positionBase_ = nullptr;
+    int voiceStride_ = 0;
     std::unique_ptr<float[]> zeros_;
     OscillatorVoice voices_[kVoiceSlots];
 };

@@ -85,6 +85,7 @@ void build(const StepTableShape& shape, OwnedStepTable& out) {
     t.span = l / f;
     t.rewind = (t.span / 2) / 2;
     t.tapsPerPhase = taps;
+    while ((1 << t.oversamplingShift) < f) ++t.oversamplingShift;
     t.steps = out.steps.data();
     t.phases = out.phases.data();
 }

@@ -24,12 +24,13 @@ struct StepTable {
     int span = 0;             // zc = L / F, in whole samples
     int rewind = 0;           // M = (zc / 2) / 2: samples an edge is delayed by
     int tapsPerPhase = 0;     // entries per phase run: ceil(L / F) + 1
+    int oversamplingShift = 0;  // log2(F): F is a power of two
     const float* steps = nullptr;   // L entries
     const float* phases = nullptr;  // F runs of tapsPerPhase entries; 1.0 past the end
 
     // The run of phase (i mod F), positioned at tap i / F. Valid for 0 <= i < L.
     const float* tapsAt(int64_t i) const {
-        return phases + (i % oversampling) * tapsPerPhase + i / oversampling;
+        return phases + (i & (oversampling - 1)) * tapsPerPhase + (i >> oversamplingShift);
     }
 };
 

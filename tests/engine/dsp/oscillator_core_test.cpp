@@ -80,6 +80,8 @@ struct CoreRig {
     }
     void endBlock(int v) {
         core.finishVoiceBlock(v);
+        if (outs.sine) core.clearBehind(v, OscillatorRing::Sine);
+        if (outs.triangle && core.loRange()) core.clearBehind(v, OscillatorRing::Triangle);
         core.advanceBlock();
     }
     std::vector<float> render(size_t samples, OscillatorRing which = OscillatorRing::Ramp, int v = 0) {
@@ -310,6 +312,29 @@ TEST(OscillatorCore, PendingSyncDoesNotOutliveItsSource) {
     EXPECT_NEAR(crossingFrequency(saw, 44100.0, 0, saw.size()), 1100.0, 1100.0 * 1e-3);
 }
 
+// Work is skipped for outputs nobody takes; what is taken must not change
+// with it, bit for bit, whatever the width glide and frequency do.
+TEST(OscillatorCore, RampIsTheSameWhicheverOtherOutputsAreTaken) {
+    auto run = [](OscillatorCoreOutputs outs) {
+        CoreRig rig(44100.0);
+        rig.outs = outs;
+        std::vector<float> out;
+        float buf[kBlock];
+        for (int b = 0; b < 2000; ++b) {
+            rig.frequency = 300.0f + 200.0f * float(b / 300);
+            rig.in.pwm = 0.8f * float(std::sin(b * 0.05));
+            rig.width = b < 1000 ? 0.2f : 0.5f;
+            rig.renderBlock(0, OscillatorRing::Ramp, buf);
+            out.insert(out.end(), buf, buf + kBlock);
+            rig.endBlock(0);
+        }
+        return out;
+    };
+    const std::vector<float> everything = run({true, false, false, true, true, true});
+    EXPECT_EQ(run({true, false, false, false, true, false}), everything);
+    EXPECT_EQ(run({true, false, true, false, true, true}), everything);
+}
+
 TEST(OscillatorCore, SineOutputIsAPureTone) {
     CoreRig rig(44100.0);
     rig.outs = {false, false, true};
@@ -391,6 +416,7 @@ TEST(OscillatorCore, FreshCoresRenderIdentically) {
                 rig.core.readBlock(v, OscillatorRing::Sine, buf);
                 out.insert(out.end(), buf, buf + kBlock);
                 rig.core.finishVoiceBlock(v);
+                rig.core.clearBehind(v, OscillatorRing::Sine);
             }
             rig.core.advanceBlock();
         }

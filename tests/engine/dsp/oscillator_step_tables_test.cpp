@@ -32,6 +32,7 @@ TEST(StepTables, GeometryFollowsTheSampleRate) {
         EXPECT_EQ(t.span, g.span);
         EXPECT_EQ(t.rewind, g.rewind);
         EXPECT_FLOAT_EQ(t.tickFraction * float(t.oversampling), 1.0f);
+        EXPECT_EQ(1 << t.oversamplingShift, t.oversampling);
     }
 }
 

@@ -1,0 +1,102 @@
+// Oscillator voice core: cost of band-limited saws, as a ratio to real time.
+// Counters: "x_realtime" is seconds of audio rendered per second of CPU;
+// "cpu_percent" is the share of one core that real-time rendering takes.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/dsp/oscillator_core.h"
+
+namespace {
+
+using ostinar::ExpTableView;
+using ostinar::OscillatorCore;
+using ostinar::OscillatorCoreInputs;
+using ostinar::OscillatorRing;
+using ostinar::SineTableView;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = OscillatorCore::kBlockSize;
+
+struct Tables {
+    std::vector<float> sine, exp16;
+    Tables() : sine(8193), exp16(8192) {
+        for (int j = 0; j < 8192; ++j) {
+            sine[size_t(j)] = float(std::sin(double(j) * 2.0 * 3.14159265358979323846 / 8192.0));
+            exp16[size_t(j)] = float(std::pow(16.0, -3.0 + 6.0 * j / 8192.0));
+        }
+        sine[8192] = sine[0];
+    }
+};
+
+void setCounters(benchmark::State& state) {
+    const double audioSeconds = double(kBlock) / kRate;
+    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cpu_percent"] = benchmark::Counter(
+        audioSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One voice, one saw at 440 Hz, ramp copied out every block.
+void BM_OneSaw440(benchmark::State& state) {
+    static const Tables tables;
+    OscillatorCore core;
+    core.init(1, kRate, {tables.sine.data(), 8192}, {tables.exp16.data(), 8192, -3.0f, 3.0f});
+    std::vector<float> zeros(size_t(core.historyLength() + kBlock), 0.0f);
+    OscillatorCoreInputs in;
+    in.expFm = in.linFm = zeros.data() + core.historyLength();
+    float out[kBlock];
+    for (auto _ : state) {
+        core.setVoiceControls(0, 440.0f, 0.0f, 0);
+        core.renderVoice(0, in, {true, false, false, false, true, false});
+        core.readBlock(0, OscillatorRing::Ramp, out);
+        benchmark::DoNotOptimize(out);
+        core.finishVoiceBlock(0);
+        core.advanceBlock();
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_OneSaw440);
+
+// Nine oscillators of 32 voices each: saws from 65 Hz to about 1.2 kHz (a
+// wide chord), pulse width swept by a slow modulation different for every
+// oscillator.
+void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
+    static const Tables tables;
+    constexpr int kOscillators = 9;
+    constexpr int kVoices = 32;
+    std::unique_ptr<OscillatorCore[]> cores(new OscillatorCore[kOscillators]);
+    for (int o = 0; o < kOscillators; ++o)
+        cores[o].init(o + 1, kRate, {tables.sine.data(), 8192}, {tables.exp16.data(), 8192, -3.0f, 3.0f});
+    std::vector<float> zeros(size_t(cores[0].historyLength() + kBlock), 0.0f);
+    OscillatorCoreInputs in;
+    in.expFm = in.linFm = zeros.data() + cores[0].historyLength();
+    float hz[kOscillators][kVoices];
+    for (int o = 0; o < kOscillators; ++o)
+        for (int v = 0; v < kVoices; ++v) hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
+    float out[kBlock];
+    long block = 0;
+    for (auto _ : state) {
+        for (int o = 0; o < kOscillators; ++o) {
+            OscillatorCore& core = cores[o];
+            in.pwm = 0.6f * float(std::sin(double(block) * 0.003 * (o + 1)));
+            for (int v = 0; v < kVoices; ++v) {
+                core.setVoiceControls(v, hz[o][v], 0.4f, 0);
+                core.renderVoice(v, in, {true, false, false, false, true, false});
+                core.readBlock(v, OscillatorRing::Ramp, out);
+                benchmark::DoNotOptimize(out);
+                core.finishVoiceBlock(v);
+            }
+            core.advanceBlock();
+        }
+        ++block;
+    }
+    setCounters(state);
+}
+BENCHMARK(BM_NineOscillators32VoicesSawPwm);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -106,6 +106,38 @@ public:
     static bool isOutputJack(int32_t out) { return out >= 0 && out < kOutputJackCount; }
     static bool isInputJack(int32_t in);
 
+    // ---- Notes, voices and gates (engine/voices.cpp) ----
+    // Unlocked: the dispatcher calls them under its hold of the engine lock. Note commands read
+    // `note` and `velocity` of the message; notes clamp to 21..127, velocities to 0..126.
+    void noteOnPoly(const ModuleMessage& m);
+    void noteOffPoly(const ModuleMessage& m);
+    void noteOnMono(const ModuleMessage& m);
+    void noteOffMono(const ModuleMessage& m);
+    // Gate on (on != 0) or off of one voice slot of a trigger source's 32 records.
+    void setGate(GateRecord* records, int32_t on, int32_t voice);
+    // Gate on of follow trigger `follower` (1..4) for the voice when the note is in its range.
+    void keyRangeTrigger(int32_t note, int32_t voice, int32_t follower);
+    // Follower output and semitone position of one voice; fills the follower's buffer if patched.
+    void keyboardFollow(float note, int32_t voice, int32_t follower);
+    // base x the follower's semitone ratio for the voice; a follower outside 1..4 gives base.
+    float followerFrequency(float base, int32_t follower, int32_t voice) const;
+    // Silences everything until the next note: releases every key and gate, forgets held keys
+    // and the mono stack, then reset().
+    void allNotesOff();
+    // Idles every envelope voice, clears the bus effects and both FIFOs' samples.
+    void reset();
+    void setVoiceCount(int32_t n);
+    // Hold pedal: while on, let-go keys keep their gates; turning it off closes them.
+    void setHold(int32_t on);
+    // Play-mode change: closes every gate, empties the stack and forgets every note.
+    void forgetAllNotes();
+    // Per-block voice control pass. The render calls it once per block, under its lock, BEFORE
+    // the module pass: glide steps, keyboard followers (values, positions, follower buffers).
+    void updateVoicesForBlock();
+    // The render calls it once per block AFTER the module pass: voice states from the VCA
+    // envelopes, then the one-block trigger flags are cleared unless a note arrived meanwhile.
+    void finishVoicesForBlock();
+
     // ---- Read-outs for the editor ----
     // The external-input lamps are atomics; the others read render state and hold the engine lock
     // for the read (an editor poll may wait for the block in progress, never the other way round).

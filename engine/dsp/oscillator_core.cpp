@@ -408,11 +408,17 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
             // where somebody needs it.
             const double rampBefore = s.ramp;
             const int halfBefore = s.half;
-            auto positionNow = [&]() {
+            auto cyclePosition = [&]() {
                 return int64_t(double(s.cycleTicks - s.highTicks) * (0.5 - rampBefore) +
                                (halfBefore == 0 ? double(s.highTicks) : 0.0) + 0.5);
             };
-            if (eagerPosition) s.position = positionNow();
+            bool positionReady = eagerPosition;
+            auto ensurePosition = [&]() {
+                if (positionReady) return;
+                positionReady = true;
+                s.position = cyclePosition() + ticks;
+            };
+            if (eagerPosition) s.position = cyclePosition();
 
             if (out.edges) {
                 if (eagerPosition) s.position += ticks;
@@ -448,6 +454,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     s.edgeCount += 1;
                     if (s.edgeCount > rewindSamples + 1) {
                         due = true;
+                        ensurePosition();
                         a = s.position - k;
                         rampJump = 0.5 - s.syncPhase;
                         c = s.edgeCount - 1;
@@ -482,7 +489,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                 }
 
                 if (due) {
-                    if (!eagerPosition) s.position = positionNow() + ticks;
+                    ensurePosition();
                     // Jitter: every edge shrinks a little. The pulse lands on
                     // +-0.5 scaled by the same shrink, so its level never
                     // wanders however the shrink differs from edge to edge.

@@ -20,6 +20,12 @@
 // The core owns its rings and borrows the sine and 16^x tables. It knows
 // nothing of jacks: the owner sums its modulation inputs into the buffers of
 // OscillatorCoreInputs and copies the rings out after each block.
+//
+// Per block the owner does, for every voice it renders: setVoiceControls,
+// renderVoice, readBlock / readPositions / pulseHighInBlock for the taken
+// outputs, finishVoiceBlock (and clearBehind for a taken sine or low-range
+// triangle); then advanceBlock once. A voice it stops rendering after it has
+// run (voice(v).hasRun) goes back through resetVoice.
 
 #include <cstdint>
 #include <memory>

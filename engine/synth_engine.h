@@ -90,6 +90,15 @@ public:
     // One internal block into left/right (the caller holds the engine lock).
     void renderBlock(float* left, float* right);
 
+    // ---- Commands (engine/dispatch*.cpp) ----
+    // One command from any thread: holds the engine lock for the call. Codes without a meaning,
+    // and values outside 1..137, change nothing. Always 0. Code 16 writes its clamped pulse width
+    // back into the message.
+    int32_t dispatch(ModuleMessage& message, ModuleCode code);
+    // The same command under the caller's hold of the lock (for code already inside a locked
+    // entry point, such as allNotesOff's note-off).
+    int32_t applyCommand(ModuleMessage& message, ModuleCode code);
+
     // ---- Patch routing (any thread; each call holds the engine lock) ----
     // Makes the cable unless the input already holds one or either id is not a jack. Always 0.
     int32_t connect(int32_t out, int32_t in);

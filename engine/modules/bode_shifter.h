@@ -17,7 +17,7 @@ struct BodeShifterSettings {
     RangeTable sineTable;
     float baseFrequency = 0;
     int32_t range = 0;
-    int32_t mix = 0;
+    float mix = 0;  // crossfade of output M from A (0) to B (1)
     float fmAmount1 = 0;
     float fmAmount2 = 0;
     float fmAmount3 = 0;

@@ -1,0 +1,277 @@
+// The command dispatcher: every change from outside the audio path is one (message, code) call.
+// The route table maps each code to its handler and the instance it addresses; codes without a
+// route do nothing. This file also holds the commands that change engine-wide fields: notes,
+// play modes, keyboard followers, glide, controllers, voice counts, transport and master.
+#include <array>
+#include <cmath>
+
+#include "engine/dispatch_commands.h"
+#include "engine/synth_engine.h"
+
+namespace ostinar {
+
+namespace {
+
+struct CommandRoute {
+    commands::Handler run = nullptr;
+    int32_t instance = 0;
+};
+
+using RouteTable = std::array<CommandRoute, kLastModuleCode + 1>;
+
+constexpr RouteTable buildRoutes() {
+    RouteTable t{};
+    const auto route = [&t](ModuleCode code, commands::Handler run, int32_t instance = 0) {
+        t[static_cast<std::size_t>(code)] = CommandRoute{run, instance};
+    };
+    using C = ModuleCode;
+    namespace k = commands;
+    route(C::Note, k::note);
+    route(C::EnvelopeVca1, k::envelope, 0);
+    route(C::EnvelopeVca2, k::envelope, 1);
+    route(C::EnvelopeAux1, k::envelope, 2);
+    route(C::EnvelopeAux2, k::envelope, 3);
+    route(C::EnvelopeAux3, k::envelope, 4);
+    route(C::EnvelopeAux4, k::envelope, 5);
+    route(C::EnvelopeAux5, k::envelope, 6);
+    route(C::EnvelopeAux6, k::envelope, 7);
+    route(C::Oscillator, k::oscillator);
+    route(C::FilterKeys1, k::filterKeys, 0);
+    route(C::FilterKeys2, k::filterKeys, 1);
+    route(C::FilterKeys3, k::filterKeys, 2);
+    route(C::FilterKeys4, k::filterKeys, 3);
+    route(C::MixerChannel, k::mixerChannel);
+    route(C::MixerLevel, k::mixerLevel);
+    route(C::MixerFlag, k::mixerFlag);
+    route(C::PlayMode, k::playMode);
+    route(C::SampleRate, k::sampleRate);
+    route(C::KeyFollower1, k::keyFollower, 0);
+    route(C::KeyFollower2, k::keyFollower, 1);
+    route(C::KeyFollower3, k::keyFollower, 2);
+    route(C::KeyFollower4, k::keyFollower, 3);
+    route(C::Glide, k::glide);
+    route(C::BendRanges, k::bendRanges);
+    route(C::PitchBend, k::pitchBend);
+    route(C::ModWheel, k::modWheel);
+    route(C::Pads, k::pads);
+    route(C::ReleaseLimit, k::releaseLimit);
+    route(C::Aftertouch, k::aftertouch);
+    route(C::FilterMod1, k::filterModulation, 0);
+    route(C::FilterMod2, k::filterModulation, 1);
+    route(C::FilterMod3, k::filterModulation, 2);
+    route(C::FilterMod4, k::filterModulation, 3);
+    route(C::OscillatorFm, k::oscillatorFm);
+    route(C::OscillatorPwm, k::oscillatorPwm);
+    route(C::Vca1Am, k::vcaAm, 0);
+    route(C::Vca2Am, k::vcaAm, 1);
+    route(C::BusGainsLeft, k::busGains, 0);
+    route(C::BusGainsRight, k::busGains, 1);
+    route(C::FilterBank1Band, k::filterBankBand, 0);
+    route(C::FilterBank2Band, k::filterBankBand, 1);
+    route(C::Vca1Level, k::vcaLevel, 0);
+    route(C::Vca2Level, k::vcaLevel, 1);
+    route(C::TriggerDelay, k::triggerDelay);
+    route(C::Noise, k::noise);
+    route(C::Delay1, k::delay, 0);
+    route(C::Delay2, k::delay, 1);
+    route(C::Chorus1, k::chorus, 0);
+    route(C::Chorus2, k::chorus, 1);
+    route(C::Lfo1, k::lfo, 0);
+    route(C::Lfo2, k::lfo, 1);
+    route(C::SequencerStep, k::sequencerStep);
+    route(C::SequencerSettings, k::sequencerSettings);
+    route(C::SequencerRun, k::sequencerRun);
+    route(C::SequencerStop, k::sequencerStop);
+    route(C::SequencerStepAndRow, k::sequencerStepAndRow);
+    route(C::SequencerRow, k::sequencerRow);
+    route(C::FilterSequencer1, k::filterSequencer, 0);
+    route(C::FilterSequencer2, k::filterSequencer, 1);
+    route(C::FilterSequencer3, k::filterSequencer, 2);
+    route(C::FilterSequencer4, k::filterSequencer, 3);
+    route(C::OscillatorSequencer, k::oscillatorSequencer);
+    route(C::VoiceCount, k::voiceCount);
+    route(C::OscillatorCommon, k::oscillatorCommon);
+    route(C::ExternalTrigger1, k::externalTrigger, 0);
+    route(C::ExternalTrigger2, k::externalTrigger, 1);
+    route(C::ReferenceTone, k::referenceTone);
+    route(C::Hold, k::hold);
+    route(C::Follower1, k::envelopeFollower, 0);
+    route(C::Follower2, k::envelopeFollower, 1);
+    route(C::Follower3, k::envelopeFollower, 2);
+    route(C::Follower4, k::envelopeFollower, 3);
+    route(C::SampleHold1, k::sampleHold, 0);
+    route(C::SampleHold2, k::sampleHold, 1);
+    route(C::RingMod, k::ringMod);
+    route(C::VoiceSpread, k::voiceSpread);
+    route(C::Drift, k::drift);
+    route(C::FormantBand, k::formantBand);
+    route(C::BodeShifter, k::bodeShifter);
+    route(C::Phaser1, k::phaser, 0);
+    route(C::Phaser2, k::phaser, 1);
+    route(C::EffectChoice, k::effectChoice);
+    route(C::ModEffect1, k::modEffectSwitch, 0);
+    route(C::ModEffect2, k::modEffectSwitch, 1);
+    route(C::Master, k::master);
+    route(C::FormantVowel, k::formantVowel);
+    return t;
+}
+
+constexpr RouteTable kRoutes = buildRoutes();
+
+constexpr int32_t kNoteOnSelector = 3;
+
+}  // namespace
+
+int32_t SynthEngine::dispatch(ModuleMessage& message, ModuleCode code) {
+    EngineLockGuard guard(engineLock);
+    return applyCommand(message, code);
+}
+
+int32_t SynthEngine::applyCommand(ModuleMessage& message, ModuleCode code) {
+    const auto c = static_cast<int32_t>(code);
+    if (c < kFirstModuleCode || c > kLastModuleCode) return 0;
+    const CommandRoute& r = kRoutes[static_cast<std::size_t>(c)];
+    if (r.run) r.run(*this, message, r.instance);
+    return 0;
+}
+
+namespace commands {
+
+void note(SynthEngine& e, ModuleMessage& m, int32_t) {
+    // A render running beside this command keeps the triggers it sets.
+    e.notesPending.store(1);
+    const bool poly = e.polyMode == 1;
+    if (m.selector == kNoteOnSelector) {
+        if (poly) e.noteOnPoly(m);
+        else e.noteOnMono(m);
+    } else {
+        if (poly) e.noteOffPoly(m);
+        else e.noteOffMono(m);
+    }
+}
+
+void playMode(SynthEngine& e, ModuleMessage& m, int32_t) {
+    struct ModeCodes {
+        int32_t oscillator, mixer, vca, filter;
+    };
+    // Mono and unison run every voice slot each block; poly runs only sounding voices.
+    constexpr ModeCodes kEveryBlock{12, 129, 104, 9};
+    constexpr ModeCodes kSoundingOnly{13, 130, 105, 10};
+    const auto tellModules = [&e](const ModeCodes& c) {
+        for (int32_t i = 0; i < kOscillatorCount; ++i) e.oscillators[i].handleMessage(e.oscillatorSettings, c.oscillator);
+        e.mixer.handleMessage(e.mixerSettings, c.mixer);
+        for (auto& v : e.vcas) v.handleMessage(e.vcaSettings, c.vca);
+        for (auto& f : e.filters) f.handleMessage(e.filterSettings, c.filter);
+    };
+    switch (m.playMode) {
+        case 0:
+        case 1: {
+            const bool unison = m.playMode == 1;
+            e.setVoiceCount(unison ? clampVoiceCount(e.configuredVoices) : 1);
+            e.polyMode = 0;
+            e.unisonMode = unison ? 1 : 0;
+            e.allVoicesEachBlock = 1;
+            tellModules(kEveryBlock);
+            e.sequencerSettings.unison = unison ? 1 : 0;
+            break;
+        }
+        case 2:
+            e.setVoiceCount(clampVoiceCount(e.configuredVoices));
+            e.polyMode = 1;
+            e.unisonMode = 0;
+            e.sequencerSettings.unison = 0;
+            e.allVoicesEachBlock = 0;
+            tellModules(kSoundingOnly);
+            break;
+        default: break;
+    }
+    // Whatever the mode value: no note survives a change of play mode.
+    e.sequencer.handleMessage(e.sequencerSettings, 17);
+    e.forgetAllNotes();
+}
+
+void sampleRate(SynthEngine& e, ModuleMessage& m, int32_t) {
+    // setSampleRate refuses a rate that is not a positive finite number and then changes nothing,
+    // so a zero rate can never reach the divisions that follow from it.
+    e.setSampleRate(m.sampleRate);
+}
+
+void keyFollower(SynthEngine& e, ModuleMessage& m, int32_t follower) {
+    KeyboardFollower& f = e.keyFollowers[follower];
+    f.threshold = m.followThreshold;
+    f.pivot = m.followPivot;
+    f.slope = m.followSlope;
+    f.triggerLow = m.followTriggerLow;
+    f.triggerHigh = m.followTriggerHigh;
+    f.glideOn = m.followGlide == 0 ? 0 : 1;
+    f.steppedGlide = (m.followGlide == 0 || m.followGlide == 1) ? 0 : 1;
+    f.bendOn = m.followBend == 0 ? 0 : 1;
+    f.bendSign = (m.followBend == 0 || m.followBend == 1) ? 1.0f : -1.0f;
+}
+
+void glide(SynthEngine& e, ModuleMessage& m, int32_t) {
+    e.glideEveryNote = m.glideEveryNote;
+    e.legatoKeepsGate = m.legatoKeepsGate;
+    e.glideOn = m.busSwitch;
+    // glideRate = 127 / (10 x time) note steps per block; a rate of 1 means no glide. A time that
+    // is not positive (or NaN) also means no glide, so the glide position can never run away.
+    e.glideRate = m.glideTime > 0.0f ? 127.0f / (m.glideTime * 10.0f) : 1.0f;
+}
+
+void modWheel(SynthEngine& e, ModuleMessage& m, int32_t) { e.modWheelTarget = m.modWheel; }
+
+void pads(SynthEngine& e, ModuleMessage& m, int32_t) {
+    e.padTarget[0] = m.modAmount1;
+    e.padTarget[1] = m.modAmount2;
+    e.padTarget[2] = m.modAmount3;
+    e.padTarget[3] = m.modAmount4;
+}
+
+void releaseLimit(SynthEngine& e, ModuleMessage& m, int32_t) {
+    int32_t limit = m.releaseVoiceLimit;
+    if (limit < 1) limit = 1;
+    if (limit >= e.activeVoices) limit = e.activeVoices - 1;
+    e.releaseVoiceLimit = limit;
+}
+
+void aftertouch(SynthEngine& e, ModuleMessage& m, int32_t) {
+    const int32_t n = e.activeVoices < kVoiceSlots ? e.activeVoices : kVoiceSlots;
+    for (int32_t v = 0; v < n; ++v) {
+        if (e.voiceState[v] != kVoiceSounding) continue;
+        if (m.note >= 0 && e.voiceNote[v] != m.note) continue;
+        e.aftertouchTarget[v] = m.aftertouch;
+    }
+}
+
+void busGains(SynthEngine& e, ModuleMessage& m, int32_t side) {
+    // busGain holds bus 1 to left, bus 1 to right, bus 2 to left, bus 2 to right.
+    e.busGain[side] = m.bus1Gain;
+    e.busGain[2 + side] = m.bus2Gain;
+}
+
+void voiceCount(SynthEngine& e, ModuleMessage& m, int32_t) {
+    // The mono mode keeps its one voice; the new count takes effect when poly or unison returns.
+    e.configuredVoices = clampVoiceCount(m.voiceCount);
+    if (e.polyMode == 1 || e.unisonMode == 1) e.setVoiceCount(e.configuredVoices);
+}
+
+void externalTrigger(SynthEngine& e, ModuleMessage& m, int32_t trigger) {
+    EngineSource& s = e.sources[trigger == 0 ? kSourceExternalTrigger1 : kSourceExternalTrigger2];
+    e.setGate(s.gates, m.selector, e.currentVoice);
+}
+
+void referenceTone(SynthEngine& e, ModuleMessage& m, int32_t) { e.toneOn = m.selector; }
+
+void hold(SynthEngine& e, ModuleMessage& m, int32_t) { e.setHold(m.selector); }
+
+void effectChoice(SynthEngine& e, ModuleMessage& m, int32_t) { e.chorusNotPhaser = m.selector; }
+
+void modEffectSwitch(SynthEngine& e, ModuleMessage& m, int32_t bus) { e.modEffectOn[bus] = m.busSwitch; }
+
+void master(SynthEngine& e, ModuleMessage& m, int32_t) {
+    e.masterTune = m.amount;
+    e.masterGain = static_cast<float>(std::pow(10.0, static_cast<double>(m.level) / 20.0));  // gain = 10^(dB/20)
+}
+
+}  // namespace commands
+}  // namespace ostinar

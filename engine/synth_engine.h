@@ -116,8 +116,10 @@ public:
     static bool isInputJack(int32_t in);
 
     // ---- Notes, voices and gates (engine/voices.cpp) ----
-    // Unlocked: the dispatcher calls them under its hold of the engine lock. Note commands read
-    // `note` and `velocity` of the message; notes clamp to 21..127, velocities to 0..126.
+    // Unlocked operations: the dispatcher calls them under its hold of the engine lock (ModuleCode
+    // 1: noteOn/noteOff Poly when polyMode is 1, else Mono; 112: setHold; 24: forgetAllNotes after
+    // its mode settings; 101/24: setVoiceCount). Note commands read `note` and `velocity` of the
+    // message; notes clamp to 21..127, velocities to 0..126.
     void noteOnPoly(const ModuleMessage& m);
     void noteOffPoly(const ModuleMessage& m);
     void noteOnMono(const ModuleMessage& m);
@@ -130,22 +132,38 @@ public:
     void keyboardFollow(float note, int32_t voice, int32_t follower);
     // base x the follower's semitone ratio for the voice; a follower outside 1..4 gives base.
     float followerFrequency(float base, int32_t follower, int32_t voice) const;
-    // Silences everything until the next note: releases every key and gate, forgets held keys
-    // and the mono stack, then reset().
-    void allNotesOff();
-    // Idles every envelope voice, clears the bus effects and both FIFOs' samples.
-    void reset();
-    void setVoiceCount(int32_t n);
     // Hold pedal: while on, let-go keys keep their gates; turning it off closes them.
     void setHold(int32_t on);
-    // Play-mode change: closes every gate, empties the stack and forgets every note.
+    // Play-mode change: every key up (release trigger where a gate was on), stack emptied, every
+    // note forgotten.
     void forgetAllNotes();
-    // Per-block voice control pass. The render calls it once per block, under its lock, BEFORE
-    // the module pass: glide steps, keyboard followers (values, positions, follower buffers).
+    // Voice count 1..32 (clamped) and release limit count - 1, told to every module.
+    void setVoiceCount(int32_t n);
+    // Entry points that HOLD THE ENGINE LOCK themselves (the plug-in calls them at preset loads,
+    // chunk restores and the all-notes-off controllers); never call them under the lock.
+    // allNotesOff: nothing sounds until the next note: every gate closed without firing the
+    // release trigger, held keys and the mono stack forgotten, then the reset.
+    void allNotesOff();
+    // reset: every envelope voice idled (open gates taken as seen, so nothing restarts), the bus
+    // effects cleared and the samples of both FIFOs zeroed; gates, notes and indexes stay.
+    void reset();
+    // The same two without taking the lock, for code already under it.
+    void silenceAllNotes();
+    void resetVoices();
+    // Per-block voice control for the render (under its lock):
+    //  - updateVoiceControl(v): glide, then the four keyboard followers of voice v. Call it in the
+    //    voice pass for each voice the pass touches, before sending that voice's oscillator and
+    //    filter pitches (they read followerFrequency).
+    //  - updateVoicesForBlock(): the same for every slot below activeVoices, for a render that
+    //    does not touch voices one by one.
+    //  - finishVoicesForBlock(): once at the end of the block: clears the one-block trigger flags
+    //    (keyboard, release, follow, end and external triggers) unless a note command set
+    //    notesPending during the block. The render sets notesPending to 0 at its start.
+    //  - clearBlockTriggers(): the clearing itself, unconditionally.
+    void updateVoiceControl(int32_t v);
     void updateVoicesForBlock();
-    // The render calls it once per block AFTER the module pass: voice states from the VCA
-    // envelopes, then the one-block trigger flags are cleared unless a note arrived meanwhile.
     void finishVoicesForBlock();
+    void clearBlockTriggers();
 
     // ---- Read-outs for the editor ----
     // The external-input lamps are atomics; the others read render state and hold the engine lock
@@ -315,6 +333,12 @@ private:
     void seedVoiceSpread();
     // Tells every module the active voice count (the same local codes the voice-count change uses).
     void tellModulesVoiceCount(int32_t count);
+    // Key gates of one slot (engine/voices.cpp).
+    void openKey(int32_t v);
+    void closeKey(int32_t v, bool openRelease);
+    void forgetKeys(bool openRelease);
+    void fillVelocity(int32_t v, float value);
+    float velocityOf(int32_t velocity) const;
     void freeEngineSources();
     int32_t pull(float* left, float* right, int32_t& frames, int32_t& more, bool accumulate);
     void unplugLocked(int32_t in);

@@ -122,6 +122,12 @@ public:
     // block (whether or not anything was read), and the FIFO goes idle when it runs past the end.
     void readBlock(float* left, float* right) noexcept;
 
+    // Zeroes the stored input; the indexes stay (an engine reset keeps the host's timing).
+    void clearSamples() noexcept {
+        std::memset(left_, 0, sizeof left_);
+        std::memset(right_, 0, sizeof right_);
+    }
+
     bool active() const { return active_ != 0; }
     int32_t readIndex() const { return read_; }
     int32_t writeIndex() const { return write_; }

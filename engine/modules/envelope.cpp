@@ -4,46 +4,54 @@ namespace ostinar {
 
 namespace {
 constexpr PortSpec kEnvelopePorts[1] = {{kPortSignal, 1, 0}};
-
-int32_t clampCount(int32_t n) { return n < 1 ? 1 : (n > kVoiceSlots ? kVoiceSlots : n); }
 }  // namespace
 
 int32_t EnvelopeModule::init(const EnvelopeSettings& config, int32_t /*code*/, int32_t sampleRate) {
-    msSamples_ = static_cast<float>(sampleRate) * 0.001f;
-    voiceCount_ = clampCount(config.voiceCount);
-    envelopeKind_ = config.envelopeKind;
-    releaseHold_ = 0;
+    core_.init(config, static_cast<float>(sampleRate));
     in_.clearAll();
-    for (int v = 0; v < kVoiceSlots; ++v) {
-        stage_[v] = kStageIdle;
-        age_[v] = releaseAge_[v] = lastGate_[v] = loopActive_[v] = 0;
-    }
+    monoVoice_ = 0;
     return out_.allocate(kEnvelopePorts, config.history, config.blockSize);
 }
 
-void EnvelopeModule::setSampleRate(float sr) { msSamples_ = sr * 0.001f; }
+void EnvelopeModule::setSampleRate(float sr) { core_.setSampleRate(sr); }
 
 void EnvelopeModule::freeBuffers() { out_.free(); }
 
+EnvelopeGateInput EnvelopeModule::gateOf(int32_t voice) const {
+    const SignalPort* p = in_.slots[0][voice];
+    if (!p || p->kind != kPortTrigger) return {};
+    if (core_.envelopeKind() == kEnvelopeKindAux && p->shared) {
+        const SignalPort* mono = in_.slots[0][monoVoice_];
+        if (mono && mono->kind == kPortTrigger) p = mono;
+    }
+    const GateRecord* r = p->gateRecord();
+    if (!r) return {};
+    return {1, r->gate, r->retrigger};
+}
+
 void EnvelopeModule::process() {
-    if (out_.idle()) return;
-    // No stage machine yet: every voice rests Idle with a silent output.
+    if (!out_.active) {
+        // Nobody listens: silence the outputs once, then compute nothing.
+        if (out_.flushPending && out_.buffers[0][0]) {
+            out_.flushPending = 0;
+            core_.silenceOutputs(out_.buffers[0]);
+        }
+        return;
+    }
+    if (!out_.buffers[0][0]) return;  // not prepared
+    EnvelopeGateInput gates[kVoiceSlots];
+    const int32_t running = core_.runningVoiceCount();
+    for (int32_t v = 0; v < running; ++v) gates[v] = gateOf(v);
+    core_.process(gates, out_.buffers[0]);
 }
 
 int32_t EnvelopeModule::handleMessage(const EnvelopeSettings& s, int32_t localCode) {
-    switch (localCode) {
-        case 52: voiceCount_ = clampCount(s.voiceCount); break;
-        case 53: {
-            const int32_t v = s.voice < 0 ? 0 : (s.voice >= voiceCount_ ? voiceCount_ - 1 : s.voice);
-            loopActive_[v] = 0;
-            stage_[v] = kStageIdle;
-            lastGate_[v] = 0;
-            break;
-        }
-        case 55: releaseHold_ = s.releaseHold; break;
-        default: break;
-    }
-    return 0;
+    return core_.handleMessage(s, localCode);
+}
+
+void EnvelopeModule::silenceVoiceKeepingGate(int32_t voice) {
+    if (voice < 0 || voice >= kVoiceSlots) return;
+    core_.silenceVoice(voice, gateOf(voice).gate);
 }
 
 SignalPort* EnvelopeModule::getOutput(int32_t selector, int32_t voice) {

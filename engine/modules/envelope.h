@@ -1,10 +1,11 @@
 #pragma once
 // Envelope generator: one envelope per voice slot, started and released by the gate record of the
 // trigger source patched into its input. The engine owns eight: 0, 1 drive the VCAs, 2..7 are AUX.
-// The stage machine renders the curve; until it is wired in every voice rests Idle and the output
-// is silent.
+// The module resolves each voice's trigger binding into a gate per block and hands it, with the
+// output buffers (history in front of the block), to the stage machine in engine/dsp/envelope_core.
 #include <cstdint>
 
+#include "engine/dsp/envelope_core.h"
 #include "engine/modules/module_jacks.h"
 
 namespace ostinar {
@@ -39,10 +40,17 @@ public:
     static constexpr int32_t kInitCode = 52;
 
     int32_t init(const EnvelopeSettings& config, int32_t code, int32_t sampleRate);
+    // Keeps every time in milliseconds: the coefficients are recomputed from the stored times.
     void setSampleRate(float sr);
     void freeBuffers();
     void process();
+    // Local codes 52 (voice count), 53 (idle settings.voice), 54 (shape), 55 (this envelope's
+    // release hold). Always 0.
     int32_t handleMessage(const EnvelopeSettings& s, int32_t localCode);
+
+    // Idles one voice slot and takes the gate its trigger input shows now as already seen, so a
+    // gate left open (the release trigger after all notes off) does not start it again.
+    void silenceVoiceKeepingGate(int32_t voice);
 
     SignalPort* getOutput(int32_t selector, int32_t voice);
     void releaseOutput(int32_t selector, int32_t voice);
@@ -50,28 +58,27 @@ public:
     void clearInput(int32_t voice);
 
     // Read-outs for the voice logic and the render.
-    int32_t getStage(int32_t voice) const { return out_.active ? stage_[voice] : kStageIdle; }
-    int32_t getAge(int32_t voice) const { return age_[voice]; }
-    int32_t getReleaseAge(int32_t voice) const { return releaseAge_[voice]; }
+    int32_t getStage(int32_t voice) const { return out_.active ? core_.stage(voice) : kStageIdle; }
+    int32_t getAge(int32_t voice) const { return core_.age(voice); }
+    int32_t getReleaseAge(int32_t voice) const { return core_.releaseAge(voice); }
     int32_t isActive() const { return out_.active; }
     int32_t connectionCount() const { return out_.connectionTotal; }
-    int32_t voiceCount() const { return voiceCount_; }
-    int32_t envelopeKind() const { return envelopeKind_; }
+    int32_t voiceCount() const { return core_.voiceCount(); }
+    int32_t envelopeKind() const { return core_.envelopeKind(); }
+    int32_t releaseHold() const { return core_.releaseHold(); }
+    float msSamples() const { return core_.msSamples(); }
     const SignalPort& port(int32_t voice) const { return out_.ports[0][voice]; }
     const SignalPort* input(int32_t voice) const { return in_.slots[0][voice]; }
 
 private:
+    // The gate a voice reads this block: its own binding's record, or, for an AUX envelope fed by
+    // a shared source (transport, end of sound), the record bound at monoVoice_.
+    EnvelopeGateInput gateOf(int32_t voice) const;
+
     OutputBank<1> out_;
     InputBank<1> in_;
-    float msSamples_ = 0;
-    int32_t voiceCount_ = 1;
-    int32_t envelopeKind_ = 0;
-    int32_t releaseHold_ = 0;
-    int32_t stage_[kVoiceSlots] = {};
-    int32_t age_[kVoiceSlots] = {};
-    int32_t releaseAge_[kVoiceSlots] = {};
-    int32_t lastGate_[kVoiceSlots] = {};
-    int32_t loopActive_[kVoiceSlots] = {};
+    EnvelopeCore core_;
+    int32_t monoVoice_ = 0;
 };
 
 }  // namespace ostinar

@@ -1,52 +1,74 @@
 #include "engine/modules/vca.h"
 
-#include <cmath>
+#include <bit>
+
+#include "engine/engine_alloc.h"
 
 namespace ostinar {
 
 namespace {
-constexpr PortSpec kVcaPorts[1] = {{kPortSignal, 0, 0}};
+static_assert(sizeof(VcaSettings) == sizeof(VcaSettingsCells), "the VCA block and its kernel cells match");
+
+VcaSettingsCells cellsOf(const VcaSettings& s) { return std::bit_cast<VcaSettingsCells>(s); }
+
+// The engine's allocator, so a preparation can be made to fail at the VCA's allocations too.
+DspAllocator engineAllocator() { return DspAllocator{&allocateFloats, &freeFloats}; }
+
+// What the kernel reads of one bound port: its block, or nothing while unplugged.
+const float* blockOf(const SignalPort* p) { return p ? p->data : nullptr; }
 }  // namespace
 
 int32_t VcaModule::init(const VcaSettings& config, int32_t /*code*/, int32_t sampleRate) {
-    sampleRate_ = static_cast<float>(sampleRate);
-    voices_.reset(config.voiceCount);
     in_.clearAll();
     active_ = flushPending_ = inputCount_ = outputCount_ = 0;
-    amAmount_ = 0;
-    targetLevel_ = 0;
-    saturation_ = 0;
-    allVoices_ = 0;
-    return out_.allocate(kVcaPorts, config.history, config.blockSize);
+    const int32_t failed = core_.init(cellsOf(config), sampleRate, engineAllocator());
+    pointPortsAtBuffers();
+    return failed;
 }
 
-void VcaModule::setSampleRate(float sr) { sampleRate_ = sr; }
+void VcaModule::pointPortsAtBuffers() {
+    for (int32_t v = 0; v < kVoiceSlots; ++v) {
+        SignalPort& p = ports_[v];
+        p.kind = kPortSignal;
+        p.controlRate = 0;
+        p.shared = 0;
+        p.aux = nullptr;
+        p.historyLength = core_.history();
+        p.blockLength = core_.blockSize();
+        const float* block = core_.outputBuffer(v) ? core_.outputBlock(v) : nullptr;
+        p.data = block ? block : silentSamples();
+    }
+}
 
-void VcaModule::freeBuffers() { out_.free(); }
+void VcaModule::setSampleRate(float sr) { core_.setSampleRate(sr); }
+
+void VcaModule::freeBuffers() {
+    core_.freeBuffers();
+    pointPortsAtBuffers();
+}
 
 void VcaModule::process() {
     if (!active_) {
         if (flushPending_) {
             flushPending_ = 0;
-            for (int v = 0; v < kVoiceSlots; ++v) out_.silenceVoice(v);
+            core_.silenceOutputs();
         }
         return;
     }
-    // No gain kernel yet: the output stays silent.
+    const int32_t voices = core_.voiceCount();
+    for (int32_t v = 0; v < voices; ++v) {
+        VcaVoiceInput& in = blockInputs_[static_cast<std::size_t>(v)];
+        in.audio = blockOf(in_.source(0, v));
+        in.envelope = blockOf(in_.source(1, v));
+        const SignalPort* am = in_.source(2, v);
+        in.am = blockOf(am);
+        in.amControlRate = am && am->controlRate != 0;
+    }
+    core_.process(blockInputs_);
 }
 
 int32_t VcaModule::handleMessage(const VcaSettings& s, int32_t localCode) {
-    switch (localCode) {
-        case 100: voices_.setCount(s.voiceCount); break;
-        case 101: voices_.set(s.voice, s.voiceState); break;
-        case 102: amAmount_ = s.amAmount; break;
-        case 103: saturation_ = s.saturation; break;
-        case 104: allVoices_ = 1; break;
-        case 105: allVoices_ = 0; break;
-        case 112: targetLevel_ = static_cast<float>(std::pow(10.0, static_cast<double>(s.levelDb) * 0.05)); break;
-        default: break;
-    }
-    return 0;
+    return core_.handleMessage(cellsOf(s), localCode);
 }
 
 void VcaModule::wake() {
@@ -59,7 +81,7 @@ void VcaModule::wake() {
 SignalPort* VcaModule::getBusOutput(int32_t /*selector*/, int32_t voice) {
     ++outputCount_;
     wake();
-    return &out_.ports[0][voice];
+    return &ports_[voice];
 }
 
 void VcaModule::bindInput(int32_t selector, const SignalPort* source, int32_t voice) {
@@ -73,6 +95,8 @@ void VcaModule::clearInput(int32_t selector, int32_t voice) {
     --inputCount_;
     if (inputCount_ <= 0) {
         inputCount_ = 0;
+        // The outputs still hold the last block; the next process call silences them.
+        if (active_) flushPending_ = 1;
         active_ = 0;
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
-// Voltage-controlled amplifier: per voice, the audio input times the gain curve made of the VCA's
-// own envelope, the AM input and the level. It runs while it has an audio binding and the bus takes
-// its output. The gain kernel is wired in separately; until then the output is silent.
+// Voltage-controlled amplifier: per voice, the DC-blocked audio input times the gain curve made of
+// the VCA's own envelope, the AM input and the smoothed level, optionally through the oversampled
+// saturator (engine/dsp/vca_core.h holds the arithmetic).
+//
+// It runs while it has an audio binding and the bus takes its output. When it stops (the last
+// audio cable goes), its next process call silences every voice output once, so the bus never
+// replays a stale block.
 #include <cstdint>
 
+#include "engine/dsp/vca_core.h"
 #include "engine/modules/module_jacks.h"
 
 namespace ostinar {
@@ -30,6 +35,7 @@ public:
     int32_t init(const VcaSettings& config, int32_t code, int32_t sampleRate);
     void setSampleRate(float sr);
     void freeBuffers();
+    // One block while active; while inactive only the pending one-time silencing.
     void process();
     int32_t handleMessage(const VcaSettings& s, int32_t localCode);
 
@@ -43,23 +49,21 @@ public:
     int32_t isActive() const { return active_; }
     int32_t inputCount() const { return inputCount_; }
     int32_t outputCount() const { return outputCount_; }
-    const float* outputSamples(int32_t voice) const { return out_.ports[0][voice].data; }
+    const float* outputSamples(int32_t voice) const { return ports_[voice].data; }
     const SignalPort* audioInput(int32_t v) const { return in_.slots[0][v]; }
     const SignalPort* envelopeInput(int32_t v) const { return in_.slots[1][v]; }
     const SignalPort* amInput(int32_t v) const { return in_.slots[2][v]; }
-    int32_t voiceState(int32_t v) const { return voices_.state[v]; }
+    int32_t voiceState(int32_t v) const { return core_.voiceState(v); }
+    const VcaCore& core() const { return core_; }
 
 private:
     void wake();
+    void pointPortsAtBuffers();
 
-    OutputBank<1> out_;
+    VcaCore core_;
+    SignalPort ports_[kVoiceSlots];
     InputBank<3> in_;  // audio, envelope, AM
-    VoiceStates voices_;
-    float sampleRate_ = 0;
-    float amAmount_ = 0;
-    int32_t saturation_ = 0;
-    float targetLevel_ = 0;
-    int32_t allVoices_ = 0;
+    VcaInputs blockInputs_{};
     int32_t active_ = 0;
     int32_t flushPending_ = 0;
     int32_t inputCount_ = 0;

@@ -240,6 +240,8 @@ void voicePass(SynthEngine& e, const ActiveModules& a) {
             e.aftertouchValue[v] = 0.0f;
         }
         notifyVoice(e, a, v);
+        // Glide and keyboard followers feed the pitches sent next.
+        e.updateVoiceControl(v);
         sendFilterPitches(e, a, v);
         sendOscillatorPitches(e, a, v);
     }
@@ -427,25 +429,6 @@ void applyMasterGain(SynthEngine& e, float* left, float* right) {
     }
 }
 
-// The retrigger flags (and the released flags of slots 1..N-1) last one block.
-void clearTriggerFlags(SynthEngine& e) {
-    static constexpr EngineSourceId kTriggers[] = {
-        kSourceKeyboardGate,   kSourceReleaseTrigger,  kSourceFollowTrigger1,   kSourceFollowTrigger2,
-        kSourceFollowTrigger3, kSourceFollowTrigger4,  kSourceEndTrigger1,      kSourceEndTrigger2,
-        kSourceExternalTrigger1, kSourceExternalTrigger2,
-    };
-    for (EngineSourceId id : kTriggers) {
-        EngineSource& src = e.sources[id];
-        if (!src.connected()) continue;
-        src.gates[0].retrigger = 0;
-        src.gates[0].anyRetrigger = 0;
-        for (int32_t v = 1; v < e.activeVoices && v < kVoiceSlots; ++v) {
-            src.gates[v].retrigger = 0;
-            src.gates[v].released = 0;
-        }
-    }
-}
-
 }  // namespace
 
 void SynthEngine::renderBlock(float* left, float* right) {
@@ -466,8 +449,6 @@ void SynthEngine::renderBlock(float* left, float* right) {
         renderControlValue(*this, static_cast<EngineSourceId>(kSourcePad1X + p), padValue[p], padTarget[p]);
     sendFixedPitches(*this);
 
-    // Glide and keyboard followers feed the pitches the voice pass sends.
-    updateVoicesForBlock();
     voicePass(*this, active);
     processModules(*this, active);
 
@@ -512,8 +493,7 @@ void SynthEngine::renderBlock(float* left, float* right) {
     clampBlock(left, n);
     clampBlock(right, n);
 
-    // A note command that arrived during this block keeps its triggers for the next one.
-    if (notesPending.load(std::memory_order_relaxed) == 0) clearTriggerFlags(*this);
+    // The one-block trigger flags end here, unless a note command arrived during the block.
     finishVoicesForBlock();
 }
 

@@ -28,12 +28,22 @@ int32_t* allocateInts(std::size_t n) {
     return new (std::nothrow) int32_t[n]();
 }
 
+int64_t* allocateInt64s(std::size_t n) {
+    if (injectFailure(n)) return nullptr;
+    return new (std::nothrow) int64_t[n]();
+}
+
 void freeFloats(float*& p) {
     delete[] p;
     p = nullptr;
 }
 
 void freeInts(int32_t*& p) {
+    delete[] p;
+    p = nullptr;
+}
+
+void freeInt64s(int64_t*& p) {
     delete[] p;
     p = nullptr;
 }

@@ -6,12 +6,14 @@
 
 namespace ostinar {
 
-// Zeroed array of n floats / int32s, or null when the allocation fails (or a failure is injected).
+// Zeroed array of n floats / int32s / int64s, or null when the allocation fails (or a failure is injected).
 float* allocateFloats(std::size_t n);
 int32_t* allocateInts(std::size_t n);
+int64_t* allocateInt64s(std::size_t n);
 // Frees what the allocators returned and nulls the pointer; null is harmless.
 void freeFloats(float*& p);
 void freeInts(int32_t*& p);
+void freeInt64s(int64_t*& p);
 
 // Failure injection for tests (per thread): the allocation numbered `k` (1-based, counted from the
 // last reset) and, when `sticky`, every later one fail. k = 0 injects nothing.

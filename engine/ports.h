@@ -28,7 +28,7 @@ namespace ostinar {
 
 enum PortKind : int32_t {
     kPortSignal = 0,
-    kPortCyclePosition = 1,  // aux: int32 cycle positions of an oscillator, for sync inputs
+    kPortCyclePosition = 1,  // aux: int64 cycle positions (ticks) of an oscillator, for sync inputs
     kPortTrigger = 2,        // aux: the GateRecord of that voice slot
 };
 
@@ -72,7 +72,7 @@ struct SignalPort {
     const float* data = nullptr;
     int32_t historyLength = 0;
     int32_t blockLength = 0;
-    void* aux = nullptr;      // GateRecord* on trigger ports, int32 positions on cycle ports
+    void* aux = nullptr;      // GateRecord* on trigger ports, int64 positions on cycle ports
     int32_t kind = kPortSignal;
     float param1 = 44100.0f;  // producer-defined; oscillator cycle ports: frequency in Hz
     float param2 = 10.0f;     // producer-defined; oscillator cycle ports: period in seconds
@@ -80,7 +80,15 @@ struct SignalPort {
     const GateRecord* gateRecord() const {
         return kind == kPortTrigger ? static_cast<const GateRecord*>(aux) : nullptr;
     }
+    // Cycle-position ports: the oscillator's position in its cycle per sample, in ticks, with
+    // `historyLength` entries of the previous block in front. kNoCyclePosition marks "none"; a sync
+    // input overwrites each event it consumes with it, so later slaves of the same master miss it.
+    int64_t* cyclePositions() const {
+        return kind == kPortCyclePosition ? static_cast<int64_t*>(aux) : nullptr;
+    }
 };
+
+inline constexpr int64_t kNoCyclePosition = -300000;
 
 // A zeroed, never-written block with ample history in front of it: the sample data of ports that
 // carry no samples of their own (trigger and cycle-position ports), so reading them as samples is

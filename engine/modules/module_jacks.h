@@ -22,7 +22,7 @@ template <int kOutputs>
 struct OutputBank {
     SignalPort ports[kOutputs][kVoiceSlots];
     float* buffers[kOutputs][kVoiceSlots] = {};
-    int32_t* positions[kOutputs][kVoiceSlots] = {};  // cycle-position ports only
+    int64_t* positions[kOutputs][kVoiceSlots] = {};  // cycle-position ports only
     GateRecord gates[kOutputs][kVoiceSlots];         // trigger ports only
     int32_t counts[kOutputs][kVoiceSlots] = {};
     int32_t history = 0;
@@ -53,7 +53,7 @@ struct OutputBank {
                 if (p.kind == kPortTrigger) {
                     p.aux = &gates[o][v];
                 } else if (p.kind == kPortCyclePosition) {
-                    positions[o][v] = allocateInts(length);
+                    positions[o][v] = allocateInt64s(length);
                     if (!positions[o][v]) failed = true;
                     else fillNoPosition(positions[o][v], length);
                     p.aux = positions[o][v] ? positions[o][v] + history : nullptr;
@@ -78,7 +78,7 @@ struct OutputBank {
         for (int o = 0; o < kOutputs; ++o) {
             for (int v = 0; v < kVoiceSlots; ++v) {
                 freeFloats(buffers[o][v]);
-                freeInts(positions[o][v]);
+                freeInt64s(positions[o][v]);
                 ports[o][v].data = silentSamples();
                 if (ports[o][v].kind == kPortCyclePosition) ports[o][v].aux = nullptr;
             }
@@ -129,10 +129,9 @@ struct OutputBank {
         return true;
     }
 
-    static void fillNoPosition(int32_t* p, std::size_t n) {
+    static void fillNoPosition(int64_t* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) p[i] = kNoCyclePosition;
     }
-    static constexpr int32_t kNoCyclePosition = -300000;
 };
 
 // Per-voice input slots: null while unplugged.

@@ -52,8 +52,8 @@ TEST(OutputBank, PortsAreSetUpByKindAndAllReadableAsSamples) {
         EXPECT_EQ(sig.blockLength, 44);
         const SignalPort& cyc = bank.ports[1][v];
         EXPECT_EQ(cyc.kind, kPortCyclePosition);
-        ASSERT_NE(cyc.aux, nullptr);
-        EXPECT_EQ(static_cast<const int32_t*>(cyc.aux)[0], -300000);  // no position yet
+        ASSERT_NE(cyc.cyclePositions(), nullptr);
+        EXPECT_EQ(cyc.cyclePositions()[0], -300000);  // no position yet
         const SignalPort& trig = bank.ports[2][v];
         EXPECT_EQ(trig.gateRecord(), &bank.gates[2][v]);
         EXPECT_EQ(trig.shared, 1);

@@ -1,0 +1,205 @@
+#include "presets/preferences.h"
+
+#include "presets/atomic_file.h"
+#include "presets/data_folder.h"
+#include "presets/file_result.h"
+#include "presets/preset_store_settings.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace ostinar {
+
+namespace {
+
+constexpr int kReadBufferBytes = 2048;
+
+void logSaveFailure() { juce::Logger::writeToLog("Cannot save preferences file"); }
+
+std::filesystem::path toPath(const juce::File& file)
+{
+    return std::filesystem::path(file.getFullPathName().toStdString());
+}
+
+} // namespace
+
+jucePreferencesManagerImplementation::jucePreferencesManagerImplementation() : juce::PropertySet(true) {}
+
+jucePreferencesManagerImplementation::~jucePreferencesManagerImplementation()
+{
+    {
+        std::lock_guard<std::mutex> guard(timerMutex_);
+        timerStopping_ = true;
+    }
+    timerWake_.notify_all();
+    if (timerThread_.joinable())
+        timerThread_.join();
+    if (!saveIfNeeded())
+        logSaveFailure();
+}
+
+void jucePreferencesManagerImplementation::loadFromFile(juce::File file)
+{
+    // Taken although loading is no change: another instance's editor may read
+    // the set while this instance is being constructed.
+    const juce::ScopedLock lock(getLock());
+    file_ = file;
+    if (file == juce::File())
+        return;
+    if (!file.exists())
+        file.create(); // makes the folder too; a failure shows as an unreadable file
+    if (!file.existsAsFile())
+        return;
+
+    juce::FileInputStream input(file);
+    if (input.failedToOpen())
+        return;
+    juce::BufferedInputStream buffered(input, kReadBufferBytes);
+    juce::StringPairArray& properties = getAllProperties();
+    while (!buffered.isExhausted()) {
+        const juce::int64 before = buffered.getPosition();
+        const juce::String line = buffered.readNextLine();
+        if (buffered.getPosition() == before)
+            break; // a read error: the position would never reach the end
+        const int colon = line.indexOfChar(':');
+        const juce::String key = colon < 0 ? line : line.substring(0, colon);
+        if (key.isEmpty())
+            continue;
+        // Straight into the pairs, past setValue: loading schedules no save.
+        properties.set(key, colon < 0 ? juce::String() : line.substring(colon + 1));
+    }
+}
+
+juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::StringRef key,
+                                                                       const juce::String& defaultValue)
+{
+    const juce::ScopedLock lock(getLock());
+    if (!containsKey(key))
+        setValue(key, defaultValue);
+    return getValue(key, defaultValue);
+}
+
+bool jucePreferencesManagerImplementation::saveIfNeeded()
+{
+    const juce::ScopedLock lock(getLock());
+    if (!dirty_)
+        return true;
+    dirty_ = false;
+    stopTimer();
+
+    const juce::StringPairArray& properties = getAllProperties();
+    std::string text;
+    for (int i = 0; i < properties.size(); ++i) {
+        text += properties.getAllKeys()[i].toStdString();
+        text += ':';
+        text += properties.getAllValues()[i].toStdString();
+        text += "\r\n";
+    }
+    if (file_ == juce::File() || writeFileAtomically(toPath(file_), text) != kFileOk) {
+        dirty_ = true; // still unsaved: the next change or the destruction tries again
+        return false;
+    }
+    return true;
+}
+
+juce::File jucePreferencesManagerImplementation::getFile() const
+{
+    const juce::ScopedLock lock(getLock());
+    return file_;
+}
+
+void jucePreferencesManagerImplementation::propertyChanged()
+{
+    dirty_ = true;
+    if (saveDelayMs_ > 0 && startTimer(saveDelayMs_))
+        return;
+    if (!saveIfNeeded())
+        logSaveFailure();
+}
+
+void jucePreferencesManagerImplementation::timerCallback()
+{
+    if (!saveIfNeeded())
+        logSaveFailure();
+}
+
+bool jucePreferencesManagerImplementation::startTimer(int delayMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(timerMutex_);
+        if (timerStopping_)
+            return false;
+        if (!timerThread_.joinable()) {
+            try {
+                timerThread_ = std::thread([this] { runTimer(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        // A running timer starts counting again: a burst is saved once, after its last change.
+        timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    }
+    timerWake_.notify_all();
+    return true;
+}
+
+void jucePreferencesManagerImplementation::stopTimer()
+{
+    std::lock_guard<std::mutex> guard(timerMutex_);
+    timerDue_.reset();
+}
+
+void jucePreferencesManagerImplementation::runTimer()
+{
+    std::unique_lock<std::mutex> guard(timerMutex_);
+    while (!timerStopping_) {
+        if (!timerDue_) {
+            timerWake_.wait(guard);
+        } else if (std::chrono::steady_clock::now() < *timerDue_) {
+            timerWake_.wait_until(guard, *timerDue_);
+        } else {
+            timerDue_.reset();
+            // The save takes the property set's lock, which setters hold while
+            // they take this mutex: never hold both in the other order.
+            guard.unlock();
+            timerCallback();
+            guard.lock();
+        }
+    }
+}
+
+namespace {
+
+std::mutex preferencesInstanceMutex;
+jucePreferencesManagerImplementation* preferencesInstance = nullptr;
+
+} // namespace
+
+jucePreferencesManagerImplementation* getPreferences()
+{
+    // Two instances starting on two threads must not both create the store.
+    std::lock_guard<std::mutex> guard(preferencesInstanceMutex);
+    if (preferencesInstance == nullptr)
+        preferencesInstance = new (std::nothrow) jucePreferencesManagerImplementation();
+    return preferencesInstance;
+}
+
+void destroyPreferences()
+{
+    // Deleted under the mutex: its final save must be on disk before a new
+    // store can be created and load the file.
+    std::lock_guard<std::mutex> guard(preferencesInstanceMutex);
+    delete std::exchange(preferencesInstance, nullptr);
+}
+
+juce::File preferencesFileInDataFolder()
+{
+    const std::filesystem::path folder = findDataFolder(kProductFolderName, kPluginRegistryKey);
+    if (folder.empty() || !folder.is_absolute())
+        return {};
+    return juce::File(juce::String::fromUTF8((folder / kPreferencesFileName).c_str()));
+}
+
+} // namespace ostinar

@@ -1,0 +1,96 @@
+#pragma once
+
+// The user's preferences: one small text file, "Ostinar.prefs" in the data
+// folder, shared by every plug-in instance of the process through one
+// property set. A line is a key, ':' and a value; keys are compared without
+// regard to case. Any change is written back 300 ms after the last one of a
+// burst, and once more when the store is destroyed.
+//
+// The plug-in library has no message loop, so the delayed save runs on a
+// small timer thread of the store's own, started at the first change (a
+// store that is only read starts no thread). The thread saves under the
+// property set's lock, like every getter and setter, so readers on any
+// thread see whole values. Preferences are never touched from the audio
+// thread: a save does file I/O.
+//
+// A save writes a temporary file beside the preferences and renames it over
+// them, so a failed save leaves the old file intact; the failure is reported
+// (false from saveIfNeeded, "Cannot save preferences file" in the log) and
+// the change stays pending, so the next change or the destruction tries again.
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace ostinar {
+
+inline constexpr const char* kPreferencesFileName = "Ostinar.prefs";
+inline constexpr const char* kWindowHeightPreference = "windowheight";
+inline constexpr const char* kConfigImportedPreference = "configimported";
+
+class jucePreferencesManagerImplementation : public juce::PropertySet {
+public:
+    static constexpr int kDefaultSaveDelayMs = 300;
+
+    // Empty, not dirty, no file.
+    jucePreferencesManagerImplementation();
+    jucePreferencesManagerImplementation(const jucePreferencesManagerImplementation&) = delete;
+    jucePreferencesManagerImplementation& operator=(const jucePreferencesManagerImplementation&) = delete;
+    // Stops the timer and saves what is pending (logging a failure).
+    ~jucePreferencesManagerImplementation() override;
+
+    // Remembers file, creates it (with its folder) when it is missing and reads
+    // it into the set: later lines win over earlier ones with the same key,
+    // keys already in the set and absent from the file stay. Loading is no
+    // change: nothing is saved because of it.
+    void loadFromFile(juce::File file);
+
+    // The value of key; when key is missing, the default is stored first
+    // (which schedules a save).
+    juce::String getValueWithDefault(juce::StringRef key, const juce::String& defaultValue);
+
+    // Writes the file when something changed since the last save. True when
+    // nothing was pending or the file was written.
+    bool saveIfNeeded();
+
+    juce::File getFile() const;
+
+protected:
+    // Every setter of the property set ends here, holding its lock.
+    void propertyChanged() override;
+    // The delayed save.
+    void timerCallback();
+
+private:
+    bool startTimer(int delayMs); // false when no timer thread can run
+    void stopTimer();
+    void runTimer();
+
+    juce::File file_;
+    int saveDelayMs_ = kDefaultSaveDelayMs;
+    bool dirty_ = false; // guarded by the property set's lock
+
+    std::mutex timerMutex_; // taken after the property set's lock, never before
+    std::condition_variable timerWake_;
+    std::optional<std::chrono::steady_clock::time_point> timerDue_;
+    bool timerStopping_ = false;
+    std::thread timerThread_;
+};
+
+// The process-wide store, created by the first caller (any thread); nullptr
+// only when it cannot be created.
+jucePreferencesManagerImplementation* getPreferences();
+
+// Saves and deletes the process-wide store; the next getPreferences creates a
+// fresh one. Called when the last plug-in instance goes.
+void destroyPreferences();
+
+// "Ostinar.prefs" in the product's data folder (created when missing); an
+// empty File when there is no data folder, so nothing is read or written.
+juce::File preferencesFileInDataFolder();
+
+} // namespace ostinar

@@ -1,0 +1,281 @@
+#include "presets/preferences.h"
+#include "presets_test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ostinar {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+juce::File toJuceFile(const fs::path& path) { return juce::File(juce::String::fromUTF8(path.c_str())); }
+
+// Collects what the store writes to the log while the test runs.
+class CapturingLogger : public juce::Logger {
+public:
+    CapturingLogger() { juce::Logger::setCurrentLogger(this); }
+    ~CapturingLogger() override { juce::Logger::setCurrentLogger(nullptr); }
+    int count(const juce::String& message)
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return int(std::count(lines_.begin(), lines_.end(), message));
+    }
+
+protected:
+    void logMessage(const juce::String& message) override
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        lines_.push_back(message);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<juce::String> lines_;
+};
+
+class PreferencesTest : public test::DataFolderTest {
+protected:
+    ~PreferencesTest() override { destroyPreferences(); }
+
+    fs::path prefsPath() const { return dataPath() / "Ostinar.prefs"; }
+
+    // A private store on the preferences file of the test's data folder.
+    std::unique_ptr<jucePreferencesManagerImplementation> loadedStore()
+    {
+        auto store = std::make_unique<jucePreferencesManagerImplementation>();
+        store->loadFromFile(preferencesFileInDataFolder());
+        return store;
+    }
+
+    // Waits until the file holds something, or gives up after a long while.
+    // Returns the moment the content was first seen.
+    Clock::time_point waitForContent(const fs::path& path)
+    {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < giveUp) {
+            if (!test::readBytes(path).empty())
+                return Clock::now();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        ADD_FAILURE() << "the preferences were never saved";
+        return Clock::now();
+    }
+};
+
+TEST_F(PreferencesTest, FileLivesInTheDataFolderAndIsCreatedEmptyWithItsFolder)
+{
+    EXPECT_EQ(preferencesFileInDataFolder(), toJuceFile(prefsPath()));
+
+    const fs::path deep = temp_ / "not" / "yet" / "Ostinar.prefs";
+    jucePreferencesManagerImplementation store;
+    store.loadFromFile(toJuceFile(deep));
+    ASSERT_TRUE(fs::is_regular_file(deep));
+    EXPECT_EQ(fs::file_size(deep), 0u);
+    EXPECT_EQ(store.getAllProperties().size(), 0);
+    EXPECT_EQ(store.getIntValue(kWindowHeightPreference, 646), 646);
+}
+
+TEST_F(PreferencesTest, ValuesAreWrittenAsKeyColonValueLinesWithCrLfAndReadBack)
+{
+    {
+        auto store = loadedStore();
+        store->setValue(kWindowHeightPreference, 646);
+        store->setValue(kConfigImportedPreference, true);
+        EXPECT_TRUE(store->saveIfNeeded());
+        EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:646\r\nconfigimported:1\r\n");
+    }
+    auto again = loadedStore();
+    EXPECT_EQ(again->getIntValue(kWindowHeightPreference, 0), 646);
+    EXPECT_TRUE(again->getBoolValue(kConfigImportedPreference, false));
+    EXPECT_EQ(again->getAllProperties().size(), 2) << "CR LF line ends leave no stray keys";
+}
+
+TEST_F(PreferencesTest, KeysAreComparedWithoutRegardToCase)
+{
+    putFile("Ostinar.prefs", "WindowHeight:700\r\n");
+    auto store = loadedStore();
+    EXPECT_EQ(store->getIntValue("windowheight", 0), 700);
+    EXPECT_TRUE(store->containsKey("WINDOWHEIGHT"));
+
+    store->setValue("windowHEIGHT", 800);
+    ASSERT_TRUE(store->saveIfNeeded());
+    const std::string saved = test::readBytes(prefsPath());
+    EXPECT_EQ(saved.find("700"), std::string::npos);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << "one key, one line: " << saved;
+    EXPECT_EQ(loadedStore()->getIntValue("windowheight", 0), 800);
+}
+
+TEST_F(PreferencesTest, LinesSplitAtTheirFirstColonAndEmptyKeysAreSkipped)
+{
+    putFile("Ostinar.prefs", "a:b:c\n"
+                             "novalue\r\n"
+                             ":orphan\n"
+                             "\n"
+                             "\r\n"
+                             "dup:first\n"
+                             "DUP:second\n"
+                             "spaced : value \n");
+    auto store = loadedStore();
+
+    struct Expected {
+        const char* key;
+        const char* value;
+    };
+    const Expected table[] = {{"a", "b:c"}, {"novalue", ""}, {"dup", "second"}, {"spaced ", " value "}};
+    for (const Expected& e : table) {
+        EXPECT_TRUE(store->containsKey(e.key)) << e.key;
+        EXPECT_EQ(store->getValue(e.key, "missing"), juce::String(e.value)) << e.key;
+    }
+    EXPECT_EQ(store->getAllProperties().size(), 4) << "no empty key from ':orphan' or the empty lines";
+}
+
+TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly)
+{
+    std::string damaged = "windowheight:512\n";
+    damaged += std::string("junk\0junk\n", 10);
+    damaged += std::string(300000, 'k') + ":long\n";
+    damaged += "\xff\xfe:\xc3\n";
+    damaged += "configimported:1"; // no final line end
+    putFile("Ostinar.prefs", damaged);
+
+    auto store = loadedStore();
+    EXPECT_EQ(store->getIntValue(kWindowHeightPreference, 0), 512);
+    EXPECT_EQ(store->getValue(juce::String::repeatedString("k", 300000)), "long");
+    EXPECT_TRUE(store->getBoolValue(kConfigImportedPreference, false)) << "the last line counts without a line end";
+
+    store->setValue(kWindowHeightPreference, 600);
+    ASSERT_TRUE(store->saveIfNeeded());
+    auto again = loadedStore();
+    EXPECT_EQ(again->getIntValue(kWindowHeightPreference, 0), 600);
+    EXPECT_TRUE(again->getBoolValue(kConfigImportedPreference, false));
+}
+
+TEST_F(PreferencesTest, LoadingAndReadingExistingValuesScheduleNoSave)
+{
+    // LF line ends on disk would become CR LF with any save.
+    const std::string original = "windowheight:700\nconfigimported:1\n";
+    putFile("Ostinar.prefs", original);
+    {
+        auto store = loadedStore();
+        EXPECT_EQ(store->getValueWithDefault(kWindowHeightPreference, "646"), "700");
+        store->setValue(kConfigImportedPreference, "1"); // the same value is no change
+        store->loadFromFile(preferencesFileInDataFolder()); // every new instance loads again
+        EXPECT_TRUE(store->saveIfNeeded());
+        std::this_thread::sleep_for(milliseconds(400));
+    }
+    EXPECT_EQ(test::readBytes(prefsPath()), original);
+}
+
+TEST_F(PreferencesTest, MissingValueWithDefaultIsStoredAndSaved)
+{
+    auto store = loadedStore();
+    EXPECT_EQ(store->getValueWithDefault(kWindowHeightPreference, "646"), "646");
+    EXPECT_TRUE(store->containsKey(kWindowHeightPreference));
+    store.reset();
+    EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:646\r\n");
+}
+
+TEST_F(PreferencesTest, ChangeIsSavedAboutThreeHundredMillisecondsLater)
+{
+    auto store = loadedStore();
+    const Clock::time_point changed = Clock::now();
+    store->setValue(kWindowHeightPreference, 646);
+    const Clock::time_point written = waitForContent(prefsPath());
+    EXPECT_GE(written - changed, milliseconds(300));
+    EXPECT_LT(written - changed, milliseconds(3000));
+    EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:646\r\n");
+}
+
+TEST_F(PreferencesTest, BurstOfChangesIsSavedOnceAfterTheLastOne)
+{
+    auto store = loadedStore();
+    store->setValue("first", 1);
+    std::this_thread::sleep_for(milliseconds(40));
+    store->setValue("second", 2);
+    std::this_thread::sleep_for(milliseconds(40));
+    const Clock::time_point last = Clock::now();
+    store->setValue("third", 3);
+    // An earlier save (one counted from the first change) would show here
+    // before 300 ms after the last change.
+    const Clock::time_point written = waitForContent(prefsPath());
+    EXPECT_GE(written - last, milliseconds(300));
+    EXPECT_EQ(test::readBytes(prefsPath()), "first:1\r\nsecond:2\r\nthird:3\r\n");
+}
+
+TEST_F(PreferencesTest, PendingChangeIsSavedWhenTheStoreIsDestroyed)
+{
+    auto* shared = getPreferences();
+    ASSERT_NE(shared, nullptr);
+    shared->loadFromFile(preferencesFileInDataFolder());
+    shared->setValue(kConfigImportedPreference, true);
+    destroyPreferences();
+    EXPECT_EQ(test::readBytes(prefsPath()), "configimported:1\r\n");
+
+    auto* fresh = getPreferences();
+    ASSERT_NE(fresh, nullptr);
+    fresh->loadFromFile(preferencesFileInDataFolder());
+    EXPECT_TRUE(fresh->getBoolValue(kConfigImportedPreference, false));
+}
+
+TEST_F(PreferencesTest, FailedSaveIsReportedAndRetried)
+{
+    // A file where the maker's folder should be: nothing below it can be
+    // created, whatever the user's rights.
+    writeOutside("Corvane", "in the way");
+    CapturingLogger logger;
+    {
+        auto store = loadedStore();
+        EXPECT_EQ(store->getAllProperties().size(), 0);
+        store->setValue(kWindowHeightPreference, 646);
+        EXPECT_FALSE(store->saveIfNeeded());
+        EXPECT_FALSE(store->saveIfNeeded()) << "the change is still unsaved";
+        EXPECT_EQ(store->getIntValue(kWindowHeightPreference, 0), 646) << "the value stays in memory";
+    }
+    EXPECT_EQ(logger.count("Cannot save preferences file"), 1) << "the destruction tried once more and said so";
+
+    jucePreferencesManagerImplementation noFile;
+    noFile.setValue("key", 1);
+    EXPECT_FALSE(noFile.saveIfNeeded()) << "a store without a file cannot save";
+}
+
+TEST_F(PreferencesTest, ParallelFirstUsesShareOneStore)
+{
+    constexpr int kThreads = 8;
+    std::atomic<bool> go{false};
+    std::vector<jucePreferencesManagerImplementation*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            jucePreferencesManagerImplementation* store = getPreferences();
+            seen[std::size_t(t)] = store;
+            store->loadFromFile(preferencesFileInDataFolder());
+            store->setValue("thread" + juce::String(t), t);
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+
+    ASSERT_NE(seen[0], nullptr);
+    for (jucePreferencesManagerImplementation* store : seen)
+        EXPECT_EQ(store, seen[0]);
+    destroyPreferences();
+
+    auto reloaded = loadedStore();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(reloaded->getIntValue("thread" + juce::String(t), -1), t);
+}
+
+} // namespace
+} // namespace ostinar

@@ -46,6 +46,13 @@ void EnvelopeModule::process() {
 }
 
 int32_t EnvelopeModule::handleMessage(const EnvelopeSettings& s, int32_t localCode) {
+    // Silencing takes the gate as already seen: a voice freed or reset while its trigger stays
+    // open (a release trigger after the key went up, a key still down at a reset) must not start
+    // again at the next block.
+    if (localCode == kEnvelopeCodeSilenceVoice) {
+        silenceVoiceKeepingGate(s.voice < 0 ? 0 : (s.voice >= kVoiceSlots ? kVoiceSlots - 1 : s.voice));
+        return 0;
+    }
     return core_.handleMessage(s, localCode);
 }
 

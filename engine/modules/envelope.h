@@ -44,8 +44,8 @@ public:
     void setSampleRate(float sr);
     void freeBuffers();
     void process();
-    // Local codes 52 (voice count), 53 (idle settings.voice), 54 (shape), 55 (this envelope's
-    // release hold). Always 0.
+    // Local codes 52 (voice count), 53 (idle settings.voice, the slot itself even above the voice
+    // count, its open gate taken as seen), 54 (shape), 55 (this envelope's release hold). Always 0.
     int32_t handleMessage(const EnvelopeSettings& s, int32_t localCode);
 
     // Idles one voice slot and takes the gate its trigger input shows now as already seen, so a

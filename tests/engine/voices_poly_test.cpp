@@ -112,9 +112,16 @@ TEST(PolyVoices, EnvelopeOnTheReleaseTriggerSoundsWhenTheKeyGoesUp) {
     rig.on(60);
     rig.block(3);
     EXPECT_EQ(rig.last(2, 0), 0.0f);
+    rig.shape(0, 1.0f, 1.0f, 1.0f, 10.0f);
     rig.off(60);
     rig.block(3);
     EXPECT_GT(rig.last(2, 0), 0.9f);
+    // The VCA voice finishes and is freed, which idles all its envelopes, while the release gate
+    // stays open: the release sound does not start again.
+    rig.block(150);
+    EXPECT_EQ(rig.e.voiceState[0], kVoiceFree);
+    EXPECT_EQ(rig.e.envelopes[2].getStage(0), kStageIdle);
+    EXPECT_EQ(rig.last(2, 0), 0.0f);
 }
 
 TEST(PolyVoices, HoldKeepsLetGoKeysUntilThePedalIsLifted) {

@@ -163,7 +163,8 @@ size_t storedText(Out& out, ParameterId id, float x, const ProgramRecord& record
     case 236:
       return record.value(388) < 0.5f ? tempoText(out, x, false) : hz(curveLfoRate(x));
     case 273: case 274:
-      return record.value(384) < 0.5f ? tempoText(out, x, true) : ms(curveDelayTime(x));
+      // The stereo delay runs on the long-time curve (0..5,000 ms); show what it gets.
+      return record.value(384) < 0.5f ? tempoText(out, x, true) : ms(curveLongTime(x));
     case 294: case 296: case 298: case 300: {
       const float range = record.value(758 + (id - 294) / 2);
       return ms(range < 0.5f ? curveFollowerTime(x) * 0.1f : curveFollowerTime(x));

@@ -1,12 +1,9 @@
 #pragma once
 // A prepared engine with the VCA 1 envelope on the keyboard gate and its output taken, driven by
-// commands through dispatch. block() runs what a block does for the voices: the envelopes, the
-// voice states from the two VCA envelopes (a voice whose envelopes both rest is freed and idled),
-// glide and followers, and the end-of-block trigger flags.
+// commands through dispatch and rendered block by block through the host-facing pull.
 #include <cstdint>
 #include <vector>
 
-#include "engine/module_calls.h"
 #include "support/engine_fixture.h"
 
 namespace ostinar::test {
@@ -64,25 +61,7 @@ public:
         command(ModuleCode::Hold);
     }
 
-    void block(int32_t count = 1) {
-        for (int32_t b = 0; b < count; ++b) {
-            e.notesPending.store(0);
-            for (auto& env : e.envelopes) env.process();
-            for (int32_t v = 0; v < e.activeVoices; ++v) {
-                const bool resting = isRestingStage(e.envelopes[0].getStage(v)) &&
-                                     isRestingStage(e.envelopes[1].getStage(v));
-                if (!resting) {
-                    e.voiceState[v] = kVoiceSounding;
-                } else if (e.voiceState[v] == kVoiceSounding) {
-                    e.voiceState[v] = kVoiceFree;
-                    e.envelopeSettings.voice = v;
-                    sendTo(e.envelopes, e.envelopeSettings, kEnvelopeCodeSilenceVoice);
-                }
-            }
-            e.updateVoicesForBlock();
-            e.finishVoicesForBlock();
-        }
-    }
+    void block(int32_t count = 1) { fx_.renderBlocks(count); }
 
     // The block just computed by envelope `env` for voice v.
     std::vector<float> output(int32_t env, int32_t v) const {

@@ -1,5 +1,11 @@
 #include "engine/modules/oscillator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/engine_alloc.h"
+
 namespace ostinar {
 
 namespace {
@@ -9,54 +15,287 @@ constexpr PortSpec kOscillatorPorts[6] = {
     {kPortSignal, 0, 0},        {kPortCyclePosition, 0, 0},
     {kPortTrigger, 0, 0},
 };
+
+// Cycle ports carry the frequency in Hz and the period in seconds once the oscillator runs.
+constexpr float kIdleCycleFrequencyHz = 10.0f;
+constexpr float kIdleCyclePeriodS = 0.1f;
+constexpr int32_t kMaxInitVoices = 31;
+constexpr float kInitialWidth = 0.1f;
+constexpr float kGainSettledWithin = 0.0001f;
+
+// Tables built when the engine lends none: sin over one cycle plus a guard entry, and 16^x.
+constexpr int32_t kOwnTableSize = 8192;
+constexpr float kOwnExpLower = -3.0f, kOwnExpUpper = 3.0f;
+
+// Slots of the input bank.
+constexpr int kFm1 = 0, kFm2 = 1, kFm3 = 2, kFm4 = 3, kFm5 = 4, kPwm1 = 5, kPwm2 = 6, kSync = 7;
+
+float onePole(double samples) { return static_cast<float>(1.0 - std::exp(-1.0 / samples)); }
 }  // namespace
 
 int OscillatorModule::outputIndex(int32_t port) {
     switch (port) {
-        case kPortSaw: return 0;
-        case kPortSquare: return 1;
-        case kPortTriangle: return 2;
-        case kPortSine: return 3;
-        case kPortSync: return 4;
-        case kPortCycleGate: return 5;
+        case kPortSaw: return kSawRow;
+        case kPortSquare: return kSquareRow;
+        case kPortTriangle: return kTriangleRow;
+        case kPortSine: return kSineRow;
+        case kPortSync: return kSyncRow;
+        case kPortCycleGate: return kGateRow;
         default: return -1;
     }
 }
 
 int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*/, int32_t sampleRate,
                                int32_t index) {
-    blockSize_ = kBlockSize;
-    historyLength_ = kHistoryLength;
+    freeBuffers();
+    blockSize_ = core_.blockSize();
     index_ = index;
     sampleRate_ = static_cast<float>(sampleRate);
-    voices_.reset(config.voiceCount > 31 ? 31 : config.voiceCount);
+    voices_.reset(std::min(config.voiceCount, kMaxInitVoices));
+    in_.clearAll();
+
+    const auto fail = [this] {
+        freeBuffers();
+        return 1;
+    };
     sine_ = config.sineTable;
     exp16_ = config.exp16Table;
-    in_.clearAll();
-    if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return 1;
+    if (buildOwnTables() != 0) return fail();
+    if (core_.init(index, sampleRate_, SineTableView{sine_.data, sine_.size},
+                   ExpTableView{exp16_.data, exp16_.size, exp16_.lo, exp16_.hi}) != 0)
+        return fail();
+    historyLength_ = core_.historyLength();
+    bufferLength_ = historyLength_ + blockSize_;
+
+    expBuffer_ = allocateFloats(static_cast<std::size_t>(bufferLength_));
+    linBuffer_ = allocateFloats(static_cast<std::size_t>(bufferLength_));
+    if (!expBuffer_ || !linBuffer_) return fail();
+    expSum_ = expBuffer_ + historyLength_;
+    linSum_ = linBuffer_ + historyLength_;
+    expActive_ = linActive_ = 1;  // the first block clears them
+
+    if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
     for (int v = 0; v < kVoiceSlots; ++v) {
-        for (int o = 4; o < 6; ++o) {  // cycle ports carry frequency and period once running
-            out_.ports[o][v].param1 = 10.0f;
-            out_.ports[o][v].param2 = 0.1f;
+        for (int o : {kSyncRow, kGateRow}) {
+            out_.ports[o][v].param1 = kIdleCycleFrequencyHz;
+            out_.ports[o][v].param2 = kIdleCyclePeriodS;
         }
         baseFrequency_[v] = 1.0f;
-        pulseWidth_[v] = 0.1f;
+        pulseWidth_[v] = kInitialWidth;
         syncMode_[v] = 0;
+        triangleHighPass_[v] = triangleLowPassState_[v] = triangleGainNow_[v] = 0.0f;
     }
     for (auto& a : fmAmount_) a = 1.0f;
     for (auto& a : pwmAmount_) a = 1.0f;
     loRange_ = 0;
     alwaysRun_ = 0;
+    driftRate_ = 2e-6f;
+    driftAmount_ = 1.0f;
+    core_.setDrift(driftRate_, driftAmount_);
+    core_.setLoRange(false);
+    computeCoefficients();
     return 0;
 }
 
-void OscillatorModule::setSampleRate(float sr) { sampleRate_ = sr; }
+int32_t OscillatorModule::buildOwnTables() {
+    if (!sine_.data) {
+        ownSine_ = allocateFloats(static_cast<std::size_t>(kOwnTableSize + 1));
+        if (!ownSine_) return 1;
+        for (int32_t j = 0; j < kOwnTableSize; ++j)
+            ownSine_[j] = static_cast<float>(std::sin(j * 2.0 * std::numbers::pi / kOwnTableSize));
+        ownSine_[kOwnTableSize] = ownSine_[0];
+        sine_ = RangeTable{kOwnTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
+    }
+    if (!exp16_.data) {
+        ownExp16_ = allocateFloats(static_cast<std::size_t>(kOwnTableSize));
+        if (!ownExp16_) return 1;
+        const double span = static_cast<double>(kOwnExpUpper - kOwnExpLower);
+        for (int32_t j = 0; j < kOwnTableSize; ++j)
+            ownExp16_[j] = static_cast<float>(std::pow(16.0, kOwnExpLower + span * j / kOwnTableSize));
+        exp16_ = RangeTable{kOwnTableSize, ownExp16_, kOwnExpLower, kOwnExpUpper};
+    }
+    return 0;
+}
 
-void OscillatorModule::freeBuffers() { out_.free(); }
+void OscillatorModule::computeCoefficients() {
+    const float a = sampleRate_ * 0.001f;
+    coefficient03Ms_ = onePole(static_cast<double>(a * 0.3f));
+    coefficient2Ms_ = onePole(static_cast<double>(a * 2.0f));
+}
+
+void OscillatorModule::setSampleRate(float sr) {
+    sampleRate_ = sr;
+    core_.setSampleRate(sr);
+    computeCoefficients();
+}
+
+void OscillatorModule::freeBuffers() {
+    core_.freeBuffers();
+    out_.free();
+    freeFloats(expBuffer_);
+    freeFloats(linBuffer_);
+    expSum_ = linSum_ = nullptr;
+    if (ownSine_) sine_ = RangeTable{};
+    if (ownExp16_) exp16_ = RangeTable{};
+    freeFloats(ownSine_);
+    freeFloats(ownExp16_);
+}
+
+template <typename T>
+void OscillatorModule::keepHistory(T* buffer) const {
+    std::copy_n(buffer + blockSize_, historyLength_, buffer);
+}
 
 void OscillatorModule::process() {
-    if (out_.idle()) return;
-    // No voice core yet: the taken outputs stay silent.
+    if (out_.idle() || !expSum_) return;
+    for (int32_t v = 0; v < voices_.voices; ++v) {
+        const bool wanted = voices_.state[v] == kVoiceSounding && out_.anyTaken(v);
+        if (alwaysRun_ == 1 || wanted)
+            renderVoice(v);
+        else if (core_.voice(v).hasRun)
+            resetVoice(v);
+    }
+    core_.advanceBlock();
+}
+
+OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
+    const SignalPort* fm[5];
+    bool controlRate = true;
+    for (int i = 0; i < 5; ++i) {
+        fm[i] = in_.source(kFm1 + i, v);
+        if (fm[i] && fm[i]->controlRate == 0) controlRate = false;
+    }
+    // Audio-rate sums cover the history too: the core reads it again when it rewinds to an edge.
+    const int32_t from = controlRate ? 0 : -historyLength_;
+    const int32_t to = controlRate ? 1 : blockSize_;
+
+    if (fm[kFm1]) {
+        const float a = fmAmount_[kFm1];
+        for (int32_t i = from; i < to; ++i) expSum_[i] = a * fm[kFm1]->data[i];
+        expActive_ = 1;
+    } else if (expActive_) {
+        std::fill_n(expBuffer_, bufferLength_, 0.0f);
+        expActive_ = 0;
+    }
+    for (int k : {kFm2, kFm4, kFm5}) {
+        if (!fm[k]) continue;
+        const float a = fmAmount_[k];
+        for (int32_t i = from; i < to; ++i) expSum_[i] += a * fm[k]->data[i];
+        expActive_ = 1;
+    }
+
+    if (fm[kFm3]) {
+        const float a = fmAmount_[kFm3];
+        for (int32_t i = from; i < to; ++i) linSum_[i] = a * fm[kFm3]->data[i];
+        linActive_ = 1;
+    } else if (linActive_) {
+        std::fill_n(linBuffer_, bufferLength_, 0.0f);
+        linActive_ = 0;
+    }
+
+    // Pulse-width modulation is read once per block. Both inputs are summed afresh every block, so
+    // a second input alone never accumulates from one block (or voice) to the next.
+    float pwm = 0.0f;
+    if (const SignalPort* p = in_.source(kPwm1, v)) pwm = pwmAmount_[0] * p->data[0];
+    if (const SignalPort* p = in_.source(kPwm2, v)) pwm += pwmAmount_[1] * p->data[0];
+
+    OscillatorCoreInputs in;
+    in.expFm = expSum_;
+    in.linFm = linSum_;
+    in.fmControlRate = controlRate;
+    in.pwm = pwm;
+    if (const SignalPort* master = in_.source(kSync, v)) {
+        in.sync = master->cyclePositions();
+        in.syncPeriod = master->param2;
+    }
+    return in;
+}
+
+void OscillatorModule::renderVoice(int32_t v) {
+    const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
+    const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
+    const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
+    OscillatorCoreOutputs outs;
+    outs.edges = (gate | square | sync | saw | triangle) > 0;
+    outs.triangle = triangle > 0;
+    outs.sine = sine > 0;
+    outs.positions = sync > 0;
+    outs.ramp = saw > 0;
+    outs.pulse = square > 0 || triangle > 0 || gate > 0;
+
+    const OscillatorCoreInputs in = gatherInputs(v);
+    core_.setVoiceControls(v, baseFrequency_[v], pulseWidth_[v], syncMode_[v]);
+    core_.renderVoice(v, in, outs);
+
+    if (square > 0) {
+        keepHistory(out_.buffers[kSquareRow][v]);
+        core_.readBlock(v, OscillatorRing::Pulse, out_.samples(kSquareRow, v));
+    }
+    if (saw > 0) {
+        keepHistory(out_.buffers[kSawRow][v]);
+        core_.readBlock(v, OscillatorRing::Ramp, out_.samples(kSawRow, v));
+    }
+    if (sine > 0) {
+        keepHistory(out_.buffers[kSineRow][v]);
+        core_.readBlock(v, OscillatorRing::Sine, out_.samples(kSineRow, v));
+        core_.clearBehind(v, OscillatorRing::Sine);
+    }
+    if (triangle > 0) {
+        keepHistory(out_.buffers[kTriangleRow][v]);
+        shapeTriangle(v, out_.samples(kTriangleRow, v));
+    }
+    if (sync > 0) {
+        SignalPort& p = out_.ports[kSyncRow][v];
+        p.param1 = core_.voice(v).frequency;
+        p.param2 = core_.voice(v).period;
+        keepHistory(out_.positions[kSyncRow][v]);
+        core_.readPositions(v, out_.positions[kSyncRow][v] + historyLength_);
+    }
+    if (gate > 0) {
+        // A gate per cycle makes sense only while the pitch holds for the block.
+        out_.gates[kGateRow][v].gate = in.fmControlRate && core_.pulseHighInBlock(v) ? 1 : 0;
+    }
+    core_.finishVoiceBlock(v);
+}
+
+void OscillatorModule::shapeTriangle(int32_t v, float* out) {
+    float g = triangleGainNow_[v];
+    if (loRange_ != 0) {
+        core_.readBlock(v, OscillatorRing::Triangle, out);
+        if (std::fabs(g - 1.0f) > kGainSettledWithin) {
+            for (int32_t i = 0; i < blockSize_; ++i) {
+                out[i] *= g;
+                g -= (g - 1.0f) * coefficient2Ms_;
+            }
+        } else {
+            g = 1.0f;
+        }
+        core_.clearBehind(v, OscillatorRing::Triangle);
+    } else {
+        const OscillatorVoice& s = core_.voice(v);
+        const float target = s.triangleGain, k = s.triangleLeak, p = s.triangleLowPass;
+        float m = triangleLowPassState_[v], h = triangleHighPass_[v];
+        const bool gliding = std::fabs(g - target) > kGainSettledWithin;
+        if (!gliding) g = target;
+        const float fade = gliding ? coefficient03Ms_ : 0.0f;
+        core_.readBlock(v, OscillatorRing::Pulse, out);
+        for (int32_t i = 0; i < blockSize_; ++i) {
+            const float x = g * out[i];
+            m = x - (x - m) * p;
+            h = m * (1.0f - k) + k * h;
+            out[i] = m - h;
+            g -= (g - target) * fade;
+        }
+        triangleLowPassState_[v] = m;
+        triangleHighPass_[v] = h;
+    }
+    triangleGainNow_[v] = g;
+}
+
+void OscillatorModule::resetVoice(int32_t v) {
+    core_.resetVoice(v);
+    triangleGainNow_[v] = triangleHighPass_[v] = triangleLowPassState_[v] = 0.0f;
+    out_.silenceVoice(v);
 }
 
 int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t localCode) {
@@ -67,13 +306,21 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
             pulseWidth_[v] = s.pulseWidth;
             voices_.state[v] = s.voiceState;
             syncMode_[v] = s.syncMode;
-            for (int o = 0; o < 4; ++o) out_.ports[o][v].controlRate = s.slowOutputs == 1 ? 1 : 0;
+            for (int o : {kSawRow, kSquareRow, kTriangleRow, kSineRow})
+                out_.ports[o][v].controlRate = s.slowOutputs == 1 ? 1 : 0;
             break;
         }
-        case 5: loRange_ = s.loRange; break;
+        case 5:
+            // A range change swaps the triangle's shaping: fade the new one in from silence.
+            if (s.loRange != loRange_)
+                for (float& g : triangleGainNow_) g = 0.0f;
+            loRange_ = s.loRange;
+            core_.setLoRange(loRange_ != 0);
+            break;
         case 6:
             driftRate_ = s.driftRate;
             driftAmount_ = s.driftAmount;
+            core_.setDrift(driftRate_, driftAmount_);
             break;
         case 7:
             fmAmount_[0] = s.amount1;
@@ -87,8 +334,10 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
             pwmAmount_[1] = s.amount2;
             break;
         case 9: {
+            // Fixed pitch: only voice 0 runs and every consumer reads it. All 32 slots take the
+            // flag, so voices added by a later voice-count change read voice 0 as well.
             const int32_t shared = s.fixedPitch == 1 ? 1 : 0;
-            for (int v = 0; v < voices_.voices; ++v) {
+            for (int v = 0; v < kVoiceSlots; ++v) {
                 if (shared) voices_.state[v] = kVoiceFree;
                 for (auto& row : out_.ports) row[v].shared = shared;
             }

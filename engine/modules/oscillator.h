@@ -1,9 +1,19 @@
 #pragma once
 // Audio oscillator: per voice a ramp, a pulse, a triangle, a sine, cycle positions for hard sync
-// and a block-rate cycle gate; five FM inputs, two PWM inputs and a sync input.
-// The band-limited voice core renders the signals; until it is wired in, taken outputs are silent.
+// and a block-rate cycle gate; five FM inputs (1, 2, 4, 5 exponential, 3 linear), two PWM inputs
+// and a sync input.
+//
+// The band-limited voice core (engine/dsp/oscillator_core) renders every voice ahead into its
+// rings; this module gathers the modulation inputs for it, decides which voices run, copies the
+// rings into the output ports (keeping each port's history) and shapes the triangle:
+//   - normal ranges: the pulse integrated by a leaky integrator behind a one-pole low-pass,
+//     h <- m (1 - k) + k h, out = m - h, scaled by a gain G that keeps the level steady across
+//     widths (the core works out G, k and p);
+//   - lowest range: the core's straight-line triangle.
+// After a range change the triangle fades in from silence (0.3 ms, or 2 ms in the lowest range).
 #include <cstdint>
 
+#include "engine/dsp/oscillator_core.h"
 #include "engine/modules/module_jacks.h"
 
 namespace ostinar {
@@ -23,7 +33,8 @@ struct OscillatorSettings {
     float driftAmount = 0;
     float amount1 = 0, amount2 = 0, amount3 = 0, amount4 = 0, amount5 = 0;
     int32_t common = 0;
-    // Read by init only: the engine's shared tables.
+    // Read by init only: the engine's shared tables (a table without data makes the module build
+    // its own).
     RangeTable sineTable;
     RangeTable exp10Table;
     RangeTable exp16Table;
@@ -36,6 +47,11 @@ public:
                              kPortSync = 16, kPortCycleGate = 17;
     // Input slots 9..16: FM 1..5, PWM 1, PWM 2, sync.
     static constexpr int32_t kFirstInputSlot = 9, kSyncSlot = 16;
+
+    OscillatorModule() = default;
+    OscillatorModule(const OscillatorModule&) = delete;
+    OscillatorModule& operator=(const OscillatorModule&) = delete;
+    ~OscillatorModule() { freeBuffers(); }
 
     int32_t init(const OscillatorSettings& config, int32_t code, int32_t sampleRate, int32_t index);
     void setSampleRate(float sr);
@@ -55,23 +71,51 @@ public:
     int32_t connections(int32_t port, int32_t voice) const { return out_.counts[outputIndex(port)][voice]; }
     int32_t voiceCount() const { return voices_.voices; }
     int32_t voiceState(int32_t v) const { return voices_.state[v]; }
+    int32_t loRange() const { return loRange_; }
+    int32_t alwaysRun() const { return alwaysRun_; }
     const SignalPort& port(int32_t portSelector, int32_t voice) const;
     const SignalPort* input(int32_t slot, int32_t voice) const;
+    const OscillatorCore& core() const { return core_; }
 
 private:
     static int outputIndex(int32_t port);
+    void computeCoefficients();
+    int32_t buildOwnTables();
+    // Sums the FM inputs of voice v into the shared sum buffers; returns the core's inputs.
+    OscillatorCoreInputs gatherInputs(int32_t v);
+    void renderVoice(int32_t v);
+    void copyOutputs(int32_t v, OscillatorCoreInputs const& in);
+    void shapeTriangle(int32_t v, float* out);
+    void resetVoice(int32_t v);
+    // Moves the last historyLength samples of the previous block in front of the block.
+    template <typename T>
+    void keepHistory(T* buffer) const;
 
     static constexpr int kOutputs = 6;
     static constexpr int kInputs = 8;
+    // Bank rows of the six ports.
+    static constexpr int kSawRow = 0, kSquareRow = 1, kTriangleRow = 2, kSineRow = 3, kSyncRow = 4, kGateRow = 5;
+
+    OscillatorCore core_;
     OutputBank<kOutputs> out_;
     InputBank<kInputs> in_;
     VoiceStates voices_;
     float sampleRate_ = 0;
     int32_t blockSize_ = 0;
     int32_t historyLength_ = 0;
+    int32_t bufferLength_ = 0;
     int32_t index_ = -1;
+
     float fmAmount_[5] = {1, 1, 1, 1, 1};
     float pwmAmount_[2] = {1, 1};
+    // Shared by the voices in turn: each points historyLength_ floats into its buffer.
+    float* expBuffer_ = nullptr;
+    float* linBuffer_ = nullptr;
+    float* expSum_ = nullptr;
+    float* linSum_ = nullptr;
+    int32_t expActive_ = 0;
+    int32_t linActive_ = 0;
+
     float baseFrequency_[kVoiceSlots] = {};
     float pulseWidth_[kVoiceSlots] = {};
     int32_t syncMode_[kVoiceSlots] = {};
@@ -79,8 +123,18 @@ private:
     int32_t alwaysRun_ = 0;
     float driftRate_ = 2e-6f;
     float driftAmount_ = 1.0f;
+
+    // Triangle shaping per voice: high-pass state h, low-pass state m, output gain g.
+    float triangleHighPass_[kVoiceSlots] = {};
+    float triangleLowPassState_[kVoiceSlots] = {};
+    float triangleGainNow_[kVoiceSlots] = {};
+    float coefficient03Ms_ = 0;
+    float coefficient2Ms_ = 0;
+
     RangeTable sine_;
     RangeTable exp16_;
+    float* ownSine_ = nullptr;
+    float* ownExp16_ = nullptr;
 };
 
 }  // namespace ostinar

@@ -1,0 +1,130 @@
+// The render never allocates: every operator new (and, outside sanitizer builds, every malloc
+// family call) made while the counter is armed is counted, and the pulls and pushes of a heavily
+// patched engine are run armed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "render_rig.h"
+#include "tools/engine-smoke/test_patch.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OSTINAR_COUNT_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OSTINAR_COUNT_MALLOC 0
+#endif
+#endif
+#ifndef OSTINAR_COUNT_MALLOC
+#define OSTINAR_COUNT_MALLOC 1
+#endif
+
+// The replacements below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<bool> gArmed{false};
+std::atomic<long> gAllocations{0};
+
+void noteAllocation() {
+    if (gArmed.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+#if OSTINAR_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t n) {
+    noteAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    noteAllocation();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    noteAllocation();
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
+void* operator new(std::size_t n) {
+    noteAllocation();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    noteAllocation();
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace ostinar::test {
+namespace {
+
+class ArmedCount {
+public:
+    ArmedCount() {
+        gAllocations.store(0);
+        gArmed.store(true);
+    }
+    ~ArmedCount() { gArmed.store(false); }
+    long count() const { return gAllocations.load(); }
+};
+
+TEST(RenderAllocation, CounterSeesAnAllocationWhenOneIsMade) {
+    ArmedCount armed;
+    auto* p = new int(3);
+    void* m = std::malloc(16);
+    EXPECT_GE(armed.count(), 1);
+    std::free(m);
+    delete p;
+}
+
+TEST(RenderAllocation, PullsAndPushesNeverAllocate) {
+    EngineFixture rig;
+    smoke::TestPatchSettings settings;
+    settings.saturation = 1;
+    smoke::buildTestPatch(rig.engine(), rig.message(), settings);
+    // Everything the render touches: both buses with the tone, external input through VCA 2,
+    // every bus effect, the bus-output and end-trigger sources, aftertouch, pads and mod wheel.
+    rig.connect(kOutExtLeft, kInVca2Audio);
+    rig.connect(kOutEndTrigger1, kInEnvelope2);
+    rig.connect(kOutBusLeft, kInVca1Am);
+    rig.connect(85, 9);    // aftertouch into oscillator 2 FM 2
+    rig.connect(83, 10);   // mod wheel into oscillator 2 FM 3
+    rig.connect(117, 11);  // pad 1 X into oscillator 2 FM 4
+    for (int32_t k = 0; k < kBusCount; ++k) rig->filterBankOn[k] = rig->modEffectOn[k] = rig->delayOn[k] = 1;
+    referenceTone(rig, true);
+    rig.message().voiceCount = 32;
+    rig->dispatch(rig.message(), ModuleCode::VoiceCount);
+    for (int32_t n = 40; n < 72; ++n) smoke::playNote(rig.engine(), rig.message(), n, 100, true);
+
+    std::vector<float> input = sine(220.0, 0.5, 8192, 44100.0), left(8192), right(8192);
+    ArmedCount armed;
+    for (const int32_t size : {1, 43, 44, 45, 512, 4097}) {
+        rig->pushExternalInput(input.data(), input.data(), size);
+        for (int32_t done = 0; done < size;) {
+            int32_t n = size - done, more = 0;
+            if (size % 2) rig->pullReplacing(left.data() + done, right.data() + done, n, more);
+            else rig->pullAccumulating(left.data() + done, right.data() + done, n, more);
+            done += n;
+        }
+    }
+    const long allocations = armed.count();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(peak(left), 0.01);
+}
+
+}  // namespace
+}  // namespace ostinar::test

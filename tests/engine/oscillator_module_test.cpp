@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "tests/engine/dsp/oscillator_expectations.h"
 #include "tests/engine/dsp/spectrum.h"
 
 namespace ostinar {
 namespace {
 
 using test::crossingFrequency;
+using test::jitterBias;
+using test::noteHz;
 using test::toneAmplitude;
 
 constexpr int32_t kSaw = OscillatorModule::kPortSaw, kSquare = OscillatorModule::kPortSquare,
@@ -31,18 +34,6 @@ constexpr int32_t sawJack(int n) { return 5 * (n - 1); }
 constexpr int32_t syncJack(int n) { return 5 * (n - 1) + 4; }
 constexpr int32_t fmInput(int n, int k) { return 8 * (n - 1) + k - 1; }
 constexpr int32_t syncInput(int n) { return 8 * (n - 1) + 7; }
-
-double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-
-// Edges below 1500 Hz are shrunk by up to this fraction, which shortens the cycle as much.
-double jitterBias(double hz) {
-    if (hz < 32) return 0.006;
-    if (hz < 65) return 0.003;
-    if (hz < 130) return 0.002;
-    if (hz < 1000) return 0.001;
-    if (hz < 1500) return 0.0005;
-    return 0.0;
-}
 
 // Sends the per-block controls of one voice as the render does (local code 3).
 void play(OscillatorModule& m, OscillatorSettings& s, int32_t v, float hz, float width = 0.0f,

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/engine/dsp/oscillator_expectations.h"
 #include "tests/engine/dsp/spectrum.h"
 
 namespace ostinar::test {
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int kBlock = OscillatorCore::kBlockSize;
 constexpr double kPi = kTwoPi / 2.0;
-
-// Jitter shrinks every edge by up to this fraction, so below 1500 Hz the
-// cycle comes out that much shorter at most.
-double jitterBias(double hz) {
-    if (hz < 32) return 0.006;
-    if (hz < 65) return 0.003;
-    if (hz < 130) return 0.002;
-    if (hz < 1000) return 0.001;
-    if (hz < 1500) return 0.0005;
-    return 0.0;
-}
-
-double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 // Shared tables built the way the engine builds them.
 struct Tables {

@@ -15,6 +15,7 @@
 #include "support/engine_fixture.h"
 #include "tests/engine/dsp/oscillator_expectations.h"
 #include "tests/engine/dsp/spectrum.h"
+#include "tools/engine-smoke/test_patch.h"
 
 namespace ostinar {
 namespace {
@@ -107,6 +108,26 @@ TEST(OscillatorModule, KeyboardPitchIsAccurateAtEveryRate) {
                 EXPECT_GT(measured, hz[v] * (1.0 - 2e-4));
                 EXPECT_LT(measured, hz[v] / (1.0 - jitterBias(hz[v])) * (1.0 + 2e-4));
             }
+        }
+    }
+}
+
+// Through the whole engine: notes played on the fixed test patch (oscillator 1 following the
+// keyboard, one semitone per note from middle C at 261.62 Hz) come out at their pitch.
+TEST(OscillatorModule, NotesThroughTheEngineSoundAtTheirPitch) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        for (int note : {36, 60, 69, 84, 96}) {
+            test::EngineFixture rig(rate);
+            smoke::buildTestPatch(rig.engine(), rig.message());
+            smoke::playNote(rig.engine(), rig.message(), note, 100, true);
+            const double hz = 261.62 * std::pow(2.0, (note - 60) / 12.0);
+            rig.pullFrames(int32_t(rate * std::max(1.0, 40.0 / hz)));
+            const std::vector<float>& out = rig.left();
+            const size_t skip = size_t(rate / 10);
+            const double measured = crossingFrequency(out, rate, skip, out.size() - skip);
+            SCOPED_TRACE(testing::Message() << rate << " Hz, note " << note);
+            EXPECT_GT(measured, hz * (1.0 - 2e-4));
+            EXPECT_LT(measured, hz / (1.0 - jitterBias(hz)) * (1.0 + 2e-4));
         }
     }
 }

@@ -137,7 +137,9 @@ TEST(KeyboardFollowers, FollowerValueAndPitchFollowTheNote) {
         EXPECT_TRUE(std::isfinite(f));
         EXPECT_GE(rig.e.followIndex[0][0], 0.0f);
         EXPECT_LE(rig.e.followIndex[0][0], static_cast<float>(kSemitoneTableSize - 2));
-        if (c.ratio > 0.0f) EXPECT_NEAR(f / 100.0f, c.ratio, 1e-4f);
+        if (c.ratio > 0.0f) {
+            EXPECT_NEAR(f / 100.0f, c.ratio, 1e-4f);
+        }
         EXPECT_EQ(rig.e.followerFrequency(100.0f, 0, 0), 100.0f);  // no follower: the base
     }
 }

@@ -221,7 +221,7 @@ void ParameterApplier::resetFilterBank() {
 }
 
 void ParameterApplier::applyChorusSettings() {
-  const ChorusSettings s = chorusSettings(record_);
+  const ChorusParameterValues s = chorusSettings(record_);
   message_.modFxStages = s.stages;
   message_.modFxDepth = s.depth;
   message_.modFxCentre = s.centreMs;
@@ -235,7 +235,7 @@ void ParameterApplier::applyChorusSettings() {
 }
 
 void ParameterApplier::applyPhaserSettings() {
-  const PhaserSettings s = phaserSettings(record_);
+  const PhaserParameterValues s = phaserSettings(record_);
   message_.modFxStages = s.stages;
   message_.dryDb = s.dryDb;
   message_.wetDb = s.wetDb;

@@ -5,9 +5,9 @@
 
 namespace ostinar {
 
-ChorusSettings chorusSettings(const ProgramRecord& r) noexcept {
+ChorusParameterValues chorusSettings(const ProgramRecord& r) noexcept {
   const double type = r.value(348);
-  ChorusSettings s{};
+  ChorusParameterValues s{};
   s.stages = type < 1.0 / 3.0 ? 0 : (type < 2.0 / 3.0 ? 1 : 2);
   s.depth = r.value(281);
   s.centreMs = curveChorusDelay(r.value(282));
@@ -19,8 +19,8 @@ ChorusSettings chorusSettings(const ProgramRecord& r) noexcept {
   return s;
 }
 
-PhaserSettings phaserSettings(const ProgramRecord& r) noexcept {
-  PhaserSettings s{};
+PhaserParameterValues phaserSettings(const ProgramRecord& r) noexcept {
+  PhaserParameterValues s{};
   s.stages = r.value(349) < 0.5f ? 6 : 12;
   s.dryDb = curveLevelDb(r.value(kChorusDry));
   s.wetDb = curveLevelDb(r.value(291));

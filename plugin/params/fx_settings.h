@@ -12,7 +12,7 @@ namespace ostinar {
 
 struct ProgramRecord;
 
-struct ChorusSettings {
+struct ChorusParameterValues {
   int stages;         // 0 simple, 1 middle, 2 complex
   float depth;
   float centreMs;     // delay around which the chorus sweeps
@@ -23,7 +23,7 @@ struct ChorusSettings {
   float dryDb;
 };
 
-struct PhaserSettings {
+struct PhaserParameterValues {
   int stages;         // 6 or 12
   float dryDb;
   float wetDb;
@@ -34,8 +34,8 @@ struct PhaserSettings {
   float resonance;
 };
 
-ChorusSettings chorusSettings(const ProgramRecord& record) noexcept;
-PhaserSettings phaserSettings(const ProgramRecord& record) noexcept;
+ChorusParameterValues chorusSettings(const ProgramRecord& record) noexcept;
+PhaserParameterValues phaserSettings(const ProgramRecord& record) noexcept;
 
 struct ParameterStep {
   ParameterId id;

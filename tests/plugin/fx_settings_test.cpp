@@ -32,7 +32,7 @@ TEST(FxSettings, ChorusTypeSplitsInThirdsAndLevelsComeFromTheirOwnIds) {
   record.setValue(kChorusDry, 0.5f);
   record.setValue(281, 0.3f);
   record.setValue(284, 1.0f);
-  const ChorusSettings s = chorusSettings(record);
+  const ChorusParameterValues s = chorusSettings(record);
   EXPECT_NEAR(s.wetDb, 7.2f, 1e-4f);
   EXPECT_NEAR(s.dryDb, -12.0f, 1e-4f);
   EXPECT_EQ(s.depth, 0.3f);
@@ -45,7 +45,7 @@ TEST(FxSettings, PhaserSharesTheChorusDryLevel) {
   record.setValue(349, 0.49f);
   record.setValue(288, 0.3f);
   record.setValue(289, 0.4f);
-  PhaserSettings s = phaserSettings(record);
+  PhaserParameterValues s = phaserSettings(record);
   EXPECT_EQ(s.stages, 6);
   EXPECT_NEAR(s.dryDb, 12.0f, 1e-4f);
   EXPECT_NEAR(s.centreHz, 1000.0f, 0.01f);

@@ -1,0 +1,243 @@
+#pragma once
+// COstinar: the plug-in object. One per plug-in instance a host creates. It
+// owns the engine, the program record (the sound state and, byte for byte, the
+// host chunk), the one engine command record and the editor object, answers
+// the host's requests and carries the preset and control-map state through its
+// VstInstInterface base.
+//
+// Threads: the host's audio thread renders; parameters arrive from the host's
+// parameter and audio threads and from the editor; the chunk calls and preset
+// loads run on host threads. The whole-record operations (chunk in and out,
+// preset load, program name) exclude each other with stateLock; single values
+// are stored as atomic 32-bit slots, so a chunk snapshot never holds a torn value.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "engine/module_message.h"
+#include "engine/synth_engine.h"
+#include "platform/vst2/audio_effect_x.h"
+#include "plugin/control_map_handler.h"
+#include "plugin/params/program_record.h"
+#include "plugin/plugin_editor.h"
+#include "plugin/process_lock.h"
+#include "plugin/test_api.h"
+#include "plugin/vst_inst_interface.h"
+
+namespace ostinar {
+
+class COstinar : public AudioEffectX,
+                 public VstInstInterface,
+                 public TestAPIDispatcher,
+                 public ControlMapHandler,
+                 public ProcessLockImpl {
+ public:
+  static constexpr int kOutputCount = 2;
+  static constexpr int kVendorVersion = 2730;
+  static constexpr int kLearnTargetCapacity = 16;
+  static constexpr int kControllerTableSize = 412;
+  static constexpr float kDefaultSampleRate = 44100.0f;
+
+  explicit COstinar(audioMasterCallback audioMaster);
+  ~COstinar() override;
+
+  // Every member the constructor does not set starts at zero.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::align_val_t alignment) noexcept;
+
+  // False when construction stopped early (no editor object); the factory
+  // then deletes the object and gives the host nothing.
+  bool isConstructed() const { return constructed; }
+
+  // How the constructor makes its editor object; tests replace it.
+  using EditorFactory = std::unique_ptr<PluginEditor> (*)(COstinar&);
+  static std::atomic<EditorFactory>& editorFactory();
+
+  // ---- Host requests (AudioEffect / AudioEffectX) ----
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;
+  void getParameterName(VstInt32 index, char* text) override;
+  void getParameterLabel(VstInt32 index, char* label) override;
+  void getParameterDisplay(VstInt32 index, char* text) override;
+  // Ids below the host-visible count go through the host's automation; all
+  // others straight to setParameter.
+  void setParameterAutomated(VstInt32 index, float value) override;
+
+  // Makes a program current and re-sends ids 0..798 through setParameterAutomated.
+  void setProgram(VstInt32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+  bool copyProgram(VstInt32 destination) override;
+
+  VstInt32 getChunk(void** data, bool isPreset) override;
+  VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+  void resume() override;
+  void setSampleRate(float rate) override;
+  void setBlockSize(VstInt32 size) override;
+
+  float getVu() override { return 0.5f; }
+  bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+  bool getEffectName(char* name) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  VstInt32 getVendorVersion() override { return kVendorVersion; }
+  VstInt32 canDo(char* text) override;
+  VstInt32 getMidiProgramName(VstInt32, MidiProgramName*) override { return -1; }
+  VstInt32 getCurrentMidiProgram(VstInt32, MidiProgramName*) override { return -1; }
+  VstInt32 getMidiProgramCategory(VstInt32, MidiProgramCategory*) override { return 0; }
+  bool hasMidiProgramsChanged(VstInt32) override { return false; }
+  bool getMidiKeyName(VstInt32, MidiKeyName*) override { return false; }
+  bool beginEdit(VstInt32 index) override;
+  bool endEdit(VstInt32 index) override;
+
+  // ---- Host checks (vendor or product string of the host) ----
+  virtual bool isHostFxpansion();
+  virtual bool isHostProTools();
+  virtual bool isHostDigitalPerformer();
+  virtual bool hostNeedsEditorOffset() { return false; }
+  virtual bool isHostImageLine();
+  virtual bool isHostLogic();
+  virtual bool isHostOwnAuWrapper();
+
+  // ---- Instance interface ----
+  int addLearnTarget(int id);
+  int clearLearnTargets();
+  bool isMidiLearnable(int id) const { return id < kControllerTableSize; }
+  void reservedHook11() {}
+  int reservedQuery12() { return 0; }
+  int reservedQuery19() { return 0; }
+  int learnTargetCount() const { return learnCount; }
+  int learnTarget(int entry) const;
+
+  bool isAlreadyImported(const char* bankName) override;
+  bool importBank(CCPFileIO* file) override;
+
+  int selectPreset(int bank, int subBank, int preset) override;
+  // Loads the preset at the current position: 0, or 1 when its parameter file
+  // cannot be opened (the record and the engine then stay as they were).
+  int loadCurrentPreset();
+  // The record back to the default patch (record only; setProgram re-sends it).
+  void loadDefaultPatch();
+
+  // ---- ITestAPI ----
+  float reservedText1(const char*) override { return 0.0f; }
+  bool reservedText2(const char*, float) override { return true; }
+  int nextPresetCode(int code) override;
+  int selectPresetByCode(int code) override;
+  std::string presetNameByCode(int code) override;
+  float reservedText6(const char*, float) override { return 0.0f; }
+
+  // ---- ControlMapHandler ----
+  void setMappedParameter(ParameterId id, float value) override { setParameter(id, value); }
+
+  // ---- Preset path ----
+  // The stored names joined with "/" into the record's path field (cut to fit).
+  void joinPresetPath();
+  // The path field split into the stored names.
+  void splitPresetPath();
+
+  // ---- Accessors for the editor ----
+  void setMidiInputChannel(int channel);
+  int getMidiInputChannel() const { return midiInputChannel.load(); }
+  int getInputConnection(int inputJack) const { return engine.getInputConnection(inputJack); }
+  int takeExternalInputActivityLeft() { return engine.takeExternalInputActivityLeft(); }
+  int takeExternalInputActivityRight() { return engine.takeExternalInputActivityRight(); }
+  int takeMidiActivity() { return midiActivity.exchange(0); }
+  int isVoiceGateOn(int voice) const { return engine.isVoiceGateOn(voice); }
+  int getSequencerStep() const { return engine.getSequencerStep(); }
+  int takeLfoTick(int which) { return engine.takeLfoTick(which); }
+  int takeLfo2Tick() { return takeLfoTick(2); }
+  int getEnvFollowerGate(int index) const { return engine.getEnvFollowerGate(index); }
+  void idleEngine() { engine.idle(); }
+  void getEditorPosition(int* x, int* y) const;
+
+  // ---- Read-outs ----
+  PluginEditor* pluginEditor() const { return editorObject.get(); }
+  float engineRate() const { return engineSampleRate; }
+  float engineRateInverse() const { return inverseSampleRate; }
+  double tempo() const { return hostTempo; }
+  bool isReady() const { return ready.load() != 0; }
+  const ProgramRecord& programRecord() const { return programs[0]; }
+  SynthEngine& synthEngine() { return engine; }
+  bool isOwnStandaloneHost() const { return ownStandaloneHost != 0; }
+
+ protected:
+  // Engine start-up: preparation at 44,100 Hz, tempo and flags. Called once.
+  void init();
+  // Old-style controller table to "none"; runs once after init.
+  int loadSession();
+  void allNotesOff();
+  // The render loop of both process calls: engine frames until the host's
+  // buffers are full; silence while the process lock is held or the engine is
+  // being set up.
+  void render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
+  // Sends the engine its sample rate; the caller keeps the audio callback out.
+  void sendSampleRate();
+  // Hands a stored parameter to the engine (parameter application).
+  void applyToEngine(ParameterId id, float value);
+  bool hostVendorIs(const char* expected);
+  // Copies the live record into `out` slot by slot (each slot atomically).
+  void copyRecord(const ProgramRecord& from, ProgramRecord& out) const;
+  // The three stored names from the library's names at the current position.
+  void takeNamesFromLibrary();
+  void copyStoredNamesToCurrent();
+
+ public:
+  // ---- Members (see the class comment for their threads) ----
+  int programChangePending = 0;
+  int keepCurrentSound = 0;
+  int outputCount = 0;
+  std::unique_ptr<ProgramRecord[]> programs;
+  int programCount = 0;
+  float engineSampleRate = 0.0f;
+  float inverseSampleRate = 0.0f;
+  int engineBlockSize = 0;
+  std::atomic<int> ready{0};
+  double hostTempo = 0.0;
+  int lastBeat = 0;
+  int transportRunning = 0;
+  std::atomic<int> midiActivity{0};
+  ModuleMessage message;
+  SynthEngine engine;
+  int newPresetRequest = 0;
+  int newSubBankRequest = 0;
+  int newBankRequest = 0;
+  std::array<int, kControllerTableSize> controllerTable{};
+  std::array<int, kLearnTargetCapacity> learnTargets{};
+  int learnCount = 0;
+  int learnTargetsChanged = 0;
+  std::atomic<int> reconfiguring{0};
+  int ownStandaloneHost = 0;
+  std::atomic<int> inProcess{0};
+  // Latched states of the sequencer's command buttons (ids 358, 359, 368..378).
+  std::array<int, 13> sequencerButtonLatch{};
+  std::atomic<int> midiInputChannel{0};
+  int editorX = 0;
+  int editorY = 0;
+
+ private:
+  bool constructed = false;
+  std::unique_ptr<PluginEditor> editorObject;
+  std::mutex stateLock;
+  // What getChunk hands out: a copy taken under stateLock, stable until the next call.
+  ProgramRecord chunkSnapshot{};
+};
+
+// The factory behind the exported entry: asks the host's version (0 gives no
+// effect and touches nothing), builds the object and refuses one whose
+// construction failed.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
+
+}  // namespace ostinar

@@ -1,0 +1,32 @@
+#pragma once
+// What the plug-in object tells its editor object. The editor subsystem
+// provides the implementation through createPluginEditor; the plug-in object
+// knows only this interface. The editor object lives from construction to
+// destruction of the plug-in object; its window only while the host has it open.
+
+#include <cstdint>
+#include <memory>
+
+#include "plugin/params/parameter_ids.h"
+
+namespace ostinar {
+
+class COstinar;
+
+class PluginEditor {
+ public:
+  virtual ~PluginEditor() = default;
+  // Every parameter change, on the thread that made it. Ids from 100000 on
+  // carry a learn state for id - 100000.
+  virtual void setParameter(int32_t id, float value) = 0;
+  // The MIDI input channel: 0 all, 1..16.
+  virtual void setMidiChannel(int channel) = 0;
+  // The selected preset or the library changed.
+  virtual void presetChanged() = 0;
+};
+
+// The editor object of a new plug-in object, not opened; null when it cannot
+// be made (the plug-in then refuses the instance).
+std::unique_ptr<PluginEditor> createPluginEditor(COstinar& plugin);
+
+}  // namespace ostinar

@@ -90,6 +90,7 @@ COstinar::COstinar(audioMasterCallback audioMaster)
   // The record starts as the default patch, so the state is a valid sound even
   // when the library holds no preset to load.
   ostinar::loadDefaultPatch(programs[0]);
+  applier = std::make_unique<ParameterApplier>(programs[0], message, engineSink, *this);
   outputCount = kOutputCount;
   engineSampleRate = kDefaultSampleRate;
   inverseSampleRate = 1.0f / kDefaultSampleRate;
@@ -111,19 +112,19 @@ COstinar::COstinar(audioMasterCallback audioMaster)
   programs[0].midiChannel = 0.0f;
   loadSession();
 
-  bankIndex = subBankIndex = presetIndex = 0;
+  position.bankIndex = position.subBankIndex = position.presetIndex = 0;
   newPresetRequest = newSubBankRequest = newBankRequest = 0;
   programs[0].setValue(kBankSelector, 0.0f);
   programs[0].setValue(kSubBankSelector, 0.0f);
   programs[0].setValue(kPresetSelector, 0.0f);
   curProgram = 0;
-  programChangePending = 0;
+  programChangePending.store(0);
   keepCurrentSound = 0;
   clearLearnTargets();
 
-  bankCount = bankCountWithAll();
-  subBankCount = subBankCountOf(bankIndex);
-  presetCount = presetCountOf(bankIndex, subBankIndex);
+  position.bankCount = bankCountWithAll();
+  position.subBankCount = subBankCountOf(position.bankIndex);
+  position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
   if (loadCurrentPreset() != 0) {
     // No preset to start from: the engine takes the default patch instead.
     setProgram(0);
@@ -143,28 +144,22 @@ void COstinar::init() {
   engineSampleRate = kDefaultSampleRate;
   message.channels = outputCount;
   engine.prepare(message);
-  message.sampleRate = engineSampleRate;
-  sendSampleRate();
+  sendCommand(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
   ready.store(1);
-  programChangePending = 0;
-  hostTempo = kInitialTempo;
+  programChangePending.store(0);
+  tempo = kInitialTempo;
   lastBeat = -1;
   transportRunning = 0;
   midiActivity.store(0);
   inProcess.store(0);
   midiInputChannel.store(-1);
-  sequencerButtonLatch.fill(0);
+  applier->clearSequencerButtonLatches();
   ownStandaloneHost = hostVendorIs(kOwnStandaloneVendor) ? 1 : 0;
 }
 
 int COstinar::loadSession() {
   controllerTable.fill(-1);
   return 0;
-}
-
-void COstinar::sendSampleRate() {
-  EngineLockGuard guard(engine.lock());
-  engine.setSampleRate(message.sampleRate);
 }
 
 void COstinar::allNotesOff() { engine.allNotesOff(); }
@@ -180,9 +175,8 @@ void COstinar::setSampleRate(float rate) {
   if (!std::isfinite(rate) || !(rate > 0.0f)) return;
   reconfiguring.store(1);
   engineSampleRate = rate < 1.0f ? 1.0f : rate;
-  message.sampleRate = engineSampleRate;
   inverseSampleRate = 1.0f / engineSampleRate;
-  sendSampleRate();
+  sendCommand(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
   reconfiguring.store(0);
 }
 
@@ -233,13 +227,11 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
 // ---- Parameters ----
 
 void COstinar::setParameter(VstInt32 index, float value) {
-  if (programs && isStoredParameter(index)) programs[0].setValue(index, value);
-  applyToEngine(index, value);
-  if (editorObject) editorObject->setParameter(index, value);
+  if (applier) applier->setParameter(index, value);
 }
 
-void COstinar::applyToEngine(ParameterId /*id*/, float /*value*/) {
-  // Parameter application (curves, module commands, cables) is driven from here.
+void COstinar::notifyEditor(ParameterId id, float value) {
+  if (editorObject) editorObject->setParameter(id, value);
 }
 
 float COstinar::getParameter(VstInt32 index) {
@@ -273,6 +265,8 @@ void COstinar::setParameterAutomated(VstInt32 index, float value) {
 void COstinar::setProgram(VstInt32 program) {
   if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(programCount)) return;
   curProgram = program;
+  if (!applier) return;
+  ParameterApplier::ResendScope resending(*applier);
   for (ParameterId id = 0; id < kStoredParameterCount; ++id) setParameterAutomated(id, getParameter(id));
 }
 
@@ -391,9 +385,9 @@ void COstinar::copyStoredNamesToCurrent() {
 
 void COstinar::takeNamesFromLibrary() {
   PresetLibrary* lib = presetLibrary();
-  copyName(storedBankName, lib ? lib->bankName(bankIndex) : "Error");
-  copyName(storedSubBankName, lib ? lib->subBankName(bankIndex, subBankIndex) : "Error");
-  copyName(storedPresetName, presetNameOf(bankIndex, subBankIndex, presetIndex));
+  copyName(storedBankName, lib ? lib->bankName(position.bankIndex) : "Error");
+  copyName(storedSubBankName, lib ? lib->subBankName(position.bankIndex, position.subBankIndex) : "Error");
+  copyName(storedPresetName, presetNameOf(position.bankIndex, position.subBankIndex, position.presetIndex));
   copyStoredNamesToCurrent();
 }
 
@@ -401,29 +395,29 @@ void COstinar::takeNamesFromLibrary() {
 
 int COstinar::selectPreset(int bank, int subBank, int preset) {
   ProcessLockGuard guard(*this);
-  bankCount = bankCountWithAll();
-  bankIndex = wrapIndex(bank, bankCount);
-  programs[0].setValue(kBankSelector, selectorValue(bankIndex, bankCount));
-  subBankCount = subBankCountOf(bankIndex);
-  subBankIndex = wrapIndex(subBank, subBankCount);
-  programs[0].setValue(kSubBankSelector, selectorValue(subBankIndex, subBankCount));
-  presetCount = presetCountOf(bankIndex, subBankIndex);
-  presetIndex = wrapIndex(preset, presetCount);
-  programs[0].setValue(kPresetSelector, selectorValue(presetIndex, presetCount));
+  position.bankCount = bankCountWithAll();
+  position.bankIndex = wrapIndex(bank, position.bankCount);
+  programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
+  position.subBankCount = subBankCountOf(position.bankIndex);
+  position.subBankIndex = wrapIndex(subBank, position.subBankCount);
+  programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
+  position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
+  position.presetIndex = wrapIndex(preset, position.presetCount);
+  programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
   return loadCurrentPreset();
 }
 
-int COstinar::loadCurrentPreset() {
+int32_t COstinar::loadCurrentPreset() {
   allNotesOff();
-  bankCount = bankCountWithAll();
-  bankIndex = wrapIndex(bankIndex, bankCount);
-  subBankCount = subBankCountOf(bankIndex);
-  subBankIndex = wrapIndex(subBankIndex, subBankCount);
-  presetCount = presetCountOf(bankIndex, subBankIndex);
-  presetIndex = wrapIndex(presetIndex, presetCount);
+  position.bankCount = bankCountWithAll();
+  position.bankIndex = wrapIndex(position.bankIndex, position.bankCount);
+  position.subBankCount = subBankCountOf(position.bankIndex);
+  position.subBankIndex = wrapIndex(position.subBankIndex, position.subBankCount);
+  position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
+  position.presetIndex = wrapIndex(position.presetIndex, position.presetCount);
 
   PresetLibrary* lib = presetLibrary();
-  const std::string path = lib ? lib->presetFilePath(bankIndex, subBankIndex, presetIndex) : std::string();
+  const std::string path = lib ? lib->presetFilePath(position.bankIndex, position.subBankIndex, position.presetIndex) : std::string();
   if (path.empty()) return 1;
   auto file = createFileIO(&storeSettings());
   PresetLoadOptions options;

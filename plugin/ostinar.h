@@ -22,6 +22,9 @@
 #include "engine/module_message.h"
 #include "engine/synth_engine.h"
 #include "platform/vst2/audio_effect_x.h"
+#include "plugin/apply/applier_host.h"
+#include "plugin/apply/parameter_applier.h"
+#include "plugin/apply/synth_engine_sink.h"
 #include "plugin/control_map_handler.h"
 #include "plugin/params/program_record.h"
 #include "plugin/plugin_editor.h"
@@ -35,7 +38,8 @@ class COstinar : public AudioEffectX,
                  public VstInstInterface,
                  public TestAPIDispatcher,
                  public ControlMapHandler,
-                 public ProcessLockImpl {
+                 public ProcessLockImpl,
+                 public ApplierHost {
  public:
   static constexpr int kOutputCount = 2;
   static constexpr int kVendorVersion = 2730;
@@ -127,7 +131,7 @@ class COstinar : public AudioEffectX,
   int selectPreset(int bank, int subBank, int preset) override;
   // Loads the preset at the current position: 0, or 1 when its parameter file
   // cannot be opened (the record and the engine then stay as they were).
-  int loadCurrentPreset();
+  int32_t loadCurrentPreset() override;
   // The record back to the default patch (record only; setProgram re-sends it).
   void loadDefaultPatch();
 
@@ -138,6 +142,19 @@ class COstinar : public AudioEffectX,
   int selectPresetByCode(int code) override;
   std::string presetNameByCode(int code) override;
   float reservedText6(const char*, float) override { return 0.0f; }
+
+  // ---- ApplierHost (what parameter application asks of the plug-in) ----
+  void notifyEditor(ParameterId id, float value) override;
+  double hostTempo() const override { return tempo; }
+  PresetSelectionRef presetSelection() override {
+    return {position.bankCount, position.subBankCount, position.presetCount,
+            position.bankIndex, position.subBankIndex, position.presetIndex};
+  }
+  int32_t subBankCountOf(int32_t bank) override { return VstInstPresetInterface::subBankCountOf(bank); }
+  int32_t presetCountOf(int32_t bank, int32_t subBank) override {
+    return VstInstPresetInterface::presetCountOf(bank, subBank);
+  }
+  bool takeProgramChangeRequest() override { return programChangePending.exchange(0) != 0; }
 
   // ---- ControlMapHandler ----
   void setMappedParameter(ParameterId id, float value) override { setParameter(id, value); }
@@ -167,7 +184,6 @@ class COstinar : public AudioEffectX,
   PluginEditor* pluginEditor() const { return editorObject.get(); }
   float engineRate() const { return engineSampleRate; }
   float engineRateInverse() const { return inverseSampleRate; }
-  double tempo() const { return hostTempo; }
   bool isReady() const { return ready.load() != 0; }
   const ProgramRecord& programRecord() const { return programs[0]; }
   SynthEngine& synthEngine() { return engine; }
@@ -183,10 +199,14 @@ class COstinar : public AudioEffectX,
   // buffers are full; silence while the process lock is held or the engine is
   // being set up.
   void render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
-  // Sends the engine its sample rate; the caller keeps the audio callback out.
-  void sendSampleRate();
-  // Hands a stored parameter to the engine (parameter application).
-  void applyToEngine(ParameterId id, float value);
+  // One engine command with the shared message, its cells written by `fill`
+  // under the command lock that parameter application also holds.
+  template <typename Fill>
+  void sendCommand(ModuleCode code, Fill fill) {
+    EngineLockGuard guard(applier->commandLock());
+    fill(message);
+    engineSink.dispatch(message, code);
+  }
   bool hostVendorIs(const char* expected);
   // Copies the live record into `out` slot by slot (each slot atomically).
   void copyRecord(const ProgramRecord& from, ProgramRecord& out) const;
@@ -196,7 +216,8 @@ class COstinar : public AudioEffectX,
 
  public:
   // ---- Members (see the class comment for their threads) ----
-  int programChangePending = 0;
+  // Set by a MIDI program change; the next selector change loads the preset.
+  std::atomic<int> programChangePending{0};
   int keepCurrentSound = 0;
   int outputCount = 0;
   std::unique_ptr<ProgramRecord[]> programs;
@@ -205,12 +226,16 @@ class COstinar : public AudioEffectX,
   float inverseSampleRate = 0.0f;
   int engineBlockSize = 0;
   std::atomic<int> ready{0};
-  double hostTempo = 0.0;
+  double tempo = 0.0;  // beats per minute
   int lastBeat = 0;
   int transportRunning = 0;
   std::atomic<int> midiActivity{0};
   ModuleMessage message;
   SynthEngine engine;
+  SynthEngineSink engineSink{engine};
+  // Parameter application: every setParameter goes through it. Made once the
+  // program record exists.
+  std::unique_ptr<ParameterApplier> applier;
   int newPresetRequest = 0;
   int newSubBankRequest = 0;
   int newBankRequest = 0;
@@ -221,8 +246,6 @@ class COstinar : public AudioEffectX,
   std::atomic<int> reconfiguring{0};
   int ownStandaloneHost = 0;
   std::atomic<int> inProcess{0};
-  // Latched states of the sequencer's command buttons (ids 358, 359, 368..378).
-  std::array<int, 13> sequencerButtonLatch{};
   std::atomic<int> midiInputChannel{0};
   int editorX = 0;
   int editorY = 0;

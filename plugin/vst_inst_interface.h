@@ -51,6 +51,17 @@ class IAutoloaderSupport {
   virtual void autoload(const PresetStoreSettings& settings);
 };
 
+// The position in the library: counts of the current level lists (banks
+// include the merged "All" bank) and the selected indices.
+struct PresetPosition {
+  int32_t bankCount = 0;
+  int32_t subBankCount = 0;
+  int32_t presetCount = 0;
+  int32_t bankIndex = 0;
+  int32_t subBankIndex = 0;
+  int32_t presetIndex = 0;
+};
+
 // Text buffers of the current and stored bank, sub-bank and preset names.
 inline constexpr std::size_t kPresetNameBufferSize = 1024;
 
@@ -76,14 +87,7 @@ class VstInstPresetInterface : public PresetTreeListener {
   std::unique_ptr<PresetStoreSettings> settings;
   std::shared_ptr<PresetLibrary> library;
 
-  // Counts of the current level lists (banks include the merged "All" bank)
-  // and the current position.
-  int32_t bankCount = 0;
-  int32_t subBankCount = 0;
-  int32_t presetCount = 0;
-  int32_t bankIndex = 0;
-  int32_t subBankIndex = 0;
-  int32_t presetIndex = 0;
+  PresetPosition position;
 
   char currentBankName[kPresetNameBufferSize] = {};
   char currentSubBankName[kPresetNameBufferSize] = {};

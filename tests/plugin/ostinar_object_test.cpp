@@ -44,7 +44,7 @@ TEST_F(OstinarObject, FailedEditorRefusesOnlyThatCreation) {
   ASSERT_NE(plugin, nullptr);
   EXPECT_TRUE(plugin->isReady());
   EXPECT_EQ(plugin->engineRate(), 44100.0f);
-  EXPECT_EQ(plugin->tempo(), 120.0);
+  EXPECT_EQ(plugin->hostTempo(), 120.0);
   EXPECT_EQ(plugin->synthEngine().sampleRate, 44100.0f);
 }
 

@@ -2,6 +2,7 @@
 // drives them: identity, capabilities, set-up calls and the state chunk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -165,6 +166,14 @@ struct ChunkHost : test::PrivateDataFolder {
     plugin->open();
     defaults = plugin->getChunk();
   }
+  // A state the plug-in itself made: every host-visible parameter moved.
+  Chunk changedState() {
+    for (VstInt32 id = 0; id < 344; ++id) plugin->setParameter(id, static_cast<float>((id * 37) % 100) / 100.0f);
+    plugin->dispatch(effSetProgramName, 0, 0, const_cast<char*>("Warm Strings"));
+    Chunk changed = plugin->getChunk();
+    putFloat(changed, kMidiChannelOffset, 7.0f);
+    return changed;
+  }
   void TearDown() override {
     plugin.reset();
     test::PrivateDataFolder::TearDown();
@@ -176,10 +185,16 @@ struct ChunkHost : test::PrivateDataFolder {
 
 TEST_F(ChunkHost, ChunkIsTheWholeRecordAndComesBackBitExact) {
   ASSERT_EQ(defaults.size(), kChunkBytes);
-  Chunk changed = defaults;
-  for (std::size_t slot = 0; slot < 100; ++slot) putFloat(changed, slot * 4, 0.01f * static_cast<float>(slot));
-  std::memcpy(changed.data() + kProgramNameOffset, "Warm Strings", 13);
-  putFloat(changed, kMidiChannelOffset, 7.0f);
+  const Chunk changed = changedState();
+  ASSERT_NE(changed, defaults);
+  EXPECT_EQ(std::memcmp(changed.data() + kProgramNameOffset, "Warm Strings", 13), 0);
+  // A new instance takes the state as it is.
+  Vst2HostCallback otherHost;
+  Vst2Plugin other(OSTINAR_SO, otherHost);
+  other.setChunk(changed);
+  EXPECT_EQ(other.getChunk(), changed);
+  plugin->setChunk(defaults);
+  EXPECT_EQ(plugin->getChunk(), defaults);
   plugin->setChunk(changed);
   EXPECT_EQ(plugin->getChunk(), changed);
   const float restored = plugin->getParameter(3);
@@ -191,9 +206,7 @@ TEST_F(ChunkHost, ChunkIsTheWholeRecordAndComesBackBitExact) {
 }
 
 TEST_F(ChunkHost, ShortAndEmptyChunksKeepTheDefaultsForWhatTheyLack) {
-  Chunk changed = defaults;
-  for (std::size_t offset = 0; offset < 400; offset += 4) putFloat(changed, offset, 0.123f);
-  plugin->setChunk(changed);
+  const Chunk changed = changedState();
   for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{3391}}) {
     SCOPED_TRACE(length);
     Chunk part(changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(length));
@@ -201,7 +214,15 @@ TEST_F(ChunkHost, ShortAndEmptyChunksKeepTheDefaultsForWhatTheyLack) {
     Chunk expected = defaults;
     std::memcpy(expected.data(), changed.data(), length);
     if (length < kMidiChannelOffset) putFloat(expected, kMidiChannelOffset, 0.0f);
-    EXPECT_EQ(plugin->getChunk(), expected);
+    Chunk got = plugin->getChunk();
+    // The default name "defaut" is written over the old one: compare the names
+    // as text, whatever stays behind their terminators.
+    const std::string gotName(reinterpret_cast<const char*>(got.data() + kProgramNameOffset));
+    const std::string expectedName(reinterpret_cast<const char*>(expected.data() + kProgramNameOffset));
+    EXPECT_EQ(gotName, expectedName);
+    std::fill_n(got.begin() + kProgramNameOffset, 48, 0);
+    std::fill_n(expected.begin() + kProgramNameOffset, 48, 0);
+    EXPECT_EQ(got, expected);
   }
 }
 

@@ -21,7 +21,6 @@
 namespace ostinar {
 
 class CCPFileIO;
-// Held by pointer: its header and the VST layer's both define fourCharCode.
 class PresetStoreSettings;
 
 class PresetTreeListener {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/four_char_code.h"
 
 // The preset library's settings record: folder names, file names and texts
 // that the store, the file layer, the bank files and the markers share. It is
@@ -10,14 +11,6 @@
 #include <utility>
 
 namespace ostinar {
-
-// A four-character code as the 32-bit number the bank files store
-// ("Atos" -> 0x41746F73, which little-endian memory holds as "sotA").
-constexpr std::uint32_t fourCharCode(const char (&code)[5])
-{
-    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16)
-         | (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
-}
 
 // The values the plug-in puts into its record right after constructing it.
 inline constexpr const char* kPluginRegistryKey = "Software\\Corvane\\Ostinar";

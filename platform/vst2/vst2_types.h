@@ -8,6 +8,7 @@
 // default calling convention, four-character codes packed most significant
 // character first).
 #pragma once
+#include "platform/four_char_code.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +20,7 @@ using VstInt32 = std::int32_t;
 using VstInt64 = std::int64_t;
 using VstIntPtr = std::intptr_t;
 
-// Packs a four-character code the way the interface does: 'VstP' -> 0x56737450.
-constexpr VstInt32 fourCharCode(const char (&code)[5]) {
-  return static_cast<VstInt32>((static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-                               (static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-                               (static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-                               static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])));
-}
-
-constexpr VstInt32 kEffectMagic = fourCharCode("VstP");
+constexpr VstInt32 kEffectMagic = static_cast<VstInt32>(fourCharCode("VstP"));
 constexpr VstInt32 kVstVersion = 2400;
 
 struct AEffect;

@@ -76,7 +76,7 @@ TEST_F(LoadedFixture, DescribesItselfThroughTheDispatcher) {
   EXPECT_EQ(plugin.category(), kPlugCategSynth);
   EXPECT_EQ(plugin.canDo("receiveVstMidiEvent"), 1);
   EXPECT_EQ(plugin.canDo("receiveVstMidiEventX"), -1);
-  EXPECT_EQ(plugin.effect()->uniqueID, fourCharCode("OfxS"));
+  EXPECT_EQ(plugin.effect()->uniqueID, static_cast<VstInt32>(fourCharCode("OfxS")));
   EXPECT_EQ(plugin.numParams(), 2);
   EXPECT_EQ(plugin.parameterName(0), "Gain");
   EXPECT_EQ(plugin.parameterDisplay(0), "-6.02");  // 20 log10(0.5)

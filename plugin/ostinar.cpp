@@ -10,6 +10,7 @@
 #include "plugin/params/default_patch.h"
 #include "plugin/params/host_text.h"
 #include "plugin/params/preset_file.h"
+#include "plugin/selection_math.h"
 #include "presets/file_io.h"
 
 namespace ostinar {
@@ -28,19 +29,6 @@ bool isToolbarControl(VstInt32 index) { return index == 9107 || (index >= 9111 &
 
 // The sequencer's command button ids, in latch order.
 constexpr int kSequencerButtonIds[13] = {358, 359, 368, 369, 370, 371, 372, 373, 374, 375, 376, 377, 378};
-
-// An index into a list of `count` entries: past the end wraps to the first,
-// below it to the last.
-int wrapIndex(int index, int count) {
-  if (count <= 0) return 0;
-  if (index >= count) return 0;
-  if (index < 0) return count - 1;
-  return index;
-}
-
-float selectorValue(int index, int count) {
-  return count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 0.0f;
-}
 
 void copyName(char* dst, const std::string& src) {
   std::snprintf(dst, kPresetNameBufferSize, "%s", src.c_str());
@@ -199,7 +187,8 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
   if (!outputs || sampleFrames <= 0) return;
   float* left = outputs[0];
   float* right = outputs[1];
-  if (isProcessLocked() || !ready.load() || reconfiguring.load()) {
+  ProcessRenderScope renderScope(*this);
+  if (!renderScope.rendering() || !ready.load() || reconfiguring.load()) {
     if (!accumulate) {
       const auto bytes = static_cast<std::size_t>(sampleFrames) * sizeof(float);
       if (left) std::memset(left, 0, bytes);
@@ -266,8 +255,12 @@ void COstinar::setProgram(VstInt32 program) {
   if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(programCount)) return;
   curProgram = program;
   if (!applier) return;
-  ParameterApplier::ResendScope resending(*applier);
-  for (ParameterId id = 0; id < kStoredParameterCount; ++id) setParameterAutomated(id, getParameter(id));
+  {
+    ParameterApplier::ResendScope resending(*applier);
+    for (ParameterId id = 0; id < kStoredParameterCount; ++id) setParameterAutomated(id, getParameter(id));
+  }
+  // Every value may have changed: the host re-reads its parameter display once.
+  updateDisplay();
 }
 
 void COstinar::setProgramName(char* name) {
@@ -391,48 +384,7 @@ void COstinar::takeNamesFromLibrary() {
   copyStoredNamesToCurrent();
 }
 
-// ---- Preset selection and loading ----
-
-int COstinar::selectPreset(int bank, int subBank, int preset) {
-  ProcessLockGuard guard(*this);
-  position.bankCount = bankCountWithAll();
-  position.bankIndex = wrapIndex(bank, position.bankCount);
-  programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
-  position.subBankCount = subBankCountOf(position.bankIndex);
-  position.subBankIndex = wrapIndex(subBank, position.subBankCount);
-  programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
-  position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
-  position.presetIndex = wrapIndex(preset, position.presetCount);
-  programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
-  return loadCurrentPreset();
-}
-
-int32_t COstinar::loadCurrentPreset() {
-  allNotesOff();
-  position.bankCount = bankCountWithAll();
-  position.bankIndex = wrapIndex(position.bankIndex, position.bankCount);
-  position.subBankCount = subBankCountOf(position.bankIndex);
-  position.subBankIndex = wrapIndex(position.subBankIndex, position.subBankCount);
-  position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
-  position.presetIndex = wrapIndex(position.presetIndex, position.presetCount);
-
-  PresetLibrary* lib = presetLibrary();
-  const std::string path = lib ? lib->presetFilePath(position.bankIndex, position.subBankIndex, position.presetIndex) : std::string();
-  if (path.empty()) return 1;
-  auto file = createFileIO(&storeSettings());
-  PresetLoadOptions options;
-  options.keepCurrentSound = keepCurrentSound != 0;
-  options.clearRackSlot = [this](ParameterId id, float value) { setParameter(id, value); };
-  {
-    std::lock_guard<std::mutex> guard(stateLock);
-    if (loadPresetParameterFile(*file, path.c_str(), programs[0], options) != 0) return 1;
-    takeNamesFromLibrary();
-    joinPresetPath();
-  }
-  setProgram(0);
-  updateDisplay();
-  return 0;
-}
+// Preset selection: program_selection.cpp; loading and saving: preset_io.cpp.
 
 // ---- Test interface: preset codes ----
 
@@ -447,6 +399,12 @@ int COstinar::nextPresetCode(int code) {
 
 int COstinar::selectPresetByCode(int code) {
   const PresetCode c = PresetCode::split(code);
+  // The code comes from outside: one that names no preset selects nothing
+  // (selectPreset would wrap it onto some other preset).
+  if (code <= 0 || c.bank < 1 || c.bank > bankCountWithAll() || c.subBank < 1 ||
+      c.subBank > subBankCountOf(c.bank - 1) || c.preset < 1 || c.preset > presetCountOf(c.bank - 1, c.subBank - 1)) {
+    return 1;
+  }
   return selectPreset(c.bank - 1, c.subBank - 1, c.preset - 1);
 }
 

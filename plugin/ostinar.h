@@ -128,7 +128,34 @@ class COstinar : public AudioEffectX,
   bool isAlreadyImported(const char* bankName) override;
   bool importBank(CCPFileIO* file) override;
 
+  // ---- Preset selection (program_selection.cpp) ----
+  // Each moves the position (indices wrap: past the end to the first, below 0
+  // to the last), keeps the selectors 696..698 in step and loads the preset
+  // there under the process lock. Result: that of loadCurrentPreset.
   int selectPreset(int bank, int subBank, int preset) override;
+  int selectPresetIndex(int preset) override;
+  int selectSubBank(int subBank) override;
+  // MIDI bank select, for handleController: controller 0 moves selector 696,
+  // controller 32 selector 697, to value - 1 (values count from 1; past the
+  // end the last entry). Never loads unless a program change is pending.
+  void midiBankSelect(int controller, int value);
+  // New entries from the current sound: each sets its request and saves.
+  void newBank();
+  void newSubBank();
+  void newPreset();
+  // While set, a load takes the names of the new position and keeps the sound.
+  void setKeepCurrentSound(int flag) { keepCurrentSound = flag; }
+  // Writes the current sound into the selected preset's file, creating the
+  // bank, sub-bank and preset when missing (preset_io.cpp): 0, or 1 when the
+  // file cannot be written.
+  int32_t saveCurrentPreset() override;
+
+  // ---- Vendor requests (vendor_requests.cpp) ----
+  // 'stCA'/'Whee' (mouse wheel) and 'CorX' (long names, identification and the
+  // test interface's preset codes); 0 for everything else.
+  VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+  bool setViewPosition(VstInt32 x, VstInt32 y) override;
+  bool resizeWindow(int width, int height) { return sizeWindow(width, height); }
   // Loads the preset at the current position: 0, or 1 when its parameter file
   // cannot be opened (the record and the engine then stay as they were).
   int32_t loadCurrentPreset() override;
@@ -197,7 +224,8 @@ class COstinar : public AudioEffectX,
   void allNotesOff();
   // The render loop of both process calls: engine frames until the host's
   // buffers are full; silence while the process lock is held or the engine is
-  // being set up.
+  // being set up. A render runs inside a ProcessRenderScope (process_lock.h),
+  // so that a selection taking the lock waits for the block under way.
   void render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
   // One engine command with the shared message, its cells written by `fill`
   // under the command lock that parameter application also holds.
@@ -208,10 +236,14 @@ class COstinar : public AudioEffectX,
     engineSink.dispatch(message, code);
   }
   bool hostVendorIs(const char* expected);
+  template <typename Move>
+  int moveAndLoad(Move move);
   // Copies the live record into `out` slot by slot (each slot atomically).
   void copyRecord(const ProgramRecord& from, ProgramRecord& out) const;
   // The three stored names from the library's names at the current position.
   void takeNamesFromLibrary();
+  // The three list counts for the current bank and sub-bank.
+  void refreshPositionCounts();
   void copyStoredNamesToCurrent();
 
  public:

@@ -23,6 +23,8 @@ class PluginEditor {
   virtual void setMidiChannel(int channel) = 0;
   // The selected preset or the library changed.
   virtual void presetChanged() = 0;
+  // A mouse-wheel turn the host passed on; true when the editor used it.
+  virtual bool onWheel(float /*distance*/) { return false; }
 };
 
 // The editor object of a new plug-in object, not opened; null when it cannot

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/vst2/vst2_types.h"
+
 namespace ostinar {
 
 class ITestAPI {
@@ -24,6 +26,10 @@ class ITestAPI {
 class TestAPIDispatcher : public ITestAPI {
  public:
   bool reserved0() override { return true; }
+  // A test request by its code (opt truncated): 10..15 reach operations 1..6
+  // with value (a preset code, or the low 32 bits of a float) and ptr (a
+  // 32-byte text buffer, which may be null); every other code answers 0.
+  VstIntPtr dispatch(VstIntPtr value, void* ptr, float opt);
 };
 
 struct PresetCode {

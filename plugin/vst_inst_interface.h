@@ -78,6 +78,10 @@ class VstInstPresetInterface : public PresetTreeListener {
 
   // Moves to a position (indices wrap into their lists) and loads that preset.
   virtual int selectPreset(int bank, int subBank, int preset) = 0;
+  virtual int selectPresetIndex(int preset) = 0;
+  virtual int selectSubBank(int subBank) = 0;
+  // Writes the current sound into the selected preset (creating what is missing).
+  virtual int32_t saveCurrentPreset() = 0;
 
   PresetStoreSettings& storeSettings() { return *settings; }
   PresetLibrary* presetLibrary() const { return library.get(); }

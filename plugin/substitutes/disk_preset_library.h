@@ -8,8 +8,13 @@
 //   save/P<b>/B<s>/I<p>/Parametres     the preset's parameters
 //
 // Numbers run from 0 and counting stops at the first missing folder or
-// unreadable name file. Nothing is ever written; importing a bank fails.
+// unreadable name file. Saving a preset may add banks, sub-banks and presets
+// at the end of their lists and rename entries (name files are rewritten);
+// nothing is ever deleted, moved or sorted, and importing a bank fails.
+// Names are single words on disk: bytes that would split one become "_".
+// One lock guards the lists, since all instances of the process share them.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,18 @@ class DiskPresetLibrary final : public PresetLibrary {
   int importBank(CCPFileIO& file) override;
   std::string presetFilePath(int bank, int subBank, int preset) const override;
 
+  int findBank(const std::string& name) const override;
+  int findSubBank(int bank, const std::string& name) const override;
+  int findPreset(int bank, int subBank, const std::string& name) const override;
+  bool mergedPresetOrigin(int bank, int subBank, int preset, int& originBank, int& originSubBank,
+                          int& originPreset) const override;
+  int addBank(std::string& bank, std::string& subBank, std::string& preset) override;
+  int addSubBank(int bank, std::string& subBank, std::string& preset) override;
+  int addPreset(int bank, int subBank, std::string& preset) override;
+  int renameBank(int bank, const std::string& name) override;
+  int renameSubBank(int bank, int subBank, const std::string& name) override;
+  int renamePreset(int bank, int subBank, int preset, const std::string& name) override;
+
  private:
   struct PresetEntry {
     std::string name;
@@ -52,11 +69,24 @@ class DiskPresetLibrary final : public PresetLibrary {
 
   const BankEntry* bankAt(int bank) const;
   const SubBankEntry* subBankAt(int bank, int subBank) const;
+  BankEntry* realBankAt(int bank);
+  SubBankEntry* realSubBankAt(int bank, int subBank);
   void buildAllBank();
+  // Unlocked parts of the add operations.
+  int addSubBankLocked(int bank, std::string& subBank, std::string& preset);
+  int addPresetLocked(int bank, int subBank, std::string& preset);
+  // Folders and name files relative to the data folder.
+  std::string bankFolder(int bank) const;
+  std::string subBankFolder(int bank, int subBank) const;
+  std::string presetFolder(int bank, int subBank, int preset) const;
+  int writeNameFile(const std::string& path, const std::string& name, bool factory) const;
+  int writeEmptyFile(const std::string& path) const;
+  int makeFolder(const std::string& parent, const std::string& name) const;
 
   PresetStoreSettings settings_;
   std::vector<BankEntry> banks_;
   BankEntry allBank_;
+  mutable std::mutex lock_;
 };
 
 }  // namespace ostinar

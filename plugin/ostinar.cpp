@@ -121,6 +121,8 @@ COstinar::COstinar(audioMasterCallback audioMaster)
 }
 
 COstinar::~COstinar() {
+  // The program-change thread goes first: its loads reach everything below.
+  programChangeWorker.stop();
   // The editor goes first: it reaches into the engine, the record and the
   // shared preferences until it is gone.
   editorObject.reset();
@@ -154,7 +156,11 @@ void COstinar::allNotesOff() { engine.allNotesOff(); }
 
 // ---- Audio set-up ----
 
-void COstinar::resume() { wantEvents(1); }
+void COstinar::resume() {
+  wantEvents(1);
+  // Started here, off the audio thread, before the first callback can need it.
+  programChangeWorker.start([this](int program) { serveProgramChange(program); });
+}
 
 void COstinar::setSampleRate(float rate) {
   AudioEffectX::setSampleRate(rate);
@@ -181,36 +187,6 @@ void COstinar::processReplacing(float** inputs, float** outputs, VstInt32 sample
 
 void COstinar::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
   render(inputs, outputs, sampleFrames, true);
-}
-
-void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
-  if (!outputs || sampleFrames <= 0) return;
-  float* left = outputs[0];
-  float* right = outputs[1];
-  ProcessRenderScope renderScope(*this);
-  if (!renderScope.rendering() || !ready.load() || reconfiguring.load()) {
-    if (!accumulate) {
-      const auto bytes = static_cast<std::size_t>(sampleFrames) * sizeof(float);
-      if (left) std::memset(left, 0, bytes);
-      if (right) std::memset(right, 0, bytes);
-    }
-    return;
-  }
-  engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, sampleFrames);
-  int32_t done = 0;
-  while (done < sampleFrames) {
-    int32_t count = sampleFrames - done;
-    int32_t more = 0;
-    float* l = left ? left + done : nullptr;
-    float* r = right ? right + done : nullptr;
-    if (accumulate) {
-      engine.pullAccumulating(l, r, count, more);
-    } else {
-      engine.pullReplacing(l, r, count, more);
-    }
-    if (count <= 0) break;
-    done += count;
-  }
 }
 
 // ---- Parameters ----

@@ -26,9 +26,11 @@
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/apply/synth_engine_sink.h"
 #include "plugin/control_map_handler.h"
+#include "plugin/midi_event_queue.h"
 #include "plugin/params/program_record.h"
 #include "plugin/plugin_editor.h"
 #include "plugin/process_lock.h"
+#include "plugin/program_change_worker.h"
 #include "plugin/test_api.h"
 #include "plugin/vst_inst_interface.h"
 
@@ -67,6 +69,9 @@ class COstinar : public AudioEffectX,
   // ---- Host requests (AudioEffect / AudioEffectX) ----
   void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
   void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  // MIDI in (audio_callbacks.cpp): notes and all-notes-off wait in the event
+  // queue for the render; everything else takes effect at once. Returns 1.
+  VstInt32 processEvents(VstEvents* events) override;
 
   void setParameter(VstInt32 index, float value) override;
   float getParameter(VstInt32 index) override;
@@ -183,6 +188,20 @@ class COstinar : public AudioEffectX,
   }
   bool takeProgramChangeRequest() override { return programChangePending.exchange(0) != 0; }
 
+  // ---- MIDI controllers and notes (controller_routing.cpp; audio thread) ----
+  // A controller 0..127 or an NRPN numbered from 128: bank select, sustain, or
+  // a control-map value (and learn).
+  void handleController(int controller, int value);
+  void nrpnReceived(int number, int value) override;
+  void pitchBendRangeReceived(int semitones) override;
+  // One control-map smoothing step; the render calls it before every engine block.
+  void tickControlMap();
+  // A note on (velocity above 0) or off; note -1 releases every note played
+  // and not yet released. The channel is not used. Also the editor's keyboard.
+  void playNote(int note, int velocity, int channel);
+  // True from a MIDI program change until its preset has loaded.
+  bool isProgramChangeLoading() const { return programChangeWorker.isBusy(); }
+
   // ---- ControlMapHandler ----
   void setMappedParameter(ParameterId id, float value) override { setParameter(id, value); }
 
@@ -227,6 +246,12 @@ class COstinar : public AudioEffectX,
   // being set up. A render runs inside a ProcessRenderScope (process_lock.h),
   // so that a selection taking the lock waits for the block under way.
   void render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
+  // Host tempo and transport at the start of a render (audio_callbacks.cpp).
+  void followHostTime();
+  void startTransport();
+  void stopTransport();
+  // The load a MIDI program change asked for, on the worker thread.
+  void serveProgramChange(int program);
   // One engine command with the shared message, its cells written by `fill`
   // under the command lock that parameter application also holds.
   template <typename Fill>
@@ -258,9 +283,10 @@ class COstinar : public AudioEffectX,
   float inverseSampleRate = 0.0f;
   int engineBlockSize = 0;
   std::atomic<int> ready{0};
-  double tempo = 0.0;  // beats per minute
+  std::atomic<double> tempo{0.0};  // beats per minute, 1..350
   int lastBeat = 0;
   int transportRunning = 0;
+  int hostWasPlaying = 0;
   std::atomic<int> midiActivity{0};
   ModuleMessage message;
   SynthEngine engine;
@@ -281,6 +307,11 @@ class COstinar : public AudioEffectX,
   std::atomic<int> midiInputChannel{0};
   int editorX = 0;
   int editorY = 0;
+  MidiEventQueue midiQueue;
+  // Notes played and not yet released, one bit per note (the editor's
+  // keyboard plays from another thread).
+  std::array<std::atomic<uint64_t>, 2> heldNotes{};
+  ProgramChangeWorker programChangeWorker;
 
  private:
   bool constructed = false;

@@ -23,6 +23,10 @@ class PluginEditor {
   virtual void setMidiChannel(int channel) = 0;
   // The selected preset or the library changed.
   virtual void presetChanged() = 0;
+  // A note played or released (the on-screen keyboard follows); -1 releases
+  // every key. Called on the audio thread too: must not block or allocate.
+  virtual void noteOn(int /*note*/) {}
+  virtual void noteOff(int /*note*/) {}
   // A mouse-wheel turn the host passed on; true when the editor used it.
   virtual bool onWheel(float /*distance*/) { return false; }
 };

@@ -6,6 +6,7 @@
 #include "plugin/params/constants.h"
 #include "presets/data_folder.h"
 #include "presets/file_io.h"
+#include "presets/preferences.h"
 #include "presets/preset_store_settings.h"
 
 namespace ostinar {
@@ -107,6 +108,12 @@ VstInstInterface::VstInstInterface() {
                                                          : dataFolder / settings->controlFolderName());
   std::lock_guard<std::mutex> guard(instanceLock());
   library = joinSharedLibrary(*settings);
+  if (liveInstances == 0) {
+    // The first instance reads the preferences file into the shared store.
+    if (jucePreferencesManagerImplementation* preferences = getPreferences()) {
+      if (preferences->getFile() == juce::File()) preferences->loadFromFile(preferencesFileInDataFolder());
+    }
+  }
   ++liveInstances;
 }
 
@@ -114,8 +121,12 @@ VstInstInterface::~VstInstInterface() {
   std::lock_guard<std::mutex> guard(instanceLock());
   --liveInstances;
   // The last instance's reference is the last one: the library goes with it.
-  std::lock_guard<std::mutex> storeGuard(presetStoreMutex());
-  library.reset();
+  {
+    std::lock_guard<std::mutex> storeGuard(presetStoreMutex());
+    library.reset();
+  }
+  // The last instance saves and releases the preferences.
+  if (liveInstances == 0) destroyPreferences();
 }
 
 int VstInstInterface::instanceCount() {

@@ -1,0 +1,242 @@
+// The host's audio thread: MIDI in, the render loop, host tempo and transport.
+//
+// Notes wait in the event queue with their frame offsets. The render takes
+// frames from the engine's output FIFO, which the engine refills one 44-sample
+// block at a time; before each new block it applies the queued notes whose
+// offset has been reached and ticks the control maps. A note at frame f
+// therefore enters the first engine block that starts at or after f, wherever
+// the host's block boundaries fall, so the output does not depend on the
+// host's block size.
+
+#include <cstring>
+
+#include "plugin/ostinar.h"
+#include "plugin/params/float_to_int.h"
+#include "plugin/params/parameter_ids.h"
+
+namespace ostinar {
+
+namespace {
+
+constexpr int kModWheelParameter = 244;
+constexpr int kPitchBendParameter = 243;
+constexpr float kMidiValueScale = 1.0f / 127.0f;
+constexpr float kPitchBendScale = 1.0f / 16384.0f;
+constexpr double kMinTempoBpm = 1.0;
+constexpr double kMaxTempoBpm = 350.0;
+// Delay, LFO 1, LFO 2 and sequencer: their tempo sync is computed from the tempo.
+constexpr ParameterId kTempoLinkedParameters[] = {384, 385, 386, 388};
+constexpr int kNoteOffStatus = 0x80;
+constexpr int kNoteOnStatus = 0x90;
+constexpr int kPolyPressureStatus = 0xA0;
+constexpr int kControllerStatus = 0xB0;
+constexpr int kProgramChangeStatus = 0xC0;
+constexpr int kChannelPressureStatus = 0xD0;
+constexpr int kPitchBendStatus = 0xE0;
+constexpr int kFirstSystemStatus = 0xF0;
+constexpr int kTimingClock = 0xF8;
+constexpr int kMidiStart = 0xFA;
+constexpr int kMidiStop = 0xFC;
+constexpr int kFirstAllNotesOffController = 123;
+constexpr int kModWheelController = 1;
+
+// NaN and anything below 1 BPM give 1; above 350 gives 350.
+double clampTempo(double bpm) {
+  if (!(bpm >= kMinTempoBpm)) return kMinTempoBpm;
+  return bpm > kMaxTempoBpm ? kMaxTempoBpm : bpm;
+}
+
+}  // namespace
+
+// ---- MIDI in ----
+
+VstInt32 COstinar::processEvents(VstEvents* events) {
+  if (!events) return 1;
+  const int inputChannel = midiInputChannel.load();
+  for (VstInt32 i = 0; i < events->numEvents; ++i) {
+    const VstEvent* event = events->events[i];
+    if (!event || event->type != kVstMidiType) continue;
+    const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+    const int status = midi->midiData[0] & 0xFF;
+    const int data1 = midi->midiData[1] & 0x7F;
+    const int data2 = midi->midiData[2] & 0x7F;
+    // System messages carry no channel: start and stop pass whatever channel is set.
+    if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) continue;
+    if (status == kTimingClock) continue;
+    const int channel = status & 0x0F;
+    bool known = true;
+    switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
+      case kNoteOffStatus:
+        midiQueue.push(data1, 0, channel, midi->deltaFrames);
+        break;
+      case kNoteOnStatus:
+        midiQueue.push(data1, data2, channel, midi->deltaFrames);
+        break;
+      case kControllerStatus:
+        if (controlMaps().handleNrpnController(data1, data2, *this)) break;
+        if (data1 >= kFirstAllNotesOffController) {
+          midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, midi->deltaFrames);
+          break;
+        }
+        if (data1 == kModWheelController) setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
+        handleController(data1, data2);
+        break;
+      case kPolyPressureStatus:
+        sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+          m.note = data1;
+          m.aftertouch = static_cast<float>(data2) * kMidiValueScale;
+        });
+        break;
+      case kChannelPressureStatus:
+        sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+          m.note = -1;
+          m.aftertouch = static_cast<float>(data1) * kMidiValueScale;
+        });
+        break;
+      case kPitchBendStatus:
+        setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
+        break;
+      case kProgramChangeStatus:
+        // Loading reads the preset's file: that happens on the worker thread.
+        programChangeWorker.request(data1);
+        break;
+      case kMidiStart:
+        if (!transportRunning) startTransport();
+        break;
+      case kMidiStop:
+        if (transportRunning) stopTransport();
+        break;
+      default:
+        known = false;
+        break;
+    }
+    if (known) midiActivity.store(1);
+  }
+  return 1;
+}
+
+// The worker thread's half of a program change: the process lock silences the
+// audio callbacks while the preset loads.
+void COstinar::serveProgramChange(int program) {
+  ProcessLockGuard guard(*this);
+  programChangePending.store(0);
+  const int presets = position.presetCount;
+  if (presets <= 0) return;
+  const int target = program < presets ? program : presets - 1;
+  // The preset already selected: nothing to load.
+  if (target == position.presetIndex) return;
+  setParameter(kPresetSelector, static_cast<float>(target) / static_cast<float>(presets));
+  loadCurrentPreset();
+  if (PluginEditor* editor = pluginEditor()) editor->presetChanged();
+}
+
+// ---- Host time ----
+
+void COstinar::startTransport() {
+  sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 1; });
+  sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 0; });
+  transportRunning = 1;
+}
+
+void COstinar::stopTransport() {
+  sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 0; });
+  sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 1; });
+  transportRunning = 0;
+}
+
+void COstinar::followHostTime() {
+  const VstTimeInfo* time = getTimeInfo(kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying);
+  if (!time) return;
+  if (time->flags & kVstTempoValid) {
+    // Compared after clamping: a host beyond the range re-sends nothing.
+    const double bpm = clampTempo(time->tempo);
+    if (bpm != tempo.load()) {
+      tempo.store(bpm);
+      for (ParameterId id : kTempoLinkedParameters) setParameter(id, getParameter(id));
+    }
+  }
+  if (time->flags & kVstPpqPosValid) {
+    if (time->flags & kVstTransportPlaying) {
+      const int beat = saturatingToInt(time->ppqPos);
+      if (beat != lastBeat) {
+        if (!transportRunning) startTransport();
+        lastBeat = beat;
+      }
+    } else if (transportRunning && hostWasPlaying) {
+      // Only the host's own stop: a host that merely stands still leaves a
+      // transport started by MIDI running.
+      stopTransport();
+    }
+    hostWasPlaying = (time->flags & kVstTransportPlaying) != 0;
+  }
+}
+
+// ---- Render ----
+
+void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
+  const int32_t frames = sampleFrames > 0 ? sampleFrames : 0;
+  float* left = outputs ? outputs[0] : nullptr;
+  float* right = outputs ? outputs[1] : nullptr;
+  const auto silence = [&](int32_t from) {
+    // Accumulating adds nothing: what the host summed before stays.
+    if (accumulate || from >= frames) return;
+    const auto bytes = static_cast<std::size_t>(frames - from) * sizeof(float);
+    if (left) std::memset(left + from, 0, bytes);
+    if (right) std::memset(right + from, 0, bytes);
+  };
+
+  // A callback that finds the previous one unfinished starts from silence.
+  if (inProcess.exchange(1) != 0) allNotesOff();
+  struct EndOfCallback {
+    std::atomic<int>& flag;
+    ~EndOfCallback() { flag.store(0); }
+  } endOfCallback{inProcess};
+
+  ProcessRenderScope renderScope(*this);
+  if (reconfiguring.load() || !renderScope.rendering()) {
+    // Queued notes wait for the first callback that renders.
+    silence(0);
+    return;
+  }
+  if (!ready.load()) {
+    midiQueue.clear();
+    silence(0);
+    return;
+  }
+
+  followHostTime();
+  midiQueue.readIndex = 0;
+  engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, frames);
+
+  int32_t done = 0;
+  for (;;) {
+    midiQueue.applyDue(done, [this](int note, int velocity, int channel) { playNote(note, velocity, channel); });
+    if (done >= frames) break;
+    int32_t count = frames - done;
+    const int32_t buffered = engine.outFifo.framesBuffered();
+    if (buffered > 0) {
+      // Frames of a block rendered earlier: handed out without rendering, so
+      // the next block starts exactly where they end.
+      if (count > buffered) count = buffered;
+    } else {
+      tickControlMap();
+    }
+    int32_t more = 0;
+    float* l = left ? left + done : nullptr;
+    float* r = right ? right + done : nullptr;
+    if (accumulate) {
+      engine.pullAccumulating(l, r, count, more);
+    } else {
+      engine.pullReplacing(l, r, count, more);
+    }
+    if (count <= 0) {
+      silence(done);
+      break;
+    }
+    done += count;
+  }
+  // Entries not applied (offsets beyond the block) are dropped.
+  midiQueue.clear();
+}
+
+}  // namespace ostinar

@@ -1,0 +1,62 @@
+// Start-up state: the one-time import of the old-style MIDI template into a
+// control-map configuration, once per preferences file.
+//
+// The template "save\controlMidi" holds lines of an internal parameter name and
+// a controller id (0..127 a MIDI controller, 128..16511 an NRPN + 128, -1 none).
+// The preference "configimported" is set before the file is looked at, so the
+// import is attempted once whether or not a template exists.
+
+#include <string>
+
+#include "plugin/ostinar.h"
+#include "plugin/params/internal_names.h"
+#include "presets/file_io.h"
+#include "presets/preferences.h"
+#include "presets/preset_store_settings.h"
+
+namespace ostinar {
+
+namespace {
+
+constexpr const char* kImportedConfigurationName = "Imported old-style MIDI template";
+constexpr uint32_t kLastControllerId = 16511;  // NRPN 16383 + 128
+constexpr int kFirstNrpnId = 128;
+
+}  // namespace
+
+int COstinar::loadSession() {
+  controllerTable.fill(-1);
+  jucePreferencesManagerImplementation* preferences = getPreferences();
+  if (!preferences) return 0;
+  if (preferences->getBoolValue(kConfigImportedPreference, false)) return 0;
+  preferences->setValue(kConfigImportedPreference, true);
+  importMidiTemplate();
+  return 0;
+}
+
+void COstinar::importMidiTemplate() {
+  auto file = createFileIO(&storeSettings());
+  if (file->open(storeSettings().midiTemplatePath().c_str(), "r") != kFileOk) return;
+  ControlMapAccess& maps = controlMaps();
+  try {
+    maps.createConfiguration(kImportedConfigurationName);
+  } catch (...) {
+    // An existing configuration of that name is taken as it is.
+  }
+  std::string word;
+  for (;;) {
+    if (file->readWordText(word) != kFileOk) break;
+    ParameterId id = -1;
+    lookUpInternalName(word, id);
+    int controller = 0;
+    if (file->readLineAsInt(&controller) != kFileOk) break;
+    // Names of no stored parameter and controller ids that are none (every
+    // negative one included) are skipped.
+    if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > kLastControllerId) continue;
+    maps.assign(controller < kFirstNrpnId ? 1 : 2, controller, id);
+  }
+  maps.saveCurrentConfiguration();
+  file->close();
+}
+
+}  // namespace ostinar

@@ -147,11 +147,6 @@ void COstinar::init() {
   ownStandaloneHost = hostVendorIs(kOwnStandaloneVendor) ? 1 : 0;
 }
 
-int COstinar::loadSession() {
-  controllerTable.fill(-1);
-  return 0;
-}
-
 void COstinar::allNotesOff() { engine.allNotesOff(); }
 
 // ---- Audio set-up ----

@@ -238,8 +238,10 @@ class COstinar : public AudioEffectX,
  protected:
   // Engine start-up: preparation at 44,100 Hz, tempo and flags. Called once.
   void init();
-  // Old-style controller table to "none"; runs once after init.
+  // Old-style controller table to "none" and, once per preferences file, the
+  // import of the old-style MIDI template (startup_state.cpp); runs once after init.
   int loadSession();
+  void importMidiTemplate();
   void allNotesOff();
   // The render loop of both process calls: engine frames until the host's
   // buffers are full; silence while the process lock is held or the engine is

@@ -1,0 +1,61 @@
+#pragma once
+// The plug-in object in process, made through the factory as a host makes it
+// and tied to a host callback, so its read-outs (editor, control map, lock)
+// can be checked beside what it plays.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "audio_host_rig.h"
+#include "plugin/ostinar.h"
+#include "plugin/substitutes/headless_editor.h"
+#include "plugin/substitutes/no_control_map.h"
+
+namespace ostinar::test {
+
+class PluginObjectRig : public PrivateDataFolder {
+ protected:
+  struct Deleter {
+    void operator()(COstinar* p) const { delete p; }
+  };
+
+  void SetUp() override {
+    PrivateDataFolder::SetUp();
+    create();
+  }
+  void TearDown() override {
+    plugin.reset();
+    PrivateDataFolder::TearDown();
+  }
+
+  void create() {
+    plugin.reset();
+    {
+      Vst2HostCallback::CreationScope scope(host);
+      plugin.reset(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
+    }
+    ASSERT_NE(plugin, nullptr);
+    host.attach(plugin->getAeffect());
+    plugin->resume();
+  }
+
+  HeadlessEditor& editor() { return *static_cast<HeadlessEditor*>(plugin->pluginEditor()); }
+  NoControlMap& maps() { return dynamic_cast<NoControlMap&>(plugin->controlMaps()); }
+
+  void send(const std::vector<MidiAt>& items) {
+    MidiList list(items);
+    plugin->processEvents(list.get());
+  }
+  void render(int frames) {
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(left);
+    float* outputs[2] = {left.data(), right.data()};
+    plugin->processReplacing(nullptr, outputs, frames);
+  }
+
+  Vst2HostCallback host;
+  std::unique_ptr<COstinar, Deleter> plugin;
+};
+
+}  // namespace ostinar::test

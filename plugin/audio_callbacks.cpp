@@ -98,7 +98,7 @@ VstInt32 COstinar::processEvents(VstEvents* events) {
         break;
       case kProgramChangeStatus:
         // Loading reads the preset's file: that happens on the worker thread.
-        programChangeWorker.request(data1);
+        programChangeWorker.request(ProgramChangeWorker::Kind::Program, data1);
         break;
       case kMidiStart:
         if (!transportRunning) startTransport();
@@ -115,10 +115,15 @@ VstInt32 COstinar::processEvents(VstEvents* events) {
   return 1;
 }
 
-// The worker thread's half of a program change: the process lock silences the
-// audio callbacks while the preset loads.
-void COstinar::serveProgramChange(int program) {
+// The worker thread's half of a program change or bank select: the process
+// lock silences the audio callbacks while the preset loads.
+void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
   ProcessLockGuard guard(*this);
+  if (kind != ProgramChangeWorker::Kind::Program) {
+    midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
+    return;
+  }
+  const int program = value;
   programChangePending.store(0);
   const int presets = position.presetCount;
   if (presets <= 0) return;

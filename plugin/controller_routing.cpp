@@ -28,7 +28,10 @@ void COstinar::handleController(int controller, int value) {
   switch (controller) {
     case kBankSelectController:
     case kBankSelectLsbController:
-      midiBankSelect(controller, value);
+      // Kept in order with program changes, away from a load under way.
+      programChangeWorker.request(controller == kBankSelectController ? ProgramChangeWorker::Kind::BankSelect
+                                                                       : ProgramChangeWorker::Kind::BankSelectLsb,
+                                  value);
       return;
     case kSustainController:
       sendCommand(ModuleCode::Hold, [value](ModuleMessage& m) { m.selector = value >= 64 ? 1 : 0; });

@@ -154,7 +154,8 @@ void COstinar::allNotesOff() { engine.allNotesOff(); }
 void COstinar::resume() {
   wantEvents(1);
   // Started here, off the audio thread, before the first callback can need it.
-  programChangeWorker.start([this](int program) { serveProgramChange(program); });
+  programChangeWorker.start(
+      [this](ProgramChangeWorker::Kind kind, int value) { serveProgramChange(kind, value); });
 }
 
 void COstinar::setSampleRate(float rate) {

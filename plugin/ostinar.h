@@ -199,7 +199,7 @@ class COstinar : public AudioEffectX,
   // A note on (velocity above 0) or off; note -1 releases every note played
   // and not yet released. The channel is not used. Also the editor's keyboard.
   void playNote(int note, int velocity, int channel);
-  // True from a MIDI program change until its preset has loaded.
+  // True from a MIDI program change or bank select until it has been served.
   bool isProgramChangeLoading() const { return programChangeWorker.isBusy(); }
 
   // ---- ControlMapHandler ----
@@ -252,8 +252,8 @@ class COstinar : public AudioEffectX,
   void followHostTime();
   void startTransport();
   void stopTransport();
-  // The load a MIDI program change asked for, on the worker thread.
-  void serveProgramChange(int program);
+  // A MIDI program change or bank select, on the worker thread.
+  void serveProgramChange(ProgramChangeWorker::Kind kind, int value);
   // One engine command with the shared message, its cells written by `fill`
   // under the command lock that parameter application also holds.
   template <typename Fill>

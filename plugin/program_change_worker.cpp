@@ -4,6 +4,11 @@
 
 namespace ostinar {
 
+namespace {
+constexpr uint32_t kValueMask = 0xFFFF;
+constexpr int kKindShift = 16;
+}  // namespace
+
 void ProgramChangeWorker::start(Serve serve) {
   if (running_.load()) return;
   serve_ = std::move(serve);
@@ -21,9 +26,12 @@ void ProgramChangeWorker::stop() {
   running_.store(false);
 }
 
-void ProgramChangeWorker::request(int program) noexcept {
-  if (program < 0) return;
-  requested_.store(program);
+void ProgramChangeWorker::request(Kind kind, int value) noexcept {
+  const uint32_t head = head_.load();
+  if (head - tail_.load() >= kRingSize) return;
+  ring_[head % kRingSize].store((static_cast<uint32_t>(kind) << kKindShift) |
+                                (static_cast<uint32_t>(value) & kValueMask));
+  head_.store(head + 1);
   wakeups_.fetch_add(1);
   wakeups_.notify_one();
 }
@@ -31,14 +39,18 @@ void ProgramChangeWorker::request(int program) noexcept {
 void ProgramChangeWorker::run() {
   uint32_t seen = 0;
   for (;;) {
-    // serving_ goes up before the request is taken, so isBusy never reads
-    // false while a load is about to start.
+    // serving_ goes up before a request is taken, so isBusy never reads false
+    // while one is about to be served.
     serving_.store(true);
-    const int program = requested_.exchange(-1);
-    if (program >= 0 && !stopping_.load()) serve_(program);
+    while (!stopping_.load() && tail_.load() != head_.load()) {
+      const uint32_t tail = tail_.load();
+      const uint32_t entry = ring_[tail % kRingSize].load();
+      tail_.store(tail + 1);
+      serve_(static_cast<Kind>(entry >> kKindShift), static_cast<int>(entry & kValueMask));
+    }
     serving_.store(false);
     if (stopping_.load()) return;
-    if (requested_.load() >= 0) continue;
+    if (tail_.load() != head_.load()) continue;
     wakeups_.wait(seen);
     seen = wakeups_.load();
   }

@@ -1,15 +1,20 @@
 #pragma once
-// Carries MIDI program changes off the audio thread. Loading a preset reads its
-// file and rebuilds the whole sound, which the audio thread must never wait
-// for: processEvents only records the program asked for and wakes this thread,
-// which does the load (under the process lock, so the audio callbacks write
-// silence meanwhile). When several program changes arrive before the thread
-// gets to them, the last one wins.
+// Carries MIDI program changes and bank selects off the audio thread. Loading
+// a preset reads its file and rebuilds the whole sound, which the audio thread
+// must never wait for: processEvents only records what was asked and wakes
+// this thread, which does the work (under the process lock, so the audio
+// callbacks write silence meanwhile). Bank selects travel the same way, so
+// they stay in order with the program changes that follow them and never
+// touch the preset position while a load moves it.
+//
+// Requests wait in a small ring written by the audio thread only and read by
+// this thread only; when it is full the newest request is dropped.
 //
 // The thread is started off the audio thread (the plug-in starts it when the
 // host switches it on) and stopped before the plug-in object goes away. A
 // request made before the start is served once the thread runs.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,8 +24,10 @@ namespace ostinar {
 
 class ProgramChangeWorker {
  public:
-  // `serve` runs on the worker thread with the requested program number.
-  using Serve = std::function<void(int program)>;
+  enum class Kind : uint32_t { Program = 0, BankSelect = 1, BankSelectLsb = 2 };
+  // `serve` runs on the worker thread with each request, in arrival order.
+  using Serve = std::function<void(Kind kind, int value)>;
+  static constexpr std::size_t kRingSize = 32;
 
   ProgramChangeWorker() = default;
   ~ProgramChangeWorker() { stop(); }
@@ -29,14 +36,15 @@ class ProgramChangeWorker {
 
   // Starts the thread once; later calls do nothing. Not on the audio thread.
   void start(Serve serve);
-  // Stops and joins the thread; a request not yet served is dropped.
+  // Stops and joins the thread; requests not yet served are dropped.
   void stop();
   bool isRunning() const { return running_.load(); }
 
   // From the audio thread: no allocation, no lock, at most one wake-up call.
-  void request(int program) noexcept;
-  // True from a request until its load has finished.
-  bool isBusy() const noexcept { return requested_.load() >= 0 || serving_.load(); }
+  // Values are MIDI data bytes (0..127).
+  void request(Kind kind, int value) noexcept;
+  // True from a request until it has been served.
+  bool isBusy() const noexcept { return head_.load() != tail_.load() || serving_.load(); }
 
  private:
   void run();
@@ -46,7 +54,9 @@ class ProgramChangeWorker {
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> serving_{false};
-  std::atomic<int> requested_{-1};
+  std::array<std::atomic<uint32_t>, kRingSize> ring_{};
+  std::atomic<uint32_t> head_{0};  // next slot the audio thread writes
+  std::atomic<uint32_t> tail_{0};  // next slot the worker reads
   std::atomic<uint32_t> wakeups_{0};
 };
 

@@ -72,17 +72,21 @@ TEST_F(AudioLock, RenderBesideLockTakersOutputsSilenceWhileTheyHoldIt) {
   send({{0, 0x90, 69, 100}});
   std::atomic<bool> stop{false};
   std::atomic<int> lockedBlocks{0}, loudLockedBlocks{0}, blocks{0};
+  // Odd while a hold is under way: it goes up after the lock is taken and
+  // again before it is released, so an unchanged odd value around a render
+  // means one hold covered it all.
+  std::atomic<int> holdPhase{0};
   std::thread audio([&] {
     std::vector<float> left(256), right(256);
     float* outputs[2] = {left.data(), right.data()};
     while (!stop.load()) {
       const int noteEvery = 50;
       if (blocks.load() % noteEvery == 0) send({{10, 0x90, 60, 100}, {200, 0x80, 60, 0}, {100, 0xE0, 0, 64}});
-      const bool lockedBefore = plugin->isProcessLocked();
+      const int phaseBefore = holdPhase.load();
       plugin->processReplacing(nullptr, outputs, 256);
-      const bool lockedAfter = plugin->isProcessLocked();
+      const int phaseAfter = holdPhase.load();
       ++blocks;
-      if (lockedBefore && lockedAfter) {
+      if (phaseBefore == phaseAfter && phaseBefore % 2 == 1) {
         ++lockedBlocks;
         for (float v : left)
           if (v != 0.0f) {
@@ -93,10 +97,15 @@ TEST_F(AudioLock, RenderBesideLockTakersOutputsSilenceWhileTheyHoldIt) {
     }
   });
   for (int i = 0; i < 20; ++i) {
-    ProcessLockGuard lock(*plugin);
-    // What a preset load does under the lock: parameters into the engine.
-    for (ParameterId id = 0; id < 40; ++id) plugin->setParameter(id, plugin->getParameter(id));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+      ProcessLockGuard lock(*plugin);
+      ++holdPhase;
+      // What a preset load does under the lock: parameters into the engine.
+      for (ParameterId id = 0; id < 40; ++id) plugin->setParameter(id, plugin->getParameter(id));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ++holdPhase;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   stop.store(true);
   audio.join();

@@ -153,7 +153,20 @@ TEST_F(MidiProgramChange, TheProgramAlreadySelectedLoadsNothingAndLeavesNoReques
   EXPECT_EQ(plugin->programChangePending.load(), 0);
   // A later bank select moves selectors only.
   send({{0, 0xB0, 32, 1}});
+  waitForLoad();
   EXPECT_EQ(editor().presetChanges(), changes);
+  EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
+}
+
+TEST_F(MidiProgramChange, BankSelectThenProgramChangeAreServedInOrder) {
+  // Sub-bank 2 (value 2, counted from 1) is the empty one: the program change
+  // that follows it finds nothing to load there.
+  const int changes = editor().presetChanges();
+  send({{0, 0xB0, 32, 2}, {0, 0xC0, 1, 0}});
+  waitForLoad();
+  EXPECT_EQ(plugin->presetSelection().subBankIndex, 1);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kSubBankSelector), 0.5f);
+  EXPECT_EQ(editor().presetChanges(), changes + 1);
 }
 
 TEST_F(MidiProgramChange, AnEmptySubBankSelectsNothing) {

@@ -3,84 +3,14 @@
 // patched engine are run armed.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "render_rig.h"
+#include "support/counting_allocator.h"
 #include "tools/engine-smoke/test_patch.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OSTINAR_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define OSTINAR_COUNT_MALLOC 0
-#endif
-#endif
-#ifndef OSTINAR_COUNT_MALLOC
-#define OSTINAR_COUNT_MALLOC 1
-#endif
-
-// The replacements below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> gArmed{false};
-std::atomic<long> gAllocations{0};
-
-void noteAllocation() {
-    if (gArmed.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-#if OSTINAR_COUNT_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t n) {
-    noteAllocation();
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-    noteAllocation();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-    noteAllocation();
-    return __libc_realloc(p, n);
-}
-}
-#endif
-
-void* operator new(std::size_t n) {
-    noteAllocation();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    noteAllocation();
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ostinar::test {
 namespace {
-
-class ArmedCount {
-public:
-    ArmedCount() {
-        gAllocations.store(0);
-        gArmed.store(true);
-    }
-    ~ArmedCount() { gArmed.store(false); }
-    long count() const { return gAllocations.load(); }
-};
 
 TEST(RenderAllocation, CounterSeesAnAllocationWhenOneIsMade) {
     ArmedCount armed;

@@ -4,7 +4,8 @@
 //
 // The caller's value, pointer and code are untrusted: texts go into the
 // caller's 32-byte buffer cut to fit and zero-filled, a null buffer gets
-// nothing, and a code or id outside its range selects nothing.
+// nothing, an id without a name gets the empty text, and a code outside its
+// range selects nothing.
 
 #include <climits>
 #include <cstring>
@@ -65,8 +66,10 @@ VstIntPtr COstinar::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, f
     case 0:
       return kPrivateRequestVersion;
     case 25:
-      if (!ptr || !fitsInt(value) || value < 0 || value > kMaxControlId) return 0;
-      copyRequestText(ptr, parameterLongName(static_cast<ParameterId>(value)));
+      // An id without a long name (any id outside the table included) reads
+      // as the empty name, like the parameter name query.
+      if (!ptr) return 0;
+      copyRequestText(ptr, fitsInt(value) ? parameterLongName(static_cast<ParameterId>(value)) : "");
       return 1;
     case -1:
       return kIdentificationValue;

@@ -51,11 +51,18 @@ TEST_F(VendorRequests, LongNameFillsTheWhole32ByteBufferAndNoMore) {
   EXPECT_TRUE(guardIntact());
 }
 
-TEST_F(VendorRequests, LongNameRequestsWithNoBufferOrNoSuchIdWriteNothing) {
+TEST_F(VendorRequests, LongNameRequestWithNoBufferWritesNothing) {
   EXPECT_EQ(corx(0, nullptr, 25.0f), 0);
-  for (VstIntPtr id : {VstIntPtr{-1}, VstIntPtr{1029}, VstIntPtr{INT_MAX}, VstIntPtr{1} << 40}) {
-    EXPECT_EQ(corx(id, buffer.data(), 25.0f), 0) << id;
-    EXPECT_TRUE(untouched()) << id;
+  EXPECT_EQ(corx(5000, nullptr, 25.0f), 0);
+}
+
+TEST_F(VendorRequests, IdsWithoutALongNameGiveTheEmptyNameZeroFilled) {
+  for (VstIntPtr id : {VstIntPtr{5000}, VstIntPtr{-1}, VstIntPtr{1029}, VstIntPtr{INT_MAX}, VstIntPtr{INT_MIN},
+                       VstIntPtr{1} << 40}) {
+    buffer.fill(static_cast<char>(0x5A));
+    EXPECT_EQ(corx(id, buffer.data(), 25.0f), 1) << id;
+    for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(buffer[i], 0) << id << " byte " << i;
+    EXPECT_TRUE(guardIntact()) << id;
   }
 }
 

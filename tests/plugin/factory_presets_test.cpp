@@ -32,9 +32,10 @@ namespace {
 constexpr double kRate = 44100.0;
 constexpr VstInt32 kBlock = 512;
 
+// The source tree comes from the build: __FILE__ may be relative to the build
+// folder when a compiler cache rewrites paths.
 const std::filesystem::path kInstallScript =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-    "install-factory-presets.sh";
+    std::filesystem::path(OSTINAR_SOURCE_DIR) / "tools" / "install-factory-presets.sh";
 
 std::string readAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -115,7 +115,7 @@ void triggerDelay(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.time1 = m.trigDelayTime1;
     s.time2 = m.trigDelayTime2;
     s.mode = m.trigDelayMode;
-    e.triggerDelay.handleMessage(s, 130);
+    e.triggerDelay.handleMessage(s, kTriggerDelayCodeSettings);
 }
 
 void noise(SynthEngine& e, ModuleMessage& m, int32_t) {

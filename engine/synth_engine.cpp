@@ -158,7 +158,7 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(followers, followerSettings, 36, count);
     sendVoiceCount(lfos, lfoSettings, 5, count);
     sendVoiceCount(sequencer, sequencerSettings, 18, count);
-    sendVoiceCount(triggerDelay, triggerDelaySettings, 128, count);
+    sendVoiceCount(triggerDelay, triggerDelaySettings, kTriggerDelayCodeVoiceCount, count);
 }
 
 int32_t SynthEngine::takeLfoTick(int32_t which) {

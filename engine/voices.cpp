@@ -97,7 +97,9 @@ void SynthEngine::noteOnPoly(const ModuleMessage& m) {
     view.keyboardGate = keyboardGate;
     view.voiceState = voiceState;
     view.vca1Stage = stage1;
-    view.vca2Stage = envelopes[1].isActive() ? stage2 : nullptr;
+    // A VCA is in use when a cable reaches its audio input; an envelope output cabled
+    // elsewhere (a modulation) does not make its voice count as sounding.
+    view.vca2Stage = vcas[1].isActive() ? stage2 : nullptr;
     view.releaseAge = releaseAge;
     view.noteAge = noteAge;
     view.voiceNote = voiceNote;
@@ -134,8 +136,8 @@ void SynthEngine::noteOffPoly(const ModuleMessage& m) {
 void SynthEngine::noteOnMono(const ModuleMessage& m) {
     const int32_t c = currentVoice;
     const int32_t n = voiceBound(activeVoices);
-    const bool sounding = (envelopes[0].isActive() && !isReleaseStage(envelopes[0].getStage(c))) ||
-                          (envelopes[1].isActive() && !isReleaseStage(envelopes[1].getStage(c)));
+    const bool sounding = (vcas[0].isActive() && !isReleaseStage(envelopes[0].getStage(c))) ||
+                          (vcas[1].isActive() && !isReleaseStage(envelopes[1].getStage(c)));
     const bool legato = sounding && sources[kSourceKeyboardGate].gates[c].gate != 0;
     NoteStack stack{stackNote, stackVelocity, stackDepth};
     if (legato) stack.push(voiceNote[c], voiceVelocity[c], hold != 0);

@@ -103,6 +103,7 @@ TEST(EnvelopeModule, UnusedEnvelopeSilencesItsOutputsOnceAndIdles) {
     rig.block(5);
     ASSERT_GT(rig.last(0, 0), 0.9f);
     rig.fixture().unplug(test::kMixerIn1);
+    rig.fixture().unplug(test::kInVca1Audio);  // the VCA reads its envelope while in use
     EXPECT_EQ(rig.e.envelopes[0].isActive(), 0);
     rig.block();
     const float* d = rig.e.envelopes[0].port(0).data;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "voices_rig.h"
 
@@ -36,6 +37,37 @@ TEST(MonoVoices, NewestKeySoundsAndLettingItGoReturnsLegatoToTheKeyBelow) {
     EXPECT_EQ(rig.releaseGate(0), 1);
     rig.block();
     EXPECT_EQ(rig.e.envelopes[0].getStage(0), kStageRelease);
+}
+
+// A second key is legato (the first goes on the stack) only while a VCA in use still sounds
+// the first; an envelope that only modulates leaves every key a fresh note.
+TEST(MonoVoices, SecondKeyIsLegatoOnlyWhileAVcaInUseSoundsTheFirst) {
+    struct Case {
+        std::string name;
+        bool vca1InUse, vca2InUse;
+        bool legato;
+    };
+    const Case cases[] = {
+        {"VCA 1 in use", true, false, true},
+        {"VCA 2 in use, VCA 1 unplugged", false, true, true},
+        {"no VCA in use", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceRig rig;
+        rig.playMode(kMono);
+        rig.patch(1, test::kKeyboardGateOut);
+        rig.shape(1, 1.0f, 1.0f, 1.0f, 50.0f);
+        if (!c.vca1InUse) rig.fixture().unplug(test::kInVca1Audio);
+        if (c.vca2InUse) rig.fixture().connect(test::kOutExtLeft, test::kInVca2Audio);
+        rig.on(60);
+        rig.block(10);
+        ASSERT_EQ(rig.e.envelopes[0].getStage(0), kStageSustain);
+        rig.on(64);
+        EXPECT_EQ(rig.e.voiceNote[0], 64);
+        EXPECT_EQ(rig.e.stackDepth, c.legato ? 1 : 0);
+        if (c.legato) EXPECT_EQ(rig.e.stackNote[0], 60);
+    }
 }
 
 TEST(MonoVoices, FirstKeyAfterPreparationClosesItsGateWhenLetGo) {

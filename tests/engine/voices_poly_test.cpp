@@ -74,6 +74,50 @@ TEST(PolyVoices, NotesTakeTheSlotsTheAllocationRulesGive) {
     }
 }
 
+// Slot 1 let go three blocks before slot 0, slot 2 held: slot 1 is the oldest release, slot 0
+// the oldest note. A voice counts as releasing by the envelopes of the VCAs in use only: VCA 2's
+// envelope cabled to an oscillator's pitch is a modulation, not a sounding voice.
+TEST(PolyVoices, ReleasingVoicesAreJudgedByTheVcasInUse) {
+    struct Case {
+        std::string name;
+        bool vca2InUse;
+        int32_t vca2EnvelopeTrigger;  // -1: nothing
+        int32_t slot;
+    };
+    const Case cases[] = {
+        {"VCA 2 unplugged, its envelope resting and modulating: the oldest release", false, -1, 1},
+        {"VCA 2 unplugged, its envelope following the keys: the oldest release", false, test::kKeyboardGateOut, 1},
+        {"VCA 2 in use, its envelope resting: nothing releases, the oldest note", true, -1, 0},
+        {"VCA 2 in use, its envelope following the keys: the oldest release", true, test::kKeyboardGateOut, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceRig rig;
+        rig.fixture().connect(test::kEnvelopeOut0 + 1, test::kInOsc2Fm1);
+        if (c.vca2EnvelopeTrigger >= 0) {
+            rig.fixture().connect(c.vca2EnvelopeTrigger, test::kEnvelopeTrigger0 + 1);
+            rig.shape(1, 1.0f, 1.0f, 1.0f, 2000.0f);
+        }
+        if (c.vca2InUse) rig.fixture().connect(test::kOutExtLeft, test::kInVca2Audio);
+        ASSERT_EQ(rig.e.vcas[1].isActive() != 0, c.vca2InUse);
+        rig.voices(3);
+        rig.releaseLimit(1);
+        for (int32_t note : {60, 62, 64}) {
+            rig.on(note);
+            rig.block();
+        }
+        rig.off(62);
+        rig.block(3);
+        rig.off(60);
+        rig.block();
+        ASSERT_GT(rig.e.envelopes[0].getReleaseAge(1), rig.e.envelopes[0].getReleaseAge(0));
+        ASSERT_GT(rig.e.envelopes[0].getAge(0), rig.e.envelopes[0].getAge(1));
+        rig.on(65);
+        EXPECT_EQ(rig.e.voiceNote[c.slot], 65);
+        EXPECT_EQ(rig.keyboardGate(c.slot), 1);
+    }
+}
+
 TEST(PolyVoices, NotesAndVelocitiesAreClampedOnEntry) {
     struct Case {
         int32_t note, velocity, slotNote;

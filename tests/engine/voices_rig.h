@@ -1,9 +1,11 @@
 #pragma once
-// A prepared engine with the VCA 1 envelope on the keyboard gate and its output taken, driven by
-// commands through dispatch and rendered block by block through the host-facing pull.
+// A prepared engine with the VCA 1 envelope on the keyboard gate and its output taken, and VCA 1
+// in use (the host input on its audio input), driven by commands through dispatch and rendered
+// block by block through the host-facing pull.
 #include <cstdint>
 #include <vector>
 
+#include "render_rig.h"
 #include "support/engine_fixture.h"
 
 namespace ostinar::test {
@@ -21,6 +23,7 @@ public:
     explicit VoiceRig(float rate = 44100.0f) : fx_(rate), e(fx_.engine()) {
         patch(0, kKeyboardGateOut);
         shape(0, 1.0f, 1.0f, 1.0f, 2000.0f);
+        fx_.connect(kOutExtLeft, kInVca1Audio);
     }
 
     // Envelope `env` triggered by `source` and its output taken, so it runs.

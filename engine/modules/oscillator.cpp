@@ -246,8 +246,10 @@ void OscillatorModule::renderVoice(int32_t v) {
     }
     if (sync > 0) {
         SignalPort& p = out_.ports[kSyncRow][v];
+        // The period of the current frequency, not the voice's cycle (which waits for the next
+        // edge): slaves size their sync window from it.
         p.param1 = core_.voice(v).frequency;
-        p.param2 = core_.voice(v).period;
+        p.param2 = 1.0f / p.param1;
         keepHistory(out_.positions[kSyncRow][v]);
         core_.readPositions(v, out_.positions[kSyncRow][v] + historyLength_);
     }

@@ -242,6 +242,32 @@ TEST(OscillatorModule, SyncThroughACableTakesTheMastersPeriod) {
     EXPECT_EQ(rig->oscillators[1].input(OscillatorModule::kSyncSlot, 0), nullptr);
 }
 
+// A slave sizes its sync window from the master's period on the cycle-position port, so that
+// period must follow the frequency at once, also while a change waits for the master's next edge
+// (audio-rate FM changes the pitch at every sample, up to the block's last).
+TEST(OscillatorModule, CyclePositionPortCarriesTheCurrentFrequencyAndItsInverse) {
+    Oscillators osc(2, 44100.0f, 1);
+    osc[1].getOutput(kSaw, 0);
+    osc[0].getOutput(kSync, 0);
+    osc[0].bindInput(OscillatorModule::kFirstInputSlot, &osc[1].port(kSaw, 0), 0);
+    play(osc[1], osc.s, 0, 37.0f);
+    play(osc[0], osc.s, 0, 2000.0f);
+    // The modulator's ramp spans -0.5..0.5 plus its steps' overshoot: 16^x keeps the pitch
+    // within about two and a half octaves either way.
+    float lowest = 1e9f, highest = 0.0f;
+    for (int b = 0; b < 400; ++b) {
+        osc[1].process();
+        osc[0].process();
+        const SignalPort& p = osc[0].port(kSync, 0);
+        ASSERT_GE(p.param1, 2000.0f / 6.0f) << "block " << b;
+        ASSERT_LE(p.param1, 2000.0f * 6.0f) << "block " << b;
+        ASSERT_FLOAT_EQ(p.param2, 1.0f / p.param1) << "block " << b;
+        lowest = std::min(lowest, p.param1);
+        highest = std::max(highest, p.param1);
+    }
+    EXPECT_GT(highest / lowest, 8.0f);  // the sweep covered most of the four octaves
+}
+
 // Fixed pitch marks every voice slot's ports as shared, so consumers of voices added by a later
 // voice-count change read voice 0 too; only voice 0 runs.
 TEST(OscillatorModule, FixedPitchReachesVoicesAddedLater) {

@@ -12,14 +12,12 @@
 
 namespace {
 
-using ostinar::ExpTableView;
 using ostinar::OscillatorCore;
 using ostinar::OscillatorCoreInputs;
 using ostinar::OscillatorRing;
-using ostinar::SineTableView;
 
 constexpr double kRate = 44100.0;
-constexpr int kBlock = OscillatorCore::kBlockSize;
+constexpr int kBlock = ostinar::kBlockSize;
 
 struct Tables {
     std::vector<float> sine, exp16;
@@ -30,6 +28,8 @@ struct Tables {
         }
         sine[8192] = sine[0];
     }
+    ostinar::RangeTable sineTable() const { return {8192, sine.data(), 0.0f, 6.2831855f}; }
+    ostinar::RangeTable exp16Table() const { return {8192, exp16.data(), -3.0f, 3.0f}; }
 };
 
 void setCounters(benchmark::State& state) {
@@ -43,7 +43,7 @@ void setCounters(benchmark::State& state) {
 void BM_OneSaw440(benchmark::State& state) {
     static const Tables tables;
     OscillatorCore core;
-    core.init(1, kRate, {tables.sine.data(), 8192}, {tables.exp16.data(), 8192, -3.0f, 3.0f});
+    core.init(1, kRate, tables.sineTable(), tables.exp16Table());
     std::vector<float> zeros(size_t(core.historyLength() + kBlock), 0.0f);
     OscillatorCoreInputs in;
     in.expFm = in.linFm = zeros.data() + core.historyLength();
@@ -66,10 +66,10 @@ BENCHMARK(BM_OneSaw440);
 void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
     static const Tables tables;
     constexpr int kOscillators = 9;
-    constexpr int kVoices = 32;
+    constexpr int kVoices = ostinar::kVoiceSlots;
     std::unique_ptr<OscillatorCore[]> cores(new OscillatorCore[kOscillators]);
     for (int o = 0; o < kOscillators; ++o)
-        cores[o].init(o + 1, kRate, {tables.sine.data(), 8192}, {tables.exp16.data(), 8192, -3.0f, 3.0f});
+        cores[o].init(o + 1, kRate, tables.sineTable(), tables.exp16Table());
     std::vector<float> zeros(size_t(cores[0].historyLength() + kBlock), 0.0f);
     OscillatorCoreInputs in;
     in.expFm = in.linFm = zeros.data() + cores[0].historyLength();

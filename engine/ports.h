@@ -22,6 +22,7 @@
 // nobody writes), so any patch a preset can hold is safe to render.
 #include <cstdint>
 
+#include "engine/dsp/range_table.h"
 #include "engine/engine_constants.h"
 
 namespace ostinar {
@@ -96,15 +97,6 @@ inline constexpr int64_t kNoCyclePosition = -300000;
 inline constexpr int32_t kSilentHistory = 256;
 inline constexpr int32_t kSilentLength = 512;
 const float* silentSamples();
-
-// A shared lookup table over [lo, hi): entry i = f(lo + (hi - lo) * i / size). Owned by the
-// engine; modules hold copies of this descriptor and never free `data`.
-struct RangeTable {
-    int32_t size = 0;
-    float* data = nullptr;
-    float lo = 0.0f;
-    float hi = 0.0f;
-};
 
 // Outputs that belong to no module. A per-voice source serves a port per voice slot; a shared one
 // serves port 0 to every voice. Trigger sources keep a gate record per voice slot behind `aux`.

@@ -25,9 +25,7 @@ void sumVoices(const SynthEngine& e, const float* const* voiceOut, const float* 
         const float g = voiceGain[v];
         for (int32_t j = 0; j < n; ++j) {
             float s = bus[j] + x[j] * g;
-            s += kTinyGuard;
-            s -= kTinyGuard;
-            bus[j] = s;
+            bus[j] = flushTiny(s);
         }
     }
 }
@@ -38,7 +36,7 @@ void detectEndOfSound(SynthEngine& e, EndDetector d, const float* bus) {
     int32_t event = 0;
     float level = d.level;
     for (int32_t j = 0; j < e.blockSize; ++j) {
-        level -= (level - std::fabs(bus[j])) * e.levelSmoothing;
+        level = glideStep(level, std::fabs(bus[j]), e.levelSmoothing);
         if (level < e.endThresholdLow) {
             d.loud = 0;
             event = 1;

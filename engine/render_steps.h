@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/dsp/one_pole.h"
 #include "engine/dsp/saturator.h"
 #include "engine/synth_engine.h"
 
 namespace ostinar::render_steps {
 
-inline constexpr float kTinyGuard = 1e-25f;
 // No bus, effect input or output sample leaves this range; NaN becomes 0. Far beyond any level a
 // patch plays at, it only keeps a runaway value from reaching the host.
 inline constexpr float kSignalLimit = 1.0e6f;
@@ -26,14 +26,6 @@ struct ActiveModules {
     bool filter[kFilterCount];
     bool oscillator[kOscillatorCount];
 };
-
-// One smoothing step toward `target`, kept out of the subnormal range.
-inline float glideToward(float value, float target, float coefficient) {
-    value -= (value - target) * coefficient;
-    value += kTinyGuard;
-    value -= kTinyGuard;
-    return value;
-}
 
 // Moves the last `history` samples of a buffer in front of the block.
 inline void keepHistory(float* buffer, int32_t history, int32_t block) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
 #include "engine/module_calls.h"
 #include "engine/tables.h"
@@ -135,9 +136,7 @@ void SynthEngine::freeEngineSources() {
 }
 
 void SynthEngine::computeSmoothing() {
-    auto coefficient = [this](double ms) {
-        return static_cast<float>(1.0 - std::exp(-1.0 / (ms * static_cast<double>(samplesPerMs))));
-    };
+    auto coefficient = [this](double ms) { return onePoleCoefficient(ms * static_cast<double>(samplesPerMs)); };
     smoothMedium = coefficient(3.0);
     smoothFast = coefficient(0.1);
     smoothSlow = coefficient(10.0);

@@ -20,7 +20,10 @@ int32_t buildRangeTable(RangeTable& table, int32_t size, float lo, float hi, Tab
 }
 
 void freeRangeTable(RangeTable& table) {
-    freeFloats(table.data);
+    // Readers see the entries as constant; the engine allocated them in buildRangeTable.
+    float* data = const_cast<float*>(table.data);
+    freeFloats(data);
+    table.data = nullptr;
     table.size = 0;
 }
 
@@ -43,19 +46,6 @@ float* buildSemitoneTable(double semitone, int32_t size, int32_t centre) {
     if (!data) return nullptr;
     for (int32_t i = 0; i < size; ++i) data[i] = static_cast<float>(powerBySquaring(semitone, i - centre));
     return data;
-}
-
-float lookupLinear(const RangeTable& table, float x) {
-    if (!table.data || table.size <= 0) return 0.0f;
-    const float span = table.hi - table.lo;
-    float pos = (x - table.lo) * static_cast<float>(table.size) / span;
-    const auto last = static_cast<float>(table.size - 1);
-    if (!(pos > 0.0f)) pos = 0.0f;  // also catches NaN
-    if (pos > last) pos = last;
-    const auto i = static_cast<int32_t>(pos);
-    const float frac = pos - static_cast<float>(i);
-    const float next = i + 1 < table.size ? table.data[i + 1] : table.data[i];
-    return table.data[i] + frac * (next - table.data[i]);
 }
 
 }  // namespace ostinar

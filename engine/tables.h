@@ -19,10 +19,6 @@ void freeRangeTable(RangeTable& table);
 // double precision. Null when the allocation fails.
 float* buildSemitoneTable(double semitone, int32_t size, int32_t centre);
 
-// Reader shared by modules that map an argument to the table by the same rule the table was built
-// with: position = (x - lo) * size / (hi - lo), clamped to the table, linearly interpolated.
-float lookupLinear(const RangeTable& table, float x);
-
 // Powers by repeated squaring (exact for small integer exponents).
 double powerBySquaring(double base, int32_t exponent);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/one_pole.h"
+
 namespace ostinar {
 
 namespace {
@@ -93,7 +95,7 @@ std::int32_t runRelease(float* out, int count, float start, float coef, bool loo
 float EnvelopeCore::timeCoefficient(float timeMs, float minMs, float msSamples) {
     if (!(timeMs >= minMs)) timeMs = minMs;
     if (!(msSamples > 0.0f)) return 1.0f;
-    return static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(msSamples) * timeMs)));
+    return onePoleCoefficient(static_cast<double>(msSamples) * timeMs);
 }
 
 EnvelopeCore::EnvelopeCore() {

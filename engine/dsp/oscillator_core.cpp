@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "engine/dsp/one_pole.h"
+
 namespace ostinar {
 namespace {
 
@@ -28,14 +30,11 @@ inline float jitterDepth(float frequency) {
 
 }  // namespace
 
-int OscillatorCore::init(int index, double sampleRate, SineTableView sine, ExpTableView exp16) {
+int OscillatorCore::init(int index, double sampleRate, RangeTable sine, RangeTable exp16) {
     freeBuffers();
     index_ = index;
     sine_ = sine;
-    exp_ = exp16;
-    const float range = exp_.upper - exp_.lower;
-    expScale_ = range != 0.0f ? float(exp_.size) / range : 0.0f;
-    expOffset_ = range != 0.0f ? -float(exp_.size) * exp_.lower / range : 0.0f;
+    exp16_ = ScaledRangeLookup(exp16);
 
     prepareStepTables();
     setSampleRate(sampleRate);
@@ -98,7 +97,7 @@ void OscillatorCore::setSampleRate(double sampleRate) {
     table_ = &stepTableForSampleRate(sampleRate);
     tickRate_ = float(table_->oversampling) * sampleRate_;
     const float millisecondSamples = sampleRate_ * 0.001f;
-    coefficient1Ms_ = float(1.0 - std::exp(-1.0 / double(millisecondSamples)));
+    coefficient1Ms_ = onePoleCoefficient(double(millisecondSamples));
     double power = 1.0;
     for (float& g : glidePowers_) {
         g = float(power);
@@ -118,18 +117,6 @@ void OscillatorCore::setVoiceControls(int voice, float frequencyHz, float pulseW
 void OscillatorCore::setDrift(float rate, float amount) {
     driftRate_ = rate;
     driftAmount_ = amount;
-}
-
-float OscillatorCore::expLookup(float x) const {
-    const int last = exp_.size - 1;
-    if (x >= exp_.upper) return exp_.data[last];
-    if (!(x > exp_.lower)) return exp_.data[0];
-    const float y = x * expScale_ + expOffset_;
-    int i = int(y);
-    const float fr = y - float(i);
-    i = std::min(i, last);
-    const int next = std::min(i + 1, last);
-    return (1.0f - fr) * exp_.data[i] + fr * exp_.data[next];
 }
 
 void OscillatorCore::stepChaos() {
@@ -167,7 +154,7 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
 
     float f = block.frequency;
     if (!block.controlRate) {
-        f = expLookup(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
+        f = exp16_(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
         again = 1;
     }
     if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
@@ -316,7 +303,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
         block.glideStep = 0;
         block.frequency = s.baseFrequency;
         if (block.controlRate) {
-            if (block.expFm[0] != 0.0f) block.frequency *= expLookup(block.expFm[0]);
+            if (block.expFm[0] != 0.0f) block.frequency *= exp16_(block.expFm[0]);
             block.frequency += block.linFm[0] * kLinearFmHzPerUnit;
         }
 

@@ -30,23 +30,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/dsp/range_table.h"
 #include "engine/dsp/step_tables.h"
+#include "engine/engine_constants.h"
 
 namespace ostinar {
-
-// sin over [0, 2pi) in `size` entries, plus one guard entry equal to entry 0.
-struct SineTableView {
-    const float* data = nullptr;
-    int size = 0;
-};
-
-// 16^x over [lower, upper) in `size` entries.
-struct ExpTableView {
-    const float* data = nullptr;
-    int size = 0;
-    float lower = 0;
-    float upper = 0;
-};
 
 // Which outputs somebody takes; nothing is computed for the others. A ring
 // that was not rendered holds silence for up to the lookahead after its output
@@ -122,8 +110,6 @@ enum class OscillatorRing { Ramp = 0, Pulse = 1, Triangle = 2, Sine = 3 };
 
 class OscillatorCore {
 public:
-    static constexpr int kVoiceSlots = 32;
-    static constexpr int kBlockSize = 44;
     static constexpr int64_t kNoPosition = -300000;
     static constexpr float kMinFrequencyHz = 0.0107f;
     static constexpr float kMaxFrequencyHz = 20000.0f;
@@ -135,8 +121,10 @@ public:
 
     // Allocates the rings of all 32 voice slots and sets every voice to its
     // reset state. `index` (1..9) seeds the chaos generators. The tables are
-    // borrowed and must outlive the core. Returns 0, or 1 when allocation fails.
-    int init(int index, double sampleRate, SineTableView sine, ExpTableView exp16);
+    // borrowed and must outlive the core: `sine` holds sin over [0, 2pi) plus
+    // one guard entry equal to entry 0, `exp16` 16^x. Returns 0, or 1 when
+    // allocation fails.
+    int init(int index, double sampleRate, RangeTable sine, RangeTable exp16);
     void freeBuffers();
 
     // Chooses the step table for the rate; ring size, lookahead and history
@@ -184,7 +172,6 @@ public:
     void resetVoice(int voice);
 
     const OscillatorVoice& voice(int v) const { return voices_[v]; }
-    float expLookup(float x) const;
     double driftValue() const { return drift_; }
 
 private:
@@ -232,10 +219,8 @@ private:
     int ringMask_ = 0;
     int blockStart_ = 0;
 
-    SineTableView sine_;
-    ExpTableView exp_;
-    float expScale_ = 0;
-    float expOffset_ = 0;
+    RangeTable sine_;
+    ScaledRangeLookup exp16_;
 
     double x1_ = 0, x2_ = 0, x3_ = 0;
     float drift_ = 0;

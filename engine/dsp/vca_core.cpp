@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/one_pole.h"
+
 namespace ostinar {
 
 namespace {
@@ -77,9 +79,9 @@ void VcaCore::setSampleRate(float rate) {
     sampleRate_ = rate;
     const double msSamples = static_cast<double>(rate) * 0.001;
     const double block = blockSize_ > 0 ? blockSize_ : kBlockSize;
-    amSampleCoef_ = static_cast<float>(1.0 - std::exp(-1.0 / msSamples));
-    amBlockCoef_ = static_cast<float>(1.0 - std::exp(-block / msSamples));
-    levelCoef_ = static_cast<float>(1.0 - std::exp(-block / (msSamples * 10.0)));
+    amSampleCoef_ = onePoleCoefficient(msSamples);
+    amBlockCoef_ = onePoleCoefficient(msSamples, block);
+    levelCoef_ = onePoleCoefficient(msSamples * 10.0, block);
     dcPole_ = static_cast<float>(std::pow(10.0, -16.0 / static_cast<double>(rate)));
     dcGain_ = 1.0f - dcPole_;
     saturator_.setSampleRate(rate);
@@ -155,11 +157,11 @@ void VcaCore::computeGain(int32_t v, const VcaVoiceInput& in) noexcept {
         const float coef = amSampleCoef_;
         const float* am = in.am;
         for (int32_t i = 0; i < n; ++i) {
-            g += (amTarget(amount, am[i]) - g) * coef;
+            g = glideStep(g, amTarget(amount, am[i]), coef);
             curve[i] = g * clampFinite(env[i], kInputLimit);
         }
     } else {
-        g += (amTarget(amount, in.am[0]) - g) * amBlockCoef_;
+        g = glideStep(g, amTarget(amount, in.am[0]), amBlockCoef_);
         for (int32_t i = 0; i < n; ++i) curve[i] = g * clampFinite(env[i], kInputLimit);
     }
     amGain_[v] = g;
@@ -190,8 +192,7 @@ void VcaCore::runVoice(int32_t v, const VcaVoiceInput& in) noexcept {
     for (int32_t i = 0; i < n; ++i) {
         const float xi = clampFinite(x[i], kInputLimit);
         s = xi * gain + s * pole;
-        s += kTinyGuard;
-        s -= kTinyGuard;
+        s = flushTiny(s);
         out[i] = (xi - s) * curve[i] * level;
     }
     if (saturation_) saturator_.process(out, n, v);
@@ -213,9 +214,7 @@ void VcaCore::runVoice(int32_t v, const VcaVoiceInput& in) noexcept {
 void VcaCore::process(const VcaInputs& inputs) noexcept {
     if (!storage_) return;
     float level = level_;
-    level += (targetLevel_ - level) * levelCoef_;
-    level += kTinyGuard;
-    level -= kTinyGuard;
+    level = glideToward(level, targetLevel_, levelCoef_);
     level_ = level;
 
     for (int32_t v = 0; v < voiceCount_; ++v) {

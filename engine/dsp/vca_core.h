@@ -70,7 +70,6 @@ public:
     // Inputs beyond this (and infinities) are clamped, NaN read as 0, so the DC tracker and the
     // outputs stay finite.
     static constexpr float kInputLimit = 1.0e6f;
-    static constexpr float kTinyGuard = 1e-25f;
     static constexpr float kSilenceFloor = 1e-37f;
 
     VcaCore() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
 
 namespace ostinar {
@@ -29,8 +30,6 @@ constexpr float kOwnExpLower = -3.0f, kOwnExpUpper = 3.0f;
 
 // Slots of the input bank.
 constexpr int kFm1 = 0, kFm2 = 1, kFm3 = 2, kFm4 = 3, kFm5 = 4, kPwm1 = 5, kPwm2 = 6, kSync = 7;
-
-float onePole(double samples) { return static_cast<float>(1.0 - std::exp(-1.0 / samples)); }
 }  // namespace
 
 int OscillatorModule::outputIndex(int32_t port) {
@@ -61,8 +60,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     sine_ = config.sineTable;
     exp16_ = config.exp16Table;
     if (buildOwnTables() != 0) return fail();
-    if (core_.init(index, sampleRate_, SineTableView{sine_.data, sine_.size},
-                   ExpTableView{exp16_.data, exp16_.size, exp16_.lo, exp16_.hi}) != 0)
+    if (core_.init(index, sampleRate_, sine_, exp16_) != 0)
         return fail();
     historyLength_ = core_.historyLength();
     bufferLength_ = historyLength_ + blockSize_;
@@ -119,8 +117,8 @@ int32_t OscillatorModule::buildOwnTables() {
 
 void OscillatorModule::computeCoefficients() {
     const float a = sampleRate_ * 0.001f;
-    coefficient03Ms_ = onePole(static_cast<double>(a * 0.3f));
-    coefficient2Ms_ = onePole(static_cast<double>(a * 2.0f));
+    coefficient03Ms_ = onePoleCoefficient(static_cast<double>(a * 0.3f));
+    coefficient2Ms_ = onePoleCoefficient(static_cast<double>(a * 2.0f));
 }
 
 void OscillatorModule::setSampleRate(float sr) {
@@ -267,7 +265,7 @@ void OscillatorModule::shapeTriangle(int32_t v, float* out) {
         if (std::fabs(g - 1.0f) > kGainSettledWithin) {
             for (int32_t i = 0; i < blockSize_; ++i) {
                 out[i] *= g;
-                g -= (g - 1.0f) * coefficient2Ms_;
+                g = glideStep(g, 1.0f, coefficient2Ms_);
             }
         } else {
             g = 1.0f;
@@ -286,7 +284,7 @@ void OscillatorModule::shapeTriangle(int32_t v, float* out) {
             m = x - (x - m) * p;
             h = m * (1.0f - k) + k * h;
             out[i] = m - h;
-            g -= (g - target) * fade;
+            g = glideStep(g, target, fade);
         }
         triangleLowPassState_[v] = m;
         triangleHighPass_[v] = h;

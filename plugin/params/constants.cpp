@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/dsp/one_pole.h"
+
 namespace ostinar {
 
 const std::string presetFileExtension = ".kvb";
@@ -15,13 +17,9 @@ const std::string controlMapFilePattern = "*.xml";
 const std::string defaultConfigurationKey = "default";
 const std::string configurationsFileName = "configurations.props";
 
-namespace {
 // The time constants in samples enter as single-precision values, the rest is double.
-float onePoleStep(float samples) { return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(samples))); }
-}  // namespace
-
-const float smoothingFastCoefficient = onePoleStep(44.1f);
-const float smoothingSlowCoefficient = onePoleStep(352.8f);
+const float smoothingFastCoefficient = onePoleCoefficient(44.1f);
+const float smoothingSlowCoefficient = onePoleCoefficient(352.8f);
 
 std::mutex& presetStoreMutex() {
   static std::mutex lock;

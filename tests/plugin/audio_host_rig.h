@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine_constants.h"
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "plugin/apply/parameter_applier.h"
@@ -58,7 +59,7 @@ inline int32_t outputJack(const char* name) { return ParameterApplier::outputJac
 class AudioHostRig : public PrivateDataFolder {
  protected:
   static constexpr double kRate = 44100.0;
-  static constexpr int kEngineBlock = 44;
+  static constexpr int kEngineBlock = kBlockSize;
   static constexpr VstInt32 kVca1EnvelopeGate = 699;
   static constexpr VstInt32 kVca1Input = 660;
   static constexpr VstInt32 kVca1Attack = 0;

@@ -32,8 +32,8 @@ struct EnvelopeCells {
 
 class EnvelopeRig {
 public:
-    static constexpr int kBlock = 44;
-    static constexpr int kHistory = 9;
+    static constexpr int kBlock = kBlockSize;
+    static constexpr int kHistory = kHistoryLength;
 
     explicit EnvelopeRig(float sampleRate = 44100.0f, int voices = 8,
                          std::int32_t kind = kEnvelopeKindVca)

@@ -17,7 +17,7 @@
 namespace ostinar::test {
 namespace {
 
-constexpr int kBlock = OscillatorCore::kBlockSize;
+constexpr int kBlock = kBlockSize;
 constexpr double kPi = kTwoPi / 2.0;
 
 // Shared tables built the way the engine builds them.
@@ -28,8 +28,8 @@ struct Tables {
         sine[8192] = sine[0];
         for (int j = 0; j < 8192; ++j) exp16[size_t(j)] = float(std::pow(16.0, -3.0 + 6.0 * j / 8192.0));
     }
-    SineTableView sineView() const { return {sine.data(), 8192}; }
-    ExpTableView expView() const { return {exp16.data(), 8192, -3.0f, 3.0f}; }
+    RangeTable sineTable() const { return {8192, sine.data(), 0.0f, float(kTwoPi)}; }
+    RangeTable exp16Table() const { return {8192, exp16.data(), -3.0f, 3.0f}; }
 };
 
 const Tables& tables() {
@@ -49,7 +49,7 @@ struct CoreRig {
     int syncMode = 0;
 
     explicit CoreRig(double sampleRate, int index = 1, float driftAmount = 0.0f) : rate(sampleRate) {
-        EXPECT_EQ(core.init(index, sampleRate, tables().sineView(), tables().expView()), 0);
+        EXPECT_EQ(core.init(index, sampleRate, tables().sineTable(), tables().exp16Table()), 0);
         core.setDrift(2e-6f, driftAmount);
         history = core.historyLength();
         expFm.assign(size_t(history + kBlock), 0.0f);

@@ -15,8 +15,8 @@ namespace ostinar::test {
 
 class VcaRig {
 public:
-    static constexpr int kBlock = 44;
-    static constexpr int kHistory = 9;
+    static constexpr int kBlock = kBlockSize;
+    static constexpr int kHistory = kHistoryLength;
 
     explicit VcaRig(float sampleRate = 44100.0f, int voices = 4) : sampleRate_(sampleRate) {
         VcaSettingsCells s;

@@ -1,0 +1,54 @@
+#pragma once
+// A lookup table over an argument range [lo, hi): entry i = f(lo + (hi - lo) i / size), some
+// tables with guard entries past the end that repeat the first ones. The engine owns the shared
+// tables; modules hold copies of the descriptor and never free `data`.
+//
+// Two readers, which round differently and are kept apart on purpose:
+// lookupLinear maps the argument as (x - lo) size / (hi - lo) and interpolates
+// a + f (b - a); ScaledRangeLookup folds the mapping into one multiply-add
+// x scale + offset and weights (1 - f) a + f b, as the oscillator's
+// exponential FM reads its 16^x table.
+#include <algorithm>
+#include <cstdint>
+
+namespace ostinar {
+
+struct RangeTable {
+    int32_t size = 0;
+    const float* data = nullptr;
+    float lo = 0.0f;
+    float hi = 0.0f;
+};
+
+// The argument clamped to the table (NaN reads entry 0), linearly interpolated; 0 from an empty table.
+float lookupLinear(const RangeTable& table, float x);
+
+class ScaledRangeLookup {
+public:
+    ScaledRangeLookup() = default;
+    explicit ScaledRangeLookup(const RangeTable& table) : table_(table) {
+        const float range = table.hi - table.lo;
+        scale_ = range != 0.0f ? float(table.size) / range : 0.0f;
+        offset_ = range != 0.0f ? -float(table.size) * table.lo / range : 0.0f;
+    }
+
+    // At or above hi the last entry, at or below lo (and for NaN) the first.
+    float operator()(float x) const {
+        const int last = table_.size - 1;
+        if (x >= table_.hi) return table_.data[last];
+        if (!(x > table_.lo)) return table_.data[0];
+        const float y = x * scale_ + offset_;
+        int i = int(y);
+        const float fr = y - float(i);
+        i = std::min(i, last);
+        const int next = std::min(i + 1, last);
+        return (1.0f - fr) * table_.data[i] + fr * table_.data[next];
+    }
+
+private:
+    RangeTable table_;
+    float scale_ = 0.0f;
+    float offset_ = 0.0f;
+};
+
+}  // namespace ostinar

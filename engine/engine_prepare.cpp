@@ -156,6 +156,7 @@ int32_t SynthEngine::prepareRemainingModules() {
     const int32_t rate = kPrepareSampleRateInt;
     int32_t failed = 0;
     mixerSettings.voiceCount = n, mixerSettings.blockSize = b, mixerSettings.history = h;
+    mixerSettings.exp10Table = exp10Table;
     failed |= mixer.init(mixerSettings, MixerModule::kInitCode, rate);
     triggerDelaySettings.voiceCount = n, triggerDelaySettings.blockSize = b, triggerDelaySettings.history = h;
     failed |= triggerDelay.init(triggerDelaySettings, TriggerDelayModule::kInitCode, rate);

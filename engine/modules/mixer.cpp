@@ -1,11 +1,33 @@
 #include "engine/modules/mixer.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "engine/tables.h"
 
 namespace ostinar {
 
 namespace {
-constexpr PortSpec kMixerPorts[MixerModule::kChannels] = {};
+
+constexpr PortSpec kMixerPorts[MixerModule::kChannels] = {};  // sixteen signal outputs
+constexpr float kTinyGuard = 1e-25f;
+constexpr float kExpLo = -3.0f, kExpHi = 3.0f;
+
+double pow10(double x) { return std::pow(10.0, x); }
+
+Exp10Table viewOf(const RangeTable& t) {
+    return Exp10Table{t.data, t.size, t.lo, static_cast<float>(t.size) / (t.hi - t.lo)};
+}
+
+// gain = 10^(dB / 20) in double precision, dB held within the level range; NaN mutes.
+float levelOf(float db, int32_t invert) {
+    if (db != db) return 0.0f;
+    const double bounded = db < MixerModule::kMinLevelDb ? MixerModule::kMinLevelDb
+                                                         : (db > MixerModule::kMaxLevelDb ? MixerModule::kMaxLevelDb : db);
+    const auto level = static_cast<float>(std::pow(10.0, bounded * 0.05));
+    return invert ? -level : level;
+}
+
 }  // namespace
 
 int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sampleRate) {
@@ -15,26 +37,144 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
     audio_.clearAll();
     mod_.clearAll();
     for (int c = 0; c < kChannels; ++c) {
-        channelCount_[c] = resetPending_[c] = chain_[c] = saturation_[c] = 0;
-        level_[c] = amTarget_[c] = 0;
+        channelCount_[c] = chain_[c] = saturation_[c] = 0;
+        resetPending_[c] = 1;
+        level_[c] = amTarget_[c] = amAmount_[c] = 1.0f;
+        for (float& g : gain_[c]) g = 1.0f;
     }
+    for (int32_t& h : chainHead_) h = 0;
     allVoices_ = 0;
-    return out_.allocate(kMixerPorts, engineConfig ? config.history : 12, engineConfig ? config.blockSize : kBlockSize);
+    int32_t failed = out_.allocate(kMixerPorts, engineConfig ? config.history : 12,
+                                   engineConfig ? config.blockSize : kBlockSize);
+    // A saturator that cannot get its lines leaves its channel unsaturated (it passes blocks
+    // through unchanged); the mixer itself still works.
+    for (auto& s : saturators_) s.init(sampleRate);
+    if (engineConfig && config.exp10Table.data) {
+        exp10_ = viewOf(config.exp10Table);
+    } else if (buildRangeTable(ownExp10_, kTableSize, kExpLo, kExpHi, pow10) == 0) {
+        exp10_ = viewOf(ownExp10_);
+    } else {
+        failed = 1;
+    }
+    if (failed) {
+        freeBuffers();
+        return 1;
+    }
+    computeCoefficients();
+    return 0;
 }
 
-void MixerModule::setSampleRate(float sr) { sampleRate_ = sr; }
+void MixerModule::computeCoefficients() {
+    // tau: the 0.3 ms time constant in samples.
+    const float tau = sampleRate_ * kGainTimeConstantMs * 0.001f;
+    sampleCoef_ = static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(tau)));
+    blockCoef_ = 1.0f - std::exp(-static_cast<float>(out_.block) / tau);
+}
 
-void MixerModule::freeBuffers() { out_.free(); }
+void MixerModule::setSampleRate(float sr) {
+    if (!(sr > 0.0f) || !std::isfinite(sr)) return;
+    sampleRate_ = sr;
+    computeCoefficients();
+    for (auto& s : saturators_) s.setSampleRate(sr);
+}
+
+void MixerModule::freeBuffers() {
+    out_.free();
+    for (auto& s : saturators_) s.freeBuffers();
+    if (ownExp10_.data) freeRangeTable(ownExp10_);
+    exp10_ = Exp10Table{};
+}
+
+// A channel runs when its output is taken, or when it is chained (directly or through other
+// chained channels) below a channel whose output is taken; a chain head also runs while any of
+// its chained channels runs.
+void MixerModule::findActiveChannels(bool (&active)[kChannels]) const {
+    for (int c = 0; c < kChannels; ++c)
+        active[c] = channelCount_[c] > 0 || (c > 0 && chain_[c] == 1 && active[c - 1]);
+    int head = 0;
+    for (int c = 1; c < kChannels; ++c) {
+        if (chain_[c] != 1) head = c;
+        else if (active[c]) active[head] = true;
+    }
+}
 
 void MixerModule::process() {
-    // No mixing yet: a channel whose cables all went is silenced once; the rest stays silent.
+    if (!exp10_.data || !out_.buffers[0][0]) return;
+    bool active[kChannels];
+    findActiveChannels(active);
     for (int c = 0; c < kChannels; ++c) {
-        if (resetPending_[c] && channelCount_[c] == 0) {
-            resetPending_[c] = 0;
-            for (int v = 0; v < kVoiceSlots; ++v) {
-                if (float* p = out_.samples(c, v))
-                    for (int i = -out_.history; i < out_.block; ++i) p[i] = 0.0f;
+        if (active[c]) runChannel(c);
+        else idleChannel(c);
+    }
+}
+
+void MixerModule::silenceVoice(int c, int v) {
+    std::memset(out_.buffers[c][v], 0, static_cast<std::size_t>(out_.history + out_.block) * sizeof(float));
+    if (saturation_[c]) saturators_[c].reset(v);
+    gain_[c][v] = level_[c];
+}
+
+void MixerModule::idleChannel(int c) {
+    const int32_t voices = voices_.voices;
+    if (resetPending_[c]) {
+        resetPending_[c] = 0;
+        for (int v = 0; v < voices; ++v) silenceVoice(c, v);
+    }
+    for (int v = 0; v < voices; ++v) {
+        chainHead_[v] = c;
+        out_.ports[c][v].controlRate = 1;
+    }
+}
+
+void MixerModule::runChannel(int c) {
+    float amount = amAmount_[c];
+    amount -= (amount - amTarget_[c]) * blockCoef_;
+    amount += kTinyGuard;
+    amount -= kTinyGuard;
+    amAmount_[c] = amount;
+
+    MixerGainStage stage;
+    stage.level = level_[c];
+    stage.amAmount = amount;
+    stage.coef = sampleCoef_;
+    stage.linear = c >= kFirstLinearChannel;
+    stage.exp10 = exp10_;
+
+    const int32_t n = out_.block;
+    const bool chained = chain_[c] == 1;
+    const bool saturate = saturation_[c] != 0;
+    for (int v = 0; v < voices_.voices; ++v) {
+        SignalPort& port = out_.ports[c][v];
+        float* y = out_.samples(c, v);
+        if (!allVoices_ && voices_.state[v] != kVoiceSounding) {
+            // Silent voice: cleared once, then skipped.
+            port.controlRate = 1;
+            if (y[1] != 0.0f) silenceVoice(c, v);
+            continue;
+        }
+        std::memmove(y - out_.history, y + n - out_.history, static_cast<std::size_t>(out_.history) * sizeof(float));
+        const SignalPort* in = audio_.source(c, v);
+        if (!in) {
+            std::memset(y, 0, static_cast<std::size_t>(n) * sizeof(float));
+            if (!chained) {
+                chainHead_[v] = c;
+                port.controlRate = 1;
             }
+            continue;
+        }
+        port.controlRate = in->controlRate;
+        const SignalPort* am = mod_.source(c, v);
+        if (chained) {
+            SignalPort& head = out_.ports[chainHead_[v]][v];
+            if (head.controlRate == 1) head.controlRate = in->controlRate;
+        } else {
+            chainHead_[v] = c;
+        }
+        gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am && am->controlRate == 1, y, n);
+        if (saturate && in->controlRate == 0) saturators_[c].process(y, n, v);
+        if (chained) {
+            float* sum = out_.samples(chainHead_[v], v);
+            for (int32_t i = 0; i < n; ++i) sum[i] += y[i];
         }
     }
 }
@@ -42,20 +182,21 @@ void MixerModule::process() {
 int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
     const int32_t c = clampChannel(s.channel);
     switch (localCode) {
-        case 116: voices_.setCount(s.voiceCount); break;
-        case 118: voices_.set(s.voice, s.voiceState); break;
-        case 119: {
-            const float level = static_cast<float>(std::pow(10.0, static_cast<double>(s.value) * 0.05));
-            level_[c] = s.invert ? -level : level;
+        case kMixerCodeVoiceCount: voices_.setCount(s.voiceCount); break;
+        case kMixerCodeVoiceState: voices_.set(s.voice, s.voiceState); break;
+        case kMixerCodeChannel:
+            level_[c] = levelOf(s.value, s.invert);
+            // Lines left over from an earlier saturated stretch would replay their tail.
+            if (s.saturation && !saturation_[c]) saturators_[c].resetAll();
             saturation_[c] = s.saturation;
             break;
-        }
-        case 120: amTarget_[c] = s.value * 4.0f; break;
-        case 121:
+        // The AM amount knob spans -1..+1; beyond that (and NaN) it is held at its ends.
+        case kMixerCodeAmAmount: amTarget_[c] = clampFinite(s.value, 1.0f) * 4.0f; break;
+        case kMixerCodeChain:
             if (s.channel > 0) chain_[c] = s.chain;
             break;
-        case 129: allVoices_ = 1; break;
-        case 130: allVoices_ = 0; break;
+        case kMixerCodeAllVoicesOn: allVoices_ = 1; break;
+        case kMixerCodeAllVoicesOff: allVoices_ = 0; break;
         default: break;
     }
     return 0;

@@ -72,6 +72,20 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.oscillatorSettings.frequency = 440.0f;
         e.oscillatorSettings.pulseWidth = 0.3f;
         for (auto& m : e.oscillators) m.handleMessage(e.oscillatorSettings, 3);
+        e.mixerSettings.voice = v;
+        e.mixerSettings.voiceState = kVoiceSounding;
+        e.mixer.handleMessage(e.mixerSettings, kMixerCodeVoiceState);
+    }
+    // Chains, saturation and full AM on every mixer channel.
+    for (int32_t c = 0; c < MixerModule::kChannels; ++c) {
+        e.mixerSettings.channel = c;
+        e.mixerSettings.chain = c % 2;
+        e.mixer.handleMessage(e.mixerSettings, kMixerCodeChain);
+        e.mixerSettings.value = 12.0f;
+        e.mixerSettings.saturation = c % 3 == 0;
+        e.mixer.handleMessage(e.mixerSettings, kMixerCodeChannel);
+        e.mixerSettings.value = 1.0f;
+        e.mixer.handleMessage(e.mixerSettings, kMixerCodeAmAmount);
     }
 
     std::mt19937 random(7);

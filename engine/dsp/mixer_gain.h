@@ -1,0 +1,63 @@
+#pragma once
+// The gain stage of one mixer channel for one voice over one block.
+//
+//   y[i] = g[i] * x[i],   g[i] = g[i-1] - (g[i-1] - T[i]) * k      (one-pole glide, k per sample)
+//
+// with the target T:
+//   no AM source              T = L
+//   linear AM response        T = (A * m + 1) / 2 * L               (m = -1/A mutes, m = 0 halves)
+//   exponential AM response   T = 10^(2 * A * m) * L                (2 * A * m held within +/-8)
+// where L is the signed channel level and A the channel's AM amount. A control-rate AM source
+// gives one target per block from its first sample, and the glide then snaps onto the target once
+// within 1e-4 of it, as it does without AM. An audio-rate source glides towards a new target
+// every sample.
+//
+// 10^e is read from the engine's base-10 table over [-3, 3): 10^e = (10^(e/3))^3, so the whole
+// bounded exponent range fits the table without a power per sample.
+#include <cstdint>
+
+#include "engine/dsp/saturator.h"
+
+namespace ostinar {
+
+// A base-10 exponential table: entry i = 10^(lo + i / scale).
+struct Exp10Table {
+    const float* data = nullptr;
+    int32_t size = 0;
+    float lo = 0.0f;
+    float scale = 0.0f;  // entries per unit of exponent
+};
+
+struct MixerGainStage {
+    float level = 1.0f;     // L, signed
+    float amAmount = 0.0f;  // A
+    float coef = 0.0f;      // k
+    bool linear = false;
+    Exp10Table exp10;
+
+    // Samples and AM values beyond this (infinities too) are clamped and NaN reads as 0, so every
+    // product stays finite.
+    static constexpr float kInputLimit = 1.0e6f;
+    // 2 * A * m is held within +/-8: a full-scale source (+/-1) at the largest amount (4) passes,
+    // nothing overflows a float.
+    static constexpr float kMaxAmExponent = 8.0f;
+    static constexpr float kSnapDistance = 1e-4f;
+    static constexpr int32_t kMaxBlockSize = 64;
+
+    // One block: returns the gain at its end. `am` null: no AM source.
+    float run(float g, const float* x, const float* am, bool amControlRate, float* y, int32_t n) const noexcept;
+
+    // 10^(2 * A * m), the exponent bounded.
+    float exponentialGain(float m) const noexcept {
+        float e = 2.0f * amAmount * clampFinite(m, kInputLimit);
+        e = e > kMaxAmExponent ? kMaxAmExponent : (e < -kMaxAmExponent ? -kMaxAmExponent : e);
+        // 10^e = (10^(e/3))^3, e/3 within +/-8/3: well inside the table, no bounds test needed.
+        const float pos = (e * (1.0f / 3.0f) - exp10.lo) * exp10.scale;
+        const auto i = static_cast<int32_t>(pos);
+        const float f = pos - static_cast<float>(i);
+        const float t = exp10.data[i] + f * (exp10.data[i + 1] - exp10.data[i]);
+        return t * t * t;
+    }
+};
+
+}  // namespace ostinar

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/realtime_counters.h"
 #include "engine/dsp/denormals.h"
 #include "engine/modules/mixer.h"
 #include "engine/synth_engine.h"
@@ -17,13 +18,6 @@ namespace {
 using namespace ostinar;
 
 constexpr double kRate = 44100.0;
-
-void setCounters(benchmark::State& state) {
-    const double audioSeconds = double(kBlockSize) / kRate;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cpu_percent"] = benchmark::Counter(
-        audioSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A per-voice audio-rate signal standing in for an oscillator or LFO cable.
 struct Source {
@@ -78,7 +72,7 @@ void mixChannels(benchmark::State& state, int channels, int saturated) {
         mixer.process();
         benchmark::DoNotOptimize(mixer.port(channels - 1, kVoiceSlots - 1).data[kBlockSize - 1]);
     }
-    setCounters(state);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
 }
 
 void BM_SixteenChannelsExponentialAm(benchmark::State& state) { mixChannels(state, 16, 0); }

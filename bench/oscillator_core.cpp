@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/realtime_counters.h"
 #include "engine/dsp/oscillator_core.h"
 
 namespace {
@@ -32,13 +33,6 @@ struct Tables {
     ostinar::RangeTable exp16Table() const { return {8192, exp16.data(), -3.0f, 3.0f}; }
 };
 
-void setCounters(benchmark::State& state) {
-    const double audioSeconds = double(kBlock) / kRate;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cpu_percent"] = benchmark::Counter(
-        audioSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // One voice, one saw at 440 Hz, ramp copied out every block.
 void BM_OneSaw440(benchmark::State& state) {
     static const Tables tables;
@@ -56,7 +50,7 @@ void BM_OneSaw440(benchmark::State& state) {
         core.finishVoiceBlock(0);
         core.advanceBlock();
     }
-    setCounters(state);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
 BENCHMARK(BM_OneSaw440);
 
@@ -93,7 +87,7 @@ void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
         }
         ++block;
     }
-    setCounters(state);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
 BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 

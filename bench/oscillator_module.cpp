@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/realtime_counters.h"
 #include "engine/dsp/denormals.h"
 #include "engine/modules/oscillator.h"
 #include "engine/synth_engine.h"
@@ -18,13 +19,6 @@ using namespace ostinar;
 
 constexpr double kRate = 44100.0;
 constexpr int kOscillators = 9;
-
-void setCounters(benchmark::State& state) {
-    const double audioSeconds = double(kBlockSize) / kRate;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["cpu_percent"] = benchmark::Counter(
-        audioSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A slow modulation source standing in for an LFO cable into the PWM inputs.
 struct ModulationSource {
@@ -84,7 +78,7 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
         }
         ++block;
     }
-    setCounters(state);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
 }
 
 void BM_NineOscillatorsSawPwm(benchmark::State& state) { renderNine(state, {OscillatorModule::kPortSaw}); }

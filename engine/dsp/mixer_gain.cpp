@@ -2,20 +2,18 @@
 
 #include <cmath>
 
-#include "engine/dsp/saturator.h"
+#include "engine/dsp/one_pole.h"
 
 namespace ostinar {
 
 namespace {
-
-constexpr float kTinyGuard = 1e-25f;
 
 // Glides g towards a fixed target and snaps onto it once within kSnapDistance.
 inline float glideTo(float g, float target, float k, const float* x, float* y, int32_t n) noexcept {
     constexpr float kLimit = MixerGainStage::kInputLimit;
     if (std::fabs(g - target) > MixerGainStage::kSnapDistance) {
         for (int32_t i = 0; i < n; ++i) {
-            g -= (g - target) * k;
+            g = glideStep(g, target, k);
             y[i] = g * clampFinite(x[i], kLimit);
         }
         return g;
@@ -47,9 +45,7 @@ float glideThrough(float g, float keep, const float* step, const float* x, float
         y[i] = g * clampFinite(x[i], kLimit);
     }
     // A gain gliding to 0 never lingers in the subnormal range.
-    g += kTinyGuard;
-    g -= kTinyGuard;
-    return g;
+    return flushTiny(g);
 }
 
 }  // namespace

@@ -16,24 +16,17 @@
 // bounded exponent range fits the table without a power per sample.
 #include <cstdint>
 
+#include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
 
 namespace ostinar {
-
-// A base-10 exponential table: entry i = 10^(lo + i / scale).
-struct Exp10Table {
-    const float* data = nullptr;
-    int32_t size = 0;
-    float lo = 0.0f;
-    float scale = 0.0f;  // entries per unit of exponent
-};
 
 struct MixerGainStage {
     float level = 1.0f;     // L, signed
     float amAmount = 0.0f;  // A
     float coef = 0.0f;      // k
     bool linear = false;
-    Exp10Table exp10;
+    ScaledRangeLookup exp10;  // 10^x over [-3, 3)
 
     // Samples and AM values beyond this (infinities too) are clamped and NaN reads as 0, so every
     // product stays finite.
@@ -51,11 +44,8 @@ struct MixerGainStage {
     float exponentialGain(float m) const noexcept {
         float e = 2.0f * amAmount * clampFinite(m, kInputLimit);
         e = e > kMaxAmExponent ? kMaxAmExponent : (e < -kMaxAmExponent ? -kMaxAmExponent : e);
-        // 10^e = (10^(e/3))^3, e/3 within +/-8/3: well inside the table, no bounds test needed.
-        const float pos = (e * (1.0f / 3.0f) - exp10.lo) * exp10.scale;
-        const auto i = static_cast<int32_t>(pos);
-        const float f = pos - static_cast<float>(i);
-        const float t = exp10.data[i] + f * (exp10.data[i + 1] - exp10.data[i]);
+        // 10^e = (10^(e/3))^3, e/3 within +/-8/3.
+        const float t = exp10(e * (1.0f / 3.0f));
         return t * t * t;
     }
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/one_pole.h"
 #include "engine/tables.h"
 
 namespace ostinar {
@@ -10,14 +11,9 @@ namespace ostinar {
 namespace {
 
 constexpr PortSpec kMixerPorts[MixerModule::kChannels] = {};  // sixteen signal outputs
-constexpr float kTinyGuard = 1e-25f;
 constexpr float kExpLo = -3.0f, kExpHi = 3.0f;
 
 double pow10(double x) { return std::pow(10.0, x); }
-
-Exp10Table viewOf(const RangeTable& t) {
-    return Exp10Table{t.data, t.size, t.lo, static_cast<float>(t.size) / (t.hi - t.lo)};
-}
 
 // gain = 10^(dB / 20) in double precision, dB held within the level range; NaN mutes.
 float levelOf(float db, int32_t invert) {
@@ -50,9 +46,9 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
     // through unchanged); the mixer itself still works.
     for (auto& s : saturators_) s.init(sampleRate);
     if (engineConfig && config.exp10Table.data) {
-        exp10_ = viewOf(config.exp10Table);
+        exp10_ = config.exp10Table;
     } else if (buildRangeTable(ownExp10_, kTableSize, kExpLo, kExpHi, pow10) == 0) {
-        exp10_ = viewOf(ownExp10_);
+        exp10_ = ownExp10_;
     } else {
         failed = 1;
     }
@@ -67,8 +63,8 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
 void MixerModule::computeCoefficients() {
     // tau: the 0.3 ms time constant in samples.
     const float tau = sampleRate_ * kGainTimeConstantMs * 0.001f;
-    sampleCoef_ = static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(tau)));
-    blockCoef_ = 1.0f - std::exp(-static_cast<float>(out_.block) / tau);
+    sampleCoef_ = onePoleCoefficient(tau);
+    blockCoef_ = onePoleCoefficient(tau, out_.block);
 }
 
 void MixerModule::setSampleRate(float sr) {
@@ -82,7 +78,7 @@ void MixerModule::freeBuffers() {
     out_.free();
     for (auto& s : saturators_) s.freeBuffers();
     if (ownExp10_.data) freeRangeTable(ownExp10_);
-    exp10_ = Exp10Table{};
+    exp10_ = RangeTable{};
 }
 
 // A channel runs when its output is taken, or when it is chained (directly or through other
@@ -127,18 +123,14 @@ void MixerModule::idleChannel(int c) {
 }
 
 void MixerModule::runChannel(int c) {
-    float amount = amAmount_[c];
-    amount -= (amount - amTarget_[c]) * blockCoef_;
-    amount += kTinyGuard;
-    amount -= kTinyGuard;
-    amAmount_[c] = amount;
+    const float amount = amAmount_[c] = glideToward(amAmount_[c], amTarget_[c], blockCoef_);
 
     MixerGainStage stage;
     stage.level = level_[c];
     stage.amAmount = amount;
     stage.coef = sampleCoef_;
     stage.linear = c >= kFirstLinearChannel;
-    stage.exp10 = exp10_;
+    stage.exp10 = ScaledRangeLookup(exp10_);
 
     const int32_t n = out_.block;
     const bool chained = chain_[c] == 1;

@@ -90,7 +90,7 @@ private:
     float sampleRate_ = 0;
     float sampleCoef_ = 0;
     float blockCoef_ = 0;
-    Exp10Table exp10_;
+    RangeTable exp10_;
     RangeTable ownExp10_;  // built when init gets no engine table
     int32_t chainHead_[kVoiceSlots] = {};
     int32_t allVoices_ = 0;

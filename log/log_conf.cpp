@@ -1,0 +1,65 @@
+// Loading "log.conf" into a running engine: the category table is rebuilt
+// and published in one step, and the output file is opened once per engine.
+
+#include "log/clog.h"
+
+#include "log/output_file_name.h"
+
+#include <chrono>
+
+namespace ostinar {
+
+void CLog::ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return;
+    ParseLogConf(in, conf, report);
+}
+
+void CLog::LoadConf(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(confMutex_);
+    std::ostringstream report;
+    LogConf conf;
+    if (path.empty()) {
+        report << "#### Log conf file empty.\n";
+    } else {
+        report << "## Config File : " << path << '\n';
+        if (std::ifstream(path).is_open()) {
+            report << "###################### \n## Log Conf parsing ## \n###################### \n";
+            ParseConfFile(path, conf, report);
+            report << "###################### \n";
+        } else {
+            report << "Conf file " << path << " not found.\n";
+        }
+    }
+    tables_.push_back(std::make_unique<const LogCategoryTable>(std::move(conf.categories)));
+    categories_.store(tables_.back().get(), std::memory_order_release);
+    if (conf.outputFile)
+        outputFileName_ = *conf.outputFile;
+    WriteText(report.str());
+    OpenOutputFile();
+}
+
+void CLog::OpenOutputFile()
+{
+    std::optional<std::string> path;
+    if (!outputFileName_.empty()) {
+        path = OutputFilePath(outputFileName_, std::time_t(startTicks_ / 10'000'000));
+        if (path) {
+            outputFileName_ = *path;
+            WriteLine({"## Final Output File : ", outputFileName_});
+        }
+    }
+    // Once per engine: a later load finds the file open and says so. An
+    // existing file is appended to, so the last session's log stays.
+    if (!path || outputFile_.is_open() || !(outputFile_.open(*path, std::ios::app), outputFile_.is_open())) {
+        WriteLine({"#### Output file not open (", outputFileName_, ")"});
+        return;
+    }
+    savedOutput_ = RedirectOutput(outputFile_.rdbuf());
+    WriteLine({"#### Stdout redirected to file ", outputFileName_});
+}
+
+} // namespace ostinar

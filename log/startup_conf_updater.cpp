@@ -1,0 +1,10 @@
+#include "log/startup_conf.h"
+
+namespace ostinar {
+
+std::optional<std::string> StartupConfPath()
+{
+    return std::nullopt;
+}
+
+} // namespace ostinar

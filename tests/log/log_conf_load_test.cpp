@@ -1,0 +1,102 @@
+// Loading "log.conf" into the engine: what each load reports, and where the
+// output file goes.
+
+#include "log/output_file_name.h"
+#include "log_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace ostinar {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using test::readBytes;
+using test::writeBytes;
+
+class LogConfLoadTest : public test::LogEngineTest {};
+
+TEST_F(LogConfLoadTest, TheOutputFileIsAppendedToAndKeptForTheEngine)
+{
+    writeBytes(outputPath(), "last session\n");
+    writeConf("gui info\n");
+    std::streambuf* console = std::cout.rdbuf();
+    start();
+    EXPECT_NE(std::cout.rdbuf(), console) << "standard output goes to the file";
+    log_->Info("gui", "first");
+    log_->LoadConf(confPath().string());
+    log_->Info("gui", "second");
+    std::string output = finish();
+    EXPECT_EQ(std::cout.rdbuf(), console) << "the console is back once the engine is gone";
+
+    EXPECT_THAT(output, StartsWith("last session\n#### Stdout redirected to file " + outputPath().string() + "\n"));
+    EXPECT_THAT(output, HasSubstr("## Config File : " + confPath().string() + "\n"
+                                  "###################### \n## Log Conf parsing ## \n###################### \n"
+                                  "## OutputFile : " + outputPath().string() + "\n"
+                                  "## Category : gui          level : info\n"
+                                  "###################### \n"
+                                  "## Final Output File : " + outputPath().string() + "\n"
+                                  "#### Output file not open (" + outputPath().string() + ")\n"));
+    EXPECT_LT(output.find("| first"), output.find("| second"));
+    EXPECT_THAT(output, HasSubstr("#### Log engine destruction.\n"));
+}
+
+TEST_F(LogConfLoadTest, ALoadReplacesTheCategoryTable)
+{
+    writeConf("gui info\n");
+    start();
+    EXPECT_TRUE(log_->IsEnabled("gui", kLogInfo));
+    fs::path other = temp_ / "other.conf";
+    writeBytes(other, "web debug\n");
+    log_->LoadConf(other.string());
+    EXPECT_FALSE(log_->IsEnabled("gui", kLogError));
+    EXPECT_TRUE(log_->IsEnabled("web", kLogDebug));
+    log_->LoadConf((temp_ / "missing.conf").string());
+    EXPECT_FALSE(log_->IsEnabled("web", kLogError));
+    log_->LoadConf("");
+    std::string output = finish();
+    EXPECT_THAT(output, HasSubstr("Conf file " + (temp_ / "missing.conf").string() + " not found.\n"));
+    EXPECT_THAT(output, HasSubstr("#### Log conf file empty.\n## Final Output File : "));
+}
+
+TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime)
+{
+    fs::path desktop = temp_ / "home" / "Desktop";
+    fs::create_directories(desktop);
+    writeBytes(confPath(), "OutputFile trace\ngui info\n");
+    std::time_t before = std::time(nullptr);
+    start();
+    log_->Info("gui", "on the desktop");
+    std::time_t after = std::time(nullptr);
+    log_.reset();
+    CSingleton<CLog>::Release();
+
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(desktop))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    bool stampOfStart = false;
+    for (std::time_t t = before; t <= after; ++t)
+        stampOfStart |= files[0].filename() == "trace_" + OutputFileStamp(t);
+    EXPECT_TRUE(stampOfStart) << files[0];
+    EXPECT_THAT(readBytes(files[0]), HasSubstr("| on the desktop\n"));
+}
+
+TEST_F(LogConfLoadTest, WithoutADesktopNoFileIsOpened)
+{
+    writeBytes(confPath(), "OutputFile trace\ngui info\n");
+    std::streambuf* console = std::cout.rdbuf();
+    start();
+    EXPECT_EQ(std::cout.rdbuf(), console);
+    finish();
+    EXPECT_FALSE(fs::exists("/trace"));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp_))
+        EXPECT_EQ(entry.path().filename().string().rfind("trace", 0), std::string::npos) << entry.path();
+}
+
+} // namespace
+} // namespace ostinar

@@ -55,7 +55,7 @@ void filterModulation(SynthEngine& e, ModuleMessage& m, int32_t filter) {
     s.fmAmount3 = m.modAmount3;
     s.rmAmount = m.modAmount4;
     s.spareAmount = m.modAmount5;
-    e.filters[filter].handleMessage(s, 5);
+    e.filters[filter].handleMessage(s, kFilterCodeAmounts);
 }
 
 void filterSequencer(SynthEngine& e, ModuleMessage& m, int32_t filter) {

@@ -132,7 +132,7 @@ void drift(SynthEngine& e, ModuleMessage& m, int32_t) {
     // The fourth filter has no drift.
     e.filterSettings.driftRate = kDriftRate;
     e.filterSettings.driftDepth = depth;
-    for (int32_t k = 0; k < 3; ++k) e.filters[k].handleMessage(e.filterSettings, 11);
+    for (int32_t k = 0; k < 3; ++k) e.filters[k].handleMessage(e.filterSettings, kFilterCodeDrift);
 }
 
 }  // namespace ostinar::commands

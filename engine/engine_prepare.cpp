@@ -10,17 +10,10 @@
 namespace ostinar {
 
 namespace {
-double sine(double x) { return std::sin(x); }
-double tangent(double x) { return std::tan(x); }
-double pow512(double x) { return std::pow(512.0, x); }
-double pow8(double x) { return std::pow(8.0, x); }
-double pow64(double x) { return std::pow(64.0, x); }
-double pow10(double x) { return std::pow(10.0, x); }
-double pow16(double x) { return std::pow(16.0, x); }
+using namespace table_functions;
 
 constexpr float kTwoPi = static_cast<float>(2.0 * std::numbers::pi);
-constexpr float kHalfPi = static_cast<float>(std::numbers::pi / 2.0);
-constexpr float kExpLo = -3.0f, kExpHi = 3.0f;
+constexpr float kExpLo = kExpTableLo, kExpHi = kExpTableHi;
 constexpr int32_t kOscillatorInitCode = 2;
 constexpr int32_t kFilterInitCode = 2;
 constexpr int32_t kVcaEnvelopeKind = 2, kAuxEnvelopeKind = 1;
@@ -75,7 +68,7 @@ int32_t SynthEngine::prepareTables() {
     semitoneTableSize = semitoneTable ? kSemitoneTableSize : 0;
     semitoneTableCentre = kSemitoneTableCentre;
     if (!semitoneTable) failed = 1;
-    failed |= buildRangeTable(tangentTable, kTableSize, 0.0f, kHalfPi, tangent);
+    failed |= buildRangeTable(tangentTable, kTableSize, kTangentTableLo, kTangentTableHi, tangent);
     return failed;
 }
 

@@ -22,8 +22,6 @@ constexpr int32_t kBodeVoiceState = 36;
 constexpr int32_t kSampleHoldVoiceState = 54;
 constexpr int32_t kFollowerVoiceState = 38;
 constexpr int32_t kLfoVoiceState = 3;
-constexpr int32_t kFilterPitch = 3;
-constexpr int32_t kFilterVoiceState = 4;
 constexpr int32_t kOscillatorPitch = 3;
 
 // The frequency a sequencer row choice (1..4) multiplies a pitch by; 1 for no row.
@@ -78,9 +76,9 @@ void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
         s.width = key.width;
         s.type = key.type;
         s.gainDb = key.gainDb;
-        e.filters[k].handleMessage(s, kFilterPitch);
+        e.filters[k].handleMessage(s, kFilterCodePitch);
         s.voiceState = e.voiceState[v];
-        e.filters[k].handleMessage(s, kFilterVoiceState);
+        e.filters[k].handleMessage(s, kFilterCodeVoiceState);
     }
 }
 

@@ -49,7 +49,7 @@ int32_t SynthEngine::setSampleRate(float rate) {
         sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState, 38, v,
                        kFree);
         sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, 3, v, kFree);
-        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState, 4, v, kFree);
+        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState, kFilterCodeVoiceState, v, kFree);
         sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice, &OscillatorSettings::voiceState, 3,
                        v, kFree);
     }
@@ -145,7 +145,7 @@ void SynthEngine::computeSmoothing() {
 
 void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(oscillators, oscillatorSettings, 11, count);
-    sendVoiceCount(filters, filterSettings, 6, count);
+    sendVoiceCount(filters, filterSettings, kFilterCodeVoiceCount, count);
     sendVoiceCount(envelopes, envelopeSettings, 52, count);
     sendVoiceCount(vcas, vcaSettings, 100, count);
     sendVoiceCount(mixer, mixerSettings, 116, count);

@@ -1,6 +1,9 @@
 #include "engine/tables.h"
 
+#include <cmath>
+
 #include "engine/engine_alloc.h"
+#include "engine/engine_constants.h"
 
 namespace ostinar {
 
@@ -25,6 +28,27 @@ void freeRangeTable(RangeTable& table) {
     freeFloats(data);
     table.data = nullptr;
     table.size = 0;
+}
+
+namespace table_functions {
+double sine(double x) { return std::sin(x); }
+double tangent(double x) { return std::tan(x); }
+double pow512(double x) { return std::pow(512.0, x); }
+double pow8(double x) { return std::pow(8.0, x); }
+double pow64(double x) { return std::pow(64.0, x); }
+double pow10(double x) { return std::pow(10.0, x); }
+double pow16(double x) { return std::pow(16.0, x); }
+}  // namespace table_functions
+
+int32_t lendOrBuildTable(const RangeTable& lent, RangeTable& own, float lo, float hi, TableFunction f,
+                         ScaledRangeLookup& view) {
+    const RangeTable* t = &lent;
+    if (!lent.data) {
+        if (buildRangeTable(own, kTableSize, lo, hi, f) != 0) return 1;
+        t = &own;
+    }
+    view = ScaledRangeLookup(*t);
+    return 0;
 }
 
 double powerBySquaring(double base, int32_t exponent) {

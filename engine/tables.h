@@ -3,6 +3,7 @@
 // lent to the modules by descriptor.
 #include <cstdint>
 
+#include "engine/dsp/range_table.h"
 #include "engine/ports.h"
 
 namespace ostinar {
@@ -18,6 +19,26 @@ void freeRangeTable(RangeTable& table);
 // Ratio table over notes -centre..+centre: entry i = semitone^(i - centre), by repeated squaring in
 // double precision. Null when the allocation fails.
 float* buildSemitoneTable(double semitone, int32_t size, int32_t centre);
+
+// The functions behind the shared tables.
+namespace table_functions {
+double sine(double x);
+double tangent(double x);
+double pow512(double x);
+double pow8(double x);
+double pow64(double x);
+double pow10(double x);
+double pow16(double x);
+}  // namespace table_functions
+
+// The bounds the shared tables are built over.
+inline constexpr float kExpTableLo = -3.0f, kExpTableHi = 3.0f;
+inline constexpr float kTangentTableLo = 0.0f, kTangentTableHi = 1.5707964f;  // pi / 2
+
+// A module's view of a table: the engine's when it lends one (`lent` has data), otherwise `own`,
+// built here with kTableSize entries of f over [lo, hi). 0 on success, 1 when the build fails.
+int32_t lendOrBuildTable(const RangeTable& lent, RangeTable& own, float lo, float hi, TableFunction f,
+                         ScaledRangeLookup& view);
 
 // Powers by repeated squaring (exact for small integer exponents).
 double powerBySquaring(double base, int32_t exponent);

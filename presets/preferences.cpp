@@ -3,6 +3,7 @@
 #include "presets/atomic_file.h"
 #include "presets/data_folder.h"
 #include "presets/file_result.h"
+#include "presets/preference_lines.h"
 #include "presets/preset_store_settings.h"
 
 #include <filesystem>
@@ -13,8 +14,6 @@
 namespace ostinar {
 
 namespace {
-
-constexpr int kReadBufferBytes = 2048;
 
 void logSaveFailure() { juce::Logger::writeToLog("Cannot save preferences file"); }
 
@@ -53,23 +52,13 @@ void jucePreferencesManagerImplementation::loadFromFile(juce::File file)
     if (!file.existsAsFile())
         return;
 
-    juce::FileInputStream input(file);
-    if (input.failedToOpen())
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
         return;
-    juce::BufferedInputStream buffered(input, kReadBufferBytes);
     juce::StringPairArray& properties = getAllProperties();
-    while (!buffered.isExhausted()) {
-        const juce::int64 before = buffered.getPosition();
-        const juce::String line = buffered.readNextLine();
-        if (buffered.getPosition() == before)
-            break; // a read error: the position would never reach the end
-        const int colon = line.indexOfChar(':');
-        const juce::String key = colon < 0 ? line : line.substring(0, colon);
-        if (key.isEmpty())
-            continue;
-        // Straight into the pairs, past setValue: loading schedules no save.
-        properties.set(key, colon < 0 ? juce::String() : line.substring(colon + 1));
-    }
+    // Straight into the pairs, past setValue: loading schedules no save.
+    readPreferenceLines(static_cast<const char*>(bytes.getData()), bytes.getSize(),
+                        [&](const juce::String& key, const juce::String& value) { properties.set(key, value); });
 }
 
 juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::StringRef key,

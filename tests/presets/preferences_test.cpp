@@ -159,6 +159,30 @@ TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly)
     EXPECT_TRUE(again->getBoolValue(kConfigImportedPreference, false));
 }
 
+TEST_F(PreferencesTest, LinesThatAreNotUtf8AreSkippedAndTheLinesAroundThemRead)
+{
+    // Each damaged line sits between two good ones; the sanitizer build checks
+    // that no byte outside the file is read.
+    const std::string damagedLines[] = {
+        std::string("\xfd\x30\x77\x3a\x30\xff", 6),
+        "\xc3",
+        "key\xe2\x82:value",
+        "k:\xf0\x9f\x98",
+        "\xed\xa0\x80:surrogate",
+        "\xc0\xaf:overlong",
+        "\xf8\x88\x80\x80\x80:five",
+    };
+    for (const std::string& damaged : damagedLines) {
+        putFile("Ostinar.prefs", "windowheight:512\n" + damaged + "\nconfigimported:1\n");
+        auto store = loadedStore();
+        EXPECT_EQ(store->getIntValue(kWindowHeightPreference, 0), 512);
+        EXPECT_TRUE(store->getBoolValue(kConfigImportedPreference, false));
+        EXPECT_EQ(store->getAllProperties().size(), 2) << "nothing is read from the damaged line";
+    }
+    putFile("Ostinar.prefs", "caf\xc3\xa9:cr\xc3\xa8me\r");
+    EXPECT_EQ(loadedStore()->getValue(juce::String::fromUTF8("caf\xc3\xa9")), juce::String::fromUTF8("cr\xc3\xa8me"));
+}
+
 TEST_F(PreferencesTest, LoadingAndReadingExistingValuesScheduleNoSave)
 {
     // LF line ends on disk would become CR LF with any save.

@@ -1,8 +1,10 @@
 #pragma once
 // The texts the host asks for: a parameter's short name, its label and its value
-// as a number. The host passes buffers without a size; by convention they hold 8
-// characters for names and labels and 24 for value texts, and the writers here
-// never go past the capacity they are given.
+// as a number. The host passes buffers without a size. Names are written whole
+// with their terminator: hosts pass 64 bytes or more for them and list the
+// names in their automation menus, where a cut name becomes ambiguous. Labels
+// keep to 8 bytes and value texts to 24. The writers never go past the
+// capacity they are given.
 
 #include <cstddef>
 
@@ -12,7 +14,8 @@ namespace ostinar {
 
 struct ProgramRecord;
 
-inline constexpr size_t kHostNameCapacity = 8;
+// Room for the longest short name and for "param %d" of any id.
+inline constexpr size_t kHostNameCapacity = 32;
 inline constexpr size_t kHostLabelCapacity = 8;
 inline constexpr size_t kHostDisplayCapacity = 24;
 

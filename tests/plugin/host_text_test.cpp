@@ -31,11 +31,12 @@ TEST(HostText, NamesAreShortNamesOrParamWithTheId) {
   } cases[] = {
       {0, 32, "AtTiVca1"},       {311, 32, "BodShiftDepth"}, {343, 32, "GenTun"},
       {344, 32, "param 344"},    {-1, 32, "param -1"},       {5000, 32, "param 5000"},
-      {0, kHostNameCapacity, "AtTiVca"},  // 8 bytes hold 7 characters and the terminator
-      {311, kHostNameCapacity, "BodShif"},
+      {0, kHostNameCapacity, "AtTiVca1"},
+      {311, kHostNameCapacity, "BodShiftDepth"},
       {343, kHostNameCapacity, "GenTun"},
-      {344, kHostNameCapacity, "param 3"},
-      {-2147483647 - 1, kHostNameCapacity, "param -"},
+      {344, kHostNameCapacity, "param 344"},
+      {-2147483647 - 1, kHostNameCapacity, "param -2147483648"},
+      {311, 8, "BodShif"},  // a smaller buffer is never overrun: 7 characters and the terminator
   };
   for (const auto& c : cases) {
     GuardedBuffer buffer(c.capacity);

@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
+#include "plugin/params/host_text.h"
 #include "plugin_test_support.h"
 
 namespace ostinar {
@@ -101,12 +104,24 @@ TEST_F(PluginEntry, NamesNeverRunPastTheHostsBuffers) {
   };
   for (const Case& c : {Case{effGetEffectName, kVstMaxEffectNameLen}, Case{effGetVendorString, kVstMaxVendorStrLen},
                         Case{effGetProductString, kVstMaxProductStrLen}, Case{effGetProgramName, kVstMaxProgNameLen},
-                        Case{effGetParamName, kVstMaxParamStrLen}, Case{effGetParamLabel, kVstMaxParamStrLen}}) {
+                        Case{effGetParamName, kHostNameCapacity}, Case{effGetParamLabel, kVstMaxParamStrLen}}) {
     std::vector<char> buffer(c.size + 16, '#');
     plugin.dispatch(c.opcode, 0, 0, buffer.data());
     EXPECT_NE(std::memchr(buffer.data(), 0, c.size), nullptr) << c.opcode;
     for (std::size_t i = c.size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << c.opcode;
   }
+}
+
+TEST_F(PluginEntry, ParameterNamesReachTheHostWhole) {
+  Vst2HostCallback host;
+  Vst2Plugin plugin(OSTINAR_SO, host);
+  const std::pair<VstInt32, const char*> cases[] = {
+      {0, "AtTiVca1"}, {311, "BodShiftDepth"}, {312, "BodShiftAmnt1"}, {314, "BodShiftAmnt3"}, {344, "param 344"},
+      {-2147483647 - 1, "param -2147483648"}};
+  for (const auto& [id, name] : cases) EXPECT_EQ(plugin.parameterName(id), name) << id;
+  std::set<std::string> names;
+  for (VstInt32 id = 0; id < plugin.numParams(); ++id) names.insert(plugin.parameterName(id));
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(plugin.numParams())) << "every host parameter has its own name";
 }
 
 TEST_F(PluginEntry, CanDoAnswersOnlyWholeKnownTexts) {

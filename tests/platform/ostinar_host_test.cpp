@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <numbers>
@@ -198,6 +199,71 @@ TEST_F(HostRun, ErrorsPrintOneLineAndFail) {
     EXPECT_EQ(err[0].rfind("ostinar-host: ", 0), 0u) << err[0];
     EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
   }
+}
+
+TEST_F(HostRun, HostileFilesAndTimesGiveOneErrorLineAndExitOne) {
+  const std::string midi = MIDI_FILE_CORPUS;
+  const std::string hostile = HOSTILE_FIXTURES;
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--midi", midi + "/truncated-event.mid"}, "truncated event"},
+      {{"--midi", midi + "/truncated-track.mid"}, "past the end of the file"},
+      {{"--midi", midi + "/huge-track-length.mid"}, "past the end of the file"},
+      {{"--midi", midi + "/far-event.mid"}, "longer than the longest render"},
+      {{"--note", "60:100:1e9:1"}, "longer than the longest render"},
+      {{"--note", "60:100:0:1e300"}, "longer than the longest render"},
+      {{"--input", hostile + "/rate-1hz.wav"}, "sample rate 1 Hz"},
+      {{"--input", hostile + "/rate-2ghz.wav"}, "sample rate 2000000000 Hz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProcessResult run = host(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> err = test::lines(run.err);
+    ASSERT_EQ(err.size(), 1u) << run.err;
+    EXPECT_NE(err[0].find(c.reason), std::string::npos) << err[0];
+    EXPECT_FALSE(exists(path("out.wav")));
+  }
+}
+
+TEST_F(HostRun, FarEventsPlayNothingWithinAGivenLength) {
+  const ProcessResult run = host({"--midi", std::string(MIDI_FILE_CORPUS) + "/far-event.mid", "--note",
+                                  "60:100:1e9:1", "--seconds", "0.5", "-o", "far.wav"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const test::Wav wav = test::readWav(path("far.wav"));
+  ASSERT_EQ(wav.left.size(), 22050u);
+  EXPECT_EQ(test::peak(wav.left, 0, wav.left.size()), 0.0);
+}
+
+TEST_F(HostRun, LargeMidiFileLoadsAndPlays) {
+  // 400,000 events: note 69 on and off, one tick apart at 480 ticks per quarter.
+  std::vector<std::uint8_t> track;
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint8_t pair[] = {1, 0x90, 69, 100, 1, 0x80, 69, 0};
+    track.insert(track.end(), std::begin(pair), std::end(pair));
+  }
+  track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+  const auto n = static_cast<std::uint32_t>(track.size());
+  std::vector<std::uint8_t> data = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k',
+                                    static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+  data.insert(data.end(), track.begin(), track.end());
+  std::ofstream(path("large.mid"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  const ProcessResult run = host({"--midi", "large.mid", "--seconds", "0.5", "-o", "large.wav"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const test::Wav wav = test::readWav(path("large.wav"));
+  EXPECT_GT(test::peak(wav.left, 0, wav.left.size()), 0.0);
+}
+
+TEST_F(HostRun, InfoEscapesTheUniqueIdsUnprintableCharacters) {
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);  // the instrument reads its data folder when it opens
+  const ProcessResult run = test::runProcess({OSTINAR_HOST_EXE, OSTINAR_SO, "--info"}, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> out = test::lines(run.out);
+  EXPECT_NE(std::find(out.begin(), out.end(), "unique-id: 4928585 '\\x00K4I'"), out.end()) << run.out;
 }
 
 }  // namespace

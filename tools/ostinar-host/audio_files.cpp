@@ -8,11 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
+
+#include "tools/ostinar-host/options.h"
 
 namespace ostinar::host {
 
 namespace {
+
+constexpr sf_count_t kReadFrames = 4096;
 
 void requireFile(const std::string& path) {
   struct stat info {};
@@ -30,18 +35,29 @@ StereoAudio readAudioFile(const std::string& path) {
   if (!file) {
     throw std::runtime_error(path + ": cannot read audio: " + sf_strerror(nullptr));
   }
-  const auto frames = static_cast<std::size_t>(info.frames);
+  std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+  if (info.samplerate < kMinRate || info.samplerate > kMaxRate) {
+    throw std::runtime_error(path + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside " +
+                             std::to_string(std::lround(kMinRate)) + " .. " + std::to_string(std::lround(kMaxRate)));
+  }
+  // Read in pieces up to the longest render: the frame count in the file's
+  // header is only a claim.
+  const auto longest = static_cast<std::size_t>(kMaxSeconds * info.samplerate);
   const auto channels = static_cast<std::size_t>(info.channels);
-  std::vector<float> interleaved(frames * channels);
-  const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
-  sf_close(file);
+  std::vector<float> piece(kReadFrames * channels);
   StereoAudio audio;
   audio.rate = info.samplerate;
-  audio.left.resize(static_cast<std::size_t>(got));
-  audio.right.resize(static_cast<std::size_t>(got));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
-    audio.left[i] = interleaved[i * channels];
-    audio.right[i] = interleaved[i * channels + (channels > 1 ? 1 : 0)];
+  for (;;) {
+    const sf_count_t got = sf_readf_float(file, piece.data(), kReadFrames);
+    if (got <= 0) break;
+    if (audio.left.size() + static_cast<std::size_t>(got) > longest) {
+      throw std::runtime_error(path + ": longer than " + std::to_string(std::lround(kMaxSeconds)) +
+                               " s, the longest render");
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+      audio.left.push_back(piece[i * channels]);
+      audio.right.push_back(piece[i * channels + (channels > 1 ? 1 : 0)]);
+    }
   }
   return audio;
 }

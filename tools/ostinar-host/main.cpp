@@ -35,7 +35,13 @@ std::string fourChars(VstInt32 id) {
   std::string text;
   for (int shift = 24; shift >= 0; shift -= 8) {
     const auto c = static_cast<unsigned char>((static_cast<std::uint32_t>(id) >> shift) & 0xFF);
-    text += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    if (c >= 32 && c < 127 && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      text += escaped;
+    }
   }
   return text;
 }
@@ -233,6 +239,11 @@ int run(const HostOptions& options) {
     // One second after the last note leaves room for its release.
     if (lastSecond > 0.0) seconds = std::max(seconds, lastSecond + 1.0);
     if (input) seconds = std::max(seconds, static_cast<double>(input->left.size()) / rate);
+    if (seconds > kMaxSeconds) {
+      throw std::runtime_error("the notes, MIDI file and input last " + std::to_string(std::lround(seconds)) +
+                               " s, longer than the longest render of " + std::to_string(std::lround(kMaxSeconds)) +
+                               " s (--seconds sets the length)");
+    }
   }
   const auto totalFrames = static_cast<std::int64_t>(std::llround(seconds * rate));
 

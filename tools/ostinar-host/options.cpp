@@ -105,7 +105,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
       options.output = value(arg);
       options.outputGiven = true;
     } else if (arg == "--rate") {
-      options.rate = parseInRange(value(arg), arg, 1000.0, 768000.0);
+      options.rate = parseInRange(value(arg), arg, kMinRate, kMaxRate);
       options.rateGiven = true;
     } else if (arg == "--block") {
       options.block = parseInteger(value(arg), arg);
@@ -113,7 +113,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
         throw UsageError("--block: " + args[i] + " is outside 1 .. 65536");
       }
     } else if (arg == "--seconds") {
-      options.seconds = parseInRange(value(arg), arg, 0.0, 3600.0);
+      options.seconds = parseInRange(value(arg), arg, 0.0, kMaxSeconds);
       options.secondsGiven = true;
     } else if (arg == "--tempo") {
       options.tempo = parseInRange(value(arg), arg, 1.0, 999.0);

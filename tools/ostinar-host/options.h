@@ -7,6 +7,12 @@
 
 namespace ostinar::host {
 
+// Bounds of --rate (and of an input file's rate) and of --seconds (and of a
+// length taken from the notes, the MIDI file or the input).
+inline constexpr double kMinRate = 1000.0;
+inline constexpr double kMaxRate = 768000.0;
+inline constexpr double kMaxSeconds = 3600.0;
+
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -52,72 +52,106 @@ double clampTempo(double bpm) {
 
 VstInt32 COstinar::processEvents(VstEvents* events) {
   if (!events) return 1;
-  const int inputChannel = midiInputChannel.load();
+  releaseHeldEvents();
+  // The host sizes the pointer array past its declared two entries: it is read
+  // through a pointer to its first element.
+  VstEvent* const* list = events->events;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = list[i];
     if (!event || event->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-    const int status = midi->midiData[0] & 0xFF;
-    const int data1 = midi->midiData[1] & 0x7F;
-    const int data2 = midi->midiData[2] & 0x7F;
-    // System messages carry no channel: start and stop pass whatever channel is set.
-    if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) continue;
-    if (status == kTimingClock) continue;
-    const int channel = status & 0x0F;
-    bool known = true;
-    switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
-      case kNoteOffStatus:
-        midiQueue.push(data1, 0, channel, midi->deltaFrames);
-        break;
-      case kNoteOnStatus:
-        midiQueue.push(data1, data2, channel, midi->deltaFrames);
-        break;
-      case kControllerStatus:
-        if (controlMaps().handleNrpnController(data1, data2, *this)) break;
-        if (data1 >= kFirstAllNotesOffController) {
-          midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, midi->deltaFrames);
-          break;
-        }
-        if (data1 == kModWheelController) setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
-        handleController(data1, data2);
-        break;
-      case kPolyPressureStatus:
-        sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
-          m.note = data1;
-          m.aftertouch = static_cast<float>(data2) * kMidiValueScale;
-        });
-        break;
-      case kChannelPressureStatus:
-        sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
-          m.note = -1;
-          m.aftertouch = static_cast<float>(data1) * kMidiValueScale;
-        });
-        break;
-      case kPitchBendStatus:
-        setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
-        break;
-      case kProgramChangeStatus:
-        // Loading reads the preset's file: that happens on the worker thread.
-        programChangeWorker.request(ProgramChangeWorker::Kind::Program, data1);
-        break;
-      case kMidiStart:
-        if (!transportRunning) startTransport();
-        break;
-      case kMidiStop:
-        if (transportRunning) stopTransport();
-        break;
-      default:
-        known = false;
-        break;
+    const HeldMidiEvent e{static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                          static_cast<uint8_t>(midi->midiData[2]), midi->deltaFrames};
+    if (heldEvents.isHolding()) {
+      heldEvents.push(e);
+    } else {
+      handleMidiEvent(e);
     }
-    if (known) midiActivity.store(1);
   }
   return 1;
+}
+
+void COstinar::releaseHeldEvents() {
+  if (!heldEvents.isHolding() || programChangeWorker.isBusy()) return;
+  heldEvents.release([this](const HeldMidiEvent& e) { handleMidiEvent(e); });
+}
+
+void COstinar::requestProgramChange(int program) {
+  programChangeWorker.request(ProgramChangeWorker::Kind::Program, program);
+  // Rendering to a file, the host waits for its callbacks rather than for the
+  // clock: the load is awaited here, as if it ran in place, so a render comes
+  // out the same every time. Live, the events behind it wait instead.
+  // Inside a render the worker could not take the process lock: never wait there.
+  if (programChangeWorker.isRunning() && !renderInProgress.load() &&
+      getCurrentProcessLevel() == kVstProcessLevelOffline) {
+    programChangeWorker.waitUntilIdle();
+  } else {
+    heldEvents.hold();
+  }
+}
+
+void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
+  const int inputChannel = midiInputChannel.load();
+  const int status = e.status;
+  const int data1 = e.data1 & 0x7F;
+  const int data2 = e.data2 & 0x7F;
+  // System messages carry no channel: start and stop pass whatever channel is set.
+  if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) return;
+  if (status == kTimingClock) return;
+  const int channel = status & 0x0F;
+  bool known = true;
+  switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
+    case kNoteOffStatus:
+      midiQueue.push(data1, 0, channel, e.deltaFrames);
+      break;
+    case kNoteOnStatus:
+      midiQueue.push(data1, data2, channel, e.deltaFrames);
+      break;
+    case kControllerStatus:
+      if (controlMaps().handleNrpnController(data1, data2, *this)) break;
+      if (data1 >= kFirstAllNotesOffController) {
+        midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, e.deltaFrames);
+        break;
+      }
+      if (data1 == kModWheelController) setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
+      handleController(data1, data2);
+      break;
+    case kPolyPressureStatus:
+      sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+        m.note = data1;
+        m.aftertouch = static_cast<float>(data2) * kMidiValueScale;
+      });
+      break;
+    case kChannelPressureStatus:
+      sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+        m.note = -1;
+        m.aftertouch = static_cast<float>(data1) * kMidiValueScale;
+      });
+      break;
+    case kPitchBendStatus:
+      setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
+      break;
+    case kProgramChangeStatus:
+      // Loading reads the preset's file: that happens on the worker thread.
+      requestProgramChange(data1);
+      break;
+    case kMidiStart:
+      if (!transportRunning) startTransport();
+      break;
+    case kMidiStop:
+      if (transportRunning) stopTransport();
+      break;
+    default:
+      known = false;
+      break;
+  }
+  if (known) midiActivity.store(1);
 }
 
 // The worker thread's half of a program change or bank select: the process
 // lock silences the audio callbacks while the preset loads.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
+  StateGuard state(stateLock);
   ProcessLockGuard guard(*this);
   if (kind != ProgramChangeWorker::Kind::Program) {
     midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
@@ -127,9 +161,10 @@ void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
   programChangePending.store(0);
   const int presets = position.presetCount;
   if (presets <= 0) return;
+  // Only the very preset asked for counts as already selected: a program past
+  // the end selects the last preset and loads it again, even when it plays.
+  if (program == position.presetIndex) return;
   const int target = program < presets ? program : presets - 1;
-  // The preset already selected: nothing to load.
-  if (target == position.presetIndex) return;
   setParameter(kPresetSelector, static_cast<float>(target) / static_cast<float>(presets));
   loadCurrentPreset();
   if (PluginEditor* editor = pluginEditor()) editor->presetChanged();
@@ -209,6 +244,7 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
     return;
   }
 
+  releaseHeldEvents();
   followHostTime();
   midiQueue.readIndex = 0;
   engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, frames);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugin/apply/parameter_groups.h"
 #include "plugin/identity.h"
 #include "plugin/params/constants.h"
 #include "plugin/params/default_patch.h"
@@ -159,10 +160,11 @@ void COstinar::resume() {
 }
 
 void COstinar::setSampleRate(float rate) {
-  AudioEffectX::setSampleRate(rate);
-  // Rates that are no rate at all (0, negative, NaN, infinite) leave the
+  // Rates that are no rate at all (0, negative, NaN, infinite) or beyond any
+  // audio rate, where the oscillators' phase steps no longer fit, leave the
   // engine where it is; a positive rate below 1 runs it at 1 Hz.
-  if (!std::isfinite(rate) || !(rate > 0.0f)) return;
+  if (!std::isfinite(rate) || !(rate > 0.0f) || rate > kMaxSampleRate) return;
+  AudioEffectX::setSampleRate(rate);
   reconfiguring.store(1);
   engineSampleRate = rate < 1.0f ? 1.0f : rate;
   inverseSampleRate = 1.0f / engineSampleRate;
@@ -188,7 +190,14 @@ void COstinar::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
 // ---- Parameters ----
 
 void COstinar::setParameter(VstInt32 index, float value) {
-  if (applier) applier->setParameter(index, value);
+  if (!applier) return;
+  if (parameterGroup(index).group == ParameterGroup::PresetSelector) {
+    // A selector moves the preset position and may load: the state writers' order.
+    StateGuard guard(stateLock);
+    applier->setParameter(index, value);
+    return;
+  }
+  applier->setParameter(index, value);
 }
 
 void COstinar::notifyEditor(ParameterId id, float value) {
@@ -225,6 +234,7 @@ void COstinar::setParameterAutomated(VstInt32 index, float value) {
 
 void COstinar::setProgram(VstInt32 program) {
   if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(programCount)) return;
+  StateGuard guard(stateLock);
   curProgram = program;
   if (!applier) return;
   {
@@ -235,11 +245,16 @@ void COstinar::setProgram(VstInt32 program) {
   updateDisplay();
 }
 
+VstInt32 COstinar::getProgram() {
+  StateGuard guard(stateLock);
+  return curProgram;
+}
+
 void COstinar::setProgramName(char* name) {
   if (!name || !programs) return;
   // Host text of any length: only what fits the record's field is read.
   const std::string_view text(name, strnlen(name, ProgramRecord::kProgramNameBytes - 1));
-  std::lock_guard<std::mutex> guard(stateLock);
+  StateGuard guard(stateLock);
   programs[0].setProgramName(text);
 }
 
@@ -248,20 +263,20 @@ void COstinar::getProgramName(char* name) {
     name[0] = 0;
     return;
   }
-  std::lock_guard<std::mutex> guard(stateLock);
+  StateGuard guard(stateLock);
   copyString(name, programs[static_cast<std::size_t>(curProgram)].programNameText().c_str(), kVstMaxProgNameLen);
 }
 
 bool COstinar::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
   if (!programs || static_cast<uint32_t>(index) >= static_cast<uint32_t>(programCount)) return false;
-  std::lock_guard<std::mutex> guard(stateLock);
+  StateGuard guard(stateLock);
   copyString(text, programs[static_cast<std::size_t>(index)].programNameText().c_str(), kVstMaxProgNameLen);
   return true;
 }
 
 bool COstinar::copyProgram(VstInt32 destination) {
   if (!programs || static_cast<uint32_t>(destination) >= static_cast<uint32_t>(programCount)) return false;
-  std::lock_guard<std::mutex> guard(stateLock);
+  StateGuard guard(stateLock);
   if (destination != curProgram) {
     copyRecord(programs[static_cast<std::size_t>(curProgram)], programs[static_cast<std::size_t>(destination)]);
   }
@@ -287,7 +302,7 @@ VstInt32 COstinar::getChunk(void** data, bool /*isPreset*/) {
     *data = nullptr;
     return 0;
   }
-  std::lock_guard<std::mutex> guard(stateLock);
+  StateGuard guard(stateLock);
   int32_t mapId = -1;
   if (controlMaps().currentConfigurationId(mapId) && mapId >= 0) programs[0].controlMapId = mapId;
   copyRecord(programs[0], chunkSnapshot);
@@ -297,10 +312,10 @@ VstInt32 COstinar::getChunk(void** data, bool /*isPreset*/) {
 
 VstInt32 COstinar::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
   if (!programs) return 0;
+  StateGuard guard(stateLock);
   allNotesOff();
   int channel = 0;
   {
-    std::lock_guard<std::mutex> guard(stateLock);
     // Built aside and then stored slot by slot, so no reader sees it half done.
     ProgramRecord defaults{};
     copyRecord(programs[0], defaults);

@@ -5,11 +5,16 @@
 // the host's requests and carries the preset and control-map state through its
 // VstInstInterface base.
 //
-// Threads: the host's audio thread renders; parameters arrive from the host's
-// parameter and audio threads and from the editor; the chunk calls and preset
-// loads run on host threads. The whole-record operations (chunk in and out,
-// preset load, program name) exclude each other with stateLock; single values
-// are stored as atomic 32-bit slots, so a chunk snapshot never holds a torn value.
+// Threads: the host's audio thread renders and takes MIDI; parameters arrive
+// from the host's parameter and audio threads and from the editor; the chunk
+// and program calls run on host threads and MIDI program changes load on the
+// program-change worker. Every writer of the instance's state beyond single
+// values (chunk in and out, program, program name, preset selection, loads and
+// saves, the preset position and names) holds stateLock for its whole call,
+// so they take effect one after another whatever thread they come from. The
+// audio thread never takes it: single values are atomic 32-bit slots (a chunk
+// snapshot never holds a torn value), engine commands take only the engine's
+// short command lock, and MIDI that must change the preset goes to the worker.
 
 #include <array>
 #include <atomic>
@@ -26,6 +31,7 @@
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/apply/synth_engine_sink.h"
 #include "plugin/control_map_handler.h"
+#include "plugin/held_midi_events.h"
 #include "plugin/midi_event_queue.h"
 #include "plugin/params/program_record.h"
 #include "plugin/plugin_editor.h"
@@ -48,6 +54,8 @@ class COstinar : public AudioEffectX,
   static constexpr int kLearnTargetCapacity = 16;
   static constexpr int kControllerTableSize = 412;
   static constexpr float kDefaultSampleRate = 44100.0f;
+  // The highest rate hosts run at; the engine is not made for more.
+  static constexpr float kMaxSampleRate = 768000.0f;
 
   explicit COstinar(audioMasterCallback audioMaster);
   ~COstinar() override;
@@ -84,6 +92,7 @@ class COstinar : public AudioEffectX,
 
   // Makes a program current and re-sends ids 0..798 through setParameterAutomated.
   void setProgram(VstInt32 program) override;
+  VstInt32 getProgram() override;
   void setProgramName(char* name) override;
   void getProgramName(char* name) override;
   bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
@@ -254,6 +263,12 @@ class COstinar : public AudioEffectX,
   void stopTransport();
   // A MIDI program change or bank select, on the worker thread.
   void serveProgramChange(ProgramChangeWorker::Kind kind, int value);
+  // One MIDI event from the host, at once (audio_callbacks.cpp).
+  void handleMidiEvent(const HeldMidiEvent& event);
+  // Hands a program change to the worker; the events after it wait for the load.
+  void requestProgramChange(int program);
+  // The events held behind a program change, once its load has landed.
+  void releaseHeldEvents();
   // One engine command with the shared message, its cells written by `fill`
   // under the command lock that parameter application also holds.
   template <typename Fill>
@@ -310,6 +325,7 @@ class COstinar : public AudioEffectX,
   int editorX = 0;
   int editorY = 0;
   MidiEventQueue midiQueue;
+  HeldMidiEvents heldEvents;
   // Notes played and not yet released, one bit per note (the editor's
   // keyboard plays from another thread).
   std::array<std::atomic<uint64_t>, 2> heldNotes{};
@@ -318,7 +334,9 @@ class COstinar : public AudioEffectX,
  private:
   bool constructed = false;
   std::unique_ptr<PluginEditor> editorObject;
-  std::mutex stateLock;
+  // Recursive: a chunk restore re-sends the program, a selector change loads a preset.
+  std::recursive_mutex stateLock;
+  using StateGuard = std::lock_guard<std::recursive_mutex>;
   // What getChunk hands out: a copy taken under stateLock, stable until the next call.
   ProgramRecord chunkSnapshot{};
 };

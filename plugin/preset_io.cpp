@@ -37,6 +37,7 @@ void copyName(char* dst, const std::string& src) { std::snprintf(dst, kPresetNam
 }  // namespace
 
 int32_t COstinar::loadCurrentPreset() {
+  StateGuard state(stateLock);
   position.bankCount = bankCountWithAll();
   position.bankIndex = wrapIndex(position.bankIndex, position.bankCount);
   position.subBankCount = subBankCountOf(position.bankIndex);
@@ -55,12 +56,9 @@ int32_t COstinar::loadCurrentPreset() {
   PresetLoadOptions options;
   options.keepCurrentSound = keepCurrentSound != 0;
   options.clearRackSlot = [this](ParameterId id, float value) { setParameter(id, value); };
-  {
-    std::lock_guard<std::mutex> guard(stateLock);
-    loadOpenedPresetParameterFile(*file, programs[0], options);
-    takeNamesFromLibrary();
-    joinPresetPath();
-  }
+  loadOpenedPresetParameterFile(*file, programs[0], options);
+  takeNamesFromLibrary();
+  joinPresetPath();
   // The re-send drives the engine, the editor and the host, and asks the host
   // to refresh its display.
   setProgram(0);
@@ -74,6 +72,7 @@ void COstinar::refreshPositionCounts() {
 }
 
 int32_t COstinar::saveCurrentPreset() {
+  StateGuard state(stateLock);
   PresetLibrary* lib = presetLibrary();
   if (!lib) return 1;
   std::string bankName = std::string(readTextField(currentBankName, sizeof currentBankName));
@@ -195,10 +194,7 @@ int32_t COstinar::saveCurrentPreset() {
   const std::string path = lib->presetFilePath(position.bankIndex, position.subBankIndex, position.presetIndex);
   if (path.empty()) return 1;
   ProgramRecord snapshot{};
-  {
-    std::lock_guard<std::mutex> guard(stateLock);
-    copyRecord(programs[0], snapshot);
-  }
+  copyRecord(programs[0], snapshot);
   auto file = createFileIO(&storeSettings());
   if (savePresetParameterFile(*file, path.c_str(), header, snapshot, EngineCableConnections(engine)) != kFileOk) {
     return 1;
@@ -206,10 +202,7 @@ int32_t COstinar::saveCurrentPreset() {
   programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
   programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
   programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
-  {
-    std::lock_guard<std::mutex> guard(stateLock);
-    joinPresetPath();
-  }
+  joinPresetPath();
   return 0;
 }
 

@@ -36,6 +36,10 @@ void ProgramChangeWorker::request(Kind kind, int value) noexcept {
   wakeups_.notify_one();
 }
 
+void ProgramChangeWorker::waitUntilIdle() const noexcept {
+  while (running_.load() && isBusy()) std::this_thread::yield();
+}
+
 void ProgramChangeWorker::run() {
   uint32_t seen = 0;
   for (;;) {

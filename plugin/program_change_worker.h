@@ -45,6 +45,9 @@ class ProgramChangeWorker {
   void request(Kind kind, int value) noexcept;
   // True from a request until it has been served.
   bool isBusy() const noexcept { return head_.load() != tail_.load() || serving_.load(); }
+  // Waits until every request made so far has been served. Only where waiting
+  // is allowed: never while a render is under way.
+  void waitUntilIdle() const noexcept;
 
  private:
   void run();

@@ -14,6 +14,8 @@ namespace ostinar {
 // the three selectors back, so they keep describing the sound that plays.
 template <typename Move>
 int COstinar::moveAndLoad(Move move) {
+  // The state lock first, then the process lock: the order every loader keeps.
+  StateGuard state(stateLock);
   ProcessLockGuard guard(*this);
   const PresetPosition before = position;
   const float selectors[3] = {programs[0].value(kBankSelector), programs[0].value(kSubBankSelector),

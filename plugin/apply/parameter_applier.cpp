@@ -42,7 +42,8 @@ ParameterApplier::ParameterApplier(ProgramRecord& record, ModuleMessage& message
                                    ApplierHost& host)
     : record_(record), message_(message), engine_(engine), host_(host) {}
 
-float ParameterApplier::stored(ParameterId id) const { return record_.value(id); }
+// The one road of stored values into the engine's commands.
+float ParameterApplier::stored(ParameterId id) const { return boundedStoredValue(record_.value(id)); }
 
 void ParameterApplier::store(ParameterId id, float value) { record_.setValue(id, value); }
 

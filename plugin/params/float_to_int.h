@@ -21,6 +21,21 @@ constexpr int saturatingToInt(float value) noexcept {
   return saturatingToInt(static_cast<double>(value));
 }
 
+// Stored values reach the engine through curves, table positions and
+// conversions to whole numbers that are defined only for sane numbers, while
+// hosts, chunks and preset files may store anything. Every stored value passes
+// here on its way into the engine: NaN gives 0 and magnitudes past
+// kStoredValueLimit are cut to it. Meaningful values (0..1, cable jacks up to
+// 158) lie far inside, so no sound that was meant changes.
+inline constexpr float kStoredValueLimit = 1000.0f;
+
+constexpr float boundedStoredValue(float value) noexcept {
+  if (value != value) return 0.0f;
+  if (value > kStoredValueLimit) return kStoredValueLimit;
+  if (value < -kStoredValueLimit) return -kStoredValueLimit;
+  return value;
+}
+
 // Truncated conversion clamped to 0..count-1 (0 when count is not positive).
 constexpr int clampedIndex(double value, int count) noexcept {
   if (count <= 0) return 0;

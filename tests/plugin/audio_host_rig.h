@@ -54,6 +54,14 @@ class MidiList {
   VstEvents* list = nullptr;
 };
 
+inline double rms(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  to = std::min(to, x.size());
+  if (to <= from) return 0.0;
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(to - from));
+}
+
 inline int32_t outputJack(const char* name) { return ParameterApplier::outputJackFromName(name); }
 
 class AudioHostRig : public PrivateDataFolder {
@@ -118,13 +126,6 @@ class AudioHostRig : public PrivateDataFolder {
     plugin->processEvents(list.get());
   }
 
-  static double rms(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    to = std::min(to, x.size());
-    if (to <= from) return 0.0;
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
-    return std::sqrt(sum / double(to - from));
-  }
 
   // The first frame whose magnitude exceeds `threshold`, -1 when none does.
   static long onset(const std::vector<float>& x, float threshold = 1e-6f) {

@@ -1,11 +1,18 @@
 // The audio callbacks never allocate: every operator new (and, outside
 // sanitizer builds, every malloc family call) made on the armed thread is
-// counted while the plug-in takes MIDI of every kind and renders with it.
-// Other threads (the program-change worker) are not counted: they may.
+// counted while the plug-in takes MIDI of every kind and renders with it, and
+// while a host thread restores and reads state beside it. Other threads (the
+// program-change worker, the host thread) are not counted: they may. Run this
+// file in the thread-sanitizer build too: the host thread, the worker and the
+// render meet on the same instance.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "midi_object_rig.h"
 #include "support/counting_allocator.h"
@@ -50,6 +57,50 @@ TEST_F(AudioNoAlloc, ProcessEventsAndRenderNeverAllocate) {
       allocations += armed.count();
     }
   }
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(AudioNoAlloc, HostThreadCallsBesideRenderAndProgramChangesNeverMakeTheRenderAllocate) {
+  writeLibrary({{"Factory FACTORY", {{"Basses", {"One", "Two", "Three"}}}}});
+  create();
+  AEffect* effect = plugin->getAeffect();
+  const auto dispatch = [effect](VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
+  };
+  void* data = nullptr;
+  const auto size = static_cast<std::size_t>(dispatch(effGetChunk, 0, 0, &data));
+  ASSERT_GT(size, 0u);
+  const std::vector<char> state(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> hostCalls{0};
+  std::thread hostThread([&] {
+    std::vector<char> chunk = state;
+    for (int round = 0; !stop.load(); ++round) {
+      dispatch(effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+      dispatch(effSetProgram, 0, 0, nullptr);
+      for (VstInt32 id = round % 7; id < 344; id += 7) effect->setParameter(effect, id, static_cast<float>(round % 10) * 0.1f);
+      void* out = nullptr;
+      dispatch(effGetChunk, 0, 0, &out);
+      hostCalls.fetch_add(1);
+    }
+  });
+
+  MidiList programs[3] = {MidiList({{0, 0xC0, 0, 0}, {0, 0x90, 60, 100}, {100, 0xE0, 0, 0x60}}),
+                          MidiList({{0, 0xC0, 1, 0}, {3, 0x80, 60, 0}, {9, 0xB0, 1, 64}}),
+                          MidiList({{0, 0xC0, 2, 0}, {0, 0x90, 67, 90}, {200, 0xB0, 123, 0}})};
+  std::vector<float> left(256), right(256);
+  float* outputs[2] = {left.data(), right.data()};
+  long allocations = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int block = 0; std::chrono::steady_clock::now() < until || hostCalls.load() < 10; ++block) {
+    ArmedCount armed;
+    if (block % 16 == 0) plugin->processEvents(programs[(block / 16) % 3].get());
+    plugin->processReplacing(nullptr, outputs, 256);
+    allocations += armed.count();
+  }
+  stop.store(true);
+  hostThread.join();
   EXPECT_EQ(allocations, 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(MidiProgramChange, TheProgramAlreadySelectedLoadsNothingAndLeavesNoReques
   send({{0, 0xC0, 2, 0}});
   waitForLoad();
   const int changes = editor().presetChanges();
-  send({{0, 0xC0, 2, 0}, {0, 0xC0, 9, 0}});
+  send({{0, 0xC0, 2, 0}});
   waitForLoad();
   EXPECT_EQ(editor().presetChanges(), changes);
   EXPECT_EQ(plugin->programChangePending.load(), 0);
@@ -156,6 +156,23 @@ TEST_F(MidiProgramChange, TheProgramAlreadySelectedLoadsNothingAndLeavesNoReques
   waitForLoad();
   EXPECT_EQ(editor().presetChanges(), changes);
   EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
+}
+
+TEST_F(MidiProgramChange, ProgramPastTheEndReloadsTheLastPresetWhileItIsSelected) {
+  constexpr VstInt32 kVca1Attack = 0;
+  send({{0, 0xC0, 2, 0}});
+  waitForLoad();
+  const float loaded = plugin->getParameter(kVca1Attack);
+  for (unsigned char program : {3, 9, 127}) {
+    SCOPED_TRACE(int(program));
+    plugin->setParameter(kVca1Attack, 0.625f);
+    const int changes = editor().presetChanges();
+    send({{0, 0xC0, program, 0}});
+    waitForLoad();
+    EXPECT_EQ(editor().presetChanges(), changes + 1);
+    EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
+    EXPECT_EQ(plugin->getParameter(kVca1Attack), loaded) << "the preset's own value is back";
+  }
 }
 
 TEST_F(MidiProgramChange, BankSelectThenProgramChangeAreServedInOrder) {

@@ -162,7 +162,7 @@ TEST_F(OstinarObject, ChunkHandedOutIsASnapshotThatLaterChangesLeaveAlone) {
   EXPECT_EQ(std::memcmp(data, before.data(), before.size()), 0);
 }
 
-TEST_F(OstinarObject, SampleRatesThatAreNoRateNeverReachTheEngine) {
+TEST_F(OstinarObject, SampleRatesTheEngineCannotRunAtNeverReachIt) {
   Instance plugin = create();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -172,7 +172,9 @@ TEST_F(OstinarObject, SampleRatesThatAreNoRateNeverReachTheEngine) {
   };
   for (const Case& c : {Case{48000.0f, 48000.0f}, Case{0.0f, 48000.0f}, Case{-96000.0f, 48000.0f},
                         Case{nan, 48000.0f}, Case{inf, 48000.0f}, Case{-inf, 48000.0f}, Case{96000.0f, 96000.0f},
-                        Case{0.5f, 1.0f}, Case{44100.0f, 44100.0f}}) {
+                        Case{0.5f, 1.0f}, Case{44100.0f, 44100.0f}, Case{1e9f, 44100.0f},
+                        Case{1.21e20f, 44100.0f}, Case{4.3e37f, 44100.0f}, Case{768000.0f, 768000.0f},
+                        Case{768100.0f, 768000.0f}, Case{44100.0f, 44100.0f}}) {
     plugin->setSampleRate(c.given);
     EXPECT_EQ(plugin->engineRate(), c.engine) << c.given;
     EXPECT_EQ(plugin->synthEngine().sampleRate, c.engine) << c.given;

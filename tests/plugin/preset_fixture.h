@@ -4,6 +4,7 @@
 // holds the default patch with VCA 1's volume (id 6) set to a value of its own,
 // so the loaded preset can be told by that one value.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class FixturePresets : public PrivateDataFolder {
   static float marker(int b, int s, int p) { return 0.01f * static_cast<float>(1 + b * 20 + s * 5 + p); }
 
   // Banks of sub-banks of presets (names as given; bank b sub-bank s preset p
-  // named "b<b>s<s>p<p>"), each with its own marker.
-  void writeFixtureLibrary(const std::vector<std::vector<int>>& presetCounts) {
+  // named "b<b>s<s>p<p>"), each with its own marker; `shape` may then change
+  // every preset's record (the marker included).
+  void writeFixtureLibrary(const std::vector<std::vector<int>>& presetCounts,
+                           const std::function<void(ProgramRecord&)>& shape = {}) {
     std::vector<BankSpec> banks;
     for (std::size_t b = 0; b < presetCounts.size(); ++b) {
       BankSpec bank{"Bank" + std::to_string(b), {}};
@@ -54,6 +57,7 @@ class FixturePresets : public PrivateDataFolder {
           ProgramRecord record{};
           loadDefaultPatch(record);
           record.setValue(kMarkerId, marker(static_cast<int>(b), static_cast<int>(s), p));
+          if (shape) shape(record);
           const std::string path = "save\\P" + std::to_string(b) + "\\B" + std::to_string(s) + "\\I" +
                                    std::to_string(p) + "\\Parametres";
           auto file = createFileIO(&settings);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/dsp/halfband_fir.h"
 #include "engine/engine_constants.h"
 
 namespace ostinar {
@@ -39,11 +40,11 @@ inline float clampFinite(float x, float limit) noexcept {
 class OversampledSaturator {
 public:
     static constexpr int32_t kChannels = kVoiceSlots;  // one state per voice slot
-    static constexpr int32_t kTaps = 66;
+    static constexpr int32_t kTaps = HalfBandFir::kTaps;
     static constexpr int32_t kFactor = 2;
-    static constexpr int32_t kPhaseLength = 33;
-    static constexpr int32_t kLineLength = 512;
-    static constexpr int32_t kLineHalf = 256;
+    static constexpr int32_t kPhaseLength = HalfBandFir::kPhaseLength;
+    static constexpr int32_t kLineLength = HalfBandFir::kLineLength;
+    static constexpr int32_t kLineHalf = HalfBandFir::kLineHalf;
     static constexpr int32_t kTableSize = 16384;
     static constexpr float kTableRange = 10.0f;  // the table spans atan over [-10, 10)
     static constexpr double kLatencySamples = 32.5;
@@ -78,10 +79,8 @@ public:
 
 private:
     struct ChannelPositions {
-        int32_t upMain = kLineHalf;
-        int32_t upMirror = 0;
-        int32_t downMain = kLineHalf;
-        int32_t downMirror = 0;
+        HalfBandFir::Line up;
+        HalfBandFir::Line down;
     };
 
     float* upLine(int32_t c) const { return lines_ + static_cast<std::size_t>(c) * 2 * kLineLength; }

@@ -75,7 +75,15 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.mixerSettings.voice = v;
         e.mixerSettings.voiceState = kVoiceSounding;
         e.mixer.handleMessage(e.mixerSettings, kMixerCodeVoiceState);
+        e.ringModSettings.voice = v;
+        e.ringModSettings.selector = kVoiceSounding;
+        e.ringMod.handleMessage(e.ringModSettings, kRingModCodeVoiceState);
     }
+    // The ring modulator oversampled, at full depth.
+    e.ringModSettings.frequency = 440.0f;
+    e.ringModSettings.value = 1.0f;
+    e.ringModSettings.selector = 1;
+    e.ringMod.handleMessage(e.ringModSettings, kRingModCodeSettings);
     // Chains, saturation and full AM on every mixer channel.
     for (int32_t c = 0; c < MixerModule::kChannels; ++c) {
         e.mixerSettings.channel = c;

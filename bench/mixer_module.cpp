@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/prepared_engine.h"
 #include "bench/realtime_counters.h"
 #include "engine/dsp/denormals.h"
 #include "engine/modules/mixer.h"
@@ -37,13 +38,8 @@ struct Source {
 
 // `channels` channels with audio and AM patched, `saturated` of them saturated.
 void mixChannels(benchmark::State& state, int channels, int saturated) {
-    auto engine = std::make_unique<SynthEngine>();
-    ModuleMessage config{};
-    config.channels = 2;
-    if (engine->prepare(config) != 0) {
-        state.SkipWithError("engine preparation failed");
-        return;
-    }
+    auto engine = ostinar::bench::preparedEngine(state);
+    if (!engine) return;
     MixerModule& mixer = engine->mixer;
     MixerSettings& s = engine->mixerSettings;
     s.voiceCount = kVoiceSlots;

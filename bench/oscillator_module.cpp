@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/prepared_engine.h"
 #include "bench/realtime_counters.h"
 #include "engine/dsp/denormals.h"
 #include "engine/modules/oscillator.h"
@@ -36,13 +37,8 @@ struct ModulationSource {
 // The engine's record holds the shared tables and nine prepared oscillators.
 void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
     const int voices = int(state.range(0));
-    auto engine = std::make_unique<SynthEngine>();
-    ModuleMessage config{};
-    config.channels = 2;
-    if (engine->prepare(config) != 0) {
-        state.SkipWithError("engine preparation failed");
-        return;
-    }
+    auto engine = ostinar::bench::preparedEngine(state);
+    if (!engine) return;
     OscillatorSettings& s = engine->oscillatorSettings;
     ModulationSource pwm[kOscillators];
     for (int o = 0; o < kOscillators; ++o) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/prepared_engine.h"
 #include "bench/realtime_counters.h"
 #include "engine/dsp/denormals.h"
 #include "engine/modules/ring_mod.h"
@@ -18,13 +19,8 @@ using namespace ostinar;
 constexpr double kRate = 44100.0;
 
 void ringModulate(benchmark::State& state, bool oversample) {
-    auto engine = std::make_unique<SynthEngine>();
-    ModuleMessage config{};
-    config.channels = 2;
-    if (engine->prepare(config) != 0) {
-        state.SkipWithError("engine preparation failed");
-        return;
-    }
+    auto engine = ostinar::bench::preparedEngine(state);
+    if (!engine) return;
     RingModModule& ring = engine->ringMod;
     RingModSettings& s = engine->ringModSettings;
     s.voiceCount = kVoiceSlots;

@@ -13,11 +13,14 @@
 // while it keeps an Access. An instance still alive at exit is destroyed
 // then, while the standard streams still work.
 //
-// Running calls are counted in one of two counters chosen by an epoch: a
-// release turns the epoch and waits only for the counter of the old one, so
-// a steady stream of new calls cannot hold it up.
+// Running calls are counted in one of two sets of counters chosen by an
+// epoch: a release turns the epoch and waits only for the counters of the old
+// one, so a steady stream of new calls cannot hold it up. Each set is spread
+// over cache lines by thread, so threads logging at once do not fight over
+// one counter.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,7 +79,7 @@ public:
         ClassState& state = State();
         for (;;) {
             const unsigned epoch = state.epoch.load();
-            std::atomic<long>& calls = state.calls[epoch & 1];
+            std::atomic<long>& calls = state.calls[epoch & 1][Stripe()].value;
             calls.fetch_add(1);
             if (state.epoch.load() != epoch) { // a release turned the epoch meanwhile
                 calls.fetch_sub(1);
@@ -91,7 +94,7 @@ public:
         // mutex, where no release can run.
         std::lock_guard<std::mutex> lock(state.mutex);
         T* instance = PublishedOrNew(state);
-        std::atomic<long>& calls = state.calls[state.epoch.load() & 1];
+        std::atomic<long>& calls = state.calls[state.epoch.load() & 1][Stripe()].value;
         calls.fetch_add(1);
         return Access(instance, &calls);
     }
@@ -114,11 +117,17 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCallStripes = 16;
+
+    struct alignas(64) CallCount {
+        std::atomic<long> value{0};
+    };
+
     struct ClassState {
         std::mutex mutex;
         std::atomic<T*> instance{nullptr};
         std::atomic<unsigned> epoch{0};
-        std::atomic<long> calls[2] = {0, 0};
+        CallCount calls[2][kCallStripes];
         std::unique_ptr<T> owned; // under mutex
         int holds = 0;            // lasting holds, under mutex
 
@@ -128,6 +137,14 @@ private:
             Retire(*this);
         }
     };
+
+    // The calling thread's counter within a set, dealt out in turn.
+    static std::size_t Stripe()
+    {
+        static std::atomic<std::size_t> next{0};
+        thread_local const std::size_t stripe = next.fetch_add(1, std::memory_order_relaxed) % kCallStripes;
+        return stripe;
+    }
 
     static ClassState& State()
     {
@@ -152,9 +169,9 @@ private:
         if (!state.owned)
             return;
         state.instance.store(nullptr);
-        std::atomic<long>& calls = state.calls[state.epoch.fetch_add(1) & 1];
-        while (calls.load(std::memory_order_acquire) != 0)
-            std::this_thread::yield();
+        for (CallCount& calls : state.calls[state.epoch.fetch_add(1) & 1])
+            while (calls.value.load(std::memory_order_acquire) != 0)
+                std::this_thread::yield();
         state.owned.reset();
     }
 };

@@ -265,11 +265,11 @@ void formantBand(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.frequency = m.filterCutoff;
     s.gainDb = m.filterGainDb;
     s.q = m.filterResonance;
-    e.formant.handleMessage(s, 135);
+    e.formant.handleMessage(s, kFormantCodeBand);
     s.fmAmount = m.modAmount1;
     s.gmAmount = m.modAmount2;
     s.rmAmount = m.modAmount3;
-    e.formant.handleMessage(s, 136);
+    e.formant.handleMessage(s, kFormantCodeBandAmounts);
 }
 
 void formantVowel(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -277,7 +277,7 @@ void formantVowel(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.vowelModAmount = m.modAmount4;
     s.unread = m.selector;
     s.vowel = m.filterResonanceRaw;
-    e.formant.handleMessage(s, 137);
+    e.formant.handleMessage(s, kFormantCodeVowel);
 }
 
 void bodeShifter(SynthEngine& e, ModuleMessage& m, int32_t) {

@@ -16,7 +16,6 @@ constexpr int32_t kEnvelopeSilenceVoice = 53;
 constexpr int32_t kVcaVoiceState = 101;
 constexpr int32_t kMixerVoiceState = 118;
 constexpr int32_t kNoiseVoiceState = 38;
-constexpr int32_t kFormantVoiceState = 134;
 constexpr int32_t kRingModVoiceState = 36;
 constexpr int32_t kBodeVoiceState = 36;
 constexpr int32_t kSampleHoldVoiceState = 54;
@@ -41,7 +40,7 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
                        v, state);
     if (a.formant)
         sendVoiceState(e.formant, e.formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
-                       kFormantVoiceState, v, state);
+                       kFormantCodeVoiceState, v, state);
     if (a.ringMod)
         sendVoiceState(e.ringMod, e.ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
                        kRingModVoiceState, v, state);

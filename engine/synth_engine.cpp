@@ -43,7 +43,7 @@ int32_t SynthEngine::setSampleRate(float rate) {
         sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v, kFree);
         sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
                        &BodeShifterSettings::voiceState, 36, v, kFree);
-        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState, 134, v, kFree);
+        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState, kFormantCodeVoiceState, v, kFree);
         sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
                        54, v, kFree);
         sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState, 38, v,
@@ -152,7 +152,7 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(noise, noiseSettings, 36, count);
     sendVoiceCount(ringMod, ringModSettings, 35, count);
     sendVoiceCount(bodeShifter, bodeShifterSettings, 35, count);
-    sendVoiceCount(formant, formantSettings, 132, count);
+    sendVoiceCount(formant, formantSettings, kFormantCodeVoiceCount, count);
     sendVoiceCount(sampleHolds, sampleHoldSettings, 52, count);
     sendVoiceCount(followers, followerSettings, 36, count);
     sendVoiceCount(lfos, lfoSettings, 5, count);

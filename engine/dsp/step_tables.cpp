@@ -8,21 +8,30 @@
 namespace ostinar {
 namespace {
 
+// The step's derivative is a sinc under a Kaiser window whose centre sits a
+// little off the sinc's own, so the step's pre- and post-ringing differ and its
+// midpoint falls a few ticks from its steepest rise. Positions are in ticks
+// (table entries); the insertion puts entry L / 2 on the edge. The values were
+// fitted so that each table has the steepest rise, the first crossing of one
+// half and the extremes of the tables the edge timing was designed around,
+// and the same end value (1.0015) at up to 44.1 kHz. Above that the step ends
+// on 1: whatever the last entry misses of 1 is left of every edge as an
+// uncorrected jump, and at 1.5 % it would fold back only 59 dB down. A saw on
+// note 100 folds nothing below 15 kHz louder than -70 dB at any rate.
 struct StepTableShape {
     int oversampling;
     int length;
-    double cutoff;  // -6 dB point of the impulse, as a fraction of the sample rate
+    double sincCentreTicks;
+    double windowCentreTicks;
+    double windowHalfWidthTicks;
     double kaiserBeta;
+    double cutoff;  // of the sinc, as a fraction of the output's Nyquist frequency
 };
 
-// Up to 48 kHz the pass band must reach the top of hearing, so the cut-off
-// sits at Nyquist and the window trades a 0.17 fs transition for more than
-// 80 dB of stop band: everything that could fold below 15 kHz is stopped.
-// At higher rates the shorter table is given a lower cut-off instead.
 constexpr StepTableShape kShapes[3] = {
-    {512, 16384, 0.5, 8.6},
-    {1024, 34950, 0.5, 8.6},
-    {2048, 40400, 0.4, 8.6},
+    {512, 16384, 8300.709073, 8237.499991, 1720.499971, 4.298042, 1.007245},
+    {1024, 34950, 16605.377333, 16650.200392, 4146.199666, 5.648611, 0.954654},
+    {2048, 40400, 17252.397146, 16832.249391, 5344.750186, 3.249171, 0.666230},
 };
 
 double besselI0(double x) {
@@ -37,6 +46,18 @@ double besselI0(double x) {
     return sum;
 }
 
+// Entry n holds the impulse summed up to n; the impulse's area is about 1, so
+// the step ends near 1 without being scaled.
+double stepImpulse(const StepTableShape& shape, int n) {
+    const double u = (double(n) - shape.windowCentreTicks) / shape.windowHalfWidthTicks;
+    if (std::fabs(u) >= 1.0) return 0.0;
+    const double window = besselI0(shape.kaiserBeta * std::sqrt(1.0 - u * u)) / besselI0(shape.kaiserBeta);
+    const double pi = 3.14159265358979323846;
+    const double x = shape.cutoff * (double(n) - shape.sincCentreTicks) / shape.oversampling;
+    const double sinc = (x == 0.0) ? 1.0 : std::sin(pi * x) / (pi * x);
+    return window * sinc * shape.cutoff / shape.oversampling;
+}
+
 struct OwnedStepTable {
     StepTable table;
     std::vector<float> steps;
@@ -47,27 +68,13 @@ void build(const StepTableShape& shape, OwnedStepTable& out) {
     const int f = shape.oversampling;
     const int l = shape.length;
     const int c = l / 2;
-    const double halfWidth = double(c) / f;  // in samples
-    const double norm = besselI0(shape.kaiserBeta);
-    const double pi = 3.14159265358979323846;
 
-    // Impulse at the midpoints between entries, integrated so that entry n
-    // holds the area up to n; then scaled so the sum runs exactly 0 -> 1.
-    std::vector<double> area(size_t(l), 0.0);
-    double sum = 0.0;
-    for (int n = 1; n < l; ++n) {
-        const double t = (double(n) - 0.5 - c) / f;
-        const double u = t / halfWidth;
-        const double window = besselI0(shape.kaiserBeta * std::sqrt(std::max(0.0, 1.0 - u * u))) / norm;
-        const double x = 2.0 * shape.cutoff * t;
-        const double sinc = (x == 0.0) ? 1.0 : std::sin(pi * x) / (pi * x);
-        sum += window * sinc;
-        area[size_t(n)] = sum;
-    }
     out.steps.assign(size_t(l), 0.0f);
-    for (int n = 0; n < l; ++n) out.steps[size_t(n)] = float(area[size_t(n)] / sum);
-    out.steps[0] = 0.0f;
-    out.steps[size_t(l - 1)] = 1.0f;
+    double sum = 0.0;
+    for (int n = 0; n < l; ++n) {
+        sum += stepImpulse(shape, n);
+        out.steps[size_t(n)] = float(sum);
+    }
 
     const int taps = (l + f - 1) / f + 1;
     out.phases.assign(size_t(f) * size_t(taps), 1.0f);

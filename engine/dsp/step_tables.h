@@ -2,10 +2,10 @@
 // Band-limited unit steps for the oscillator's edge correction.
 //
 // A step is sampled at `oversampling` points per output sample; its derivative
-// is a Kaiser-windowed sinc centred on entry `centre` = length / 2. Each table
-// starts at exactly 0 and ends at exactly 1, so that an inserted step leaves no
-// residue where the table is cut off on either side (the insertion treats
-// every index below 0 as 0 and every index past the end as 1).
+// is a Kaiser-windowed sinc. The insertion puts entry `centre` = length / 2 on
+// the edge and treats every index below 0 as 0 and every index past the end as
+// 1: each table starts at 0, and its last entry lies within 0.0015 of 1, so
+// the part of an edge left uncorrected is too small to fold audibly.
 //
 // Besides the plain table, every step is stored phase by phase: for a phase
 // ph in [0, oversampling) the taps steps[ph + k * oversampling] lie next to

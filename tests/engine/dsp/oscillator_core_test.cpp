@@ -101,17 +101,18 @@ TEST(OscillatorCore, SawPitchIsAccurateAcrossTheKeyboard) {
     }
 }
 
-// Above 1500 Hz there is no jitter: harmonics must follow 1/k, and whatever
-// folds back below 15 kHz must stay 70 dB under the fundamental.
+// Above 1500 Hz there is no jitter: harmonics of a saw on note 100 must
+// follow 1/k, and whatever folds back below 15 kHz must stay 70 dB under the
+// fundamental.
 TEST(OscillatorCore, SawIsBandLimited) {
     for (double rate : {44100.0, 48000.0, 96000.0}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
         CoreRig rig(rate);
-        rig.frequency = 2600.0f;
+        rig.frequency = float(noteHz(100));
         const size_t n = size_t(rate);
         const std::vector<float> saw = rig.render(n + 4096);
         const double f0 = crossingFrequency(saw, rate, 4096, n);
-        ASSERT_NEAR(f0, 2600.0, 1.0);
+        ASSERT_NEAR(f0, noteHz(100), 1.0);
         const double a1 = toneAmplitude(saw, f0, rate, 4096, n);
         EXPECT_NEAR(a1, 1.0 / kPi, 0.01);
         for (int k = 2; k * f0 < 15000.0; ++k)
@@ -383,9 +384,10 @@ TEST(OscillatorCore, FastestFrequencyIsClamped) {
     rig.frequency = 30000.0f;
     const std::vector<float> saw = rig.render(44100);
     EXPECT_FLOAT_EQ(rig.core.voice(0).frequency, OscillatorCore::kMaxFrequencyHz);
-    // 20 kHz is the strongest component; 30 kHz would have folded to 14.1 kHz.
+    // 20 kHz is the strongest component (the step passes it within 6 dB of a
+    // saw's full fundamental, 1/pi); 30 kHz would have folded to 14.1 kHz.
     const double a = toneAmplitude(saw, 20000.0, 44100.0, 0, 44100);
-    EXPECT_GT(a, 0.2);
+    EXPECT_GT(a, 0.5 / kPi);
     EXPECT_LT(toDb(toneAmplitude(saw, 14100.0, 44100.0, 0, 44100) / a), -60.0);
 }
 

@@ -121,7 +121,7 @@ void triggerDelay(SynthEngine& e, ModuleMessage& m, int32_t) {
 void noise(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.noiseSettings.lowPassFrequency = m.noiseLowPass;
     e.noiseSettings.highPassFrequency = m.noiseHighPass;
-    e.noise.handleMessage(e.noiseSettings, 39);
+    e.noise.handleMessage(e.noiseSettings, kNoiseCodeFilters);
 }
 
 void delay(SynthEngine& e, ModuleMessage& m, int32_t bus) {
@@ -244,7 +244,7 @@ void sampleHold(SynthEngine& e, ModuleMessage& m, int32_t unit) {
     s.triggerMode = m.option;
     s.glideTime = m.glideTime;
     s.fmAmount = m.modAmount1;
-    e.sampleHolds[unit].handleMessage(s, 55);
+    e.sampleHolds[unit].handleMessage(s, kSampleHoldCodeSettings);
 }
 
 void ringMod(SynthEngine& e, ModuleMessage& m, int32_t) {

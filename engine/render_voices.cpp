@@ -15,10 +15,8 @@ constexpr float kFixedPitchHz = 500.0f;
 constexpr int32_t kEnvelopeSilenceVoice = 53;
 constexpr int32_t kVcaVoiceState = 101;
 constexpr int32_t kMixerVoiceState = 118;
-constexpr int32_t kNoiseVoiceState = 38;
 constexpr int32_t kRingModVoiceState = 36;
 constexpr int32_t kBodeVoiceState = 36;
-constexpr int32_t kSampleHoldVoiceState = 54;
 constexpr int32_t kFollowerVoiceState = 38;
 constexpr int32_t kLfoVoiceState = 3;
 constexpr int32_t kOscillatorPitch = 3;
@@ -36,7 +34,7 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     sendVoiceState(e.mixer, e.mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, kMixerVoiceState, v,
                    state);
     if (a.noise)
-        sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, kNoiseVoiceState,
+        sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, kNoiseCodeVoiceState,
                        v, state);
     if (a.formant)
         sendVoiceState(e.formant, e.formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
@@ -50,7 +48,7 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     for (int32_t k = 0; k < kSampleHoldCount; ++k)
         if (a.sampleHold[k])
             sendVoiceState(e.sampleHolds[k], e.sampleHoldSettings, &SampleHoldSettings::voice,
-                           &SampleHoldSettings::voiceState, kSampleHoldVoiceState, v, state);
+                           &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, state);
     for (int32_t k = 0; k < kFollowerCount; ++k)
         if (a.follower[k])
             sendVoiceState(e.followers[k], e.followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,

@@ -39,13 +39,14 @@ int32_t SynthEngine::setSampleRate(float rate) {
         voiceState[v] = kFree;
         sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, 101, v, kFree);
         sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, 118, v, kFree);
-        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, 38, v, kFree);
+        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, kNoiseCodeVoiceState, v,
+                       kFree);
         sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v, kFree);
         sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
                        &BodeShifterSettings::voiceState, 36, v, kFree);
         sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState, kFormantCodeVoiceState, v, kFree);
         sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
-                       54, v, kFree);
+                       kSampleHoldCodeVoiceState, v, kFree);
         sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState, 38, v,
                        kFree);
         sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, 3, v, kFree);
@@ -149,11 +150,11 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(envelopes, envelopeSettings, 52, count);
     sendVoiceCount(vcas, vcaSettings, 100, count);
     sendVoiceCount(mixer, mixerSettings, 116, count);
-    sendVoiceCount(noise, noiseSettings, 36, count);
+    sendVoiceCount(noise, noiseSettings, kNoiseCodeVoiceCount, count);
     sendVoiceCount(ringMod, ringModSettings, 35, count);
     sendVoiceCount(bodeShifter, bodeShifterSettings, 35, count);
     sendVoiceCount(formant, formantSettings, kFormantCodeVoiceCount, count);
-    sendVoiceCount(sampleHolds, sampleHoldSettings, 52, count);
+    sendVoiceCount(sampleHolds, sampleHoldSettings, kSampleHoldCodeVoiceCount, count);
     sendVoiceCount(followers, followerSettings, 36, count);
     sendVoiceCount(lfos, lfoSettings, 5, count);
     sendVoiceCount(sequencer, sequencerSettings, 18, count);

@@ -17,6 +17,13 @@ inline float onePoleCoefficient(double timeConstantSamples, double steps = 1.0) 
     return static_cast<float>(1.0 - std::exp(-steps / timeConstantSamples));
 }
 
+// The same for a time constant in milliseconds, as the panel gives it; 1 (the value jumps at
+// once) when the time is 0, negative or not a number, so no setting can stall or blow up a glide.
+inline float onePoleCoefficientMs(float timeMs, double samplesPerMs, double steps = 1.0) {
+    const double samples = static_cast<double>(timeMs) * samplesPerMs;
+    return samples > 0.0 ? onePoleCoefficient(samples, steps) : 1.0f;
+}
+
 inline float flushTiny(float x) {
     x += kTinyGuard;
     x -= kTinyGuard;

@@ -87,6 +87,22 @@ struct OutputBank {
 
     float* samples(int o, int v) { return buffers[o][v] ? buffers[o][v] + history : nullptr; }
 
+    // Moves the last `history` samples of the block in front of it and returns the block to write
+    // next (null before allocation).
+    float* nextBlock(int o, int v) {
+        float* b = buffers[o][v];
+        if (!b) return nullptr;
+        for (int32_t i = 0; i < history; ++i) b[i] = b[block + i];
+        return b + history;
+    }
+
+    // Some voice slot takes output o.
+    bool taken(int o) const {
+        for (int v = 0; v < kVoiceSlots; ++v)
+            if (counts[o][v] > 0) return true;
+        return false;
+    }
+
     SignalPort* take(int o, int v) {
         ++counts[o][v];
         ++connectionTotal;

@@ -1,7 +1,16 @@
 #pragma once
-// Noise source: two white and two pink streams per voice and a low-pass and a high-pass noise
-// whose filters take an input each.
-// Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
+// Noise source: per voice slot two independent white noises, a pink noise from each, and two
+// utility one-pole filters with inputs of their own.
+//
+//   white:     the logistic map x <- 4r x (1 - x) (r just below 1, own seed and r per voice and
+//              stream), out = 2x - 1: uniform in phase, so mean 0 and RMS 1/sqrt(2), with no
+//              correlation from one sample to the next;
+//   pink:      white through a sum of seven one-pole sections (Kellet's refined filter), -3 dB
+//              per octave, scaled by 1/4;
+//   low-pass:  y <- x - (x - y) c,                  c = (2f/sr - 1)^2, f in 0..sr/2;
+//   high-pass: y <- (y + x - xPrevious) c,          the same c from its own frequency.
+// The filter coefficients glide towards their targets once per block (5 ms time constant).
+// Only sounding voices and taken outputs are computed; a silent voice keeps its last block.
 #include <cstdint>
 
 #include "engine/modules/selector_jacks.h"
@@ -13,11 +22,16 @@ struct NoiseSettings {
     int32_t voiceCount = 0;
     int32_t voice = 0;
     int32_t voiceState = 0;
-    float lowPassFrequency = 0;
-    float highPassFrequency = 0;
+    float lowPassFrequency = 0;   // Hz
+    float highPassFrequency = 0;  // Hz
     int32_t blockSize = 0;
     int32_t history = 0;
 };
+
+// Module-local command codes.
+inline constexpr int32_t kNoiseCodeVoiceCount = 36;  // voices <- settings.voiceCount
+inline constexpr int32_t kNoiseCodeVoiceState = 38;  // state of settings.voice
+inline constexpr int32_t kNoiseCodeFilters = 39;     // the two filter frequencies
 
 // Selectors of the outputs (in port order) and of the input slots, as the router passes them.
 inline constexpr int32_t kNoiseOutputSelectors[6] = {3, 5, 4, 6, 8, 7};
@@ -27,17 +41,42 @@ class NoiseModule : public SelectorJacks<6, 2, kNoiseOutputSelectors, kNoiseInpu
 public:
     static constexpr int32_t kPortWhite0 = 3, kPortPink0 = 5, kPortWhite1 = 4, kPortPink1 = 6, kPortLowPass = 8, kPortHighPass = 7;
     static constexpr int32_t kSlotHighPassInput = 1, kSlotLowPassInput = 2;
-    static constexpr int32_t kInitCode = 36;
+    static constexpr int32_t kInitCode = kNoiseCodeVoiceCount;
+    static constexpr int kPinkSections = 7;
+    static constexpr float kCoefficientGlideMs = 5.0f;
 
+    // 0, or 1 after freeing everything when an allocation fails.
     int32_t init(const NoiseSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr) { sampleRate_ = sr; }
+    // Keeps both filter frequencies in Hz: their coefficients are recomputed at the new rate.
+    void setSampleRate(float sr);
     void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const NoiseSettings& s, int32_t localCode);
 
+    float lowPassTarget() const { return lowPass_.target; }
+    float highPassTarget() const { return highPass_.target; }
+
 private:
-    NoiseSettings settings_;
+    struct Coefficient {
+        float hz = 0;
+        float value = 1.0f;
+        float target = 1.0f;
+    };
+    void computeTargets();
+    void runWhite(int stream, int32_t v, float* out, int32_t n);
+    void runPink(int stream, int32_t v, const float* white, float* out, int32_t n);
+    void runLowPass(int32_t v, const float* in, float* out, int32_t n);
+    void runHighPass(int32_t v, const float* in, float* out, int32_t n);
+
     float sampleRate_ = 0;
+    float coefficientGlide_ = 1.0f;
+    Coefficient lowPass_, highPass_;
+    double white_[2][kVoiceSlots] = {};
+    double chaos_[2][kVoiceSlots] = {};
+    double pink_[2][kPinkSections][kVoiceSlots] = {};
+    double lowPassState_[kVoiceSlots] = {};
+    double highPassState_[kVoiceSlots] = {};
+    double highPassInput_[kVoiceSlots] = {};
 };
 
 }  // namespace ostinar

@@ -78,6 +78,11 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.ringModSettings.voice = v;
         e.ringModSettings.selector = kVoiceSounding;
         e.ringMod.handleMessage(e.ringModSettings, kRingModCodeVoiceState);
+        e.noiseSettings.voice = e.sampleHoldSettings.voice = e.lfoSettings.voice = v;
+        e.noiseSettings.voiceState = e.sampleHoldSettings.voiceState = e.lfoSettings.voiceState = kVoiceSounding;
+        e.noise.handleMessage(e.noiseSettings, kNoiseCodeVoiceState);
+        for (auto& m : e.sampleHolds) m.handleMessage(e.sampleHoldSettings, kSampleHoldCodeVoiceState);
+        for (auto& m : e.lfos) m.handleMessage(e.lfoSettings, 3);
     }
     // The ring modulator oversampled, at full depth.
     e.ringModSettings.frequency = 440.0f;

@@ -208,6 +208,11 @@ enum class ModuleCode : int32_t {
     FormantVowel = 137,
 };
 
+// The code `index` places after `first`, for a run of codes of numbered units (EnvelopeAux1..6).
+constexpr ModuleCode nthModuleCode(ModuleCode first, int32_t index) {
+    return static_cast<ModuleCode>(static_cast<int32_t>(first) + index);
+}
+
 inline constexpr int32_t kFirstModuleCode = 1;
 inline constexpr int32_t kLastModuleCode = 137;
 

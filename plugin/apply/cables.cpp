@@ -10,6 +10,7 @@
 #include "engine/jack_names.h"
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/params/float_to_int.h"
+#include "plugin/params/parameter_names.h"
 #include "plugin/params/program_record.h"
 
 namespace ostinar {
@@ -92,8 +93,8 @@ bool ParameterApplier::isLfo2Patched() const {
 int32_t ParameterApplier::findFreeMixerChannel() const {
   for (int32_t k = 0; k < kNoFreeMixerChannel; ++k) {
     if (isOutputPatched(kFirstMixerOutput + static_cast<float>(k))) continue;
-    if (k != 0 && !(stored(525 + k) >= 0.5f)) continue;
-    if (!(stored(526 + k) >= 0.5f)) continue;
+    if (k != 0 && !(stored(param::LINK_SUPERMIXE(k + 1)) >= 0.5f)) continue;
+    if (!(stored(param::LINK_SUPERMIXE(k + 2)) >= 0.5f)) continue;
     return k;
   }
   return kNoFreeMixerChannel;

@@ -3,6 +3,7 @@
 #include "plugin/apply/value_reading.h"
 #include "plugin/params/float_to_int.h"
 #include "plugin/params/fx_settings.h"
+#include "plugin/params/parameter_names.h"
 #include "plugin/params/program_record.h"
 
 namespace ostinar {
@@ -10,24 +11,22 @@ namespace {
 
 // Member ids of a composite control at offset 0..14, for oscillator n (1..9).
 ParameterId compositeMember(int offset, int n) {
-  const ParameterId base = 61 + 11 * (n - 1);
-  const ParameterId cables = 588 + 8 * (n - 1);
   switch (offset) {
-    case 0: return 493 + 3 * n;   // keyboard choice
-    case 1: return 494 + 3 * n;   // sequencer choice
-    case 2: return base + 2;      // frequency
-    case 3: return 495 + 3 * n;   // interval mode
-    case 4: return base;          // width
-    case 5: return cables + 5;    // PWM 1 input
-    case 6: return cables + 6;    // PWM 2 input
-    case 7: return cables;        // FM 1 input
-    case 8: return cables + 1;    // FM 2 input
-    case 9: return cables + 2;    // FM 3 input
-    case 10: return base + 4;     // FM 1 amount
-    case 11: return base + 5;
-    case 12: return base + 6;
-    case 13: return base + 9;     // PWM 1 amount
-    default: return base + 10;    // PWM 2 amount
+    case 0: return param::CHOIX_KEYB_OSC(n);
+    case 1: return param::CHOIX_SEQ_OSC(n);
+    case 2: return param::FREQ_OSC(n);
+    case 3: return param::RANGE_ACCORD_OSC(n);
+    case 4: return param::WIDTH_OSC(n);
+    case 5: return param::IN_PWM1_OSC(n);
+    case 6: return param::IN_PWM2_OSC(n);
+    case 7: return param::IN_FM1_OSC(n);
+    case 8: return param::IN_FM2_OSC(n);
+    case 9: return param::IN_FM3_OSC(n);
+    case 10: return param::AMOUNT_FM1_OSC(n);
+    case 11: return param::AMOUNT_FM2_OSC(n);
+    case 12: return param::AMOUNT_FM3_OSC(n);
+    case 13: return param::AMOUNT_PWM1_OSC(n);
+    default: return param::AMOUNT_PWM2_OSC(n);
   }
 }
 
@@ -47,7 +46,7 @@ float ParameterApplier::stored(ParameterId id) const { return boundedStoredValue
 
 void ParameterApplier::store(ParameterId id, float value) { record_.setValue(id, value); }
 
-void ParameterApplier::send(int32_t code) { engine_.dispatch(message_, static_cast<ModuleCode>(code)); }
+void ParameterApplier::send(ModuleCode code) { engine_.dispatch(message_, code); }
 
 bool ParameterApplier::writeTempoSync(ParameterId syncSwitch) {
   const bool on = stored(syncSwitch) < 0.5f;
@@ -105,7 +104,7 @@ void ParameterApplier::applyStored(ParameterId id, GroupRef ref) {
     // (frequencies, then gains, then resonances) before the id itself.
     for (int part = 0; part < 3; ++part)
       for (int band = 0; band < 4; ++band) {
-        const ParameterId bandId = 318 + 3 * band + part;
+        const ParameterId bandId = param::FORMANT_FREQ(band + 1) + part;
         host_.notifyEditor(bandId, stored(bandId));
       }
   }
@@ -194,22 +193,22 @@ bool ParameterApplier::applySequencerButton(ParameterId id, int index) {
   }
   {
     EngineLockGuard guard(commandLock_);
-    if (id == 358) {
-      send(87);
-    } else if (id == 359) {
-      send(88);
-    } else if (id <= 370) {
-      message_.seqIndex = id - 368;
-      send(90);
+    if (id == param::ON_LFO_SEQUENCEUR) {
+      send(ModuleCode::SequencerRun);
+    } else if (id == param::OFF_LFO_SEQUENCEUR) {
+      send(ModuleCode::SequencerStop);
+    } else if (id <= param::SET_LIGNE3_SEQUENCEUR) {
+      message_.seqIndex = id - param::SET_LIGNE1_SEQUENCEUR;
+      send(ModuleCode::SequencerRow);
     } else {
-      message_.seqIndex = id - 371;
+      message_.seqIndex = id - param::SET_PAS1_SEQUENCEUR;
       // The step command also offers a row change; 3 is no row, so a step
       // button moves the step and leaves the row played by output 4 alone.
       message_.channelIndex = 3;
-      send(89);
+      send(ModuleCode::SequencerStepAndRow);
     }
   }
-  if (id != 358) store(id, 1.0f);
+  if (id != param::ON_LFO_SEQUENCEUR) store(id, 1.0f);
   return true;
 }
 
@@ -231,8 +230,8 @@ void ParameterApplier::applyChorusSettings() {
   message_.modFxStereo = s.stereo;
   message_.wetDb = s.wetDb;
   message_.dryDb = s.dryDb;
-  send(81);
-  send(82);
+  send(ModuleCode::Chorus1);
+  send(ModuleCode::Chorus2);
 }
 
 void ParameterApplier::applyPhaserSettings() {
@@ -245,8 +244,8 @@ void ParameterApplier::applyPhaserSettings() {
   message_.modFxRate = s.rateHz;
   message_.modFxStereo = s.stereo;
   message_.filterResonance = s.resonance;
-  send(131);
-  send(132);
+  send(ModuleCode::Phaser1);
+  send(ModuleCode::Phaser2);
 }
 
 }  // namespace ostinar

@@ -92,7 +92,7 @@ class ParameterApplier {
  private:
   float stored(ParameterId id) const;
   void store(ParameterId id, float value);
-  void send(int32_t code);
+  void send(ModuleCode code);
   // Tempo cells of a module whose sync switch is on below one half: the host
   // tempo when on, else 120 and no sync. Returns whether sync is on.
   bool writeTempoSync(ParameterId syncSwitch);

@@ -3,7 +3,9 @@
 // ids 0..343, the filter-bank reset command 814 and the composite controls of the
 // three oscillator drivers.
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace ostinar {
 
@@ -30,6 +32,22 @@ inline constexpr ParameterId kChorusWet = 287;
 // First id of each oscillator driver's group of fifteen composite controls.
 inline constexpr ParameterId kDriverControlBase[3] = {930, 972, 1014};
 inline constexpr int kDriverControlCount = 15;
+
+// No parameter: every look-up refuses it.
+inline constexpr ParameterId kNoParameter = -1;
+
+// Not constexpr: reached while evaluating a constant, it stops the compilation.
+inline void familyNumberOutOfRange() {}
+
+// Member n of a family whose numbers run from `first` up, with the members' ids in number order.
+template <std::size_t Count>
+constexpr ParameterId familyMember(int n, int first, const ParameterId (&ids)[Count]) {
+  if (n < first || n - first >= static_cast<int>(Count)) {
+    if (std::is_constant_evaluated()) familyNumberOutOfRange();
+    return kNoParameter;
+  }
+  return ids[n - first];
+}
 
 constexpr bool isStoredParameter(ParameterId id) noexcept {
   return static_cast<uint32_t>(id) < static_cast<uint32_t>(kStoredParameterCount);

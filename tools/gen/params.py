@@ -8,6 +8,10 @@ long-name list, and writes:
   plugin/params/parameter_table_data.cpp   one row per stored id 0..798 and
                                            the name index sorted for lookup
   plugin/params/long_names_data.cpp        long names of ids 0..1028
+  plugin/params/parameter_names.h          a constant per internal name, and
+                                           for every family of names that
+                                           differ only in their last number a
+                                           function of that number
 
 Usage: tools/gen/params.py [DOCS_DIR]
 DOCS_DIR defaults to ../shared/spec next to the repository.
@@ -254,6 +258,54 @@ def write_long_names(names, out):
     out.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
+def families(rows):
+    """Name without its last number (and the underscore before a trailing one)
+    -> [(number, id)], for every name sharing that form with others."""
+    found = {}
+    for pid, r in rows.items():
+        key = r["key"]
+        numbers = list(re.finditer(r"\d+", key or ""))
+        if not numbers:
+            continue
+        last = numbers[-1]
+        name = (key[:last.start()].rstrip("_") if last.end() == len(key)
+                else key[:last.start()] + key[last.end():])
+        found.setdefault(name, []).append((int(last.group()), pid))
+    keys = {r["key"] for r in rows.values()}
+    out = {}
+    for name, members in sorted(found.items()):
+        if len(members) < 2:
+            continue
+        members.sort()
+        numbers = [n for n, _ in members]
+        if numbers != list(range(numbers[0], numbers[0] + len(numbers))):
+            fail(f"family {name} skips a number: {numbers}")
+        if name in keys:
+            fail(f"family {name} has the name of a key")
+        out[name] = members
+    return out
+
+
+def write_names(rows, out):
+    lines = [HEADER.rstrip("\n"), "#pragma once",
+             "// Parameter ids by internal name. A family function gives the member of number n;",
+             "// a number outside the family does not compile where n is a constant and gives",
+             "// kNoParameter at run time.", "",
+             '#include "plugin/params/parameter_ids.h"', "", "namespace ostinar::param {", ""]
+    for pid in range(STORED_COUNT):
+        key = rows[pid]["key"]
+        if key:
+            lines.append(f"inline constexpr ParameterId {key} = {pid};")
+    lines.append("")
+    for name, members in families(rows).items():
+        ids = [pid for _, pid in members]
+        first = members[0][0]
+        lines.append(f"constexpr ParameterId {name}(int n) {{ return familyMember(n, {first}, {{{', '.join(map(str, ids))}}}); }}")
+    lines.append("")
+    lines.append("}  // namespace ostinar::param")
+    out.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+
 def main():
     docs = Path(sys.argv[1]) if len(sys.argv) > 1 else DEFAULT_DOCS
     rows = parse_table(section(docs, "piece-01.md", "Parameter table"))
@@ -262,6 +314,7 @@ def main():
     long_names = parse_long_names(section(docs, "piece-01.md", "Parameter long names and display texts"))
     n_index, n_free = write_table(rows, OUT_DIR / "parameter_table_data.cpp")
     write_long_names(long_names, OUT_DIR / "long_names_data.cpp")
+    write_names(rows, OUT_DIR / "parameter_names.h")
     print(f"{len(rows)} ids, {n_index} internal names, {n_free} free slots, "
           f"{len(long_names)} long names")
 

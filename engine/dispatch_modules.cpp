@@ -140,7 +140,7 @@ void delay(SynthEngine& e, ModuleMessage& m, int32_t bus) {
     s.wetDb = m.wetDb;
     // The second delay has no dry control: it keeps the dry level the first one last set.
     if (bus == 0) s.dryDb = m.dryDb;
-    e.delays[bus].handleMessage(s, 22);
+    e.delays[bus].handleMessage(s, kDelayCodeSettings);
     e.delayOn[bus] = m.busSwitch;
 }
 

@@ -9,7 +9,9 @@
 //   - Every command (dispatch) and every cable change (connect, unplugInput) holds it for that one
 //     call only. A preset load is many such calls and never holds it across the whole load, so the
 //     audio thread is never starved by one.
-//   - Nothing inside the lock allocates, does I/O or waits on anything else.
+//   - Nothing inside the lock allocates, does I/O or waits on anything else, with one exception:
+//     a sample-rate change above 96 kHz grows the delay lines; the plug-in holds its audio
+//     callbacks off while it sends that command.
 //   - The lock is not re-entrant: code that runs under it calls the unlocked engine operations,
 //     never another locking entry point.
 //   - prepare, freeBuffers and teardown take no lock: the plug-in keeps the audio callback away

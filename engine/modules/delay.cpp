@@ -1,17 +1,46 @@
 #include "engine/modules/delay.h"
 
+#include <cmath>
+
+#include "engine/dsp/effect_levels.h"
+#include "engine/dsp/one_pole.h"
+
 namespace ostinar {
+
+namespace {
+
+constexpr float kMsPerMinute = 60000.0f;
+
+// A beat multiplier n >= 0 gives n beats, n < 0 a beat divided by |n|.
+float beatTimeMs(float tempo, int32_t multiplier) {
+    const float beat = kMsPerMinute / tempo;
+    if (multiplier >= 0) return beat * static_cast<float>(multiplier);
+    return beat / std::fabs(static_cast<float>(multiplier));
+}
+
+}  // namespace
 
 int32_t DelayEffect::init(int32_t sampleRate) {
     sampleRate_ = sampleRate == 0 ? 44100.0f : static_cast<float>(sampleRate);
+    smoothCoef_ = onePoleCoefficient(sampleRate_ * kGlideSeconds);
+    wetTarget_ = wet_ = 1.0f;
+    dryTarget_ = dry_ = 0.0f;
     int32_t failed = 0;
-    for (auto& l : lines_) failed |= l.configure(sampleRate_, kMaxTimeMs);
+    for (auto& l : lines_) {
+        failed |= l.configure(sampleRate_, kMaxTimeMs);
+        l.handleMessage(lineCommand_, kDelayLineCodeMode);
+    }
+    for (int s = 0; s < 2; ++s) {
+        feedback_[s] = cross_[s] = feedbackTarget_[s] = crossTarget_[s] = 1.0f;
+        timeTarget_[s] = time_[s] = 1000.0f;
+    }
     if (failed) freeBuffers();
     return failed;
 }
 
 void DelayEffect::setSampleRate(float sr) {
     sampleRate_ = sr;
+    smoothCoef_ = onePoleCoefficient(sr * kGlideSeconds);
     for (auto& l : lines_) l.setSampleRate(sr);
 }
 
@@ -23,16 +52,74 @@ void DelayEffect::clear() {
     for (auto& l : lines_) l.clear();
 }
 
-void DelayEffect::process(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        outL[i] = inL[i];
-        outR[i] = inR[i];
+int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
+    if (code != kDelayCodeSettings) return 0;
+    dryTarget_ = gainFromDb(s.dryDb);
+    wetTarget_ = gainFromDb(s.wetDb);
+    const float feedbackDb[2] = {s.feedbackLeftDb, s.feedbackRightDb};
+    const float crossDb[2] = {s.crossIntoLeftDb, s.crossIntoRightDb};
+    float times[2] = {s.timeLeftMs, s.timeRightMs};
+    const int32_t multipliers[2] = {s.beatMultiplierLeft, s.beatMultiplierRight};
+    for (int side = 0; side < 2; ++side) {
+        float feedback = gainFromDb(feedbackDb[side]);
+        if (feedback > kMaxFeedback) feedback = kMaxFeedback;
+        float cross = gainFromDb(crossDb[side]);
+        if (feedback + cross > kMaxFeedback) cross = kMaxFeedback - feedback;
+        feedbackTarget_[side] = feedback;
+        crossTarget_[side] = cross;
+        if (s.tempoSync != 0 && s.tempo != 0.0f) times[side] = beatTimeMs(s.tempo, multipliers[side]);
+        // Not a number, or longer than the lines: the longest time.
+        timeTarget_[side] = times[side] <= kMaxTimeMs ? times[side] : kMaxTimeMs;
     }
+    return 0;
 }
 
-int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
-    if (code == 22) settings_ = s;
-    return 0;
+void DelayEffect::process(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
+    float gains[6] = {feedback_[0], feedback_[1], cross_[0], cross_[1], wet_, dry_};
+    const float targets[6] = {feedbackTarget_[0], feedbackTarget_[1], crossTarget_[0],
+                              crossTarget_[1], wetTarget_, dryTarget_};
+    bool gliding = false;
+    for (int g = 0; g < 6; ++g) gliding |= std::fabs(gains[g] - targets[g]) > kGainSettled;
+    if (!gliding)
+        for (int g = 0; g < 6; ++g) gains[g] = targets[g];
+    float& fbL = gains[0];
+    float& fbR = gains[1];
+    float& crossL = gains[2];
+    float& crossR = gains[3];
+    float& wet = gains[4];
+    float& dry = gains[5];
+    double timeL = time_[0], timeR = time_[1];
+    const double targetL = timeTarget_[0], targetR = timeTarget_[1];
+    const float c = smoothCoef_;
+    DelayLine& left = lines_[0];
+    DelayLine& right = lines_[1];
+    for (int32_t i = 0; i < count; ++i) {
+        if (gliding)
+            for (int g = 0; g < 6; ++g) gains[g] = glideToward(gains[g], targets[g], c);
+        timeL += (targetL - timeL) * kTimeGlidePerSample;
+        timeR += (targetR - timeR) * kTimeGlidePerSample;
+        const float dL = left.read(static_cast<float>(timeL));
+        const float dR = right.read(static_cast<float>(timeR));
+        const float xL = inL[i], xR = inR[i];
+        float intoL = dL * fbL + xL;
+        intoL += kTinyGuard;
+        intoL -= kTinyGuard;
+        float intoR = dR * fbR + xR;
+        intoR += kTinyGuard;
+        intoR -= kTinyGuard;
+        left.write(intoL + dR * crossL);
+        right.write(intoR + dL * crossR);
+        outL[i] = xL * dry + dL * wet;
+        outR[i] = xR * dry + dR * wet;
+    }
+    feedback_[0] = fbL;
+    feedback_[1] = fbR;
+    cross_[0] = crossL;
+    cross_[1] = crossR;
+    wet_ = wet;
+    dry_ = dry;
+    time_[0] = timeL;
+    time_[1] = timeR;
 }
 
 }  // namespace ostinar

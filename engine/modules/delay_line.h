@@ -1,44 +1,125 @@
 #pragma once
-// Circular delay memory shared by the stereo delay and the chorus. The buffer holds two copies of
-// the newest `capacity` samples (the write position and its mirror), so a read never wraps.
+// Single-channel delay memory shared by the stereo delay and the chorus: written one sample at a
+// time, read at a fractional delay in milliseconds.
+//
+// Every sample is stored twice, `capacity` floats apart (the write position and its mirror), so a
+// read of up to capacity - 1 samples back never wraps. The ring holds exactly what the longest
+// delay needs at the current rate, so clearing it costs only that; the buffer behind it is
+// allocated for 96 kHz at least and grows when a higher rate needs more. Reads are bounded to the
+// ring, whatever delay is asked for.
+//
+// Interpolation modes: linear; a first-order allpass; nearest-newer sample; and the one both
+// effects use, a quadratic B-spline whose weights are negated (they sum to -1): the delayed signal
+// comes back inverted and half a sample later than asked, which is part of the effects' sound.
 #include <cstdint>
 
 namespace ostinar {
 
+inline constexpr int32_t kDelayLineCodeMode = 2;
+
+inline constexpr int32_t kDelayLineModeLinear = 1;
+inline constexpr int32_t kDelayLineModeAllpass = 2;
+inline constexpr int32_t kDelayLineModeInvertedSpline = 4;
+inline constexpr int32_t kDelayLineModeNewer = 5;
+
+struct DelayLineCommand {
+    int32_t unused = 0;
+    int32_t mode = kDelayLineModeInvertedSpline;
+};
+
 class DelayLine {
 public:
-    static constexpr float kSamplesPerMsCapacity = 96.0f;  // room for 96 kHz
-    static constexpr int32_t kDefaultMode = 4;
+    // The buffer is sized for at least this rate, so common rate changes never reallocate.
+    static constexpr float kAllocatedRateHz = 96000.0f;
+    // A read touches three neighbouring samples.
+    static constexpr int32_t kReadSpan = 3;
 
-    // Stores the rate, sizes the line for maxMs at up to 96 kHz and allocates it (zeroed).
-    // Returns 0, or 1 when the allocation fails.
+    DelayLine() = default;
+    DelayLine(const DelayLine&) = delete;
+    DelayLine& operator=(const DelayLine&) = delete;
+    ~DelayLine() { free(); }
+
+    // Sizes the line for maxMs at this rate (the buffer for at least 96 kHz) and allocates it,
+    // zeroed. Returns 0, or 1 when the allocation fails.
     int32_t configure(float sampleRate, float maxMs);
-    // Allocates only when no buffer is held.
-    int32_t allocate();
-    void setSampleRate(float sr);
-    void write(float x);
+    // Resizes the ring for the new rate and clears it; grows the buffer when the rate needs more
+    // than it holds (callers keep the render away). When growing fails the old buffer stays and
+    // the longest delay is what it holds; returns 1 then, else 0.
+    int32_t setSampleRate(float sr);
+    int32_t handleMessage(const DelayLineCommand& command, int32_t code);
+    // Zeroes the part of the buffer the ring uses.
     void clear();
     void free();
 
+    inline void write(float x);
+    inline float read(float ms);
+
     int32_t capacity() const { return capacity_; }
-    int32_t length() const { return length_; }
+    int32_t allocatedCapacity() const { return allocated_; }
     bool allocated() const { return samples_ != nullptr; }
-    float msToSamples() const { return msToSamples_; }
     int32_t mode() const { return mode_; }
-    void setMode(int32_t mode) { mode_ = mode; }
-    // Sample written `age` writes ago (0 = newest), age < capacity.
-    float tap(int32_t age) const { return samples_[newest_ - age]; }
+    // The longest delay a read reaches at the current rate.
+    float longestDelayMs() const { return msToSamples_ > 0.0f ? maxReadSamples_ / msToSamples_ : 0.0f; }
 
 private:
+    int32_t capacityFor(float sampleRate) const;
+    void useRing(int32_t capacity);
+
     float* samples_ = nullptr;
+    int32_t capacity_ = 0;   // ring in use, samples
+    int32_t allocated_ = 0;  // ring the buffer could hold
+    int32_t length_ = 0;     // 2 x capacity_
+    int32_t newest_ = 0;
+    int32_t write_ = 0;
+    int32_t mirror_ = 0;
     float sampleRate_ = 0;
     float msToSamples_ = 0;
-    int32_t capacity_ = 0;
-    int32_t length_ = 0;
-    int32_t write_ = 0;
-    int32_t newest_ = 0;
-    int32_t mirror_ = 0;
-    int32_t mode_ = kDefaultMode;
+    float maxMs_ = 0;
+    float maxReadSamples_ = 0;
+    float allpassMemory_ = 0;
+    int32_t mode_ = kDelayLineModeInvertedSpline;
 };
+
+inline void DelayLine::write(float x) {
+    if (!samples_) return;
+    samples_[write_] = x;
+    samples_[mirror_] = x;
+    ++mirror_;
+    newest_ = write_;
+    ++write_;
+    if (write_ >= length_) {
+        write_ = capacity_;
+        mirror_ = 0;
+    }
+}
+
+inline float DelayLine::read(float ms) {
+    if (!samples_) return 0.0f;
+    float d = ms * msToSamples_;
+    if (!(d >= 0.0f)) d = 0.0f;  // negative or NaN
+    if (d > maxReadSamples_) d = maxReadSamples_;
+    const auto i = static_cast<int32_t>(d);
+    const float f = d - static_cast<float>(i);
+    const float* p = samples_ + (newest_ - i);
+    const float p0 = p[0], p1 = p[-1];
+    switch (mode_) {
+        case kDelayLineModeAllpass: {
+            const float r = (1.0f - f) * (p0 - allpassMemory_) + p1;
+            allpassMemory_ = r;
+            return r;
+        }
+        case kDelayLineModeInvertedSpline: {
+            const float p2 = p[-2];
+            const float g = 1.0f - f;
+            const float c0 = -0.5f * g * g;
+            const double fd = f;
+            const double c1 = 1.5 * fd * fd - 0.5 * (fd + 1.0) * (fd + 1.0);
+            const double c2 = -0.5 * fd * fd;
+            return static_cast<float>(c0 * p0 + c1 * p1 + c2 * p2);
+        }
+        case kDelayLineModeNewer: return p0;
+        default: return (1.0f - f) * p0 + f * p1;
+    }
+}
 
 }  // namespace ostinar

@@ -34,7 +34,15 @@ TEST(RenderAllocation, PullsAndPushesNeverAllocate) {
     rig.connect(85, 9);    // aftertouch into oscillator 2 FM 2
     rig.connect(83, 10);   // mod wheel into oscillator 2 FM 3
     rig.connect(117, 11);  // pad 1 X into oscillator 2 FM 4
-    for (int32_t k = 0; k < kBusCount; ++k) rig->filterBankOn[k] = rig->modEffectOn[k] = rig->delayOn[k] = 1;
+    for (int32_t k = 0; k < kBusCount; ++k) rig->filterBankOn[k] = rig->modEffectOn[k] = 1;
+    // The delays switched on by their command, with the dry signal passing beside the echoes.
+    ModuleMessage& m = rig.message();
+    m.delayTime1 = m.delayTime2 = 30.0f;
+    m.delayLevel1 = m.delayLevel2 = m.delayCross1 = m.delayCross2 = -6.0f;
+    m.wetDb = m.dryDb = 0.0f;
+    m.busSwitch = 1;
+    rig->dispatch(m, ModuleCode::Delay1);
+    rig->dispatch(m, ModuleCode::Delay2);
     referenceTone(rig, true);
     rig.message().voiceCount = 32;
     rig->dispatch(rig.message(), ModuleCode::VoiceCount);

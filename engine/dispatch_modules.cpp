@@ -154,7 +154,7 @@ void chorus(SynthEngine& e, ModuleMessage& m, int32_t bus) {
     s.delayMs = m.modFxCentre;
     s.wetDb = m.wetDb;
     s.dryDb = m.dryDb;
-    e.choruses[bus].handleMessage(s, 25);
+    e.choruses[bus].handleMessage(s, kChorusCodeSettings);
 }
 
 void phaser(SynthEngine& e, ModuleMessage& m, int32_t bus) {

@@ -1,7 +1,7 @@
 #include "engine/modules/chorus.h"
 
 #include "engine/dsp/effect_levels.h"
-#include "engine/dsp/glide.h"
+#include "engine/dsp/one_pole.h"
 
 namespace ostinar {
 
@@ -16,7 +16,7 @@ int32_t ChorusEffect::init(const ChorusSettings& config) {
     sampleRate_ = config.sampleRate;
     wetTarget_ = wet_ = 1.0f;
     dryTarget_ = dry_ = 0.0f;
-    smoothCoef_ = smoothingFactor(sampleRate_, kGlideSeconds);
+    smoothCoef_ = onePoleCoefficient(sampleRate_ * kGlideSeconds);
     int32_t failed = 0;
     for (auto& l : lines_) {
         failed |= l.configure(sampleRate_, kMaxTimeMs);
@@ -40,7 +40,7 @@ int32_t ChorusEffect::init(const ChorusSettings& config) {
 
 void ChorusEffect::setSampleRate(float sr) {
     sampleRate_ = sr;
-    smoothCoef_ = smoothingFactor(sr, kGlideSeconds);
+    smoothCoef_ = onePoleCoefficient(sr * kGlideSeconds);
     for (auto& l : lines_) l.setSampleRate(sr);
     for (auto& m : modulators_) m.setSampleRate(sr);
 }
@@ -84,11 +84,11 @@ void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count
     ChorusModulator& cm = modulators_[kC];
     ChorusModulator& d = modulators_[kSpread];
     for (int32_t i = 0; i < count; ++i) {
-        dry = glideToward(dry, dryTarget_, c);
-        wet = glideToward(wet, wetTarget_, c);
-        depth = glideToward(depth, depthTarget_, c);
-        spread = glideToward(spread, spreadTarget_, c);
-        delay = glideToward(delay, delayTarget_, c);
+        dry = glideStep(dry, dryTarget_, c);
+        wet = glideStep(wet, wetTarget_, c);
+        depth = glideStep(depth, depthTarget_, c);
+        spread = glideStep(spread, spreadTarget_, c);
+        delay = glideStep(delay, delayTarget_, c);
         float x = input[i];
         if (static_cast<double>(x) > -kSilence && static_cast<double>(x) < kSilence) {
             x = 0.0f;

@@ -101,14 +101,8 @@ void DelayEffect::process(const float* inL, const float* inR, float* outL, float
         const float dL = left.read(static_cast<float>(timeL));
         const float dR = right.read(static_cast<float>(timeR));
         const float xL = inL[i], xR = inR[i];
-        float intoL = dL * fbL + xL;
-        intoL += kTinyGuard;
-        intoL -= kTinyGuard;
-        float intoR = dR * fbR + xR;
-        intoR += kTinyGuard;
-        intoR -= kTinyGuard;
-        left.write(intoL + dR * crossL);
-        right.write(intoR + dL * crossR);
+        left.write(flushTiny(dL * fbL + xL) + dR * crossL);
+        right.write(flushTiny(dR * fbR + xR) + dL * crossR);
         outL[i] = xL * dry + dL * wet;
         outR[i] = xR * dry + dR * wet;
     }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ source differs from what clang-format makes of it.
+# Generated tables (line 1 says so) keep their generator's layout.
+# Usage: tools/check-format.sh [--fix]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=(--dry-run -Werror)
+[ "${1:-}" = "--fix" ] && mode=(-i)
+files=()
+while IFS= read -r f; do
+  head -n 1 "$f" | grep -q '^// Generated' || files+=("$f")
+done < <(git ls-files '*.cpp' '*.h')
+clang-format "${mode[@]}" "${files[@]}"

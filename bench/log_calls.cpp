@@ -26,14 +26,12 @@ using ostinar::test::ArmedCount;
 
 constexpr int kLinesPerWriterPass = 80;
 
-void reportAllocations(benchmark::State& state, const ArmedCount& allocations)
-{
+void reportAllocations(benchmark::State& state, const ArmedCount& allocations) {
     state.counters["allocs_per_call"] =
         benchmark::Counter(double(allocations.count()), benchmark::Counter::kAvgIterations);
 }
 
-void BM_DisabledCall(benchmark::State& state)
-{
+void BM_DisabledCall(benchmark::State& state) {
     const int frames = 512;
     ArmedCount allocations;
     for (auto _ : state)
@@ -42,9 +40,8 @@ void BM_DisabledCall(benchmark::State& state)
 }
 BENCHMARK(BM_DisabledCall)->Threads(1)->Threads(8);
 
-void BM_EnabledLine(benchmark::State& state)
-{
-    const std::string message(50, 'm'); // with the line's fields, about 100 bytes
+void BM_EnabledLine(benchmark::State& state) {
+    const std::string message(50, 'm');  // with the line's fields, about 100 bytes
     const int id = 171;
     ArmedCount allocations;
     int sinceFlush = 0;
@@ -53,7 +50,7 @@ void BM_EnabledLine(benchmark::State& state)
         if (++sinceFlush == kLinesPerWriterPass) {
             state.PauseTiming();
             ostinar::test::allocation_count::armed = false;
-            CSingleton<CLog>::GetInstance()->StopThread(); // copies every slot out
+            CSingleton<CLog>::GetInstance()->StopThread();  // copies every slot out
             CSingleton<CLog>::GetInstance()->StartThread();
             ostinar::test::allocation_count::armed = true;
             sinceFlush = 0;
@@ -66,18 +63,16 @@ BENCHMARK(BM_EnabledLine)->Threads(1)->Threads(8)->UseRealTime();
 
 // log.conf in a private data folder: "fakehost" on, "process" off, the
 // output into /dev/null so the console stays readable.
-void prepareDataFolder()
-{
+void prepareDataFolder() {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "ostinar-bench-log";
     std::filesystem::create_directories(data / "Corvane");
     std::ofstream(data / "Corvane" / "log.conf") << "OutputFile /dev/null\nfakehost info\n";
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     prepareDataFolder();
     // The engine sends standard output into its file; the report keeps the console.
     std::ostream console(std::cout.rdbuf());

@@ -69,7 +69,8 @@ void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
     in.expFm = in.linFm = zeros.data() + cores[0].historyLength();
     float hz[kOscillators][kVoices];
     for (int o = 0; o < kOscillators; ++o)
-        for (int v = 0; v < kVoices; ++v) hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
+        for (int v = 0; v < kVoices; ++v)
+            hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
     float out[kBlock];
     long block = 0;
     for (auto _ : state) {

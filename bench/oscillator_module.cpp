@@ -52,7 +52,8 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
     }
     float hz[kOscillators][kVoiceSlots];
     for (int o = 0; o < kOscillators; ++o)
-        for (int v = 0; v < kVoiceSlots; ++v) hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
+        for (int v = 0; v < kVoiceSlots; ++v)
+            hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
 
     ScopedFlushDenormals ftz;
     long block = 0;
@@ -82,8 +83,9 @@ BENCHMARK(BM_NineOscillatorsSawPwm)->Arg(1)->Arg(32);
 
 // Every port taken: ramp, pulse, triangle, sine, cycle positions and cycle gate.
 void BM_NineOscillatorsAllPorts(benchmark::State& state) {
-    renderNine(state, {OscillatorModule::kPortSaw, OscillatorModule::kPortSquare, OscillatorModule::kPortTriangle,
-                       OscillatorModule::kPortSine, OscillatorModule::kPortSync, OscillatorModule::kPortCycleGate});
+    renderNine(state,
+               {OscillatorModule::kPortSaw, OscillatorModule::kPortSquare, OscillatorModule::kPortTriangle,
+                OscillatorModule::kPortSine, OscillatorModule::kPortSync, OscillatorModule::kPortCycleGate});
 }
 BENCHMARK(BM_NineOscillatorsAllPorts)->Arg(32);
 

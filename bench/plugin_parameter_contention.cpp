@@ -38,102 +38,103 @@ constexpr int kHostParameters = 344;
 
 // The plug-in reads and writes its data folder: a fresh one, removed at exit.
 struct PrivateDataFolder {
-  PrivateDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostinar-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-    ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-  }
-  ~PrivateDataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
+    PrivateDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ostinar-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~PrivateDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
 };
 
 void playNote(Vst2Plugin& plugin, int note) {
-  VstMidiEvent event{};
-  event.type = kVstMidiType;
-  event.byteSize = sizeof event;
-  event.midiData[0] = static_cast<char>(0x90);
-  event.midiData[1] = static_cast<char>(note);
-  event.midiData[2] = 100;
-  VstEvents list{};
-  list.numEvents = 1;
-  list.events[0] = reinterpret_cast<VstEvent*>(&event);
-  plugin.processEvents(&list);
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof event;
+    event.midiData[0] = static_cast<char>(0x90);
+    event.midiData[1] = static_cast<char>(note);
+    event.midiData[2] = 100;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&event);
+    plugin.processEvents(&list);
 }
 
 double threadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 float jack(const char* name) { return static_cast<float>(ParameterApplier::outputJackFromName(name)); }
 
 void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
-  const bool hammer = state.range(0) != 0;
-  PrivateDataFolder folder;
-  Vst2HostCallback host;
-  Vst2Plugin plugin(OSTINAR_SO, host);
-  plugin.open();
-  plugin.setSampleRate(static_cast<float>(kRate));
-  plugin.setBlockSize(kHostBlock);
-  plugin.resume();
-  plugin.setParameter(699, jack("OUT_TRIGG_CLAVIER"));
-  plugin.setParameter(660, jack("OUT_OSC1_SAW"));
-  plugin.setParameter(5, 1.0f);
-  std::vector<float> left(kHostBlock), right(kHostBlock), inL(kHostBlock), inR(kHostBlock);
-  float* outputs[2] = {left.data(), right.data()};
-  float* inputs[2] = {inL.data(), inR.data()};
-  for (int n = 0; n < 8; ++n) playNote(plugin, 48 + 3 * n);
+    const bool hammer = state.range(0) != 0;
+    PrivateDataFolder folder;
+    Vst2HostCallback host;
+    Vst2Plugin plugin(OSTINAR_SO, host);
+    plugin.open();
+    plugin.setSampleRate(static_cast<float>(kRate));
+    plugin.setBlockSize(kHostBlock);
+    plugin.resume();
+    plugin.setParameter(699, jack("OUT_TRIGG_CLAVIER"));
+    plugin.setParameter(660, jack("OUT_OSC1_SAW"));
+    plugin.setParameter(5, 1.0f);
+    std::vector<float> left(kHostBlock), right(kHostBlock), inL(kHostBlock), inR(kHostBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    float* inputs[2] = {inL.data(), inR.data()};
+    for (int n = 0; n < 8; ++n) playNote(plugin, 48 + 3 * n);
 
-  std::atomic<bool> stop{false};
-  std::atomic<long> changes{0};
-  std::thread hammerThread;
-  if (hammer) {
-    hammerThread = std::thread([&] {
-      for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-        // Parameter 5 keeps its sustain so the chord sounds throughout.
-        const auto id = static_cast<VstInt32>(i % kHostParameters);
-        plugin.setParameter(id == 5 ? 6 : id, static_cast<float>(i % 100) * 0.01f);
-        changes.fetch_add(1, std::memory_order_relaxed);
-      }
-    });
-  }
+    std::atomic<bool> stop{false};
+    std::atomic<long> changes{0};
+    std::thread hammerThread;
+    if (hammer) {
+        hammerThread = std::thread([&] {
+            for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+                // Parameter 5 keeps its sustain so the chord sounds throughout.
+                const auto id = static_cast<VstInt32>(i % kHostParameters);
+                plugin.setParameter(id == 5 ? 6 : id, static_cast<float>(i % 100) * 0.01f);
+                changes.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    }
 
-  double worst = 0.0, total = 0.0, worstWall = 0.0;
-  long blocks = 0;
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(state.max_iterations));
-  for (auto _ : state) {
-    const double cpuStart = threadCpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    plugin.processReplacing(inputs, outputs, kHostBlock);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double seconds = threadCpuSeconds() - cpuStart;
-    state.SetIterationTime(seconds);
-    benchmark::DoNotOptimize(left.data());
-    worst = std::max(worst, seconds);
-    worstWall = std::max(worstWall, wall);
-    total += seconds;
-    times.push_back(seconds);
-    ++blocks;
-  }
-  std::sort(times.begin(), times.end());
-  const double p999 = times.empty() ? 0.0 : times[times.size() * 999 / 1000];
-  stop.store(true);
-  if (hammerThread.joinable()) hammerThread.join();
+    double worst = 0.0, total = 0.0, worstWall = 0.0;
+    long blocks = 0;
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const double cpuStart = threadCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        plugin.processReplacing(inputs, outputs, kHostBlock);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double seconds = threadCpuSeconds() - cpuStart;
+        state.SetIterationTime(seconds);
+        benchmark::DoNotOptimize(left.data());
+        worst = std::max(worst, seconds);
+        worstWall = std::max(worstWall, wall);
+        total += seconds;
+        times.push_back(seconds);
+        ++blocks;
+    }
+    std::sort(times.begin(), times.end());
+    const double p999 = times.empty() ? 0.0 : times[times.size() * 999 / 1000];
+    stop.store(true);
+    if (hammerThread.joinable()) hammerThread.join();
 
-  const double blockSeconds = kHostBlock / kRate;
-  const double mean = total / static_cast<double>(std::max(blocks, 1L));
-  state.counters["worst_block_us"] = worst * 1e6;
-  state.counters["mean_block_us"] = mean * 1e6;
-  state.counters["x_realtime_worst"] = blockSeconds / worst;
-  state.counters["x_realtime"] = blockSeconds / mean;
-  state.counters["worst_wall_us"] = worstWall * 1e6;
-  state.counters["p999_block_us"] = p999 * 1e6;
-  state.counters["parameter_changes"] = static_cast<double>(changes.load());
+    const double blockSeconds = kHostBlock / kRate;
+    const double mean = total / static_cast<double>(std::max(blocks, 1L));
+    state.counters["worst_block_us"] = worst * 1e6;
+    state.counters["mean_block_us"] = mean * 1e6;
+    state.counters["x_realtime_worst"] = blockSeconds / worst;
+    state.counters["x_realtime"] = blockSeconds / mean;
+    state.counters["worst_wall_us"] = worstWall * 1e6;
+    state.counters["p999_block_us"] = p999 * 1e6;
+    state.counters["parameter_changes"] = static_cast<double>(changes.load());
 }
 BENCHMARK(BM_RenderBlockBesideParameterChanges)
     ->ArgName("hammer")

@@ -7,7 +7,8 @@
 namespace ostinar::bench {
 
 inline void setRealtimeCounters(benchmark::State& state, double audioSeconds) {
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["cpu_percent"] = benchmark::Counter(
         audioSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

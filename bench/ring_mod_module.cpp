@@ -44,7 +44,8 @@ void ringModulate(benchmark::State& state, bool oversample) {
     ScopedFlushDenormals ftz;
     for (auto _ : state) {
         ring.process();
-        benchmark::DoNotOptimize(ring.port(RingModModule::kPortOutput, kVoiceSlots - 1)->data[kBlockSize - 1]);
+        benchmark::DoNotOptimize(
+            ring.port(RingModModule::kPortOutput, kVoiceSlots - 1)->data[kBlockSize - 1]);
     }
     ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
 }

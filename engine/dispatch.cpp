@@ -142,11 +142,15 @@ void note(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.notesPending.store(1);
     const bool poly = e.polyMode == 1;
     if (m.selector == kNoteOnSelector) {
-        if (poly) e.noteOnPoly(m);
-        else e.noteOnMono(m);
+        if (poly)
+            e.noteOnPoly(m);
+        else
+            e.noteOnMono(m);
     } else {
-        if (poly) e.noteOffPoly(m);
-        else e.noteOffMono(m);
+        if (poly)
+            e.noteOffPoly(m);
+        else
+            e.noteOffMono(m);
     }
 }
 
@@ -158,7 +162,8 @@ void playMode(SynthEngine& e, ModuleMessage& m, int32_t) {
     constexpr ModeCodes kEveryBlock{12, 129, 104, kFilterCodeEveryVoice};
     constexpr ModeCodes kSoundingOnly{13, 130, 105, kFilterCodeSoundingVoices};
     const auto tellModules = [&e](const ModeCodes& c) {
-        for (int32_t i = 0; i < kOscillatorCount; ++i) e.oscillators[i].handleMessage(e.oscillatorSettings, c.oscillator);
+        for (int32_t i = 0; i < kOscillatorCount; ++i)
+            e.oscillators[i].handleMessage(e.oscillatorSettings, c.oscillator);
         e.mixer.handleMessage(e.mixerSettings, c.mixer);
         for (auto& v : e.vcas) v.handleMessage(e.vcaSettings, c.vca);
         for (auto& f : e.filters) f.handleMessage(e.filterSettings, c.filter);
@@ -183,7 +188,8 @@ void playMode(SynthEngine& e, ModuleMessage& m, int32_t) {
             e.allVoicesEachBlock = 0;
             tellModules(kSoundingOnly);
             break;
-        default: break;
+        default:
+            break;
     }
     // Whatever the mode value: no note survives a change of play mode.
     e.sequencer.handleMessage(e.sequencerSettings, 17);
@@ -270,7 +276,8 @@ void modEffectSwitch(SynthEngine& e, ModuleMessage& m, int32_t bus) { e.modEffec
 
 void master(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.masterTune = m.amount;
-    e.masterGain = static_cast<float>(std::pow(10.0, static_cast<double>(m.level) / 20.0));  // gain = 10^(dB/20)
+    e.masterGain =
+        static_cast<float>(std::pow(10.0, static_cast<double>(m.level) / 20.0));  // gain = 10^(dB/20)
 }
 
 }  // namespace commands

@@ -63,8 +63,10 @@ void filterSequencer(SynthEngine& e, ModuleMessage& m, int32_t filter) {
 }
 
 void changeSequencerChoice(SynthEngine& e, int32_t& stored, int32_t value) {
-    if (stored == 0 && value != 0) e.sequencer.addUser();
-    else if (stored != 0 && value == 0) e.sequencer.removeUser();
+    if (stored == 0 && value != 0)
+        e.sequencer.addUser();
+    else if (stored != 0 && value == 0)
+        e.sequencer.removeUser();
     stored = value;
 }
 
@@ -214,9 +216,13 @@ void sequencerSettings(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.sequencer.handleMessage(s, 20);
 }
 
-void sequencerRun(SynthEngine& e, ModuleMessage&, int32_t) { e.sequencer.handleMessage(e.sequencerSettings, 16); }
+void sequencerRun(SynthEngine& e, ModuleMessage&, int32_t) {
+    e.sequencer.handleMessage(e.sequencerSettings, 16);
+}
 
-void sequencerStop(SynthEngine& e, ModuleMessage&, int32_t) { e.sequencer.handleMessage(e.sequencerSettings, 17); }
+void sequencerStop(SynthEngine& e, ModuleMessage&, int32_t) {
+    e.sequencer.handleMessage(e.sequencerSettings, 17);
+}
 
 void sequencerStepAndRow(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.sequencerSettings.index = m.seqIndex;

@@ -21,7 +21,8 @@ constexpr float kDriftScale = 10.0f;
 constexpr float kRangeFactor[6] = {1.0f / 1024.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 
 int32_t oscillatorCount(const SynthEngine& e) {
-    return e.oscCount < 1 ? kOscillatorCount : (e.oscCount > kOscillatorCount ? kOscillatorCount : e.oscCount);
+    return e.oscCount < 1 ? kOscillatorCount
+                          : (e.oscCount > kOscillatorCount ? kOscillatorCount : e.oscCount);
 }
 
 // The oscillator a command names: moduleIndex clamped to the oscillators that exist.
@@ -117,7 +118,8 @@ void voiceSpread(SynthEngine& e, ModuleMessage& m, int32_t) {
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
         e.spreadState = 4.0 * e.spreadParameter * e.spreadState * (1.0 - e.spreadState);
         const double x = e.spreadState;
-        e.voiceDetune[v] = 1.0f + static_cast<float>(v) * (1.0f / 32.0f) * s * 0.22f + static_cast<float>(x * 1e-4);
+        e.voiceDetune[v] =
+            1.0f + static_cast<float>(v) * (1.0f / 32.0f) * s * 0.22f + static_cast<float>(x * 1e-4);
         e.voiceBus1Gain[v] = static_cast<float>(0.5 + static_cast<double>(a) * x);
         e.voiceBus2Gain[v] = static_cast<float>(0.5 - static_cast<double>(a) * x);
     }

@@ -35,8 +35,7 @@ public:
         }
     }
     bool try_lock() noexcept {
-        return !flag_.load(std::memory_order_relaxed) &&
-               !flag_.exchange(true, std::memory_order_acquire);
+        return !flag_.load(std::memory_order_relaxed) && !flag_.exchange(true, std::memory_order_acquire);
     }
     void unlock() noexcept { flag_.store(false, std::memory_order_release); }
 

@@ -38,17 +38,17 @@ int32_t SynthEngine::prepare(const ModuleMessage& config) {
         freeBuffers();
         return 1;
     };
-    if (prepareTables() != 0) return fail();                         // 2
-    if (prepareModules() != 0) return fail();                        // 3..9
-    extFifo.prepare();                                               // 10
+    if (prepareTables() != 0) return fail();   // 2
+    if (prepareModules() != 0) return fail();  // 3..9
+    extFifo.prepare();                         // 10
     outFifo = OutputFifo{};
     outFifo.setChannels(channels);
-    if (prepareBusEffects() != 0) return fail();                     // 11
-    if (prepareRemainingModules() != 0) return fail();               // 12
-    setVoiceDefaults();                                              // 13
-    if (prepareEngineSources() != 0) return fail();                  // 14
-    setControlDefaults();                                            // 15..19
-    seedVoiceSpread();                                               // 20
+    if (prepareBusEffects() != 0) return fail();        // 11
+    if (prepareRemainingModules() != 0) return fail();  // 12
+    setVoiceDefaults();                                 // 13
+    if (prepareEngineSources() != 0) return fail();     // 14
+    setControlDefaults();                               // 15..19
+    seedVoiceSpread();                                  // 20
 
     // Every module learns the voice count the render will run, not the count of the early steps.
     tellModulesVoiceCount(activeVoices);
@@ -80,7 +80,8 @@ int32_t SynthEngine::prepareModules() {
     oscillatorSettings.exp16Table = exp16Table;
     int32_t failures = 0;
     for (int32_t i = 0; i < kOscillatorCount; ++i)
-        failures += oscillators[i].init(oscillatorSettings, kOscillatorInitCode, kPrepareSampleRateInt, i + 1);
+        failures +=
+            oscillators[i].init(oscillatorSettings, kOscillatorInitCode, kPrepareSampleRateInt, i + 1);
     if (failures) return 1;
 
     // 4.
@@ -105,7 +106,8 @@ int32_t SynthEngine::prepareModules() {
     envelopeSettings.history = historyLength;
     envelopeSettings.envelopeKind = kVcaEnvelopeKind;
     for (int32_t e = 0; e < 2; ++e)
-        if (envelopes[e].init(envelopeSettings, EnvelopeModule::kInitCode, kPrepareSampleRateInt) != 0) return 1;
+        if (envelopes[e].init(envelopeSettings, EnvelopeModule::kInitCode, kPrepareSampleRateInt) != 0)
+            return 1;
 
     // 7. Bus buffers.
     for (float** b : {&bus1Buffer, &bus2Buffer, &bus2Left, &bus2Right}) {
@@ -127,7 +129,8 @@ int32_t SynthEngine::prepareModules() {
     // 9. AUX envelopes.
     envelopeSettings.envelopeKind = kAuxEnvelopeKind;
     for (int32_t e = 2; e < kEnvelopeCount; ++e)
-        if (envelopes[e].init(envelopeSettings, EnvelopeModule::kInitCode, kPrepareSampleRateInt) != 0) return 1;
+        if (envelopes[e].init(envelopeSettings, EnvelopeModule::kInitCode, kPrepareSampleRateInt) != 0)
+            return 1;
     return 0;
 }
 
@@ -215,22 +218,27 @@ int32_t SynthEngine::prepareEngineSources() {
             case kSourcePad1X:
             case kSourcePad1Y:
             case kSourcePad2X:
-            case kSourcePad2Y: return {1, 1, kPortSignal, 0};
+            case kSourcePad2Y:
+                return {1, 1, kPortSignal, 0};
             case kSourceExternalLeft:
             case kSourceExternalRight:
             case kSourceBusLeft:
-            case kSourceBusRight: return {0, 1, kPortSignal, 0};
+            case kSourceBusRight:
+                return {0, 1, kPortSignal, 0};
             case kSourceKeyboardGate:
             case kSourceReleaseTrigger:
             case kSourceFollowTrigger1:
             case kSourceFollowTrigger2:
             case kSourceFollowTrigger3:
-            case kSourceFollowTrigger4: return {1, 0, kPortTrigger, 1};
+            case kSourceFollowTrigger4:
+                return {1, 0, kPortTrigger, 1};
             case kSourceExternalTrigger1:
             case kSourceExternalTrigger2:
             case kSourceEndTrigger1:
-            case kSourceEndTrigger2: return {1, 1, kPortTrigger, 1};
-            default: return {1, 0, kPortSignal, 1};  // keyboard follow 1..4, velocity, aftertouch
+            case kSourceEndTrigger2:
+                return {1, 1, kPortTrigger, 1};
+            default:
+                return {1, 0, kPortSignal, 1};  // keyboard follow 1..4, velocity, aftertouch
         }
     };
     bool failed = false;
@@ -255,8 +263,10 @@ int32_t SynthEngine::prepareEngineSources() {
             }
             if (!f.perVoice && v > 0) continue;
             src.buffers[v] = allocateFloats(static_cast<std::size_t>(bufferLength));
-            if (src.buffers[v]) p.data = src.buffers[v] + historyLength;
-            else failed = true;
+            if (src.buffers[v])
+                p.data = src.buffers[v] + historyLength;
+            else
+                failed = true;
         }
     }
     return failed ? 1 : 0;
@@ -321,7 +331,8 @@ void SynthEngine::computeStepTables() {
 void SynthEngine::seedVoiceSpread() {
     spreadParameter = 0.9999999;
     spreadState = 0.1;
-    const double a = static_cast<double>(0.1f), c = static_cast<double>(0.01f), d = static_cast<double>(1e-4f);
+    const double a = static_cast<double>(0.1f), c = static_cast<double>(0.01f),
+                 d = static_cast<double>(1e-4f);
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
         spreadState = 4.0 * spreadParameter * spreadState * (1.0 - spreadState);
         const double s = spreadState;

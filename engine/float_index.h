@@ -9,9 +9,12 @@ namespace ostinar {
 // Truncates toward zero and saturates to lo..hi; NaN reads as 0 (then saturated).
 inline int32_t saturatingInt(float x, int32_t lo, int32_t hi) {
     int32_t n = 0;
-    if (x >= static_cast<float>(hi)) n = hi;
-    else if (x <= static_cast<float>(lo)) n = lo;
-    else if (x == x) n = static_cast<int32_t>(x);  // inside (lo, hi): the cast is defined
+    if (x >= static_cast<float>(hi))
+        n = hi;
+    else if (x <= static_cast<float>(lo))
+        n = lo;
+    else if (x == x)
+        n = static_cast<int32_t>(x);  // inside (lo, hi): the cast is defined
     return n < lo ? lo : (n > hi ? hi : n);
 }
 

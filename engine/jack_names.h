@@ -9,7 +9,7 @@
 namespace ostinar {
 
 struct InputJackName {
-    const char* name;       // the cable parameter's internal name; null: no cable parameter
+    const char* name;        // the cable parameter's internal name; null: no cable parameter
     int32_t cableParameter;  // its parameter id, -1 when none
 };
 

@@ -35,9 +35,9 @@ enum PortKind : int32_t {
 
 // The state behind a trigger port, one per voice slot.
 struct GateRecord {
-    int32_t gate = 0;          // 1 while the gate of this voice slot is on
-    int32_t anyGate = 0;       // voice slot 0's record only: 1 while some voice's gate is on
-    int32_t retrigger = 0;     // 1 for the block in which the gate went on while on or released
+    int32_t gate = 0;       // 1 while the gate of this voice slot is on
+    int32_t anyGate = 0;    // voice slot 0's record only: 1 while some voice's gate is on
+    int32_t retrigger = 0;  // 1 for the block in which the gate went on while on or released
     int32_t reserved = 0;
     int32_t anyRetrigger = 0;  // voice slot 0's record only
     int32_t released = 0;      // set when the gate goes off
@@ -73,7 +73,7 @@ struct SignalPort {
     const float* data = nullptr;
     int32_t historyLength = 0;
     int32_t blockLength = 0;
-    void* aux = nullptr;      // GateRecord* on trigger ports, int64 positions on cycle ports
+    void* aux = nullptr;  // GateRecord* on trigger ports, int64 positions on cycle ports
     int32_t kind = kPortSignal;
     float param1 = 44100.0f;  // producer-defined; oscillator cycle ports: frequency in Hz
     float param2 = 10.0f;     // producer-defined; oscillator cycle ports: period in seconds

@@ -51,8 +51,8 @@ void SynthEngine::renderBlock(float* left, float* right) {
     }
     bus1Idle = 1;
     if (bus1On) {
-        renderBus(*this, 0, active.vca[0], {bus1Level, bus1Loud, bus1EndGate, sources[kSourceEndTrigger1]}, left,
-                  right);
+        renderBus(*this, 0, active.vca[0], {bus1Level, bus1Loud, bus1EndGate, sources[kSourceEndTrigger1]},
+                  left, right);
         bus1Idle = 0;
     } else {
         std::fill(left, left + n, 0.0f);

@@ -116,7 +116,8 @@ void renderTone(SynthEngine& e, float* tone) {
 void renderBus(SynthEngine& e, int32_t k, bool vcaRunning, EndDetector detector, float* left, float* right) {
     float* bus = k == 0 ? e.bus1Buffer : e.bus2Buffer;
     const int32_t n = e.blockSize;
-    if (vcaRunning) sumVoices(e, k == 0 ? e.vca1Out : e.vca2Out, k == 0 ? e.voiceBus1Gain : e.voiceBus2Gain, bus);
+    if (vcaRunning)
+        sumVoices(e, k == 0 ? e.vca1Out : e.vca2Out, k == 0 ? e.voiceBus1Gain : e.voiceBus2Gain, bus);
     clampBlock(bus, n);
     if (detector.trigger.connected()) detectEndOfSound(e, detector, bus);
     const bool bank = e.filterBankOn[k] != 0;
@@ -128,8 +129,10 @@ void renderBus(SynthEngine& e, int32_t k, bool vcaRunning, EndDetector detector,
     applyStereoGains(e, bus, e.busGain[2 * k] * boost, e.busGain[2 * k + 1] * boost, e.busGainNow[2 * k],
                      e.busGainNow[2 * k + 1], left, right);
     if (e.modEffectOn[k]) {
-        if (e.chorusNotPhaser == 1) e.choruses[k].process(bus, left, right, n);
-        else e.phasers[k].process(bus, left, right, n);
+        if (e.chorusNotPhaser == 1)
+            e.choruses[k].process(bus, left, right, n);
+        else
+            e.phasers[k].process(bus, left, right, n);
     }
     if (e.delayOn[k]) e.delays[k].process(left, right, left, right, n);
 }
@@ -138,7 +141,8 @@ void copyBusOutput(SynthEngine& e, EngineSourceId id, const float* block) {
     EngineSource& src = e.sources[id];
     if (!src.connected() || !src.buffers[0]) return;
     keepHistory(src.buffers[0], e.historyLength, e.blockSize);
-    std::memcpy(src.buffers[0] + e.historyLength, block, static_cast<std::size_t>(e.blockSize) * sizeof(float));
+    std::memcpy(src.buffers[0] + e.historyLength, block,
+                static_cast<std::size_t>(e.blockSize) * sizeof(float));
 }
 
 void applyMasterGain(SynthEngine& e, float* left, float* right) {

@@ -29,13 +29,14 @@ inline float sequencerFactor(const SynthEngine& e, int32_t choice) {
 void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     const int32_t state = e.voiceState[v];
     for (int32_t k = 0; k < kVcaCount; ++k)
-        if (a.vca[k]) sendVoiceState(e.vcas[k], e.vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState,
-                                     kVcaVoiceState, v, state);
-    sendVoiceState(e.mixer, e.mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, kMixerVoiceState, v,
-                   state);
+        if (a.vca[k])
+            sendVoiceState(e.vcas[k], e.vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState,
+                           kVcaVoiceState, v, state);
+    sendVoiceState(e.mixer, e.mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
+                   kMixerVoiceState, v, state);
     if (a.noise)
-        sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, kNoiseCodeVoiceState,
-                       v, state);
+        sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
+                       kNoiseCodeVoiceState, v, state);
     if (a.formant)
         sendVoiceState(e.formant, e.formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
                        kFormantCodeVoiceState, v, state);
@@ -51,12 +52,12 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
                            &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, state);
     for (int32_t k = 0; k < kFollowerCount; ++k)
         if (a.follower[k])
-            sendVoiceState(e.followers[k], e.followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
-                           kFollowerVoiceState, v, state);
+            sendVoiceState(e.followers[k], e.followerSettings, &FollowerSettings::voice,
+                           &FollowerSettings::voiceState, kFollowerVoiceState, v, state);
     for (int32_t k = 0; k < kLfoCount; ++k)
         if (a.lfo[k])
-            sendVoiceState(e.lfos[k], e.lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, kLfoVoiceState, v,
-                           state);
+            sendVoiceState(e.lfos[k], e.lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState,
+                           kLfoVoiceState, v, state);
 }
 
 void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {

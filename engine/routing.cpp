@@ -36,20 +36,34 @@ constexpr int32_t engineSourceOf(int32_t out) {
     if (out >= 79 && out <= 82) return kSourceFollowTrigger1 + (out - 79);
     if (out >= 117 && out <= 120) return kSourcePad1X + (out - 117);
     switch (out) {
-        case 77: return kSourceKeyboardGate;
-        case 78: return kSourceReleaseTrigger;
-        case 83: return kSourceModWheel;
-        case 84: return kSourceVelocity;
-        case 85: return kSourceAftertouch;
-        case 121: return kSourceExternalTrigger1;
-        case 122: return kSourceExternalTrigger2;
-        case 134: return kSourceEndTrigger1;
-        case 135: return kSourceEndTrigger2;
-        case 136: return kSourceExternalLeft;
-        case 137: return kSourceExternalRight;
-        case 157: return kSourceBusLeft;
-        case 158: return kSourceBusRight;
-        default: return -1;
+        case 77:
+            return kSourceKeyboardGate;
+        case 78:
+            return kSourceReleaseTrigger;
+        case 83:
+            return kSourceModWheel;
+        case 84:
+            return kSourceVelocity;
+        case 85:
+            return kSourceAftertouch;
+        case 121:
+            return kSourceExternalTrigger1;
+        case 122:
+            return kSourceExternalTrigger2;
+        case 134:
+            return kSourceEndTrigger1;
+        case 135:
+            return kSourceEndTrigger2;
+        case 136:
+            return kSourceExternalLeft;
+        case 137:
+            return kSourceExternalRight;
+        case 157:
+            return kSourceBusLeft;
+        case 158:
+            return kSourceBusRight;
+        default:
+            return -1;
     }
 }
 }  // namespace
@@ -124,8 +138,10 @@ void SynthEngine::clearInput(int32_t in, int32_t v) { routeInput(in, v, nullptr,
 void SynthEngine::routeInput(int32_t in, int32_t v, const SignalPort* port, bool bind) {
     if (!isInputJack(in) || v < 0 || v >= kVoiceSlots) return;
     const auto act = [&](auto& module, int32_t selector) {
-        if (bind) module.bindInput(selector, port, v);
-        else module.clearInput(selector, v);
+        if (bind)
+            module.bindInput(selector, port, v);
+        else
+            module.clearInput(selector, v);
     };
     if (in <= 71) return act(oscillators[in / 8], OscillatorModule::kFirstInputSlot + in % 8);
     if (in <= 99) {

@@ -38,21 +38,25 @@ int32_t SynthEngine::setSampleRate(float rate) {
         sendTo(envelopes, envelopeSettings, 53);
         voiceState[v] = kFree;
         sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, 101, v, kFree);
-        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, 118, v, kFree);
-        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState, kNoiseCodeVoiceState, v,
+        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, 118, v,
                        kFree);
-        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v, kFree);
+        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
+                       kNoiseCodeVoiceState, v, kFree);
+        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v,
+                       kFree);
         sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
                        &BodeShifterSettings::voiceState, 36, v, kFree);
-        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState, kFormantCodeVoiceState, v, kFree);
-        sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
-                       kSampleHoldCodeVoiceState, v, kFree);
-        sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState, 38, v,
-                       kFree);
+        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
+                       kFormantCodeVoiceState, v, kFree);
+        sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice,
+                       &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, kFree);
+        sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
+                       38, v, kFree);
         sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, 3, v, kFree);
-        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState, kFilterCodeVoiceState, v, kFree);
-        sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice, &OscillatorSettings::voiceState, 3,
-                       v, kFree);
+        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState,
+                       kFilterCodeVoiceState, v, kFree);
+        sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice,
+                       &OscillatorSettings::voiceState, 3, v, kFree);
     }
 
     sequencer.process();
@@ -114,7 +118,8 @@ void SynthEngine::freeBuffers() {
     for (auto& m : phasers) m.freeBuffers();
     sequencer.freeBuffers();
 
-    for (RangeTable* t : {&sineTable, &exp512Table, &exp8Table, &exp10Table, &exp16Table, &exp64Table, &tangentTable})
+    for (RangeTable* t :
+         {&sineTable, &exp512Table, &exp8Table, &exp10Table, &exp16Table, &exp64Table, &tangentTable})
         freeRangeTable(*t);
     freeFloats(semitoneTable);
     semitoneTableSize = 0;
@@ -137,7 +142,9 @@ void SynthEngine::freeEngineSources() {
 }
 
 void SynthEngine::computeSmoothing() {
-    auto coefficient = [this](double ms) { return onePoleCoefficient(ms * static_cast<double>(samplesPerMs)); };
+    auto coefficient = [this](double ms) {
+        return onePoleCoefficient(ms * static_cast<double>(samplesPerMs));
+    };
     smoothMedium = coefficient(3.0);
     smoothFast = coefficient(0.1);
     smoothSlow = coefficient(10.0);

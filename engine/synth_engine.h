@@ -286,7 +286,7 @@ public:
     int32_t oscSequencerChoice[kOscillatorCount] = {};
     int32_t oscKeyboardFollow[kOscillatorCount] = {};
     FilterKeyRecord filterKeys[kFilterCount];
-    float busGain[4] = {};     // bus 1 to left, bus 1 to right, bus 2 to left, bus 2 to right
+    float busGain[4] = {};  // bus 1 to left, bus 1 to right, bus 2 to left, bus 2 to right
     float busGainNow[4] = {};
     float velocityTable[127] = {};
     float oscBendFactor[kOscillatorCount] = {};

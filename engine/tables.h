@@ -13,7 +13,8 @@ using TableFunction = double (*)(double);
 // Fills `table` with size entries f(lo + (hi - lo) * i / size) (positions in double from the float
 // bounds), plus `guard` extra entries repeating the first ones. 0 on success, 1 when the allocation
 // fails (the table is then left empty).
-int32_t buildRangeTable(RangeTable& table, int32_t size, float lo, float hi, TableFunction f, int32_t guard = 0);
+int32_t buildRangeTable(RangeTable& table, int32_t size, float lo, float hi, TableFunction f,
+                        int32_t guard = 0);
 void freeRangeTable(RangeTable& table);
 
 // Ratio table over notes -centre..+centre: entry i = semitone^(i - centre), by repeated squaring in

@@ -25,12 +25,13 @@ constexpr EngineSourceId kFollowTriggers[kKeyFollowerCount] = {kSourceFollowTrig
 constexpr EngineSourceId kFollowSources[kKeyFollowerCount] = {kSourceKeyFollow1, kSourceKeyFollow2,
                                                               kSourceKeyFollow3, kSourceKeyFollow4};
 // The trigger sources whose one-block flags the end of every block clears.
-constexpr EngineSourceId kBlockTriggers[] = {kSourceKeyboardGate,     kSourceReleaseTrigger,   kSourceFollowTrigger1,
-                                             kSourceFollowTrigger2,   kSourceFollowTrigger3,   kSourceFollowTrigger4,
-                                             kSourceEndTrigger1,      kSourceEndTrigger2,      kSourceExternalTrigger1,
-                                             kSourceExternalTrigger2};
-constexpr EngineSourceId kKeyboardTriggers[] = {kSourceKeyboardGate,   kSourceReleaseTrigger, kSourceFollowTrigger1,
-                                                kSourceFollowTrigger2, kSourceFollowTrigger3, kSourceFollowTrigger4};
+constexpr EngineSourceId kBlockTriggers[] = {
+    kSourceKeyboardGate,     kSourceReleaseTrigger,  kSourceFollowTrigger1, kSourceFollowTrigger2,
+    kSourceFollowTrigger3,   kSourceFollowTrigger4,  kSourceEndTrigger1,    kSourceEndTrigger2,
+    kSourceExternalTrigger1, kSourceExternalTrigger2};
+constexpr EngineSourceId kKeyboardTriggers[] = {kSourceKeyboardGate,   kSourceReleaseTrigger,
+                                                kSourceFollowTrigger1, kSourceFollowTrigger2,
+                                                kSourceFollowTrigger3, kSourceFollowTrigger4};
 constexpr int32_t kLfoNoteOnCode = 6;
 
 int32_t voiceBound(int32_t n) { return std::clamp(n, 1, kVoiceSlots); }
@@ -45,14 +46,17 @@ void fillBuffer(float* buffer, int32_t length, float value) {
 
 void SynthEngine::setGate(GateRecord* records, int32_t on, int32_t voice) {
     if (!records || voice < 0 || voice >= kVoiceSlots) return;
-    if (on) gateOn(records, voice);
-    else gateOff(records, voice, voiceBound(activeVoices));
+    if (on)
+        gateOn(records, voice);
+    else
+        gateOff(records, voice, voiceBound(activeVoices));
 }
 
 void SynthEngine::keyRangeTrigger(int32_t note, int32_t voice, int32_t follower) {
     if (follower < 1 || follower > kKeyFollowerCount) return;
     const KeyboardFollower& f = keyFollowers[follower - 1];
-    if (inTriggerRange(note, f.triggerLow, f.triggerHigh)) setGate(sources[kFollowTriggers[follower - 1]].gates, 1, voice);
+    if (inTriggerRange(note, f.triggerLow, f.triggerHigh))
+        setGate(sources[kFollowTriggers[follower - 1]].gates, 1, voice);
 }
 
 // Gates of a key going down on slot v: keyboard on, release trigger off, the follow triggers
@@ -75,7 +79,8 @@ void SynthEngine::closeKey(int32_t v, bool openRelease) {
 }
 
 void SynthEngine::fillVelocity(int32_t v, float value) {
-    if (sources[kSourceVelocity].connected()) fillBuffer(sources[kSourceVelocity].buffers[v], bufferLength, value);
+    if (sources[kSourceVelocity].connected())
+        fillBuffer(sources[kSourceVelocity].buffers[v], bufferLength, value);
 }
 
 float SynthEngine::velocityOf(int32_t velocity) const { return velocityTable[std::clamp(velocity, 0, 126)]; }
@@ -299,7 +304,8 @@ float SynthEngine::followerFrequency(float base, int32_t follower, int32_t voice
     if (follower < 1 || follower > kKeyFollowerCount || voice < 0 || voice >= kVoiceSlots || !semitoneTable)
         return base;
     const int32_t k = follower - 1;
-    return ostinar::followerFrequency(base, followIndex[k][voice], keyFollowers[k].steppedGlide != 0, semitoneTable);
+    return ostinar::followerFrequency(base, followIndex[k][voice], keyFollowers[k].steppedGlide != 0,
+                                      semitoneTable);
 }
 
 void SynthEngine::updateVoiceControl(int32_t v) {
@@ -307,9 +313,12 @@ void SynthEngine::updateVoiceControl(int32_t v) {
     glideStep(glidePosition[v], firstNote[v], voiceNote[v], glideRate, glideOn != 0);
     for (int32_t k = 1; k <= kKeyFollowerCount; ++k) {
         float x;
-        if (keyFollowers[k - 1].glideOn) x = glidePosition[v];
-        else if (voiceNote[v] > 0) x = static_cast<float>(voiceNote[v]);
-        else continue;
+        if (keyFollowers[k - 1].glideOn)
+            x = glidePosition[v];
+        else if (voiceNote[v] > 0)
+            x = static_cast<float>(voiceNote[v]);
+        else
+            continue;
         keyboardFollow(x, v, k);
     }
 }

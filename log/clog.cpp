@@ -18,23 +18,18 @@ constexpr std::size_t kCategoryWidth = 15;
 constexpr std::size_t kLevelWidth = 6;
 
 // Fields are minimum widths: a longer value is written whole.
-void appendPadded(std::string& line, std::string_view value, std::size_t width)
-{
+void appendPadded(std::string& line, std::string_view value, std::size_t width) {
     line.append(value);
-    if (value.size() < width)
-        line.append(width - value.size(), ' ');
+    if (value.size() < width) line.append(width - value.size(), ' ');
 }
 
-std::int64_t nowTicks()
-{
+std::int64_t nowTicks() {
     return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
+}  // namespace
 
-CLog::CLog()
-    : categories_(nullptr)
-{
+CLog::CLog() : categories_(nullptr) {
     tables_.push_back(std::make_unique<const LogCategoryTable>());
     categories_.store(tables_.back().get(), std::memory_order_release);
     {
@@ -44,40 +39,37 @@ CLog::CLog()
     WriteLine({"#### Log engine initialization."});
     startTicks_ = nowTicks();
     StartThread();
-    if (std::optional<std::string> conf = StartupConfPath())
-        LoadConf(*conf);
+    if (std::optional<std::string> conf = StartupConfPath()) LoadConf(*conf);
 }
 
-CLog::~CLog()
-{
+CLog::~CLog() {
     StopThread();
     WriteLine({"#### Log engine destruction."});
-    if (savedOutput_ != nullptr)
-        RedirectOutput(savedOutput_);
+    if (savedOutput_ != nullptr) RedirectOutput(savedOutput_);
     outputFile_.close();
 }
 
-bool CLog::IsEnabled(std::string_view category, std::int32_t level) const
-{
+bool CLog::IsEnabled(std::string_view category, std::int32_t level) const {
     const LogCategoryTable* table = categories_.load(std::memory_order_acquire);
     auto found = table->find(category);
     return found != table->end() && level >= found->second;
 }
 
-bool CLog::AssertThrows(std::string_view category) const
-{
+bool CLog::AssertThrows(std::string_view category) const {
     const LogCategoryTable* table = categories_.load(std::memory_order_acquire);
     auto found = table->find(category);
     return found != table->end() && found->second < kLogAssert;
 }
 
-void CLog::AppendLine(std::string& line, const char* category, std::int32_t level, std::string_view message) const
-{
+void CLog::AppendLine(std::string& line, const char* category, std::int32_t level,
+                      std::string_view message) const {
     thread_local const unsigned threadId = unsigned(gettid());
     // The elapsed time keeps its low 32 bits, so after 2^31 ms it turns negative.
-    const auto elapsedMs = std::int32_t(std::uint32_t(std::uint64_t((nowTicks() - startTicks_) / kTicksPerMs)));
+    const auto elapsedMs =
+        std::int32_t(std::uint32_t(std::uint64_t((nowTicks() - startTicks_) / kTicksPerMs)));
     char prefix[64];
-    const int prefixLength = std::snprintf(prefix, sizeof prefix, "[LOG] %-6d | %-5u | ", int(elapsedMs), threadId);
+    const int prefixLength =
+        std::snprintf(prefix, sizeof prefix, "[LOG] %-6d | %-5u | ", int(elapsedMs), threadId);
     line.append(prefix, std::size_t(prefixLength));
     appendPadded(line, category, kCategoryWidth);
     line.append(" | ");
@@ -87,17 +79,15 @@ void CLog::AppendLine(std::string& line, const char* category, std::int32_t leve
     line.push_back('\n');
 }
 
-std::string CLog::FormatLine(const char* category, std::int32_t level, const std::ostringstream& message) const
-{
+std::string CLog::FormatLine(const char* category, std::int32_t level,
+                             const std::ostringstream& message) const {
     std::string line;
     AppendLine(line, category, level, message.view());
     return line;
 }
 
-void CLog::Write(const char* category, std::int32_t level, const std::ostringstream& message)
-{
-    if (!IsEnabled(category, level))
-        return;
+void CLog::Write(const char* category, std::int32_t level, const std::ostringstream& message) {
+    if (!IsEnabled(category, level)) return;
     thread_local std::string line;
     line.clear();
     AppendLine(line, category, level, message.view());
@@ -108,4 +98,4 @@ void CLog::Write(const char* category, std::int32_t level, const std::ostringstr
     PushMessage(line.data(), std::int32_t(line.size()));
 }
 
-} // namespace ostinar
+}  // namespace ostinar

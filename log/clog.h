@@ -49,52 +49,58 @@ public:
     void LoadConf(const std::string& path);
 
     template <class... Values>
-    void Log(const char* category, std::int32_t level, const Values&... values)
-    {
-        if (!IsEnabled(category, level))
-            return;
+    void Log(const char* category, std::int32_t level, const Values&... values) {
+        if (!IsEnabled(category, level)) return;
         MessageStream message;
         StreamArgs(message.stream(), values...);
         Write(category, level, message.stream());
     }
 
     template <class... Values>
-    void Debug(const char* category, const Values&... values) { Log(category, kLogDebug, values...); }
+    void Debug(const char* category, const Values&... values) {
+        Log(category, kLogDebug, values...);
+    }
     template <class... Values>
-    void Info(const char* category, const Values&... values) { Log(category, kLogInfo, values...); }
+    void Info(const char* category, const Values&... values) {
+        Log(category, kLogInfo, values...);
+    }
     template <class... Values>
-    void Notice(const char* category, const Values&... values) { Log(category, kLogNotice, values...); }
+    void Notice(const char* category, const Values&... values) {
+        Log(category, kLogNotice, values...);
+    }
     template <class... Values>
-    void Warning(const char* category, const Values&... values) { Log(category, kLogWarning, values...); }
+    void Warning(const char* category, const Values&... values) {
+        Log(category, kLogWarning, values...);
+    }
     template <class... Values>
-    void Error(const char* category, const Values&... values) { Log(category, kLogError, values...); }
+    void Error(const char* category, const Values&... values) {
+        Log(category, kLogError, values...);
+    }
 
     // A failed condition is reported as an error, the writer flushes and
     // stops (the next line starts it again), and std::logic_error carries the
     // condition text, unless the category is off or set to "assert".
     template <class... Values>
     void Assert(bool condition, const char* conditionText, std::int32_t line, const char* sourceFile,
-                const char* category, const Values&... values)
-    {
-        if (condition)
-            return;
-        Log(category, kLogError, "assert fail  => ", conditionText, "\n", "at file : ", sourceFile, " +", line, "\n",
-            values...);
+                const char* category, const Values&... values) {
+        if (condition) return;
+        Log(category, kLogError, "assert fail  => ", conditionText, "\n", "at file : ", sourceFile, " +",
+            line, "\n", values...);
         StopThread();
-        if (AssertThrows(category))
-            throw std::logic_error(conditionText);
+        if (AssertThrows(category)) throw std::logic_error(conditionText);
     }
 
 private:
     bool AssertThrows(std::string_view category) const;
-    void AppendLine(std::string& line, const char* category, std::int32_t level, std::string_view message) const;
+    void AppendLine(std::string& line, const char* category, std::int32_t level,
+                    std::string_view message) const;
     void ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report);
     void OpenOutputFile();
 
     std::atomic<const LogCategoryTable*> categories_;
-    std::int64_t startTicks_; // system clock at construction, 100-ns ticks since 1970
+    std::int64_t startTicks_;  // system clock at construction, 100-ns ticks since 1970
 
-    std::mutex confMutex_; // serialises loads; guards the members below
+    std::mutex confMutex_;  // serialises loads; guards the members below
     // Every table this engine published: a reader may still be looking at an
     // older one, so they are freed only with the engine.
     std::vector<std::unique_ptr<const LogCategoryTable>> tables_;
@@ -103,4 +109,4 @@ private:
     std::streambuf* savedOutput_ = nullptr;
 };
 
-} // namespace ostinar
+}  // namespace ostinar

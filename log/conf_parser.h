@@ -21,8 +21,8 @@ namespace ostinar {
 using LogCategoryTable = std::map<std::string, std::int32_t, std::less<>>;
 
 struct LogConf {
-    LogCategoryTable categories;           // the first line for a category wins
-    std::optional<std::string> outputFile; // the last "OutputFile" line wins
+    LogCategoryTable categories;            // the first line for a category wins
+    std::optional<std::string> outputFile;  // the last "OutputFile" line wins
 };
 
 inline constexpr std::size_t kMaxConfLineChars = 255;
@@ -35,4 +35,4 @@ void ParseLogConf(std::istream& in, LogConf& conf, std::ostream& report);
 // `report` and gives "error".
 std::int32_t LogLevelFromName(std::string_view name, std::ostream& report);
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -15,26 +15,17 @@ constexpr std::string_view kOverrunWarning = " [WRITE] Writing too fast, no time
 constexpr std::string_view kTooManyThreadsWarning =
     "WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED.";
 
-} // namespace
+}  // namespace
 
-CLogBuffers::CLogBuffers()
-    : modulePath_(GetDyLibFullPath())
-    , block_(new char[kBlockBytes]())
-{
-}
+CLogBuffers::CLogBuffers() : modulePath_(GetDyLibFullPath()), block_(new char[kBlockBytes]()) {}
 
-CLogBuffers::~CLogBuffers()
-{
-    StopThread();
-}
+CLogBuffers::~CLogBuffers() { StopThread(); }
 
-LogSlot* CLogBuffers::OwnSlot()
-{
+LogSlot* CLogBuffers::OwnSlot() {
     const std::thread::id me = std::this_thread::get_id();
     for (LogSlot& slot : slots_) {
         if (slot.inUse.load(std::memory_order_acquire)) {
-            if (slot.owner.load(std::memory_order_acquire) == me)
-                return &slot;
+            if (slot.owner.load(std::memory_order_acquire) == me) return &slot;
             continue;
         }
         // Slots are claimed in order and never given back, so the caller's own
@@ -47,8 +38,7 @@ LogSlot* CLogBuffers::OwnSlot()
     return nullptr;
 }
 
-void CLogBuffers::PushMessage(const char* text, std::int32_t length)
-{
+void CLogBuffers::PushMessage(const char* text, std::int32_t length) {
     StartThread();
     const std::string_view line(text, std::size_t(std::max<std::int32_t>(length, 0)));
     LogSlot* slot = OwnSlot();
@@ -73,17 +63,14 @@ void CLogBuffers::PushMessage(const char* text, std::int32_t length)
     slot->written.store(written + line.size(), std::memory_order_release);
 }
 
-void CLogBuffers::Flush()
-{
+void CLogBuffers::Flush() {
     char* scratch = block_.get() + std::ptrdiff_t(kSlotCount) * kSlotBytes;
     for (int i = 0; i < kSlotCount; ++i) {
         LogSlot& slot = slots_[i];
-        if (!slot.inUse.load(std::memory_order_acquire))
-            continue;
+        if (!slot.inUse.load(std::memory_order_acquire)) continue;
         const std::uint64_t written = slot.written.load(std::memory_order_acquire);
         const std::uint64_t flushed = slot.flushed.load(std::memory_order_relaxed);
-        if (written == flushed)
-            continue;
+        if (written == flushed) continue;
         const char* area = block_.get() + std::ptrdiff_t(i) * kSlotBytes;
         const std::size_t length = std::size_t(written - flushed);
         const std::size_t offset = std::size_t(flushed % kSlotBytes);
@@ -95,8 +82,7 @@ void CLogBuffers::Flush()
     }
 }
 
-void CLogBuffers::ThreadLoop()
-{
+void CLogBuffers::ThreadLoop() {
     std::unique_lock<std::mutex> lock(wakeMutex_);
     while (!stop_) {
         lock.unlock();
@@ -108,13 +94,10 @@ void CLogBuffers::ThreadLoop()
     Flush();
 }
 
-void CLogBuffers::StartThread()
-{
-    if (running_.load(std::memory_order_acquire))
-        return;
+void CLogBuffers::StartThread() {
+    if (running_.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(writerMutex_);
-    if (running_.load(std::memory_order_relaxed))
-        return;
+    if (running_.load(std::memory_order_relaxed)) return;
     WriteLine({"LOG - START THREAD ", modulePath_});
     {
         std::lock_guard<std::mutex> wakeLock(wakeMutex_);
@@ -124,13 +107,10 @@ void CLogBuffers::StartThread()
     running_.store(true, std::memory_order_release);
 }
 
-void CLogBuffers::StopThread()
-{
-    if (!running_.load(std::memory_order_acquire))
-        return;
+void CLogBuffers::StopThread() {
+    if (!running_.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(writerMutex_);
-    if (!running_.load(std::memory_order_relaxed))
-        return;
+    if (!running_.load(std::memory_order_relaxed)) return;
     WriteLine({"LOG - STOP THREAD asked ", modulePath_});
     {
         std::lock_guard<std::mutex> wakeLock(wakeMutex_);
@@ -145,26 +125,22 @@ void CLogBuffers::StopThread()
     WriteLine({"LOG FLUSH DONE ", modulePath_});
 }
 
-void CLogBuffers::WriteLine(std::initializer_list<std::string_view> pieces)
-{
+void CLogBuffers::WriteLine(std::initializer_list<std::string_view> pieces) {
     std::lock_guard<std::mutex> lock(outputMutex_);
-    for (std::string_view piece : pieces)
-        std::cout << piece;
+    for (std::string_view piece : pieces) std::cout << piece;
     std::cout << '\n' << std::flush;
 }
 
-void CLogBuffers::WriteText(std::string_view text)
-{
+void CLogBuffers::WriteText(std::string_view text) {
     std::lock_guard<std::mutex> lock(outputMutex_);
     std::cout.write(text.data(), std::streamsize(text.size()));
     std::cout.flush();
 }
 
-std::streambuf* CLogBuffers::RedirectOutput(std::streambuf* buffer)
-{
+std::streambuf* CLogBuffers::RedirectOutput(std::streambuf* buffer) {
     std::lock_guard<std::mutex> lock(outputMutex_);
     std::cout.flush();
     return std::cout.rdbuf(buffer);
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -29,9 +29,9 @@ namespace ostinar {
 
 struct alignas(64) LogSlot {
     std::atomic<std::thread::id> owner{};
-    std::atomic<bool> inUse{false};      // set once when claimed, never cleared
-    std::atomic<std::uint64_t> written{0}; // bytes ever stored, written by the owner
-    std::atomic<std::uint64_t> flushed{0}; // bytes ever copied out, written by the writer
+    std::atomic<bool> inUse{false};         // set once when claimed, never cleared
+    std::atomic<std::uint64_t> written{0};  // bytes ever stored, written by the owner
+    std::atomic<std::uint64_t> flushed{0};  // bytes ever copied out, written by the writer
 };
 
 class CLogBuffers {
@@ -74,17 +74,17 @@ private:
     void ThreadLoop();
 
     std::string modulePath_;
-    std::mutex writerMutex_;   // serialises StartThread and StopThread
+    std::mutex writerMutex_;  // serialises StartThread and StopThread
     std::atomic<bool> running_{false};
     std::future<void> writer_;
 
-    std::mutex wakeMutex_;     // with wake_: lets a stop cut the writer's wait short
+    std::mutex wakeMutex_;  // with wake_: lets a stop cut the writer's wait short
     std::condition_variable wake_;
-    bool stop_ = true;         // under wakeMutex_
+    bool stop_ = true;  // under wakeMutex_
 
     std::mutex outputMutex_;
-    std::unique_ptr<char[]> block_; // 20 slot areas, then the writer's scratch area
+    std::unique_ptr<char[]> block_;  // 20 slot areas, then the writer's scratch area
     LogSlot slots_[kSlotCount];
 };
 
-} // namespace ostinar
+}  // namespace ostinar

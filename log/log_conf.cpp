@@ -9,16 +9,13 @@
 
 namespace ostinar {
 
-void CLog::ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report)
-{
+void CLog::ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return;
+    if (!in.is_open()) return;
     ParseLogConf(in, conf, report);
 }
 
-void CLog::LoadConf(const std::string& path)
-{
+void CLog::LoadConf(const std::string& path) {
     std::lock_guard<std::mutex> lock(confMutex_);
     std::ostringstream report;
     LogConf conf;
@@ -36,14 +33,12 @@ void CLog::LoadConf(const std::string& path)
     }
     tables_.push_back(std::make_unique<const LogCategoryTable>(std::move(conf.categories)));
     categories_.store(tables_.back().get(), std::memory_order_release);
-    if (conf.outputFile)
-        outputFileName_ = *conf.outputFile;
+    if (conf.outputFile) outputFileName_ = *conf.outputFile;
     WriteText(report.str());
     OpenOutputFile();
 }
 
-void CLog::OpenOutputFile()
-{
+void CLog::OpenOutputFile() {
     std::optional<std::string> path;
     if (!outputFileName_.empty()) {
         path = OutputFilePath(outputFileName_, std::time_t(startTicks_ / 10'000'000));
@@ -62,4 +57,4 @@ void CLog::OpenOutputFile()
     WriteLine({"#### Stdout redirected to file ", outputFileName_});
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -25,10 +25,9 @@ inline constexpr std::array<std::string_view, 7> kLogLevelNames = {
 };
 
 // The level's name; a value outside the table has none (empty).
-constexpr std::string_view LogLevelName(std::int32_t level)
-{
+constexpr std::string_view LogLevelName(std::int32_t level) {
     return level >= 0 && level < std::int32_t(kLogLevelNames.size()) ? kLogLevelNames[std::size_t(level)]
-                                                                      : std::string_view();
+                                                                     : std::string_view();
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -11,16 +11,14 @@ struct ThreadStream {
     bool inUse = false;
 };
 
-ThreadStream& threadStream()
-{
+ThreadStream& threadStream() {
     thread_local ThreadStream threadStream;
     return threadStream;
 }
 
 // The settings of a newly constructed stream. Assigning an empty text keeps
 // the buffer's capacity.
-void resetToDefaults(std::ostringstream& stream)
-{
+void resetToDefaults(std::ostringstream& stream) {
     stream.str(std::string());
     stream.clear();
     stream.flags(std::ios_base::skipws | std::ios_base::dec);
@@ -29,10 +27,9 @@ void resetToDefaults(std::ostringstream& stream)
     stream.fill(' ');
 }
 
-} // namespace
+}  // namespace
 
-MessageStream::MessageStream()
-{
+MessageStream::MessageStream() {
     ThreadStream& shared = threadStream();
     if (shared.inUse) {
         stream_ = &own_.emplace();
@@ -44,10 +41,8 @@ MessageStream::MessageStream()
     resetToDefaults(*stream_);
 }
 
-MessageStream::~MessageStream()
-{
-    if (borrowed_)
-        threadStream().inUse = false;
+MessageStream::~MessageStream() {
+    if (borrowed_) threadStream().inUse = false;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -26,4 +26,4 @@ private:
     bool borrowed_ = false;
 };
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -13,13 +13,11 @@ constexpr const char* kWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-} // namespace
+}  // namespace
 
-std::string TimeToString(std::time_t seconds)
-{
+std::string TimeToString(std::time_t seconds) {
     std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr)
-        return {};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
     char text[100];
     std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d\n", kWeekdayNames[local.tm_wday % 7],
                   kMonthNames[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
@@ -27,8 +25,7 @@ std::string TimeToString(std::time_t seconds)
     return text;
 }
 
-std::string OutputFileStamp(std::time_t seconds)
-{
+std::string OutputFileStamp(std::time_t seconds) {
     // Www_Mmm_dd_hh-mm-ss_yyyy, then the year moved to the front in place of
     // the weekday.
     std::string text = TimeToString(seconds);
@@ -37,19 +34,15 @@ std::string OutputFileStamp(std::time_t seconds)
     std::replace(text.begin(), text.end(), ':', '-');
     std::string::size_type first = text.find('_');
     std::string::size_type last = text.rfind('_');
-    if (first == std::string::npos || last == first)
-        return text;
+    if (first == std::string::npos || last == first) return text;
     return text.substr(last + 1) + text.substr(first, last - first);
 }
 
-std::optional<std::string> OutputFilePath(const std::string& name, std::time_t start)
-{
-    if (name.find_first_of("/\\") != std::string::npos)
-        return name;
+std::optional<std::string> OutputFilePath(const std::string& name, std::time_t start) {
+    if (name.find_first_of("/\\") != std::string::npos) return name;
     std::string desktop;
-    if (!GetKnownFolderPath(FOLDERID_Desktop, desktop))
-        return std::nullopt;
+    if (!GetKnownFolderPath(FOLDERID_Desktop, desktop)) return std::nullopt;
     return desktop + "/" + name + "_" + OutputFileStamp(start);
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -23,4 +23,4 @@ std::string OutputFileStamp(std::time_t seconds);
 // folder that this system does not have.
 std::optional<std::string> OutputFilePath(const std::string& name, std::time_t start);
 
-} // namespace ostinar
+}  // namespace ostinar

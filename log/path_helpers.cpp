@@ -6,8 +6,7 @@
 
 namespace ostinar {
 
-std::string GetDyLibFullPath()
-{
+std::string GetDyLibFullPath() {
     ModuleFile module = moduleFileContaining(reinterpret_cast<const void*>(&GetDyLibFullPath));
     if (module.path.empty()) {
         std::fprintf(stderr, "GetModuleHandle returned %d\n", module.error);
@@ -16,13 +15,11 @@ std::string GetDyLibFullPath()
     return module.path;
 }
 
-bool GetKnownFolderPath(KnownFolderId folder, std::string& path)
-{
+bool GetKnownFolderPath(KnownFolderId folder, std::string& path) {
     std::optional<std::filesystem::path> found = knownFolder(folder);
-    if (!found)
-        return false;
+    if (!found) return false;
     path = found->string();
     return true;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

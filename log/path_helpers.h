@@ -20,4 +20,4 @@ std::string GetDyLibFullPath();
 // unchanged when the system has no such folder.
 bool GetKnownFolderPath(KnownFolderId folder, std::string& path);
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -35,12 +35,9 @@ public:
     public:
         Access() = default;
         Access(Access&& other) noexcept
-            : instance_(std::exchange(other.instance_, nullptr))
-            , calls_(std::exchange(other.calls_, nullptr))
-        {
-        }
-        Access& operator=(Access&& other) noexcept
-        {
+            : instance_(std::exchange(other.instance_, nullptr)),
+              calls_(std::exchange(other.calls_, nullptr)) {}
+        Access& operator=(Access&& other) noexcept {
             if (this != &other) {
                 reset();
                 instance_ = std::exchange(other.instance_, nullptr);
@@ -52,10 +49,8 @@ public:
         Access& operator=(const Access&) = delete;
         ~Access() { reset(); }
 
-        void reset()
-        {
-            if (calls_ != nullptr)
-                calls_->fetch_sub(1, std::memory_order_release);
+        void reset() {
+            if (calls_ != nullptr) calls_->fetch_sub(1, std::memory_order_release);
             calls_ = nullptr;
             instance_ = nullptr;
         }
@@ -74,19 +69,17 @@ public:
 
     virtual ~CSingleton() = default;
 
-    static Access GetInstance()
-    {
+    static Access GetInstance() {
         ClassState& state = State();
         for (;;) {
             const unsigned epoch = state.epoch.load();
             std::atomic<long>& calls = state.calls[epoch & 1][Stripe()].value;
             calls.fetch_add(1);
-            if (state.epoch.load() != epoch) { // a release turned the epoch meanwhile
+            if (state.epoch.load() != epoch) {  // a release turned the epoch meanwhile
                 calls.fetch_sub(1);
                 continue;
             }
-            if (T* instance = state.instance.load())
-                return Access(instance, &calls);
+            if (T* instance = state.instance.load()) return Access(instance, &calls);
             calls.fetch_sub(1);
             break;
         }
@@ -99,20 +92,17 @@ public:
         return Access(instance, &calls);
     }
 
-    static void Hold()
-    {
+    static void Hold() {
         ClassState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         ++state.holds;
         PublishedOrNew(state);
     }
 
-    static void Release()
-    {
+    static void Release() {
         ClassState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.holds > 0 && --state.holds > 0)
-            return;
+        if (state.holds > 0 && --state.holds > 0) return;
         Retire(state);
     }
 
@@ -128,33 +118,29 @@ private:
         std::atomic<T*> instance{nullptr};
         std::atomic<unsigned> epoch{0};
         CallCount calls[2][kCallStripes];
-        std::unique_ptr<T> owned; // under mutex
-        int holds = 0;            // lasting holds, under mutex
+        std::unique_ptr<T> owned;  // under mutex
+        int holds = 0;             // lasting holds, under mutex
 
-        ~ClassState()
-        {
+        ~ClassState() {
             std::lock_guard<std::mutex> lock(mutex);
             Retire(*this);
         }
     };
 
     // The calling thread's counter within a set, dealt out in turn.
-    static std::size_t Stripe()
-    {
+    static std::size_t Stripe() {
         static std::atomic<std::size_t> next{0};
         thread_local const std::size_t stripe = next.fetch_add(1, std::memory_order_relaxed) % kCallStripes;
         return stripe;
     }
 
-    static ClassState& State()
-    {
+    static ClassState& State() {
         static ClassState state;
         return state;
     }
 
     // Under the class mutex.
-    static T* PublishedOrNew(ClassState& state)
-    {
+    static T* PublishedOrNew(ClassState& state) {
         if (!state.owned) {
             state.owned = std::make_unique<T>();
             state.instance.store(state.owned.get());
@@ -164,16 +150,13 @@ private:
 
     // Under the class mutex: unpublish, wait for the calls of the old epoch,
     // destroy.
-    static void Retire(ClassState& state)
-    {
-        if (!state.owned)
-            return;
+    static void Retire(ClassState& state) {
+        if (!state.owned) return;
         state.instance.store(nullptr);
         for (CallCount& calls : state.calls[state.epoch.fetch_add(1) & 1])
-            while (calls.value.load(std::memory_order_acquire) != 0)
-                std::this_thread::yield();
+            while (calls.value.load(std::memory_order_acquire) != 0) std::this_thread::yield();
         state.owned.reset();
     }
 };
 
-} // namespace ostinar
+}  // namespace ostinar

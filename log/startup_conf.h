@@ -12,4 +12,4 @@ namespace ostinar {
 // The file to load at creation, or nothing to load no configuration at all.
 std::optional<std::string> StartupConfPath();
 
-} // namespace ostinar
+}  // namespace ostinar

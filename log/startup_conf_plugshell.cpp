@@ -5,11 +5,10 @@
 
 namespace ostinar {
 
-std::optional<std::string> StartupConfPath()
-{
+std::optional<std::string> StartupConfPath() {
     // Without a data folder the path is empty, which the load reports.
     std::optional<std::filesystem::path> data = knownFolder(FOLDERID_ProgramData);
     return data ? (*data / kMakerFolderName / "log.conf").string() : std::string();
 }
 
-} // namespace ostinar
+}  // namespace ostinar

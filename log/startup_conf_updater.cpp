@@ -2,9 +2,6 @@
 
 namespace ostinar {
 
-std::optional<std::string> StartupConfPath()
-{
-    return std::nullopt;
-}
+std::optional<std::string> StartupConfPath() { return std::nullopt; }
 
-} // namespace ostinar
+}  // namespace ostinar

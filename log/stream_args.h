@@ -11,20 +11,17 @@
 namespace ostinar {
 
 template <class Value>
-void StreamValue(std::ostream& stream, const Value& value)
-{
+void StreamValue(std::ostream& stream, const Value& value) {
     stream << value;
 }
 
-inline void StreamValue(std::ostream& stream, const std::filesystem::path& value)
-{
+inline void StreamValue(std::ostream& stream, const std::filesystem::path& value) {
     stream << std::quoted(value.string(), '"', '&');
 }
 
 template <class... Values>
-void StreamArgs(std::ostream& stream, const Values&... values)
-{
+void StreamArgs(std::ostream& stream, const Values&... values) {
     (StreamValue(stream, values), ...);
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -42,8 +42,8 @@ constexpr int kModWheelController = 1;
 
 // NaN and anything below 1 BPM give 1; above 350 gives 350.
 double clampTempo(double bpm) {
-  if (!(bpm >= kMinTempoBpm)) return kMinTempoBpm;
-  return bpm > kMaxTempoBpm ? kMaxTempoBpm : bpm;
+    if (!(bpm >= kMinTempoBpm)) return kMinTempoBpm;
+    return bpm > kMaxTempoBpm ? kMaxTempoBpm : bpm;
 }
 
 }  // namespace
@@ -51,233 +51,236 @@ double clampTempo(double bpm) {
 // ---- MIDI in ----
 
 VstInt32 COstinar::processEvents(VstEvents* events) {
-  if (!events) return 1;
-  releaseHeldEvents();
-  // The host sizes the pointer array past its declared two entries: it is read
-  // through a pointer to its first element.
-  VstEvent* const* list = events->events;
-  for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = list[i];
-    if (!event || event->type != kVstMidiType) continue;
-    const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-    const HeldMidiEvent e{static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
-                          static_cast<uint8_t>(midi->midiData[2]), midi->deltaFrames};
-    if (heldEvents.isHolding()) {
-      heldEvents.push(e);
-    } else {
-      handleMidiEvent(e);
+    if (!events) return 1;
+    releaseHeldEvents();
+    // The host sizes the pointer array past its declared two entries: it is read
+    // through a pointer to its first element.
+    VstEvent* const* list = events->events;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (!event || event->type != kVstMidiType) continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const HeldMidiEvent e{static_cast<uint8_t>(midi->midiData[0]),
+                              static_cast<uint8_t>(midi->midiData[1]),
+                              static_cast<uint8_t>(midi->midiData[2]), midi->deltaFrames};
+        if (heldEvents.isHolding()) {
+            heldEvents.push(e);
+        } else {
+            handleMidiEvent(e);
+        }
     }
-  }
-  return 1;
+    return 1;
 }
 
 void COstinar::releaseHeldEvents() {
-  if (!heldEvents.isHolding() || programChangeWorker.isBusy()) return;
-  heldEvents.release([this](const HeldMidiEvent& e) { handleMidiEvent(e); });
+    if (!heldEvents.isHolding() || programChangeWorker.isBusy()) return;
+    heldEvents.release([this](const HeldMidiEvent& e) { handleMidiEvent(e); });
 }
 
 void COstinar::requestProgramChange(int program) {
-  programChangeWorker.request(ProgramChangeWorker::Kind::Program, program);
-  // Rendering to a file, the host waits for its callbacks rather than for the
-  // clock: the load is awaited here, as if it ran in place, so a render comes
-  // out the same every time. Live, the events behind it wait instead.
-  // Inside a render the worker could not take the process lock: never wait there.
-  if (programChangeWorker.isRunning() && !renderInProgress.load() &&
-      getCurrentProcessLevel() == kVstProcessLevelOffline) {
-    programChangeWorker.waitUntilIdle();
-  } else {
-    heldEvents.hold();
-  }
+    programChangeWorker.request(ProgramChangeWorker::Kind::Program, program);
+    // Rendering to a file, the host waits for its callbacks rather than for the
+    // clock: the load is awaited here, as if it ran in place, so a render comes
+    // out the same every time. Live, the events behind it wait instead.
+    // Inside a render the worker could not take the process lock: never wait there.
+    if (programChangeWorker.isRunning() && !renderInProgress.load() &&
+        getCurrentProcessLevel() == kVstProcessLevelOffline) {
+        programChangeWorker.waitUntilIdle();
+    } else {
+        heldEvents.hold();
+    }
 }
 
 void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
-  const int inputChannel = midiInputChannel.load();
-  const int status = e.status;
-  const int data1 = e.data1 & 0x7F;
-  const int data2 = e.data2 & 0x7F;
-  // System messages carry no channel: start and stop pass whatever channel is set.
-  if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) return;
-  if (status == kTimingClock) return;
-  const int channel = status & 0x0F;
-  bool known = true;
-  switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
-    case kNoteOffStatus:
-      midiQueue.push(data1, 0, channel, e.deltaFrames);
-      break;
-    case kNoteOnStatus:
-      midiQueue.push(data1, data2, channel, e.deltaFrames);
-      break;
-    case kControllerStatus:
-      if (controlMaps().handleNrpnController(data1, data2, *this)) break;
-      if (data1 >= kFirstAllNotesOffController) {
-        midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, e.deltaFrames);
-        break;
-      }
-      if (data1 == kModWheelController) setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
-      handleController(data1, data2);
-      break;
-    case kPolyPressureStatus:
-      sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
-        m.note = data1;
-        m.aftertouch = static_cast<float>(data2) * kMidiValueScale;
-      });
-      break;
-    case kChannelPressureStatus:
-      sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
-        m.note = -1;
-        m.aftertouch = static_cast<float>(data1) * kMidiValueScale;
-      });
-      break;
-    case kPitchBendStatus:
-      setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
-      break;
-    case kProgramChangeStatus:
-      // Loading reads the preset's file: that happens on the worker thread.
-      requestProgramChange(data1);
-      break;
-    case kMidiStart:
-      if (!transportRunning) startTransport();
-      break;
-    case kMidiStop:
-      if (transportRunning) stopTransport();
-      break;
-    default:
-      known = false;
-      break;
-  }
-  if (known) midiActivity.store(1);
+    const int inputChannel = midiInputChannel.load();
+    const int status = e.status;
+    const int data1 = e.data1 & 0x7F;
+    const int data2 = e.data2 & 0x7F;
+    // System messages carry no channel: start and stop pass whatever channel is set.
+    if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) return;
+    if (status == kTimingClock) return;
+    const int channel = status & 0x0F;
+    bool known = true;
+    switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
+        case kNoteOffStatus:
+            midiQueue.push(data1, 0, channel, e.deltaFrames);
+            break;
+        case kNoteOnStatus:
+            midiQueue.push(data1, data2, channel, e.deltaFrames);
+            break;
+        case kControllerStatus:
+            if (controlMaps().handleNrpnController(data1, data2, *this)) break;
+            if (data1 >= kFirstAllNotesOffController) {
+                midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, e.deltaFrames);
+                break;
+            }
+            if (data1 == kModWheelController)
+                setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
+            handleController(data1, data2);
+            break;
+        case kPolyPressureStatus:
+            sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+                m.note = data1;
+                m.aftertouch = static_cast<float>(data2) * kMidiValueScale;
+            });
+            break;
+        case kChannelPressureStatus:
+            sendCommand(ModuleCode::Aftertouch, [&](ModuleMessage& m) {
+                m.note = -1;
+                m.aftertouch = static_cast<float>(data1) * kMidiValueScale;
+            });
+            break;
+        case kPitchBendStatus:
+            setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
+            break;
+        case kProgramChangeStatus:
+            // Loading reads the preset's file: that happens on the worker thread.
+            requestProgramChange(data1);
+            break;
+        case kMidiStart:
+            if (!transportRunning) startTransport();
+            break;
+        case kMidiStop:
+            if (transportRunning) stopTransport();
+            break;
+        default:
+            known = false;
+            break;
+    }
+    if (known) midiActivity.store(1);
 }
 
 // The worker thread's half of a program change or bank select: the process
 // lock silences the audio callbacks while the preset loads.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
-  StateGuard state(stateLock);
-  ProcessLockGuard guard(*this);
-  if (kind != ProgramChangeWorker::Kind::Program) {
-    midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
-    return;
-  }
-  const int program = value;
-  programChangePending.store(0);
-  const int presets = position.presetCount;
-  if (presets <= 0) return;
-  // Only the very preset asked for counts as already selected: a program past
-  // the end selects the last preset and loads it again, even when it plays.
-  if (program == position.presetIndex) return;
-  const int target = program < presets ? program : presets - 1;
-  setParameter(kPresetSelector, static_cast<float>(target) / static_cast<float>(presets));
-  loadCurrentPreset();
-  if (PluginEditor* editor = pluginEditor()) editor->presetChanged();
+    StateGuard state(stateLock);
+    ProcessLockGuard guard(*this);
+    if (kind != ProgramChangeWorker::Kind::Program) {
+        midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
+        return;
+    }
+    const int program = value;
+    programChangePending.store(0);
+    const int presets = position.presetCount;
+    if (presets <= 0) return;
+    // Only the very preset asked for counts as already selected: a program past
+    // the end selects the last preset and loads it again, even when it plays.
+    if (program == position.presetIndex) return;
+    const int target = program < presets ? program : presets - 1;
+    setParameter(kPresetSelector, static_cast<float>(target) / static_cast<float>(presets));
+    loadCurrentPreset();
+    if (PluginEditor* editor = pluginEditor()) editor->presetChanged();
 }
 
 // ---- Host time ----
 
 void COstinar::startTransport() {
-  sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 1; });
-  sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 0; });
-  transportRunning = 1;
+    sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 1; });
+    sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 0; });
+    transportRunning = 1;
 }
 
 void COstinar::stopTransport() {
-  sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 0; });
-  sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 1; });
-  transportRunning = 0;
+    sendCommand(ModuleCode::ExternalTrigger1, [](ModuleMessage& m) { m.selector = 0; });
+    sendCommand(ModuleCode::ExternalTrigger2, [](ModuleMessage& m) { m.selector = 1; });
+    transportRunning = 0;
 }
 
 void COstinar::followHostTime() {
-  const VstTimeInfo* time = getTimeInfo(kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying);
-  if (!time) return;
-  if (time->flags & kVstTempoValid) {
-    // Compared after clamping: a host beyond the range re-sends nothing.
-    const double bpm = clampTempo(time->tempo);
-    if (bpm != tempo.load()) {
-      tempo.store(bpm);
-      for (ParameterId id : kTempoLinkedParameters) setParameter(id, getParameter(id));
+    const VstTimeInfo* time = getTimeInfo(kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying);
+    if (!time) return;
+    if (time->flags & kVstTempoValid) {
+        // Compared after clamping: a host beyond the range re-sends nothing.
+        const double bpm = clampTempo(time->tempo);
+        if (bpm != tempo.load()) {
+            tempo.store(bpm);
+            for (ParameterId id : kTempoLinkedParameters) setParameter(id, getParameter(id));
+        }
     }
-  }
-  if (time->flags & kVstPpqPosValid) {
-    if (time->flags & kVstTransportPlaying) {
-      const int beat = saturatingToInt(time->ppqPos);
-      if (beat != lastBeat) {
-        if (!transportRunning) startTransport();
-        lastBeat = beat;
-      }
-    } else if (transportRunning && hostWasPlaying) {
-      // Only the host's own stop: a host that merely stands still leaves a
-      // transport started by MIDI running.
-      stopTransport();
+    if (time->flags & kVstPpqPosValid) {
+        if (time->flags & kVstTransportPlaying) {
+            const int beat = saturatingToInt(time->ppqPos);
+            if (beat != lastBeat) {
+                if (!transportRunning) startTransport();
+                lastBeat = beat;
+            }
+        } else if (transportRunning && hostWasPlaying) {
+            // Only the host's own stop: a host that merely stands still leaves a
+            // transport started by MIDI running.
+            stopTransport();
+        }
+        hostWasPlaying = (time->flags & kVstTransportPlaying) != 0;
     }
-    hostWasPlaying = (time->flags & kVstTransportPlaying) != 0;
-  }
 }
 
 // ---- Render ----
 
 void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
-  const int32_t frames = sampleFrames > 0 ? sampleFrames : 0;
-  float* left = outputs ? outputs[0] : nullptr;
-  float* right = outputs ? outputs[1] : nullptr;
-  const auto silence = [&](int32_t from) {
-    // Accumulating adds nothing: what the host summed before stays.
-    if (accumulate || from >= frames) return;
-    const auto bytes = static_cast<std::size_t>(frames - from) * sizeof(float);
-    if (left) std::memset(left + from, 0, bytes);
-    if (right) std::memset(right + from, 0, bytes);
-  };
+    const int32_t frames = sampleFrames > 0 ? sampleFrames : 0;
+    float* left = outputs ? outputs[0] : nullptr;
+    float* right = outputs ? outputs[1] : nullptr;
+    const auto silence = [&](int32_t from) {
+        // Accumulating adds nothing: what the host summed before stays.
+        if (accumulate || from >= frames) return;
+        const auto bytes = static_cast<std::size_t>(frames - from) * sizeof(float);
+        if (left) std::memset(left + from, 0, bytes);
+        if (right) std::memset(right + from, 0, bytes);
+    };
 
-  // A callback that finds the previous one unfinished starts from silence.
-  if (inProcess.exchange(1) != 0) allNotesOff();
-  struct EndOfCallback {
-    std::atomic<int>& flag;
-    ~EndOfCallback() { flag.store(0); }
-  } endOfCallback{inProcess};
+    // A callback that finds the previous one unfinished starts from silence.
+    if (inProcess.exchange(1) != 0) allNotesOff();
+    struct EndOfCallback {
+        std::atomic<int>& flag;
+        ~EndOfCallback() { flag.store(0); }
+    } endOfCallback{inProcess};
 
-  ProcessRenderScope renderScope(*this);
-  if (reconfiguring.load() || !renderScope.rendering()) {
-    // Queued notes wait for the first callback that renders.
-    silence(0);
-    return;
-  }
-  if (!ready.load()) {
+    ProcessRenderScope renderScope(*this);
+    if (reconfiguring.load() || !renderScope.rendering()) {
+        // Queued notes wait for the first callback that renders.
+        silence(0);
+        return;
+    }
+    if (!ready.load()) {
+        midiQueue.clear();
+        silence(0);
+        return;
+    }
+
+    releaseHeldEvents();
+    followHostTime();
+    midiQueue.readIndex = 0;
+    engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, frames);
+
+    int32_t done = 0;
+    for (;;) {
+        midiQueue.applyDue(
+            done, [this](int note, int velocity, int channel) { playNote(note, velocity, channel); });
+        if (done >= frames) break;
+        int32_t count = frames - done;
+        const int32_t buffered = engine.outFifo.framesBuffered();
+        if (buffered > 0) {
+            // Frames of a block rendered earlier: handed out without rendering, so
+            // the next block starts exactly where they end.
+            if (count > buffered) count = buffered;
+        } else {
+            tickControlMap();
+        }
+        int32_t more = 0;
+        float* l = left ? left + done : nullptr;
+        float* r = right ? right + done : nullptr;
+        if (accumulate) {
+            engine.pullAccumulating(l, r, count, more);
+        } else {
+            engine.pullReplacing(l, r, count, more);
+        }
+        if (count <= 0) {
+            silence(done);
+            break;
+        }
+        done += count;
+    }
+    // Entries not applied (offsets beyond the block) are dropped.
     midiQueue.clear();
-    silence(0);
-    return;
-  }
-
-  releaseHeldEvents();
-  followHostTime();
-  midiQueue.readIndex = 0;
-  engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, frames);
-
-  int32_t done = 0;
-  for (;;) {
-    midiQueue.applyDue(done, [this](int note, int velocity, int channel) { playNote(note, velocity, channel); });
-    if (done >= frames) break;
-    int32_t count = frames - done;
-    const int32_t buffered = engine.outFifo.framesBuffered();
-    if (buffered > 0) {
-      // Frames of a block rendered earlier: handed out without rendering, so
-      // the next block starts exactly where they end.
-      if (count > buffered) count = buffered;
-    } else {
-      tickControlMap();
-    }
-    int32_t more = 0;
-    float* l = left ? left + done : nullptr;
-    float* r = right ? right + done : nullptr;
-    if (accumulate) {
-      engine.pullAccumulating(l, r, count, more);
-    } else {
-      engine.pullReplacing(l, r, count, more);
-    }
-    if (count <= 0) {
-      silence(done);
-      break;
-    }
-    done += count;
-  }
-  // Entries not applied (offsets beyond the block) are dropped.
-  midiQueue.clear();
 }
 
 }  // namespace ostinar

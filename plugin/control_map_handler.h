@@ -7,9 +7,9 @@
 namespace ostinar {
 
 class ControlMapHandler {
- public:
-  virtual ~ControlMapHandler() = default;
-  virtual void setMappedParameter(ParameterId id, float value) = 0;
+public:
+    virtual ~ControlMapHandler() = default;
+    virtual void setMappedParameter(ParameterId id, float value) = 0;
 };
 
 }  // namespace ostinar

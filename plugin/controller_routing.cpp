@@ -25,91 +25,92 @@ constexpr int kControlMapTypeNrpn = 2;
 }  // namespace
 
 void COstinar::handleController(int controller, int value) {
-  switch (controller) {
-    case kBankSelectController:
-    case kBankSelectLsbController:
-      // Kept in order with program changes, away from a load under way.
-      programChangeWorker.request(controller == kBankSelectController ? ProgramChangeWorker::Kind::BankSelect
-                                                                       : ProgramChangeWorker::Kind::BankSelectLsb,
-                                  value);
-      return;
-    case kSustainController:
-      sendCommand(ModuleCode::Hold, [value](ModuleMessage& m) { m.selector = value >= 64 ? 1 : 0; });
-      return;
-    default:
-      break;
-  }
-  const float x = static_cast<float>(value) * (1.0f / 127.0f);
-  const int type = controller >= kFirstNrpnId ? kControlMapTypeNrpn : kControlMapTypeController;
-  try {
-    ControlMapAccess& maps = controlMaps();
-    if (maps.isLearning()) maps.learn(type, controller, x);
-    maps.handleControlValue(type, controller, x);
-  } catch (...) {
-    // A map that fails drops this value; the audio thread carries on.
-  }
+    switch (controller) {
+        case kBankSelectController:
+        case kBankSelectLsbController:
+            // Kept in order with program changes, away from a load under way.
+            programChangeWorker.request(controller == kBankSelectController
+                                            ? ProgramChangeWorker::Kind::BankSelect
+                                            : ProgramChangeWorker::Kind::BankSelectLsb,
+                                        value);
+            return;
+        case kSustainController:
+            sendCommand(ModuleCode::Hold, [value](ModuleMessage& m) { m.selector = value >= 64 ? 1 : 0; });
+            return;
+        default:
+            break;
+    }
+    const float x = static_cast<float>(value) * (1.0f / 127.0f);
+    const int type = controller >= kFirstNrpnId ? kControlMapTypeNrpn : kControlMapTypeController;
+    try {
+        ControlMapAccess& maps = controlMaps();
+        if (maps.isLearning()) maps.learn(type, controller, x);
+        maps.handleControlValue(type, controller, x);
+    } catch (...) {
+        // A map that fails drops this value; the audio thread carries on.
+    }
 }
 
 void COstinar::nrpnReceived(int number, int value) {
-  if (number < 0) return;
-  handleController(number + kFirstNrpnId, value);
+    if (number < 0) return;
+    handleController(number + kFirstNrpnId, value);
 }
 
 void COstinar::pitchBendRangeReceived(int semitones) {
-  const int range = std::clamp(semitones, 0, kMaxBendRangeSemitones);
-  setParameter(kBendRangeParameter, static_cast<float>(range) / static_cast<float>(kMaxBendRangeSemitones));
+    const int range = std::clamp(semitones, 0, kMaxBendRangeSemitones);
+    setParameter(kBendRangeParameter, static_cast<float>(range) / static_cast<float>(kMaxBendRangeSemitones));
 }
 
 void COstinar::tickControlMap() {
-  try {
-    controlMaps().tick(*this);
-  } catch (...) {
-    // A failing step is skipped; the next block tries again.
-  }
+    try {
+        controlMaps().tick(*this);
+    } catch (...) {
+        // A failing step is skipped; the next block tries again.
+    }
 }
 
 void COstinar::playNote(int note, int velocity, int /*channel*/) {
-  PluginEditor* editor = pluginEditor();
-  if (note == MidiEventQueue::kAllNotes) {
-    // Every note released as if its key went up (the sustain pedal still
-    // holds them): the engine takes note -1 for an ordinary low note.
-    for (std::size_t word = 0; word < heldNotes.size(); ++word) {
-      uint64_t bits = heldNotes[word].exchange(0);
-      while (bits != 0) {
-        const int bit = __builtin_ctzll(bits);
-        bits &= bits - 1;
-        const int held = static_cast<int>(word) * 64 + bit;
-        sendCommand(ModuleCode::Note, [held](ModuleMessage& m) {
-          m.note = held;
-          m.velocity = 0;
-          m.selector = kNoteOffSelector;
-        });
-      }
+    PluginEditor* editor = pluginEditor();
+    if (note == MidiEventQueue::kAllNotes) {
+        // Every note released as if its key went up (the sustain pedal still
+        // holds them): the engine takes note -1 for an ordinary low note.
+        for (std::size_t word = 0; word < heldNotes.size(); ++word) {
+            uint64_t bits = heldNotes[word].exchange(0);
+            while (bits != 0) {
+                const int bit = __builtin_ctzll(bits);
+                bits &= bits - 1;
+                const int held = static_cast<int>(word) * 64 + bit;
+                sendCommand(ModuleCode::Note, [held](ModuleMessage& m) {
+                    m.note = held;
+                    m.velocity = 0;
+                    m.selector = kNoteOffSelector;
+                });
+            }
+        }
+        if (editor) editor->noteOff(MidiEventQueue::kAllNotes);
+        return;
     }
-    if (editor) editor->noteOff(MidiEventQueue::kAllNotes);
-    return;
-  }
-  sendCommand(ModuleCode::Note, [note, velocity](ModuleMessage& m) {
-    m.note = note;
-    m.velocity = velocity;
-    m.selector = velocity == 0 ? kNoteOffSelector : kNoteOnSelector;
-  });
-  if (note >= 0 && note < 128) {
-    const uint64_t bit = uint64_t{1} << (note % 64);
-    std::atomic<uint64_t>& word = heldNotes[static_cast<std::size_t>(note / 64)];
-    if (velocity == 0) {
-      word.fetch_and(~bit);
-    } else {
-      word.fetch_or(bit);
+    sendCommand(ModuleCode::Note, [note, velocity](ModuleMessage& m) {
+        m.note = note;
+        m.velocity = velocity;
+        m.selector = velocity == 0 ? kNoteOffSelector : kNoteOnSelector;
+    });
+    if (note >= 0 && note < 128) {
+        const uint64_t bit = uint64_t{1} << (note % 64);
+        std::atomic<uint64_t>& word = heldNotes[static_cast<std::size_t>(note / 64)];
+        if (velocity == 0) {
+            word.fetch_and(~bit);
+        } else {
+            word.fetch_or(bit);
+        }
     }
-  }
-  if (editor) {
-    if (velocity == 0) {
-      editor->noteOff(note);
-    } else {
-      editor->noteOn(note);
+    if (editor) {
+        if (velocity == 0) {
+            editor->noteOff(note);
+        } else {
+            editor->noteOn(note);
+        }
     }
-  }
 }
 
 }  // namespace ostinar

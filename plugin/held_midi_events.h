@@ -14,43 +14,43 @@
 namespace ostinar {
 
 struct HeldMidiEvent {
-  uint8_t status = 0;
-  uint8_t data1 = 0;
-  uint8_t data2 = 0;
-  int32_t deltaFrames = 0;
+    uint8_t status = 0;
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+    int32_t deltaFrames = 0;
 };
 
 class HeldMidiEvents {
- public:
-  static constexpr uint32_t kCapacity = 1024;
+public:
+    static constexpr uint32_t kCapacity = 1024;
 
-  // From a program change on, events wait until release().
-  void hold() noexcept { holding_ = true; }
-  bool isHolding() const noexcept { return holding_; }
+    // From a program change on, events wait until release().
+    void hold() noexcept { holding_ = true; }
+    bool isHolding() const noexcept { return holding_; }
 
-  void push(const HeldMidiEvent& event) noexcept {
-    if (head_ - tail_ >= kCapacity) return;
-    ring_[head_ % kCapacity] = event;
-    ++head_;
-  }
-
-  // Hands the waiting events to `handle` in order. Handling one may start a new
-  // hold (a later program change): the events behind it keep waiting.
-  template <typename Handle>
-  void release(Handle&& handle) {
-    holding_ = false;
-    while (!holding_ && tail_ != head_) {
-      const HeldMidiEvent event = ring_[tail_ % kCapacity];
-      ++tail_;
-      handle(event);
+    void push(const HeldMidiEvent& event) noexcept {
+        if (head_ - tail_ >= kCapacity) return;
+        ring_[head_ % kCapacity] = event;
+        ++head_;
     }
-  }
 
- private:
-  HeldMidiEvent ring_[kCapacity] = {};
-  uint32_t head_ = 0;
-  uint32_t tail_ = 0;
-  bool holding_ = false;
+    // Hands the waiting events to `handle` in order. Handling one may start a new
+    // hold (a later program change): the events behind it keep waiting.
+    template <typename Handle>
+    void release(Handle&& handle) {
+        holding_ = false;
+        while (!holding_ && tail_ != head_) {
+            const HeldMidiEvent event = ring_[tail_ % kCapacity];
+            ++tail_;
+            handle(event);
+        }
+    }
+
+private:
+    HeldMidiEvent ring_[kCapacity] = {};
+    uint32_t head_ = 0;
+    uint32_t tail_ = 0;
+    bool holding_ = false;
 };
 
 }  // namespace ostinar

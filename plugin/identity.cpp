@@ -4,11 +4,11 @@ namespace ostinar {
 
 const PluginIdentity& pluginIdentity() {
 #ifdef OSTINAR_EFFECT_BUILD
-  static constexpr PluginIdentity identity{"Ostinar Efx", kEffectUniqueId, false};
+    static constexpr PluginIdentity identity{"Ostinar Efx", kEffectUniqueId, false};
 #else
-  static constexpr PluginIdentity identity{"Ostinar", kInstrumentUniqueId, true};
+    static constexpr PluginIdentity identity{"Ostinar", kInstrumentUniqueId, true};
 #endif
-  return identity;
+    return identity;
 }
 
 }  // namespace ostinar

@@ -9,9 +9,9 @@
 namespace ostinar {
 
 struct PluginIdentity {
-  const char* effectName;  // what effGetEffectName answers
-  VstInt32 uniqueId;
-  bool isInstrument;       // announced with the synth flag
+    const char* effectName;  // what effGetEffectName answers
+    VstInt32 uniqueId;
+    bool isInstrument;  // announced with the synth flag
 };
 
 const PluginIdentity& pluginIdentity();

@@ -14,21 +14,21 @@ namespace ostinar {
 class COstinar;
 
 class PluginEditor {
- public:
-  virtual ~PluginEditor() = default;
-  // Every parameter change, on the thread that made it. Ids from 100000 on
-  // carry a learn state for id - 100000.
-  virtual void setParameter(int32_t id, float value) = 0;
-  // The MIDI input channel: 0 all, 1..16.
-  virtual void setMidiChannel(int channel) = 0;
-  // The selected preset or the library changed.
-  virtual void presetChanged() = 0;
-  // A note played or released (the on-screen keyboard follows); -1 releases
-  // every key. Called on the audio thread too: must not block or allocate.
-  virtual void noteOn(int /*note*/) {}
-  virtual void noteOff(int /*note*/) {}
-  // A mouse-wheel turn the host passed on; true when the editor used it.
-  virtual bool onWheel(float /*distance*/) { return false; }
+public:
+    virtual ~PluginEditor() = default;
+    // Every parameter change, on the thread that made it. Ids from 100000 on
+    // carry a learn state for id - 100000.
+    virtual void setParameter(int32_t id, float value) = 0;
+    // The MIDI input channel: 0 all, 1..16.
+    virtual void setMidiChannel(int channel) = 0;
+    // The selected preset or the library changed.
+    virtual void presetChanged() = 0;
+    // A note played or released (the on-screen keyboard follows); -1 releases
+    // every key. Called on the audio thread too: must not block or allocate.
+    virtual void noteOn(int /*note*/) {}
+    virtual void noteOff(int /*note*/) {}
+    // A mouse-wheel turn the host passed on; true when the editor used it.
+    virtual bool onWheel(float /*distance*/) { return false; }
 };
 
 // The editor object of a new plug-in object, not opened; null when it cannot

@@ -23,44 +23,44 @@
 namespace ostinar {
 
 class ProgramChangeWorker {
- public:
-  enum class Kind : uint32_t { Program = 0, BankSelect = 1, BankSelectLsb = 2 };
-  // `serve` runs on the worker thread with each request, in arrival order.
-  using Serve = std::function<void(Kind kind, int value)>;
-  static constexpr std::size_t kRingSize = 32;
+public:
+    enum class Kind : uint32_t { Program = 0, BankSelect = 1, BankSelectLsb = 2 };
+    // `serve` runs on the worker thread with each request, in arrival order.
+    using Serve = std::function<void(Kind kind, int value)>;
+    static constexpr std::size_t kRingSize = 32;
 
-  ProgramChangeWorker() = default;
-  ~ProgramChangeWorker() { stop(); }
-  ProgramChangeWorker(const ProgramChangeWorker&) = delete;
-  ProgramChangeWorker& operator=(const ProgramChangeWorker&) = delete;
+    ProgramChangeWorker() = default;
+    ~ProgramChangeWorker() { stop(); }
+    ProgramChangeWorker(const ProgramChangeWorker&) = delete;
+    ProgramChangeWorker& operator=(const ProgramChangeWorker&) = delete;
 
-  // Starts the thread once; later calls do nothing. Not on the audio thread.
-  void start(Serve serve);
-  // Stops and joins the thread; requests not yet served are dropped.
-  void stop();
-  bool isRunning() const { return running_.load(); }
+    // Starts the thread once; later calls do nothing. Not on the audio thread.
+    void start(Serve serve);
+    // Stops and joins the thread; requests not yet served are dropped.
+    void stop();
+    bool isRunning() const { return running_.load(); }
 
-  // From the audio thread: no allocation, no lock, at most one wake-up call.
-  // Values are MIDI data bytes (0..127).
-  void request(Kind kind, int value) noexcept;
-  // True from a request until it has been served.
-  bool isBusy() const noexcept { return head_.load() != tail_.load() || serving_.load(); }
-  // Waits until every request made so far has been served. Only where waiting
-  // is allowed: never while a render is under way.
-  void waitUntilIdle() const noexcept;
+    // From the audio thread: no allocation, no lock, at most one wake-up call.
+    // Values are MIDI data bytes (0..127).
+    void request(Kind kind, int value) noexcept;
+    // True from a request until it has been served.
+    bool isBusy() const noexcept { return head_.load() != tail_.load() || serving_.load(); }
+    // Waits until every request made so far has been served. Only where waiting
+    // is allowed: never while a render is under way.
+    void waitUntilIdle() const noexcept;
 
- private:
-  void run();
+private:
+    void run();
 
-  Serve serve_;
-  std::thread thread_;
-  std::atomic<bool> running_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> serving_{false};
-  std::array<std::atomic<uint32_t>, kRingSize> ring_{};
-  std::atomic<uint32_t> head_{0};  // next slot the audio thread writes
-  std::atomic<uint32_t> tail_{0};  // next slot the worker reads
-  std::atomic<uint32_t> wakeups_{0};
+    Serve serve_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> serving_{false};
+    std::array<std::atomic<uint32_t>, kRingSize> ring_{};
+    std::atomic<uint32_t> head_{0};  // next slot the audio thread writes
+    std::atomic<uint32_t> tail_{0};  // next slot the worker reads
+    std::atomic<uint32_t> wakeups_{0};
 };
 
 }  // namespace ostinar

@@ -25,38 +25,38 @@ constexpr int kFirstNrpnId = 128;
 }  // namespace
 
 int COstinar::loadSession() {
-  controllerTable.fill(-1);
-  jucePreferencesManagerImplementation* preferences = getPreferences();
-  if (!preferences) return 0;
-  if (preferences->getBoolValue(kConfigImportedPreference, false)) return 0;
-  preferences->setValue(kConfigImportedPreference, true);
-  importMidiTemplate();
-  return 0;
+    controllerTable.fill(-1);
+    jucePreferencesManagerImplementation* preferences = getPreferences();
+    if (!preferences) return 0;
+    if (preferences->getBoolValue(kConfigImportedPreference, false)) return 0;
+    preferences->setValue(kConfigImportedPreference, true);
+    importMidiTemplate();
+    return 0;
 }
 
 void COstinar::importMidiTemplate() {
-  auto file = createFileIO(&storeSettings());
-  if (file->open(storeSettings().midiTemplatePath().c_str(), "r") != kFileOk) return;
-  ControlMapAccess& maps = controlMaps();
-  try {
-    maps.createConfiguration(kImportedConfigurationName);
-  } catch (...) {
-    // An existing configuration of that name is taken as it is.
-  }
-  std::string word;
-  for (;;) {
-    if (file->readWordText(word) != kFileOk) break;
-    ParameterId id = -1;
-    lookUpInternalName(word, id);
-    int controller = 0;
-    if (file->readLineAsInt(&controller) != kFileOk) break;
-    // Names of no stored parameter and controller ids that are none (every
-    // negative one included) are skipped.
-    if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > kLastControllerId) continue;
-    maps.assign(controller < kFirstNrpnId ? 1 : 2, controller, id);
-  }
-  maps.saveCurrentConfiguration();
-  file->close();
+    auto file = createFileIO(&storeSettings());
+    if (file->open(storeSettings().midiTemplatePath().c_str(), "r") != kFileOk) return;
+    ControlMapAccess& maps = controlMaps();
+    try {
+        maps.createConfiguration(kImportedConfigurationName);
+    } catch (...) {
+        // An existing configuration of that name is taken as it is.
+    }
+    std::string word;
+    for (;;) {
+        if (file->readWordText(word) != kFileOk) break;
+        ParameterId id = -1;
+        lookUpInternalName(word, id);
+        int controller = 0;
+        if (file->readLineAsInt(&controller) != kFileOk) break;
+        // Names of no stored parameter and controller ids that are none (every
+        // negative one included) are skipped.
+        if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > kLastControllerId) continue;
+        maps.assign(controller < kFirstNrpnId ? 1 : 2, controller, id);
+    }
+    maps.saveCurrentConfiguration();
+    file->close();
 }
 
 }  // namespace ostinar

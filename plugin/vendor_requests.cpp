@@ -30,84 +30,84 @@ constexpr int kRequestTextBytes = 32;
 
 // Copies text into a caller's 32-byte buffer: at most 31 bytes, the rest zeros.
 void copyRequestText(void* ptr, std::string_view text) {
-  if (!ptr) return;
-  char* out = static_cast<char*>(ptr);
-  std::memset(out, 0, kRequestTextBytes);
-  std::memcpy(out, text.data(), text.size() < kRequestTextBytes ? text.size() : kRequestTextBytes - 1);
+    if (!ptr) return;
+    char* out = static_cast<char*>(ptr);
+    std::memset(out, 0, kRequestTextBytes);
+    std::memcpy(out, text.data(), text.size() < kRequestTextBytes ? text.size() : kRequestTextBytes - 1);
 }
 
 bool fitsInt(VstIntPtr value) { return value >= INT_MIN && value <= INT_MAX; }
 
 // The float whose bit pattern is the low 32 bits of value.
 float lowBitsAsFloat(VstIntPtr value) {
-  const auto bits = static_cast<uint32_t>(static_cast<uint64_t>(value));
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
+    const auto bits = static_cast<uint32_t>(static_cast<uint64_t>(value));
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 // A float result's bit pattern, sign-extended.
 VstIntPtr floatBits(float f) {
-  int32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return static_cast<VstIntPtr>(bits);
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return static_cast<VstIntPtr>(bits);
 }
 
 }  // namespace
 
 VstIntPtr COstinar::vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  if (index == kWheelRequest) {
-    PluginEditor* editor = pluginEditor();
-    if (!editor || value != kWheelValue) return 0;
-    return editor->onWheel(opt) ? 1 : 0;
-  }
-  if (index != kPrivateRequest) return 0;
-  switch (saturatingToInt(opt)) {
-    case 0:
-      return kPrivateRequestVersion;
-    case 25:
-      // An id without a long name (any id outside the table included) reads
-      // as the empty name, like the parameter name query.
-      if (!ptr) return 0;
-      copyRequestText(ptr, fitsInt(value) ? parameterLongName(static_cast<ParameterId>(value)) : "");
-      return 1;
-    case -1:
-      return kIdentificationValue;
-    default:
-      return dispatch(value, ptr, opt);
-  }
+    if (index == kWheelRequest) {
+        PluginEditor* editor = pluginEditor();
+        if (!editor || value != kWheelValue) return 0;
+        return editor->onWheel(opt) ? 1 : 0;
+    }
+    if (index != kPrivateRequest) return 0;
+    switch (saturatingToInt(opt)) {
+        case 0:
+            return kPrivateRequestVersion;
+        case 25:
+            // An id without a long name (any id outside the table included) reads
+            // as the empty name, like the parameter name query.
+            if (!ptr) return 0;
+            copyRequestText(ptr, fitsInt(value) ? parameterLongName(static_cast<ParameterId>(value)) : "");
+            return 1;
+        case -1:
+            return kIdentificationValue;
+        default:
+            return dispatch(value, ptr, opt);
+    }
 }
 
 VstIntPtr TestAPIDispatcher::dispatch(VstIntPtr value, void* ptr, float opt) {
-  const char* text = static_cast<const char*>(ptr);
-  switch (saturatingToInt(opt)) {
-    case 10:
-      return floatBits(reservedText1(text));
-    case 11: {
-      const float f = lowBitsAsFloat(value);
-      reservedText2(text, f);
-      return saturatingToInt(f);
+    const char* text = static_cast<const char*>(ptr);
+    switch (saturatingToInt(opt)) {
+        case 10:
+            return floatBits(reservedText1(text));
+        case 11: {
+            const float f = lowBitsAsFloat(value);
+            reservedText2(text, f);
+            return saturatingToInt(f);
+        }
+        case 12:
+            // A code beyond the int range names no preset and has no successor.
+            return fitsInt(value) ? nextPresetCode(static_cast<int>(value)) : -1;
+        case 13:
+            if (fitsInt(value)) selectPresetByCode(static_cast<int>(value));
+            return 0;
+        case 14:
+            copyRequestText(ptr, fitsInt(value) ? presetNameByCode(static_cast<int>(value)) : std::string());
+            return 0;
+        case 15:
+            return floatBits(reservedText6(text, lowBitsAsFloat(value)));
+        default:
+            return 0;
     }
-    case 12:
-      // A code beyond the int range names no preset and has no successor.
-      return fitsInt(value) ? nextPresetCode(static_cast<int>(value)) : -1;
-    case 13:
-      if (fitsInt(value)) selectPresetByCode(static_cast<int>(value));
-      return 0;
-    case 14:
-      copyRequestText(ptr, fitsInt(value) ? presetNameByCode(static_cast<int>(value)) : std::string());
-      return 0;
-    case 15:
-      return floatBits(reservedText6(text, lowBitsAsFloat(value)));
-    default:
-      return 0;
-  }
 }
 
 bool COstinar::setViewPosition(VstInt32 x, VstInt32 y) {
-  editorX = x;
-  editorY = y;
-  return true;
+    editorX = x;
+    editorY = y;
+    return true;
 }
 
 }  // namespace ostinar

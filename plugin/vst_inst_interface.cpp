@@ -16,25 +16,25 @@ namespace {
 // Guards the instance count and the shared library together, so that an
 // instance being built never joins a library the last instance is releasing.
 std::mutex& instanceLock() {
-  static std::mutex lock;
-  return lock;
+    static std::mutex lock;
+    return lock;
 }
 
-int liveInstances = 0;                      // under instanceLock
+int liveInstances = 0;                       // under instanceLock
 std::weak_ptr<PresetLibrary> sharedLibrary;  // under presetStoreMutex
 
 std::shared_ptr<PresetLibrary> joinSharedLibrary(const PresetStoreSettings& settings) {
-  std::lock_guard<std::mutex> guard(presetStoreMutex());
-  std::shared_ptr<PresetLibrary> library = sharedLibrary.lock();
-  if (!library) {
-    library = createPresetLibrary(settings);
-    sharedLibrary = library;
-  }
-  return library;
+    std::lock_guard<std::mutex> guard(presetStoreMutex());
+    std::shared_ptr<PresetLibrary> library = sharedLibrary.lock();
+    if (!library) {
+        library = createPresetLibrary(settings);
+        sharedLibrary = library;
+    }
+    return library;
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -48,90 +48,93 @@ VstInstPresetInterface::~VstInstPresetInterface() = default;
 
 int VstInstPresetInterface::bankCountWithAll() const { return library ? library->bankCountWithAll() : 0; }
 
-int VstInstPresetInterface::subBankCountOf(int bank) const { return library ? library->subBankCountOf(bank) : 0; }
+int VstInstPresetInterface::subBankCountOf(int bank) const {
+    return library ? library->subBankCountOf(bank) : 0;
+}
 
 int VstInstPresetInterface::presetCountOf(int bank, int subBank) const {
-  return library ? library->presetCountOf(bank, subBank) : -1;
+    return library ? library->presetCountOf(bank, subBank) : -1;
 }
 
 std::string VstInstPresetInterface::presetNameOf(int bank, int subBank, int preset) const {
-  return library ? library->presetNameOf(bank, subBank, preset) : "Error";
+    return library ? library->presetNameOf(bank, subBank, preset) : "Error";
 }
 
 bool VstInstPresetInterface::isBankNameTaken(const char* name) const {
-  return library && name && library->isBankNameTaken(name);
+    return library && name && library->isBankNameTaken(name);
 }
 
 int VstInstPresetInterface::importBank(CCPFileIO* file) {
-  return library && file ? library->importBank(*file) : kFileOpFailed;
+    return library && file ? library->importBank(*file) : kFileOpFailed;
 }
 
 // ---- IAutoloaderSupport ----
 
 void IAutoloaderSupport::autoload(const PresetStoreSettings& settings) {
-  std::string folder;
-  autoloadFolder(folder);
-  auto file = createFileIO(&settings);
-  std::string dataPath;
-  if (folder.empty() || file->dataFolderPath(dataPath) != 0) return;
-  // The file layer takes paths relative to the data folder.
-  const std::string relative = "autoload";
-  const int found = file->countFiles(relative.c_str());
-  if (found <= 0) return;
-  std::vector<std::vector<char>> storage(static_cast<std::size_t>(found), std::vector<char>(kListNameSize));
-  std::vector<char*> names;
-  for (auto& s : storage) names.push_back(s.data());
-  const int listed = std::min(found, file->listFiles(relative.c_str(), found, names.data()));
-  const std::string extension = settings.getFileExtension();
-  for (int i = 0; i < listed; ++i) {
-    const std::string name = names[static_cast<std::size_t>(i)];
-    if (extension.empty() || !endsWith(name, extension)) continue;
-    const std::string bankName = name.substr(0, name.size() - extension.size());
-    if (isAlreadyImported(bankName.c_str())) continue;
-    auto bankFile = createFileIO(&settings);
-    if (bankFile->open((relative + settings.separator() + name).c_str(), "rb") != 0) continue;
-    importBank(bankFile.get());
-    bankFile->close();
-  }
+    std::string folder;
+    autoloadFolder(folder);
+    auto file = createFileIO(&settings);
+    std::string dataPath;
+    if (folder.empty() || file->dataFolderPath(dataPath) != 0) return;
+    // The file layer takes paths relative to the data folder.
+    const std::string relative = "autoload";
+    const int found = file->countFiles(relative.c_str());
+    if (found <= 0) return;
+    std::vector<std::vector<char>> storage(static_cast<std::size_t>(found), std::vector<char>(kListNameSize));
+    std::vector<char*> names;
+    for (auto& s : storage) names.push_back(s.data());
+    const int listed = std::min(found, file->listFiles(relative.c_str(), found, names.data()));
+    const std::string extension = settings.getFileExtension();
+    for (int i = 0; i < listed; ++i) {
+        const std::string name = names[static_cast<std::size_t>(i)];
+        if (extension.empty() || !endsWith(name, extension)) continue;
+        const std::string bankName = name.substr(0, name.size() - extension.size());
+        if (isAlreadyImported(bankName.c_str())) continue;
+        auto bankFile = createFileIO(&settings);
+        if (bankFile->open((relative + settings.separator() + name).c_str(), "rb") != 0) continue;
+        importBank(bankFile.get());
+        bankFile->close();
+    }
 }
 
 // ---- VstInstInterface ----
 
 VstInstInterface::VstInstInterface() {
-  settings->setRegistryKey(kPluginRegistryKey);
-  settings->setCodes(kPluginFirstCode, kPluginSecondCode, 0);
-  settings->setFileExtension(kPluginFileExtension);
-  settings->setChooserFilter(kPluginChooserFilter);
-  settings->setPrefCode(kPluginPrefCode);
-  dataFolder = findDataFolder(productName, settings->registryKey());
-  controlMap = createControlMapAccess(dataFolder.empty() ? dataFolder
-                                                         : dataFolder / settings->controlFolderName());
-  std::lock_guard<std::mutex> guard(instanceLock());
-  library = joinSharedLibrary(*settings);
-  if (liveInstances == 0) {
-    // The first instance reads the preferences file into the shared store.
-    if (jucePreferencesManagerImplementation* preferences = getPreferences()) {
-      if (preferences->getFile() == juce::File()) preferences->loadFromFile(preferencesFileInDataFolder());
+    settings->setRegistryKey(kPluginRegistryKey);
+    settings->setCodes(kPluginFirstCode, kPluginSecondCode, 0);
+    settings->setFileExtension(kPluginFileExtension);
+    settings->setChooserFilter(kPluginChooserFilter);
+    settings->setPrefCode(kPluginPrefCode);
+    dataFolder = findDataFolder(productName, settings->registryKey());
+    controlMap =
+        createControlMapAccess(dataFolder.empty() ? dataFolder : dataFolder / settings->controlFolderName());
+    std::lock_guard<std::mutex> guard(instanceLock());
+    library = joinSharedLibrary(*settings);
+    if (liveInstances == 0) {
+        // The first instance reads the preferences file into the shared store.
+        if (jucePreferencesManagerImplementation* preferences = getPreferences()) {
+            if (preferences->getFile() == juce::File())
+                preferences->loadFromFile(preferencesFileInDataFolder());
+        }
     }
-  }
-  ++liveInstances;
+    ++liveInstances;
 }
 
 VstInstInterface::~VstInstInterface() {
-  std::lock_guard<std::mutex> guard(instanceLock());
-  --liveInstances;
-  // The last instance's reference is the last one: the library goes with it.
-  {
-    std::lock_guard<std::mutex> storeGuard(presetStoreMutex());
-    library.reset();
-  }
-  // The last instance saves and releases the preferences.
-  if (liveInstances == 0) destroyPreferences();
+    std::lock_guard<std::mutex> guard(instanceLock());
+    --liveInstances;
+    // The last instance's reference is the last one: the library goes with it.
+    {
+        std::lock_guard<std::mutex> storeGuard(presetStoreMutex());
+        library.reset();
+    }
+    // The last instance saves and releases the preferences.
+    if (liveInstances == 0) destroyPreferences();
 }
 
 int VstInstInterface::instanceCount() {
-  std::lock_guard<std::mutex> guard(instanceLock());
-  return liveInstances;
+    std::lock_guard<std::mutex> guard(instanceLock());
+    return liveInstances;
 }
 
 bool VstInstInterface::isAlreadyImported(const char* bankName) { return isBankNameTaken(bankName); }
@@ -139,10 +142,10 @@ bool VstInstInterface::isAlreadyImported(const char* bankName) { return isBankNa
 bool VstInstInterface::importBank(CCPFileIO* file) { return VstInstPresetInterface::importBank(file) >= 0; }
 
 void VstInstInterface::autoloadFolder(std::string& out) {
-  auto file = createFileIO(settings.get());
-  std::string path;
-  file->dataFolderPath(path);
-  out = path.empty() ? std::string() : path + settings->separator() + "autoload";
+    auto file = createFileIO(settings.get());
+    std::string path;
+    file->dataFolderPath(path);
+    out = path.empty() ? std::string() : path + settings->separator() + "autoload";
 }
 
 }  // namespace ostinar

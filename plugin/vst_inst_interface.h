@@ -24,104 +24,104 @@ class CCPFileIO;
 class PresetStoreSettings;
 
 class PresetTreeListener {
- public:
-  virtual ~PresetTreeListener() = default;
-  virtual void banksChanged() {}
-  virtual void subBanksChanged() {}
-  virtual void presetsChanged() {}
+public:
+    virtual ~PresetTreeListener() = default;
+    virtual void banksChanged() {}
+    virtual void subBanksChanged() {}
+    virtual void presetsChanged() {}
 };
 
 class MidiNRPNListener {
- public:
-  virtual ~MidiNRPNListener() = default;
-  virtual void nrpnReceived(int /*number*/, int /*value*/) {}
-  virtual void pitchBendRangeReceived(int /*semitones*/) {}
+public:
+    virtual ~MidiNRPNListener() = default;
+    virtual void nrpnReceived(int /*number*/, int /*value*/) {}
+    virtual void pitchBendRangeReceived(int /*semitones*/) {}
 };
 
 class IAutoloaderSupport {
- public:
-  virtual ~IAutoloaderSupport() = default;
-  virtual bool isAlreadyImported(const char* bankName) = 0;
-  virtual bool importBank(CCPFileIO* file) = 0;
-  // The data folder's "autoload" folder (no separator at the end).
-  virtual void autoloadFolder(std::string& out) = 0;
-  // Imports, one by one on this thread, every preset file of the autoload
-  // folder whose name is not yet a bank. A missing folder imports nothing.
-  virtual void autoload(const PresetStoreSettings& settings);
+public:
+    virtual ~IAutoloaderSupport() = default;
+    virtual bool isAlreadyImported(const char* bankName) = 0;
+    virtual bool importBank(CCPFileIO* file) = 0;
+    // The data folder's "autoload" folder (no separator at the end).
+    virtual void autoloadFolder(std::string& out) = 0;
+    // Imports, one by one on this thread, every preset file of the autoload
+    // folder whose name is not yet a bank. A missing folder imports nothing.
+    virtual void autoload(const PresetStoreSettings& settings);
 };
 
 // The position in the library: counts of the current level lists (banks
 // include the merged "All" bank) and the selected indices.
 struct PresetPosition {
-  int32_t bankCount = 0;
-  int32_t subBankCount = 0;
-  int32_t presetCount = 0;
-  int32_t bankIndex = 0;
-  int32_t subBankIndex = 0;
-  int32_t presetIndex = 0;
+    int32_t bankCount = 0;
+    int32_t subBankCount = 0;
+    int32_t presetCount = 0;
+    int32_t bankIndex = 0;
+    int32_t subBankIndex = 0;
+    int32_t presetIndex = 0;
 };
 
 // Text buffers of the current and stored bank, sub-bank and preset names.
 inline constexpr std::size_t kPresetNameBufferSize = 1024;
 
 class VstInstPresetInterface : public PresetTreeListener {
- public:
-  VstInstPresetInterface();
-  ~VstInstPresetInterface() override;
+public:
+    VstInstPresetInterface();
+    ~VstInstPresetInterface() override;
 
-  int bankCountWithAll() const;
-  int subBankCountOf(int bank) const;
-  int presetCountOf(int bank, int subBank) const;
-  std::string presetNameOf(int bank, int subBank, int preset) const;
-  bool isBankNameTaken(const char* name) const;
-  int importBank(CCPFileIO* file);
+    int bankCountWithAll() const;
+    int subBankCountOf(int bank) const;
+    int presetCountOf(int bank, int subBank) const;
+    std::string presetNameOf(int bank, int subBank, int preset) const;
+    bool isBankNameTaken(const char* name) const;
+    int importBank(CCPFileIO* file);
 
-  // Moves to a position (indices wrap into their lists) and loads that preset.
-  virtual int selectPreset(int bank, int subBank, int preset) = 0;
-  virtual int selectPresetIndex(int preset) = 0;
-  virtual int selectSubBank(int subBank) = 0;
-  // Writes the current sound into the selected preset (creating what is missing).
-  virtual int32_t saveCurrentPreset() = 0;
+    // Moves to a position (indices wrap into their lists) and loads that preset.
+    virtual int selectPreset(int bank, int subBank, int preset) = 0;
+    virtual int selectPresetIndex(int preset) = 0;
+    virtual int selectSubBank(int subBank) = 0;
+    // Writes the current sound into the selected preset (creating what is missing).
+    virtual int32_t saveCurrentPreset() = 0;
 
-  PresetStoreSettings& storeSettings() { return *settings; }
-  PresetLibrary* presetLibrary() const { return library.get(); }
+    PresetStoreSettings& storeSettings() { return *settings; }
+    PresetLibrary* presetLibrary() const { return library.get(); }
 
- protected:
-  std::unique_ptr<PresetStoreSettings> settings;
-  std::shared_ptr<PresetLibrary> library;
+protected:
+    std::unique_ptr<PresetStoreSettings> settings;
+    std::shared_ptr<PresetLibrary> library;
 
-  PresetPosition position;
+    PresetPosition position;
 
-  char currentBankName[kPresetNameBufferSize] = {};
-  char currentSubBankName[kPresetNameBufferSize] = {};
-  char currentPresetName[kPresetNameBufferSize] = {};
-  char storedBankName[kPresetNameBufferSize] = {};
-  char storedSubBankName[kPresetNameBufferSize] = {};
-  char storedPresetName[kPresetNameBufferSize] = {};
+    char currentBankName[kPresetNameBufferSize] = {};
+    char currentSubBankName[kPresetNameBufferSize] = {};
+    char currentPresetName[kPresetNameBufferSize] = {};
+    char storedBankName[kPresetNameBufferSize] = {};
+    char storedSubBankName[kPresetNameBufferSize] = {};
+    char storedPresetName[kPresetNameBufferSize] = {};
 };
 
 class VstInstInterface : public VstInstPresetInterface, public MidiNRPNListener, public IAutoloaderSupport {
- public:
-  VstInstInterface();
-  ~VstInstInterface() override;
+public:
+    VstInstInterface();
+    ~VstInstInterface() override;
 
-  bool isAlreadyImported(const char* bankName) override;
-  bool importBank(CCPFileIO* file) override;
-  void autoloadFolder(std::string& out) override;
+    bool isAlreadyImported(const char* bankName) override;
+    bool importBank(CCPFileIO* file) override;
+    void autoloadFolder(std::string& out) override;
 
-  virtual int reservedStateQuery() { return 0; }
-  virtual int autoConnect() { return 0; }
+    virtual int reservedStateQuery() { return 0; }
+    virtual int autoConnect() { return 0; }
 
-  // Live plug-in instances of the process.
-  static int instanceCount();
-  // The product's data folder (created when missing; empty when the platform
-  // gives none).
-  const std::filesystem::path& dataFolderName() const { return dataFolder; }
-  ControlMapAccess& controlMaps() { return *controlMap; }
+    // Live plug-in instances of the process.
+    static int instanceCount();
+    // The product's data folder (created when missing; empty when the platform
+    // gives none).
+    const std::filesystem::path& dataFolderName() const { return dataFolder; }
+    ControlMapAccess& controlMaps() { return *controlMap; }
 
- private:
-  std::filesystem::path dataFolder;
-  std::unique_ptr<ControlMapAccess> controlMap;
+private:
+    std::filesystem::path dataFolder;
+    std::unique_ptr<ControlMapAccess> controlMap;
 };
 
 }  // namespace ostinar

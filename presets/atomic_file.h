@@ -17,7 +17,7 @@ public:
     AtomicOutputFile() = default;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
-    ~AtomicOutputFile(); // an uncommitted file is discarded
+    ~AtomicOutputFile();  // an uncommitted file is discarded
 
     // Starts a new temporary file for target. kFileOk, or kFileCannotOpen when
     // the folder is missing or not writable, or target is a folder.
@@ -44,4 +44,4 @@ private:
 // The whole content at once: kFileOk, kFileCannotOpen or kOutputFailed.
 int writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
-} // namespace ostinar
+}  // namespace ostinar

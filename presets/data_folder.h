@@ -20,4 +20,4 @@ std::filesystem::path dataFolder();
 // only old Windows systems located the folder through it.
 std::filesystem::path findDataFolder(const std::string& productFolderName, const std::string& registryKey);
 
-} // namespace ostinar
+}  // namespace ostinar

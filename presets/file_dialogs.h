@@ -23,14 +23,16 @@ class FileDialogHost {
 public:
     virtual ~FileDialogHost() = default;
     // The chosen file's full path, or nothing when the user cancelled.
-    virtual std::optional<std::string> chooseFileToOpen(const std::string& title, const std::string& startFolder,
+    virtual std::optional<std::string> chooseFileToOpen(const std::string& title,
+                                                        const std::string& startFolder,
                                                         const std::string& patterns) = 0;
     // The save dialog shows no overwrite warning of its own.
-    virtual std::optional<std::string> chooseFileToSave(const std::string& title, const std::string& startFolder,
+    virtual std::optional<std::string> chooseFileToSave(const std::string& title,
+                                                        const std::string& startFolder,
                                                         const std::string& patterns) = 0;
     // An OK/Cancel question box; true only when the first button was pressed.
-    virtual bool askQuestion(const std::string& title, const std::string& message, const std::string& firstButton,
-                             const std::string& secondButton) = 0;
+    virtual bool askQuestion(const std::string& title, const std::string& message,
+                             const std::string& firstButton, const std::string& secondButton) = 0;
 };
 
 // The process-wide dialog host, none by default. The host must outlive every
@@ -48,4 +50,4 @@ std::filesystem::path exportFilePath(const std::filesystem::path& chosen, const 
 // The folder in which the dialogs start: the user's home folder.
 std::string dialogStartFolder();
 
-} // namespace ostinar
+}  // namespace ostinar

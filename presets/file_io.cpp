@@ -2,12 +2,11 @@
 
 namespace ostinar {
 
-int CCPFileIO::readWordText(std::string& out)
-{
+int CCPFileIO::readWordText(std::string& out) {
     char word[kWordBufferSize];
     int result = readWord(word, sizeof word);
     out.assign(result == kFileOk ? word : "");
     return result;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

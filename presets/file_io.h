@@ -120,10 +120,10 @@ public:
     const PresetStoreSettings* settings() const { return settings_; }
 
 protected:
-    const PresetStoreSettings* settings_; // not owned
+    const PresetStoreSettings* settings_;  // not owned
 };
 
 // A new file object for the settings, closed.
 std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings);
 
-} // namespace ostinar
+}  // namespace ostinar

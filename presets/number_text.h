@@ -29,4 +29,4 @@ bool parseLeadingInt(std::string_view text, int& out);
 // 0.000000e+000, so every written file reads back as numbers.
 std::string formatExponent3(double value);
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -17,4 +17,4 @@ using PreferencePairSink = std::function<void(const juce::String& key, const juc
 // Calls `sink` with each readable pair of `bytes`, in file order.
 void readPreferenceLines(const char* bytes, std::size_t size, const PreferencePairSink& sink);
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -17,64 +17,52 @@ namespace {
 
 void logSaveFailure() { juce::Logger::writeToLog("Cannot save preferences file"); }
 
-std::filesystem::path toPath(const juce::File& file)
-{
+std::filesystem::path toPath(const juce::File& file) {
     return std::filesystem::path(file.getFullPathName().toStdString());
 }
 
-} // namespace
+}  // namespace
 
 jucePreferencesManagerImplementation::jucePreferencesManagerImplementation() : juce::PropertySet(true) {}
 
-jucePreferencesManagerImplementation::~jucePreferencesManagerImplementation()
-{
+jucePreferencesManagerImplementation::~jucePreferencesManagerImplementation() {
     {
         std::lock_guard<std::mutex> guard(timerMutex_);
         timerStopping_ = true;
     }
     timerWake_.notify_all();
-    if (timerThread_.joinable())
-        timerThread_.join();
-    if (!saveIfNeeded())
-        logSaveFailure();
+    if (timerThread_.joinable()) timerThread_.join();
+    if (!saveIfNeeded()) logSaveFailure();
 }
 
-void jucePreferencesManagerImplementation::loadFromFile(juce::File file)
-{
+void jucePreferencesManagerImplementation::loadFromFile(juce::File file) {
     // Taken although loading is no change: another instance's editor may read
     // the set while this instance is being constructed.
     const juce::ScopedLock lock(getLock());
     file_ = file;
-    if (file == juce::File())
-        return;
-    if (!file.exists())
-        file.create(); // makes the folder too; a failure shows as an unreadable file
-    if (!file.existsAsFile())
-        return;
+    if (file == juce::File()) return;
+    if (!file.exists()) file.create();  // makes the folder too; a failure shows as an unreadable file
+    if (!file.existsAsFile()) return;
 
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return;
+    if (!file.loadFileAsData(bytes)) return;
     juce::StringPairArray& properties = getAllProperties();
     // Straight into the pairs, past setValue: loading schedules no save.
-    readPreferenceLines(static_cast<const char*>(bytes.getData()), bytes.getSize(),
-                        [&](const juce::String& key, const juce::String& value) { properties.set(key, value); });
+    readPreferenceLines(
+        static_cast<const char*>(bytes.getData()), bytes.getSize(),
+        [&](const juce::String& key, const juce::String& value) { properties.set(key, value); });
 }
 
 juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::StringRef key,
-                                                                       const juce::String& defaultValue)
-{
+                                                                       const juce::String& defaultValue) {
     const juce::ScopedLock lock(getLock());
-    if (!containsKey(key))
-        setValue(key, defaultValue);
+    if (!containsKey(key)) setValue(key, defaultValue);
     return getValue(key, defaultValue);
 }
 
-bool jucePreferencesManagerImplementation::saveIfNeeded()
-{
+bool jucePreferencesManagerImplementation::saveIfNeeded() {
     const juce::ScopedLock lock(getLock());
-    if (!dirty_)
-        return true;
+    if (!dirty_) return true;
     dirty_ = false;
     stopTimer();
 
@@ -87,39 +75,31 @@ bool jucePreferencesManagerImplementation::saveIfNeeded()
         text += "\r\n";
     }
     if (file_ == juce::File() || writeFileAtomically(toPath(file_), text) != kFileOk) {
-        dirty_ = true; // still unsaved: the next change or the destruction tries again
+        dirty_ = true;  // still unsaved: the next change or the destruction tries again
         return false;
     }
     return true;
 }
 
-juce::File jucePreferencesManagerImplementation::getFile() const
-{
+juce::File jucePreferencesManagerImplementation::getFile() const {
     const juce::ScopedLock lock(getLock());
     return file_;
 }
 
-void jucePreferencesManagerImplementation::propertyChanged()
-{
+void jucePreferencesManagerImplementation::propertyChanged() {
     dirty_ = true;
-    if (saveDelayMs_ > 0 && startTimer(saveDelayMs_))
-        return;
-    if (!saveIfNeeded())
-        logSaveFailure();
+    if (saveDelayMs_ > 0 && startTimer(saveDelayMs_)) return;
+    if (!saveIfNeeded()) logSaveFailure();
 }
 
-void jucePreferencesManagerImplementation::timerCallback()
-{
-    if (!saveIfNeeded())
-        logSaveFailure();
+void jucePreferencesManagerImplementation::timerCallback() {
+    if (!saveIfNeeded()) logSaveFailure();
 }
 
-bool jucePreferencesManagerImplementation::startTimer(int delayMs)
-{
+bool jucePreferencesManagerImplementation::startTimer(int delayMs) {
     {
         std::lock_guard<std::mutex> guard(timerMutex_);
-        if (timerStopping_)
-            return false;
+        if (timerStopping_) return false;
         if (!timerThread_.joinable()) {
             try {
                 timerThread_ = std::thread([this] { runTimer(); });
@@ -134,14 +114,12 @@ bool jucePreferencesManagerImplementation::startTimer(int delayMs)
     return true;
 }
 
-void jucePreferencesManagerImplementation::stopTimer()
-{
+void jucePreferencesManagerImplementation::stopTimer() {
     std::lock_guard<std::mutex> guard(timerMutex_);
     timerDue_.reset();
 }
 
-void jucePreferencesManagerImplementation::runTimer()
-{
+void jucePreferencesManagerImplementation::runTimer() {
     std::unique_lock<std::mutex> guard(timerMutex_);
     while (!timerStopping_) {
         if (!timerDue_) {
@@ -164,10 +142,9 @@ namespace {
 std::mutex preferencesInstanceMutex;
 jucePreferencesManagerImplementation* preferencesInstance = nullptr;
 
-} // namespace
+}  // namespace
 
-jucePreferencesManagerImplementation* getPreferences()
-{
+jucePreferencesManagerImplementation* getPreferences() {
     // Two instances starting on two threads must not both create the store.
     std::lock_guard<std::mutex> guard(preferencesInstanceMutex);
     if (preferencesInstance == nullptr)
@@ -175,20 +152,17 @@ jucePreferencesManagerImplementation* getPreferences()
     return preferencesInstance;
 }
 
-void destroyPreferences()
-{
+void destroyPreferences() {
     // Deleted under the mutex: its final save must be on disk before a new
     // store can be created and load the file.
     std::lock_guard<std::mutex> guard(preferencesInstanceMutex);
     delete std::exchange(preferencesInstance, nullptr);
 }
 
-juce::File preferencesFileInDataFolder()
-{
+juce::File preferencesFileInDataFolder() {
     const std::filesystem::path folder = findDataFolder(kProductFolderName, kPluginRegistryKey);
-    if (folder.empty() || !folder.is_absolute())
-        return {};
+    if (folder.empty() || !folder.is_absolute()) return {};
     return juce::File(juce::String::fromUTF8((folder / kPreferencesFileName).c_str()));
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -66,15 +66,15 @@ protected:
     void timerCallback();
 
 private:
-    bool startTimer(int delayMs); // false when no timer thread can run
+    bool startTimer(int delayMs);  // false when no timer thread can run
     void stopTimer();
     void runTimer();
 
     juce::File file_;
     int saveDelayMs_ = kDefaultSaveDelayMs;
-    bool dirty_ = false; // guarded by the property set's lock
+    bool dirty_ = false;  // guarded by the property set's lock
 
-    std::mutex timerMutex_; // taken after the property set's lock, never before
+    std::mutex timerMutex_;  // taken after the property set's lock, never before
     std::condition_variable timerWake_;
     std::optional<std::chrono::steady_clock::time_point> timerDue_;
     bool timerStopping_ = false;
@@ -93,4 +93,4 @@ void destroyPreferences();
 // empty File when there is no data folder, so nothing is read or written.
 juce::File preferencesFileInDataFolder();
 
-} // namespace ostinar
+}  // namespace ostinar

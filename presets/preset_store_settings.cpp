@@ -15,15 +15,12 @@ PresetStoreSettings::PresetStoreSettings(std::string productName, std::string he
       sessionFileName_("session.dat"),
       runningPrefix_("running"),
       modifiedPrefix_("modified"),
-      headerString_(std::move(headerString))
-{
-}
+      headerString_(std::move(headerString)) {}
 
-void PresetStoreSettings::setCodes(std::uint32_t first, std::uint32_t second, std::uint32_t third)
-{
+void PresetStoreSettings::setCodes(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
     codes_[0] = first;
     codes_[1] = second;
     thirdCode_ = third;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -70,4 +70,4 @@ private:
     std::uint32_t prefCode_ = 0;
 };
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -23,6 +23,7 @@ bool isSafePathComponent(std::string_view name);
 
 // base joined with the relative path, or nothing when the relative path is
 // unsafe. An empty relative path gives base itself.
-std::optional<std::filesystem::path> resolveInside(const std::filesystem::path& base, std::string_view relative);
+std::optional<std::filesystem::path> resolveInside(const std::filesystem::path& base,
+                                                   std::string_view relative);
 
-} // namespace ostinar
+}  // namespace ostinar

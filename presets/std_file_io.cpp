@@ -27,29 +27,26 @@ bool isWordByte(int c) { return c >= '!' && c <= 'z'; }
 
 bool modeWrites(const char* mode) { return std::strchr(mode, 'w') != nullptr; }
 
-std::string fileExtensionOf(const PresetStoreSettings* settings)
-{
+std::string fileExtensionOf(const PresetStoreSettings* settings) {
     return settings != nullptr ? settings->getFileExtension() : std::string();
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings)
-{
+std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings) {
     return std::make_unique<CStdFileIO>(settings);
 }
 
-CStdFileIO::CStdFileIO(const PresetStoreSettings* settings) : CCPFileIO(settings), dataFolder_(dataFolder()) {}
+CStdFileIO::CStdFileIO(const PresetStoreSettings* settings)
+    : CCPFileIO(settings), dataFolder_(dataFolder()) {}
 
 CStdFileIO::~CStdFileIO() { releaseStreams(true, nullptr); }
 
-void CStdFileIO::releaseStreams(bool commitOutput, int* result)
-{
+void CStdFileIO::releaseStreams(bool commitOutput, int* result) {
     wordEndedLine_ = false;
     if (output_.isOpen()) {
         int saved = commitOutput ? output_.commit() : (output_.discard(), kFileOk);
-        if (result != nullptr && saved != kFileOk)
-            *result = kOutputFailed;
+        if (result != nullptr && saved != kFileOk) *result = kOutputFailed;
     }
     if (input_ != nullptr) {
         std::fclose(input_);
@@ -59,79 +56,63 @@ void CStdFileIO::releaseStreams(bool commitOutput, int* result)
 
 // --- dialogs ---------------------------------------------------------------
 
-int CStdFileIO::importChooser(void* /*owner*/, const char* patterns, const char* /*description*/)
-{
+int CStdFileIO::importChooser(void* /*owner*/, const char* patterns, const char* /*description*/) {
     FileDialogHost* host = fileDialogHost();
-    if (host == nullptr)
-        return kFileOpFailed;
+    if (host == nullptr) return kFileOpFailed;
     std::string shown = importChooserPatterns(patterns != nullptr ? patterns : fileExtensionOf(settings_));
-    std::optional<std::string> chosen = host->chooseFileToOpen(kImportChooserTitle, dialogStartFolder(), shown);
-    if (!chosen)
-        return kFileOpFailed;
+    std::optional<std::string> chosen =
+        host->chooseFileToOpen(kImportChooserTitle, dialogStartFolder(), shown);
+    if (!chosen) return kFileOpFailed;
     return openAbsolute(chosen->c_str(), "r");
 }
 
-int CStdFileIO::exportChooser(const char* /*name*/, const char* extension)
-{
+int CStdFileIO::exportChooser(const char* /*name*/, const char* extension) {
     FileDialogHost* host = fileDialogHost();
-    if (host == nullptr)
-        return kFileOpFailed;
+    if (host == nullptr) return kFileOpFailed;
     std::string forced = extension != nullptr ? extension : fileExtensionOf(settings_);
     std::optional<std::string> chosen =
         host->chooseFileToSave(kExportChooserTitle, dialogStartFolder(), fileExtensionOf(settings_));
-    if (!chosen)
-        return kFileOpFailed;
+    if (!chosen) return kFileOpFailed;
     std::filesystem::path target = exportFilePath(*chosen, forced);
     std::error_code error;
     if (std::filesystem::exists(target, error)) {
         std::string title = target.filename().string() + kReplaceTitleSuffix;
-        if (!host->askQuestion(title, kReplaceMessage, kReplaceButton, kCancelButton))
-            return kFileOpFailed;
+        if (!host->askQuestion(title, kReplaceMessage, kReplaceButton, kCancelButton)) return kFileOpFailed;
     }
     return openAbsolute(target.c_str(), "wb");
 }
 
 // --- opening and closing ---------------------------------------------------
 
-int CStdFileIO::open(const char* relativePath, const char* mode)
-{
-    if (relativePath == nullptr || mode == nullptr || dataFolder_.empty())
-        return kFileCannotOpen;
+int CStdFileIO::open(const char* relativePath, const char* mode) {
+    if (relativePath == nullptr || mode == nullptr || dataFolder_.empty()) return kFileCannotOpen;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
-    if (!path)
-        return kFileCannotOpen;
+    if (!path) return kFileCannotOpen;
     return openAbsolute(path->c_str(), mode);
 }
 
-int CStdFileIO::openAbsolute(const char* path, const char* mode)
-{
-    if (path == nullptr || mode == nullptr || path[0] == '\0')
-        return kFileCannotOpen;
+int CStdFileIO::openAbsolute(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr || path[0] == '\0') return kFileCannotOpen;
     // One stream per object: whatever was still open is closed first.
     releaseStreams(true, nullptr);
     state_ = kFileStateClosed;
     std::filesystem::path native = toNativeSeparators(path);
     writing_ = modeWrites(mode);
     if (writing_) {
-        if (output_.open(native) != kFileOk)
-            return kFileCannotOpen;
+        if (output_.open(native) != kFileOk) return kFileCannotOpen;
     } else {
         std::error_code error;
-        if (std::filesystem::is_directory(native, error))
-            return kFileCannotOpen;
+        if (std::filesystem::is_directory(native, error)) return kFileCannotOpen;
         input_ = std::fopen(native.c_str(), "rb");
-        if (input_ == nullptr)
-            return kFileCannotOpen;
+        if (input_ == nullptr) return kFileCannotOpen;
         std::setvbuf(input_, nullptr, _IOFBF, kInputBufferBytes);
     }
     state_ = kFileStateOpen;
     return kFileOk;
 }
 
-int CStdFileIO::close()
-{
-    if (!output_.isOpen() && input_ == nullptr)
-        return kCloseWithoutStream;
+int CStdFileIO::close() {
+    if (!output_.isOpen() && input_ == nullptr) return kCloseWithoutStream;
     int result = kFileOk;
     releaseStreams(true, &result);
     state_ = kFileStateClosed;
@@ -140,108 +121,79 @@ int CStdFileIO::close()
 
 // --- bytes -----------------------------------------------------------------
 
-int CStdFileIO::write(const void* data, std::size_t size, std::size_t count)
-{
-    if (!output_.isOpen() || state_ != kFileStateOpen)
-        return kFileOpFailed;
-    if (size != 0 && count > SIZE_MAX / size)
-        return kFileOpFailed;
+int CStdFileIO::write(const void* data, std::size_t size, std::size_t count) {
+    if (!output_.isOpen() || state_ != kFileStateOpen) return kFileOpFailed;
+    if (size != 0 && count > SIZE_MAX / size) return kFileOpFailed;
     std::size_t bytes = size * count;
-    if (bytes > 0 && data == nullptr)
-        return kNoInputOrBuffer;
+    if (bytes > 0 && data == nullptr) return kNoInputOrBuffer;
     return output_.write(data, bytes) ? kFileOk : kOutputFailed;
 }
 
-int CStdFileIO::read(void* buffer, std::size_t size, std::size_t count)
-{
-    if (!hasInput())
-        return kNoInputOrBuffer;
-    if (count > std::size_t(INT_MAX) || (size != 0 && count > SIZE_MAX / size))
-        return kFileOpFailed;
+int CStdFileIO::read(void* buffer, std::size_t size, std::size_t count) {
+    if (!hasInput()) return kNoInputOrBuffer;
+    if (count > std::size_t(INT_MAX) || (size != 0 && count > SIZE_MAX / size)) return kFileOpFailed;
     std::size_t bytes = size * count;
-    if (bytes > 0 && buffer == nullptr)
-        return kNoInputOrBuffer;
+    if (bytes > 0 && buffer == nullptr) return kNoInputOrBuffer;
     wordEndedLine_ = false;
-    if (std::fread(buffer, 1, bytes, input_) != bytes)
-        return kEndOfInput;
+    if (std::fread(buffer, 1, bytes, input_) != bytes) return kEndOfInput;
     return int(count);
 }
 
-bool CStdFileIO::atEnd()
-{
-    if (!hasInput())
-        return true;
+bool CStdFileIO::atEnd() {
+    if (!hasInput()) return true;
     int c = std::getc(input_);
-    if (c == EOF)
-        return true;
+    if (c == EOF) return true;
     std::ungetc(c, input_);
     return false;
 }
 
-void CStdFileIO::flush()
-{
-    if (output_.isOpen())
-        output_.flush();
+void CStdFileIO::flush() {
+    if (output_.isOpen()) output_.flush();
 }
 
-int CStdFileIO::tell(int* out)
-{
-    if (!hasInput() || out == nullptr)
-        return kFileOpFailed;
+int CStdFileIO::tell(int* out) {
+    if (!hasInput() || out == nullptr) return kFileOpFailed;
     off_t position = ::ftello(input_);
-    if (position < 0 || position > INT_MAX)
-        return kFileOpFailed;
+    if (position < 0 || position > INT_MAX) return kFileOpFailed;
     *out = int(position);
     return kFileOk;
 }
 
-int CStdFileIO::seek(int position)
-{
-    if (!hasInput() || position < 0)
-        return kFileOpFailed;
+int CStdFileIO::seek(int position) {
+    if (!hasInput() || position < 0) return kFileOpFailed;
     wordEndedLine_ = false;
     return ::fseeko(input_, off_t(position), SEEK_SET) == 0 ? kFileOk : kFileOpFailed;
 }
 
 // --- words, lines and numbers ----------------------------------------------
 
-bool CStdFileIO::nextWord(std::string& out, std::size_t limit)
-{
+bool CStdFileIO::nextWord(std::string& out, std::size_t limit) {
     out.clear();
     wordEndedLine_ = false;
     int c;
-    while ((c = std::getc(input_)) != EOF && !isWordByte(c)) {
-    }
-    if (c == EOF)
-        return false;
+    while ((c = std::getc(input_)) != EOF && !isWordByte(c)) {}
+    if (c == EOF) return false;
     do {
-        if (out.size() < limit)
-            out.push_back(char(c));
+        if (out.size() < limit) out.push_back(char(c));
     } while ((c = std::getc(input_)) != EOF && isWordByte(c));
     wordEndedLine_ = c == '\n';
     return true;
 }
 
-bool CStdFileIO::nextLine(std::string& out)
-{
+bool CStdFileIO::nextLine(std::string& out) {
     out.clear();
     wordEndedLine_ = false;
     int c = std::getc(input_);
-    if (c == EOF)
-        return false;
+    if (c == EOF) return false;
     for (; c != EOF && c != '\n'; c = std::getc(input_)) {
-        if (out.size() < kMaxLineBytes)
-            out.push_back(char(c));
+        if (out.size() < kMaxLineBytes) out.push_back(char(c));
     }
-    if (!out.empty() && out.back() == '\r')
-        out.pop_back();
+    if (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
 }
 
-int CStdFileIO::readWord(char* out, std::size_t capacity)
-{
-    if (!hasInput() || out == nullptr || capacity == 0)
-        return kFileOpFailed;
+int CStdFileIO::readWord(char* out, std::size_t capacity) {
+    if (!hasInput() || out == nullptr || capacity == 0) return kFileOpFailed;
     std::string word;
     bool found = nextWord(word, capacity - 1);
     std::memcpy(out, word.data(), word.size());
@@ -249,38 +201,28 @@ int CStdFileIO::readWord(char* out, std::size_t capacity)
     return found ? kFileOk : kEndOfInput;
 }
 
-int CStdFileIO::readFloat(float* out)
-{
-    if (!hasInput() || out == nullptr)
-        return kFileOpFailed;
+int CStdFileIO::readFloat(float* out) {
+    if (!hasInput() || out == nullptr) return kFileOpFailed;
     std::string word;
-    if (!nextWord(word, kMaxNumberWordBytes))
-        return kEndOfInput;
+    if (!nextWord(word, kMaxNumberWordBytes)) return kEndOfInput;
     float value = 0.0f;
-    if (!parseDecimalFloat(word, value))
-        value = 0.0f;
+    if (!parseDecimalFloat(word, value)) value = 0.0f;
     *out = value;
     return kFileOk;
 }
 
-int CStdFileIO::readLineAsInt(int* out)
-{
-    if (!hasInput() || out == nullptr)
-        return kFileOpFailed;
+int CStdFileIO::readLineAsInt(int* out) {
+    if (!hasInput() || out == nullptr) return kFileOpFailed;
     std::string line;
-    if (!nextLine(line) || line.empty())
-        return kEndOfInput;
+    if (!nextLine(line) || line.empty()) return kEndOfInput;
     int value = 0;
-    if (!parseLeadingInt(line, value))
-        value = 0;
+    if (!parseLeadingInt(line, value)) value = 0;
     *out = value;
     return kFileOk;
 }
 
-int CStdFileIO::skipLine(int /*bufferSize*/, char* buffer)
-{
-    if (!hasInput() || buffer == nullptr)
-        return kNoInputOrBuffer;
+int CStdFileIO::skipLine(int /*bufferSize*/, char* buffer) {
+    if (!hasInput() || buffer == nullptr) return kNoInputOrBuffer;
     if (wordEndedLine_) {
         // A word alone on its line ("#") took the line end with it; the
         // next line is not part of the line being skipped.
@@ -293,65 +235,52 @@ int CStdFileIO::skipLine(int /*bufferSize*/, char* buffer)
 
 // --- files and folders -----------------------------------------------------
 
-int CStdFileIO::deleteFile(const char* relativePath)
-{
-    if (relativePath == nullptr || relativePath[0] == '\0' || dataFolder_.empty())
-        return kFileOpFailed;
+int CStdFileIO::deleteFile(const char* relativePath) {
+    if (relativePath == nullptr || relativePath[0] == '\0' || dataFolder_.empty()) return kFileOpFailed;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
-    if (!path)
-        return kFileOpFailed;
+    if (!path) return kFileOpFailed;
     std::error_code error;
     std::filesystem::remove(*path, error);
     bool gone = !std::filesystem::exists(std::filesystem::symlink_status(*path, error));
     return gone ? kFileOk : kFileOpFailed;
 }
 
-int CStdFileIO::createFolder(const char* relativeParent, const char* name)
-{
+int CStdFileIO::createFolder(const char* relativeParent, const char* name) {
     if (relativeParent == nullptr || name == nullptr || !isSafePathComponent(name) || dataFolder_.empty())
         return kFileOpFailed;
     std::optional<std::filesystem::path> parent = resolveInside(dataFolder_, relativeParent);
-    if (!parent)
-        return kFileOpFailed;
+    if (!parent) return kFileOpFailed;
     std::filesystem::path folder = *parent / name;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return std::filesystem::is_directory(folder, error) ? kFileOk : kFileOpFailed;
 }
 
-int CStdFileIO::deleteFolder(const char* relativePath)
-{
+int CStdFileIO::deleteFolder(const char* relativePath) {
     // An empty path would be the data folder itself, which nothing deletes.
-    if (relativePath == nullptr || dataFolder_.empty())
-        return kFileOpFailed;
+    if (relativePath == nullptr || dataFolder_.empty()) return kFileOpFailed;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
-    if (!path || *path == dataFolder_)
-        return kFileOpFailed;
+    if (!path || *path == dataFolder_) return kFileOpFailed;
     std::error_code error;
     std::filesystem::remove_all(*path, error);
     bool gone = !std::filesystem::exists(std::filesystem::symlink_status(*path, error));
     return gone ? kFileOk : kFileOpFailed;
 }
 
-int CStdFileIO::renameChild(const char* relativeParent, const char* oldName, const char* newName)
-{
-    if (relativeParent == nullptr || oldName == nullptr || newName == nullptr || !isSafePathComponent(oldName)
-        || !isSafePathComponent(newName) || dataFolder_.empty())
+int CStdFileIO::renameChild(const char* relativeParent, const char* oldName, const char* newName) {
+    if (relativeParent == nullptr || oldName == nullptr || newName == nullptr ||
+        !isSafePathComponent(oldName) || !isSafePathComponent(newName) || dataFolder_.empty())
         return kFileOpFailed;
     std::optional<std::filesystem::path> parent = resolveInside(dataFolder_, relativeParent);
-    if (!parent)
-        return kFileOpFailed;
+    if (!parent) return kFileOpFailed;
     std::filesystem::path from = *parent / oldName;
     std::filesystem::path to = *parent / newName;
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(from, error)))
-        return kFileOpFailed;
-    if (from == to)
-        return kFileOk;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(from, error))) return kFileOpFailed;
+    if (from == to) return kFileOk;
     // Renumbering renames through free names only; an entry already holding
     // the new name is somebody's data and is never overwritten.
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, error)))
-        return kFileOpFailed;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, error))) return kFileOpFailed;
     std::filesystem::rename(from, to, error);
     return error ? kFileOpFailed : kFileOk;
 }
@@ -360,66 +289,53 @@ int CStdFileIO::moveFile(const char* /*source*/, const char* /*destination*/) { 
 
 int CStdFileIO::moveFolder(const char* /*source*/, const char* /*destination*/) { return kFileOk; }
 
-int CStdFileIO::listEntries(const char* relativePath, EntryKind kind, int max, char** names)
-{
-    if (relativePath == nullptr || dataFolder_.empty())
-        return kFileOpFailed;
+int CStdFileIO::listEntries(const char* relativePath, EntryKind kind, int max, char** names) {
+    if (relativePath == nullptr || dataFolder_.empty()) return kFileOpFailed;
     std::optional<std::filesystem::path> folder = resolveInside(dataFolder_, relativePath);
-    if (!folder)
-        return kFileOpFailed;
+    if (!folder) return kFileOpFailed;
     std::error_code error;
     std::filesystem::directory_iterator it(*folder, error);
-    if (error)
-        return kFileOpFailed;
+    if (error) return kFileOpFailed;
     int found = 0;
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (error)
-            return kFileOpFailed;
+        if (error) return kFileOpFailed;
         std::error_code kindError;
         bool isFolder = it->is_directory(kindError);
-        if ((kind == EntryKind::File && isFolder) || (kind == EntryKind::Folder && !isFolder))
-            continue;
+        if ((kind == EntryKind::File && isFolder) || (kind == EntryKind::Folder && !isFolder)) continue;
         if (names != nullptr && found < max) {
             std::string name = it->path().filename().string();
             std::size_t length = std::min(name.size(), kListNameSize - 1);
             std::memcpy(names[found], name.data(), length);
             names[found][length] = '\0';
         }
-        if (found < INT_MAX)
-            ++found;
+        if (found < INT_MAX) ++found;
     }
     return error ? kFileOpFailed : found;
 }
 
-int CStdFileIO::countFiles(const char* relativePath)
-{
+int CStdFileIO::countFiles(const char* relativePath) {
     return listEntries(relativePath, EntryKind::File, 0, nullptr);
 }
 
-int CStdFileIO::countFolders(const char* relativePath)
-{
+int CStdFileIO::countFolders(const char* relativePath) {
     return listEntries(relativePath, EntryKind::Folder, 0, nullptr);
 }
 
-int CStdFileIO::listFiles(const char* relativePath, int max, char** names)
-{
+int CStdFileIO::listFiles(const char* relativePath, int max, char** names) {
     return names == nullptr ? kNoInputOrBuffer : listEntries(relativePath, EntryKind::File, max, names);
 }
 
-int CStdFileIO::listFolders(const char* relativePath, int max, char** names)
-{
+int CStdFileIO::listFolders(const char* relativePath, int max, char** names) {
     return names == nullptr ? kNoInputOrBuffer : listEntries(relativePath, EntryKind::Folder, max, names);
 }
 
-int CStdFileIO::listAll(const char* relativePath, int max, char** names)
-{
+int CStdFileIO::listAll(const char* relativePath, int max, char** names) {
     return names == nullptr ? kNoInputOrBuffer : listEntries(relativePath, EntryKind::Any, max, names);
 }
 
-int CStdFileIO::dataFolderPath(std::string& out)
-{
+int CStdFileIO::dataFolderPath(std::string& out) {
     out = dataFolder_.string();
     return dataFolder_.empty() ? kFileOpFailed : kFileOk;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

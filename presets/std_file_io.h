@@ -76,4 +76,4 @@ private:
     bool wordEndedLine_ = false;
 };
 
-} // namespace ostinar
+}  // namespace ostinar

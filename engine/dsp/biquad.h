@@ -21,8 +21,8 @@ struct BiquadMemory {
 };
 
 // n samples from `in` to `out` (the same buffer is fine), each output rounded to float.
-inline void runGlidingBiquad(BiquadCoefficients& c, const BiquadCoefficients& t, double glide, BiquadMemory& m,
-                             const float* in, float* out, int32_t n) {
+inline void runGlidingBiquad(BiquadCoefficients& c, const BiquadCoefficients& t, double glide,
+                             BiquadMemory& m, const float* in, float* out, int32_t n) {
     double b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
     double x1 = m.x1, x2 = m.x2, y1 = m.y1, y2 = m.y2;
     for (int32_t i = 0; i < n; ++i) {

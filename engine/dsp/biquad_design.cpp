@@ -42,11 +42,14 @@ BiquadCoefficients bilinear(const Prototype& h, bool exchange, const BiquadRate&
     return BiquadCoefficients{b0 * inverse, b1 * inverse, b2 * inverse, a1 * inverse, a2 * inverse};
 }
 
-bool hasGain(FilterType t) { return t == FilterType::Bell || t == FilterType::HighShelf || t == FilterType::LowShelf; }
+bool hasGain(FilterType t) {
+    return t == FilterType::Bell || t == FilterType::HighShelf || t == FilterType::LowShelf;
+}
 
 }  // namespace
 
-BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, float gainDb, const BiquadRate& rate) {
+BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, float gainDb,
+                                      const BiquadRate& rate) {
     const auto t = static_cast<FilterType>(type);
     if (type < static_cast<int32_t>(FilterType::Bell) || type >= static_cast<int32_t>(FilterType::Bypass))
         return kBiquadIdentity;
@@ -63,13 +66,27 @@ BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, flo
 
     Prototype h{};
     switch (t) {
-        case FilterType::Bell: h = {1.0, a * w / qq, ww, 1.0, w / qq, ww}; break;
-        case FilterType::HighPass: h = {1.0 / ww, 0.0, 0.0, 1.0 / ww, 1.0 / (qq * w), 1.0}; break;
-        case FilterType::LowPass: h = {0.0, 0.0, 1.0, 1.0 / ww, 1.0 / (qq * w), 1.0}; break;
-        case FilterType::BandPass: h = {0.0, w / qq, 0.0, 1.0, w / qq, ww}; break;
-        case FilterType::HighShelf: h = {a, rootA * w / qq, ww, 1.0, w / qq, ww}; break;
-        case FilterType::LowShelf: h = {1.0, rootA * w / qq, a * ww, 1.0, w / qq, ww}; break;
-        default: h = {1.0, 0.0, ww, 1.0, w / qq, ww}; break;  // Notch
+        case FilterType::Bell:
+            h = {1.0, a * w / qq, ww, 1.0, w / qq, ww};
+            break;
+        case FilterType::HighPass:
+            h = {1.0 / ww, 0.0, 0.0, 1.0 / ww, 1.0 / (qq * w), 1.0};
+            break;
+        case FilterType::LowPass:
+            h = {0.0, 0.0, 1.0, 1.0 / ww, 1.0 / (qq * w), 1.0};
+            break;
+        case FilterType::BandPass:
+            h = {0.0, w / qq, 0.0, 1.0, w / qq, ww};
+            break;
+        case FilterType::HighShelf:
+            h = {a, rootA * w / qq, ww, 1.0, w / qq, ww};
+            break;
+        case FilterType::LowShelf:
+            h = {1.0, rootA * w / qq, a * ww, 1.0, w / qq, ww};
+            break;
+        default:
+            h = {1.0, 0.0, ww, 1.0, w / qq, ww};
+            break;  // Notch
     }
     return bilinear(h, hasGain(t) && gain < 1.0f, rate);
 }

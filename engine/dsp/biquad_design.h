@@ -42,7 +42,8 @@ struct BiquadRate {
 };
 
 // The filter's seven responses (type codes 4..11); any other code gives the identity.
-BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, float gainDb, const BiquadRate& rate);
+BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, float gainDb,
+                                      const BiquadRate& rate);
 
 // One formant band: the bell with Q taken as given; exactly 0 dB gives the identity.
 BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, const BiquadRate& rate);

@@ -26,8 +26,8 @@ struct SegmentLevels {
 // above the running value is left at once. Stages outside the chain (Sustain,
 // Discharge, Release under hold) only glide toward the target.
 template <typename Real>
-std::int32_t runSegments(float* out, int count, float start, std::int32_t stage, float target,
-                          float coef, const SegmentLevels& lv, float& end) {
+std::int32_t runSegments(float* out, int count, float start, std::int32_t stage, float target, float coef,
+                         const SegmentLevels& lv, float& end) {
     const Real margin = static_cast<Real>(EnvelopeCore::kSegmentMargin);
     Real x = start;
     Real t = target;
@@ -36,33 +36,33 @@ std::int32_t runSegments(float* out, int count, float start, std::int32_t stage,
         x += (t - x) * c;
         out[i] = static_cast<float>(x);
         switch (stage) {
-        case kStageAttack:
-            if (x > static_cast<Real>(lv.peak) - margin) {
-                if (lv.slopeLevel == 1.0f) {
+            case kStageAttack:
+                if (x > static_cast<Real>(lv.peak) - margin) {
+                    if (lv.slopeLevel == 1.0f) {
+                        stage = kStageDecay;
+                        t = lv.sustainLevel;
+                        c = lv.decayCoef;
+                    } else {
+                        stage = kStageSlope;
+                        t = lv.slopeLevel;
+                        c = lv.slopeCoef;
+                    }
+                }
+                break;
+            case kStageSlope:
+                if (x < static_cast<Real>(lv.slopeLevel) + margin) {
                     stage = kStageDecay;
                     t = lv.sustainLevel;
                     c = lv.decayCoef;
-                } else {
-                    stage = kStageSlope;
-                    t = lv.slopeLevel;
-                    c = lv.slopeCoef;
                 }
-            }
-            break;
-        case kStageSlope:
-            if (x < static_cast<Real>(lv.slopeLevel) + margin) {
-                stage = kStageDecay;
-                t = lv.sustainLevel;
-                c = lv.decayCoef;
-            }
-            break;
-        case kStageDecay:
-            // Sustain keeps gliding with the decay coefficient for the rest of
-            // the block; the next block uses the sustain coefficient.
-            if (x < static_cast<Real>(lv.sustainLevel) + margin) stage = kStageSustain;
-            break;
-        default:
-            break;
+                break;
+            case kStageDecay:
+                // Sustain keeps gliding with the decay coefficient for the rest of
+                // the block; the next block uses the sustain coefficient.
+                if (x < static_cast<Real>(lv.sustainLevel) + margin) stage = kStageSustain;
+                break;
+            default:
+                break;
         }
     }
     end = static_cast<float>(x);
@@ -211,8 +211,7 @@ void EnvelopeCore::runVoice(int v, float* buffer) {
         return;
     }
     ++age_[v];
-    if (stage != kStageDischarge && stage != kStageAttack &&
-        stage != kStageSlope && stage != kStageDecay &&
+    if (stage != kStageDischarge && stage != kStageAttack && stage != kStageSlope && stage != kStageDecay &&
         stage != kStageSustain && stage != kStageRelease) {
         return;  // Finished: the buffer keeps its last block
     }
@@ -224,36 +223,36 @@ void EnvelopeCore::runVoice(int v, float* buffer) {
     const int n = blockSize_;
     float x = x0;
     switch (stage) {
-    case kStageDischarge:
-        runSegments<float>(out, n, x0, stage, 0.0f, dischargeCoef_, lv, x);
-        stage = kStageAttack;
-        break;
-    case kStageAttack:
-        stage = runSegments<double>(out, n, x0, stage, lv.peak, attackCoef_, lv, x);
-        break;
-    case kStageSlope:
-        stage = runSegments<double>(out, n, x0, stage, lv.slopeLevel, slopeCoef_, lv, x);
-        break;
-    case kStageDecay:
-        stage = runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
-        break;
-    case kStageSustain:
-        if (looping) {
-            stage = runRelease(out, n, x0, releaseCoef_, looping, x);
-        } else {
-            runSegments<float>(out, n, x0, stage, lv.sustainLevel, sustainCoef_, lv, x);
-        }
-        break;
-    default:  // Release
-        if (!looping) ++releaseAge_[v];
-        if (releaseHold_ == 0) {
-            stage = runRelease(out, n, x0, releaseCoef_, looping, x);
-        } else {
-            // Held: glide to the sustain level with the decay coefficient and
-            // wait there, still in Release, until the hold is lifted.
-            runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
-        }
-        break;
+        case kStageDischarge:
+            runSegments<float>(out, n, x0, stage, 0.0f, dischargeCoef_, lv, x);
+            stage = kStageAttack;
+            break;
+        case kStageAttack:
+            stage = runSegments<double>(out, n, x0, stage, lv.peak, attackCoef_, lv, x);
+            break;
+        case kStageSlope:
+            stage = runSegments<double>(out, n, x0, stage, lv.slopeLevel, slopeCoef_, lv, x);
+            break;
+        case kStageDecay:
+            stage = runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
+            break;
+        case kStageSustain:
+            if (looping) {
+                stage = runRelease(out, n, x0, releaseCoef_, looping, x);
+            } else {
+                runSegments<float>(out, n, x0, stage, lv.sustainLevel, sustainCoef_, lv, x);
+            }
+            break;
+        default:  // Release
+            if (!looping) ++releaseAge_[v];
+            if (releaseHold_ == 0) {
+                stage = runRelease(out, n, x0, releaseCoef_, looping, x);
+            } else {
+                // Held: glide to the sustain level with the decay coefficient and
+                // wait there, still in Release, until the hold is lifted.
+                runSegments<float>(out, n, x0, stage, lv.sustainLevel, decayCoef_, lv, x);
+            }
+            break;
     }
     stage_[v] = stage;
     lastValue_[v] = x;

@@ -26,10 +26,10 @@ constexpr bool isReleaseStage(std::int32_t s) { return s == kStageRelease || s =
 constexpr bool isRestingStage(std::int32_t s) { return s == kStageFinished || s == kStageIdle; }
 
 // Module-local command codes.
-inline constexpr std::int32_t kEnvelopeCodeVoiceCount = 52;   // voiceCount <- settings.voiceCount
-inline constexpr std::int32_t kEnvelopeCodeSilenceVoice = 53; // idle settings.voice
-inline constexpr std::int32_t kEnvelopeCodeSettings = 54;     // times, levels, loop, retrigger
-inline constexpr std::int32_t kEnvelopeCodeReleaseHold = 55;  // releaseHold <- settings.releaseHold
+inline constexpr std::int32_t kEnvelopeCodeVoiceCount = 52;    // voiceCount <- settings.voiceCount
+inline constexpr std::int32_t kEnvelopeCodeSilenceVoice = 53;  // idle settings.voice
+inline constexpr std::int32_t kEnvelopeCodeSettings = 54;      // times, levels, loop, retrigger
+inline constexpr std::int32_t kEnvelopeCodeReleaseHold = 55;   // releaseHold <- settings.releaseHold
 
 // envelopeKind values.
 inline constexpr std::int32_t kEnvelopeKindAux = 1;
@@ -95,14 +95,21 @@ public:
     template <typename Settings>
     std::int32_t handleMessage(const Settings& s, std::int32_t code) {
         switch (code) {
-        case kEnvelopeCodeVoiceCount: setVoiceCount(s.voiceCount); break;
-        case kEnvelopeCodeSilenceVoice: silenceVoice(s.voice); break;
-        case kEnvelopeCodeSettings:
-            setShape(EnvelopeShape{s.attackTime, s.slopeTime, s.decayTime, s.releaseTime,
-                                   s.slopeLevel, s.sustainLevel, s.loop, s.retrigger});
-            break;
-        case kEnvelopeCodeReleaseHold: setReleaseHold(s.releaseHold); break;
-        default: break;
+            case kEnvelopeCodeVoiceCount:
+                setVoiceCount(s.voiceCount);
+                break;
+            case kEnvelopeCodeSilenceVoice:
+                silenceVoice(s.voice);
+                break;
+            case kEnvelopeCodeSettings:
+                setShape(EnvelopeShape{s.attackTime, s.slopeTime, s.decayTime, s.releaseTime, s.slopeLevel,
+                                       s.sustainLevel, s.loop, s.retrigger});
+                break;
+            case kEnvelopeCodeReleaseHold:
+                setReleaseHold(s.releaseHold);
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -148,9 +155,7 @@ public:
     float msSamples() const { return msSamples_; }
 
 private:
-    static int slot(int voice) {
-        return voice < 0 ? 0 : (voice >= kVoiceSlots ? kVoiceSlots - 1 : voice);
-    }
+    static int slot(int voice) { return voice < 0 ? 0 : (voice >= kVoiceSlots ? kVoiceSlots - 1 : voice); }
     void trigger(int v);
     void recomputeCoefficients();
     void runVoice(int v, float* buffer);

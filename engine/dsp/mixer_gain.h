@@ -38,7 +38,8 @@ struct MixerGainStage {
     static constexpr int32_t kMaxBlockSize = 64;
 
     // One block: returns the gain at its end. `am` null: no AM source.
-    float run(float g, const float* x, const float* am, bool amControlRate, float* y, int32_t n) const noexcept;
+    float run(float g, const float* x, const float* am, bool amControlRate, float* y,
+              int32_t n) const noexcept;
 
     // 10^(2 * A * m), the exponent bounded.
     float exponentialGain(float m) const noexcept {

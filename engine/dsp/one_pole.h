@@ -31,7 +31,9 @@ inline float flushTiny(float x) {
 }
 
 // One smoothing step toward `target`.
-inline float glideStep(float value, float target, float coefficient) { return value - (value - target) * coefficient; }
+inline float glideStep(float value, float target, float coefficient) {
+    return value - (value - target) * coefficient;
+}
 
 // One smoothing step toward `target`, kept out of the subnormal range.
 inline float glideToward(float value, float target, float coefficient) {

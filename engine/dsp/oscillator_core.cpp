@@ -426,8 +426,7 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     if (before - cur > syncWindow && cur < syncWindow && cur > -30 * ticks &&
                         s.edgeState != 1) {
                         sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
-                        if (!(s.syncMode == 2 &&
-                              !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
+                        if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
                             s.edgeState = 2;
                             s.edgeCount = 1;
                             s.syncPhase = double(cur) * s.slopeTick + s.ramp;

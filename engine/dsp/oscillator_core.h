@@ -197,7 +197,9 @@ private:
     float* ring(int voice, OscillatorRing r) const {
         return ringBase_ + size_t(voice) * size_t(voiceStride_) + size_t(r) * size_t(ringLength_ + kRingSkew);
     }
-    int64_t* positionRing(int voice) const { return positionBase_ + size_t(voice) * size_t(ringLength_ + kRingSkew); }
+    int64_t* positionRing(int voice) const {
+        return positionBase_ + size_t(voice) * size_t(ringLength_ + kRingSkew);
+    }
 
     // Rings are spaced and offset by a few cache lines so that the rings of
     // neighbouring voices and of the nine oscillators do not all map onto the

@@ -17,14 +17,14 @@
 namespace ostinar {
 
 struct StepTable {
-    int oversampling = 0;     // F: table points per output sample (ticks per sample)
-    float tickFraction = 0;   // 1 / F
-    int length = 0;           // L: entries, even
-    int centre = 0;           // C = L / 2: the step position used by the insertion
-    int span = 0;             // zc = L / F, in whole samples
-    int rewind = 0;           // M = (zc / 2) / 2: samples an edge is delayed by
-    int tapsPerPhase = 0;     // entries per phase run: ceil(L / F) + 1
-    int oversamplingShift = 0;  // log2(F): F is a power of two
+    int oversampling = 0;           // F: table points per output sample (ticks per sample)
+    float tickFraction = 0;         // 1 / F
+    int length = 0;                 // L: entries, even
+    int centre = 0;                 // C = L / 2: the step position used by the insertion
+    int span = 0;                   // zc = L / F, in whole samples
+    int rewind = 0;                 // M = (zc / 2) / 2: samples an edge is delayed by
+    int tapsPerPhase = 0;           // entries per phase run: ceil(L / F) + 1
+    int oversamplingShift = 0;      // log2(F): F is a power of two
     const float* steps = nullptr;   // L entries
     const float* phases = nullptr;  // F runs of tapsPerPhase entries; 1.0 past the end
 

@@ -96,45 +96,45 @@ void VcaCore::freeBuffers() {
 
 int32_t VcaCore::handleMessage(const VcaSettingsCells& settings, int32_t localCode) {
     switch (localCode) {
-    case kVcaCodeVoiceCount:
-        voiceCount_ = clampVoiceCount(settings.voiceCount);
-        break;
-    case kVcaCodeVoiceState:
-        if (voiceCount_ > 0) {
-            int32_t v = settings.voice;
-            v = v < 0 ? 0 : (v > voiceCount_ - 1 ? voiceCount_ - 1 : v);
-            voiceState_[v] = settings.voiceState;
+        case kVcaCodeVoiceCount:
+            voiceCount_ = clampVoiceCount(settings.voiceCount);
+            break;
+        case kVcaCodeVoiceState:
+            if (voiceCount_ > 0) {
+                int32_t v = settings.voice;
+                v = v < 0 ? 0 : (v > voiceCount_ - 1 ? voiceCount_ - 1 : v);
+                voiceState_[v] = settings.voiceState;
+            }
+            break;
+        case kVcaCodeAmAmount:
+            amAmount_ = settings.amAmount == settings.amAmount ? settings.amAmount : 0.0f;
+            break;
+        case kVcaCodeSaturation: {
+            const int32_t on = settings.saturation != 0 ? 1 : 0;
+            // Lines left over from an earlier saturated stretch would replay their tail.
+            if (on && !saturation_) saturator_.resetAll();
+            saturation_ = on;
+            break;
         }
-        break;
-    case kVcaCodeAmAmount:
-        amAmount_ = settings.amAmount == settings.amAmount ? settings.amAmount : 0.0f;
-        break;
-    case kVcaCodeSaturation: {
-        const int32_t on = settings.saturation != 0 ? 1 : 0;
-        // Lines left over from an earlier saturated stretch would replay their tail.
-        if (on && !saturation_) saturator_.resetAll();
-        saturation_ = on;
-        break;
-    }
-    case kVcaCodeAllVoicesOn:
-        allVoices_ = 1;
-        break;
-    case kVcaCodeAllVoicesOff:
-        allVoices_ = 0;
-        break;
-    case kVcaCodeLevel: {
-        // gain = 10^(dB / 20), dB held within the range the level controls can reach; NaN mutes.
-        const float db = settings.levelDb;
-        if (db != db) {
-            targetLevel_ = 0.0f;
-        } else {
-            const double bounded = db < kMinLevelDb ? kMinLevelDb : (db > kMaxLevelDb ? kMaxLevelDb : db);
-            targetLevel_ = static_cast<float>(std::pow(10.0, bounded * 0.05));
+        case kVcaCodeAllVoicesOn:
+            allVoices_ = 1;
+            break;
+        case kVcaCodeAllVoicesOff:
+            allVoices_ = 0;
+            break;
+        case kVcaCodeLevel: {
+            // gain = 10^(dB / 20), dB held within the range the level controls can reach; NaN mutes.
+            const float db = settings.levelDb;
+            if (db != db) {
+                targetLevel_ = 0.0f;
+            } else {
+                const double bounded = db < kMinLevelDb ? kMinLevelDb : (db > kMaxLevelDb ? kMaxLevelDb : db);
+                targetLevel_ = static_cast<float>(std::pow(10.0, bounded * 0.05));
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return 0;
 }

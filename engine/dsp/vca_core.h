@@ -38,13 +38,13 @@ static_assert(sizeof(VcaSettingsCells) == 8 * 4, "VCA settings are eight 32-bit 
 
 // Module-local codes of VcaCore::handleMessage. Any other code does nothing.
 enum VcaLocalCode : int32_t {
-    kVcaCodeVoiceCount = 100,   // voiceCount
-    kVcaCodeVoiceState = 101,   // voice, voiceState
-    kVcaCodeAmAmount = 102,     // amAmount
-    kVcaCodeSaturation = 103,   // saturation
-    kVcaCodeAllVoicesOn = 104,  // mono play modes: every voice below the count runs
-    kVcaCodeAllVoicesOff = 105, // poly: only sounding voices run
-    kVcaCodeLevel = 112,        // levelDb
+    kVcaCodeVoiceCount = 100,    // voiceCount
+    kVcaCodeVoiceState = 101,    // voice, voiceState
+    kVcaCodeAmAmount = 102,      // amAmount
+    kVcaCodeSaturation = 103,    // saturation
+    kVcaCodeAllVoicesOn = 104,   // mono play modes: every voice below the count runs
+    kVcaCodeAllVoicesOff = 105,  // poly: only sounding voices run
+    kVcaCodeLevel = 112,         // levelDb
 };
 
 // What one voice slot reads during one block; pointers are to the block's first sample.

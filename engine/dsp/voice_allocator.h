@@ -38,7 +38,7 @@ struct PolyVoiceView {
     const std::int32_t* releaseAge = nullptr;    // envelope 0: blocks spent releasing
     const std::int32_t* noteAge = nullptr;       // envelope 0: blocks since the note started
     const std::int32_t* voiceNote = nullptr;
-    std::int32_t activeVoices = 1;               // N; slots 0..N-1 are considered
+    std::int32_t activeVoices = 1;  // N; slots 0..N-1 are considered
     std::int32_t releaseVoiceLimit = 0;
 };
 
@@ -79,8 +79,8 @@ struct NoteStack {
 
 // One block of glide for one voice slot. glideRate is in notes per block; a rate
 // of exactly 1 means no glide. The first glide step after a fresh note jumps.
-void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voiceNote,
-               float glideRate, bool glideOn);
+void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voiceNote, float glideRate,
+               bool glideOn);
 
 // Keyboard follower of one voice: output value (-1..1) and position in the
 // semitone table (508 = centre, clamped to 0..1015).

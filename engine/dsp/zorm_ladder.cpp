@@ -56,8 +56,10 @@ void store(const Lanes& l, ZormLadderState& s, const ZormLadderVoice* v, int32_t
 inline float subSample(Lanes& l, int32_t k, float x, float e, const ZormLadderSetup& setup) {
     l.cutoff[k] += (l.target[k] - l.cutoff[k]) * kCutoffGlide;
     float fc = e * l.cutoff[k] * 0.5f;
-    if (fc > setup.halfMaxCutoffHz) fc = setup.halfMaxCutoffHz;
-    else if (fc < kMinHalfCutoffHz) fc = kMinHalfCutoffHz;
+    if (fc > setup.halfMaxCutoffHz)
+        fc = setup.halfMaxCutoffHz;
+    else if (fc < kMinHalfCutoffHz)
+        fc = kMinHalfCutoffHz;
     const float ease = fc > kEaseAboveHz ? 1.05f - fc * 1e-5f : 1.0f;
     const float w = fc * kTwoPi * setup.samplePeriod;
     const float g = 0.9892f * w - w * 0.4342f * w + w * 0.1381f * w * w - w * 0.0202f * w * w * w;
@@ -95,7 +97,8 @@ void runGroup(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32
             x[k] = v[k].in[i];
             e[k] = setup.exp512(v[k].cv[i]);
         }
-        for (int32_t k = 0; k < n; ++k) v[k].out[i] = subSample(l, k, (l.previous[k] + x[k]) * 0.5f, e[k], setup);
+        for (int32_t k = 0; k < n; ++k)
+            v[k].out[i] = subSample(l, k, (l.previous[k] + x[k]) * 0.5f, e[k], setup);
         for (int32_t k = 0; k < n; ++k) {
             subSample(l, k, x[k], e[k], setup);
             l.previous[k] = x[k];

@@ -28,8 +28,8 @@ void buildZormSaturation(float (&table)[kZormSaturationSize]);
 // Ladder memories of every voice slot, kept in single precision and never reset by a set-up.
 struct ZormLadderState {
     float stage[4][kVoiceSlots] = {};
-    float input[kVoiceSlots] = {};          // s0 of the previous sub-sample
-    float saturated[kVoiceSlots] = {};      // saturated feedback of the previous sub-sample
+    float input[kVoiceSlots] = {};           // s0 of the previous sub-sample
+    float saturated[kVoiceSlots] = {};       // saturated feedback of the previous sub-sample
     float previousSample[kVoiceSlots] = {};  // last input sample of the previous block
     float feedback[kVoiceSlots] = {};
     float cutoff[kVoiceSlots] = {};  // per sub-sample smoothed cutoff, Hz

@@ -17,9 +17,12 @@ void BodeShifterModule::process() {
 }
 
 int32_t BodeShifterModule::handleMessage(const BodeShifterSettings& s, int32_t localCode) {
-    if (localCode == 35) voices_.setCount(s.voiceCount);
-    else if (localCode == 36) voices_.set(s.voice, s.voiceState);
-    else settings_ = s;
+    if (localCode == 35)
+        voices_.setCount(s.voiceCount);
+    else if (localCode == 36)
+        voices_.set(s.voice, s.voiceState);
+    else
+        settings_ = s;
     return 0;
 }
 

@@ -77,7 +77,7 @@ int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
 void DelayEffect::process(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
     float gains[6] = {feedback_[0], feedback_[1], cross_[0], cross_[1], wet_, dry_};
     const float targets[6] = {feedbackTarget_[0], feedbackTarget_[1], crossTarget_[0],
-                              crossTarget_[1], wetTarget_, dryTarget_};
+                              crossTarget_[1],    wetTarget_,         dryTarget_};
     bool gliding = false;
     for (int g = 0; g < 6; ++g) gliding |= std::fabs(gains[g] - targets[g]) > kGainSettled;
     if (!gliding)

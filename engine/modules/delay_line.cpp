@@ -14,7 +14,8 @@ constexpr int64_t kLongestRing = int64_t{1} << 28;
 
 int32_t DelayLine::capacityFor(float sampleRate) const {
     const double samples = static_cast<double>(maxMs_) * static_cast<double>(sampleRate * 0.001f);
-    const double ring = std::min(static_cast<double>(kLongestRing), std::max(std::ceil(samples), 0.0)) + kReadSpan;
+    const double ring =
+        std::min(static_cast<double>(kLongestRing), std::max(std::ceil(samples), 0.0)) + kReadSpan;
     return static_cast<int32_t>(ring);
 }
 

@@ -117,8 +117,10 @@ inline float DelayLine::read(float ms) {
             const double c2 = -0.5 * fd * fd;
             return static_cast<float>(c0 * p0 + c1 * p1 + c2 * p2);
         }
-        case kDelayLineModeNewer: return p0;
-        default: return (1.0f - f) * p0 + f * p1;
+        case kDelayLineModeNewer:
+            return p0;
+        default:
+            return (1.0f - f) * p0 + f * p1;
     }
 }
 

@@ -11,7 +11,7 @@ namespace ostinar {
 namespace {
 
 constexpr int kEnvelope = 0, kTrigger = 1, kInverted = 2;  // output positions
-constexpr int kAudio = 0, kControl = 1;                     // input positions
+constexpr int kAudio = 0, kControl = 1;                    // input positions
 constexpr PortSpec kPorts[3] = {{kPortSignal, 1, 0}, {kPortTrigger, 0, 0}, {kPortTrigger, 0, 0}};
 
 // H = 10^(1 dB / 20): the comparator switches on above threshold x H and off below threshold / H.
@@ -54,19 +54,25 @@ void EnvFollowerModule::setSampleRate(float sr) {
 
 int32_t EnvFollowerModule::handleMessage(const FollowerSettings& s, int32_t localCode) {
     switch (localCode) {
-        case kFollowerCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kFollowerCodeVoiceState: voices_.set(s.voice, s.voiceState); break;
+        case kFollowerCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kFollowerCodeVoiceState:
+            voices_.set(s.voice, s.voiceState);
+            break;
         case kFollowerCodeSettings: {
             mode_ = s.mode;
             time_ = s.time;
             computeSmoothing();
             // threshold = 10^(dB / 20)
-            const auto threshold = static_cast<float>(std::pow(10.0, static_cast<double>(s.thresholdDb) * 0.05));
+            const auto threshold =
+                static_cast<float>(std::pow(10.0, static_cast<double>(s.thresholdDb) * 0.05));
             upperThreshold_ = kHysteresis * threshold;
             lowerThreshold_ = threshold / kHysteresis;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -94,8 +100,10 @@ void EnvFollowerModule::bindInput(int32_t slot, const SignalPort* source, int32_
 
 void EnvFollowerModule::clearInput(int32_t slot, int32_t voice) {
     SelectorJacks::clearInput(slot, voice);
-    if (slot == kSlotAudio && audioCount_ > 0) --audioCount_;
-    else if (slot == kSlotControl) controlCount_ = 0;
+    if (slot == kSlotAudio && audioCount_ > 0)
+        --audioCount_;
+    else if (slot == kSlotControl)
+        controlCount_ = 0;
 }
 
 void EnvFollowerModule::silenceAll() {

@@ -25,15 +25,15 @@ constexpr float kInitSmoothingMs = 0.5f;
 constexpr float kRateChangeSmoothingMs = 0.1f;
 
 // Biquad family.
-constexpr float kBaseCutoffGlide = 0.05f;       // per block, toward the drifted cutoff
-constexpr float kSetUpCutoffGlide = 0.5f;       // per set-up
-constexpr float kSmoothedCutoffGlide = 0.01f;   // per block
-constexpr double kCoefficientGlide = 0.001f;    // per sample
-constexpr float kRmQRange = 40.0f;              // Q moved by a full RM swing
+constexpr float kBaseCutoffGlide = 0.05f;      // per block, toward the drifted cutoff
+constexpr float kSetUpCutoffGlide = 0.5f;      // per set-up
+constexpr float kSmoothedCutoffGlide = 0.01f;  // per block
+constexpr double kCoefficientGlide = 0.001f;   // per sample
+constexpr float kRmQRange = 40.0f;             // Q moved by a full RM swing
 constexpr float kMaxQ = 40.0f;
-constexpr float kMinRmQ = 0.707f;               // types without a gain floor of 0
-constexpr float kPeakQOffset = 0.01f;           // bell, band-pass, notch: resonance + 0.01
-constexpr float kButterworthQ = 0.707f;         // the others: resonance + 0.707
+constexpr float kMinRmQ = 0.707f;        // types without a gain floor of 0
+constexpr float kPeakQOffset = 0.01f;    // bell, band-pass, notch: resonance + 0.01
+constexpr float kButterworthQ = 0.707f;  // the others: resonance + 0.707
 
 // Zorm family, as local code 3 sees it.
 constexpr float kZormQScale = 0.2f;
@@ -41,10 +41,12 @@ constexpr float kMaxZormQ = 4.0f;
 constexpr float kKickPeriodWithoutCutoff = 100.0f;
 
 bool isZorm(int32_t type) {
-    return type >= static_cast<int32_t>(FilterType::ZormLowPass) && type <= static_cast<int32_t>(FilterType::ZormBandReject);
+    return type >= static_cast<int32_t>(FilterType::ZormLowPass) &&
+           type <= static_cast<int32_t>(FilterType::ZormBandReject);
 }
 bool hasPeakQ(int32_t type) {
-    return type == static_cast<int32_t>(FilterType::Bell) || type == static_cast<int32_t>(FilterType::BandPass) ||
+    return type == static_cast<int32_t>(FilterType::Bell) ||
+           type == static_cast<int32_t>(FilterType::BandPass) ||
            type == static_cast<int32_t>(FilterType::Notch);
 }
 // lo..hi, NaN to lo.
@@ -100,10 +102,12 @@ int32_t FilterModule::init(const FilterSettings& config, int32_t /*code*/, int32
     if (out_.allocate(kFilterPorts, config.history, blockSize_) != 0) return fail();
     windows_ = allocateFloats(static_cast<std::size_t>(kVoiceSlots * windowLength_));
     if (!windows_) return fail();
-    if (lendOrBuildTable(config.exp512Table, ownExp512_, kExpTableLo, kExpTableHi, table_functions::pow512, exp512_) ||
-        lendOrBuildTable(config.exp8Table, ownExp8_, kExpTableLo, kExpTableHi, table_functions::pow8, exp8_) ||
-        lendOrBuildTable(config.tangentTable, ownTangent_, kTangentTableLo, kTangentTableHi, table_functions::tangent,
-                         tangent_))
+    if (lendOrBuildTable(config.exp512Table, ownExp512_, kExpTableLo, kExpTableHi, table_functions::pow512,
+                         exp512_) ||
+        lendOrBuildTable(config.exp8Table, ownExp8_, kExpTableLo, kExpTableHi, table_functions::pow8,
+                         exp8_) ||
+        lendOrBuildTable(config.tangentTable, ownTangent_, kTangentTableLo, kTangentTableHi,
+                         table_functions::tangent, tangent_))
         return fail();
     return 0;
 }
@@ -148,7 +152,8 @@ void FilterModule::runVoice(int32_t v) {
     fillWindow(v);
     float* out = audioOut(v);
     const int32_t history = out_.history;
-    std::memmove(out - history, out + blockSize_ - history, sizeof(float) * static_cast<std::size_t>(history));
+    std::memmove(out - history, out + blockSize_ - history,
+                 sizeof(float) * static_cast<std::size_t>(history));
     sumModulation(v);
     stepDrift();
     baseCutoff_[v] -= (baseCutoff_[v] - (drift_ * driftDepth_ + 1.0f) * targetCutoff_[v]) * kBaseCutoffGlide;
@@ -156,8 +161,10 @@ void FilterModule::runVoice(int32_t v) {
         lastType_[v] = type_[v];
         runState_[v] = kVoiceFree;
     }
-    if (family_[v] == kFamilyZorm) runZorm(v);
-    else runBiquad(v);
+    if (family_[v] == kFamilyZorm)
+        runZorm(v);
+    else
+        runBiquad(v);
 }
 
 // w[0] keeps the sample before the block, w[1..40] the tail of the previous window, then the new block.
@@ -167,8 +174,10 @@ void FilterModule::fillWindow(int32_t v) {
     std::memmove(w + 1, w + 1 + blockSize_, sizeof(float) * kLookback);
     float* fresh = w + 1 + kLookback;
     const SignalPort* src = in_.source(kAudio, v);
-    if (src) std::memcpy(fresh, src->data, sizeof(float) * static_cast<std::size_t>(blockSize_));
-    else std::memset(fresh, 0, sizeof(float) * static_cast<std::size_t>(blockSize_));
+    if (src)
+        std::memcpy(fresh, src->data, sizeof(float) * static_cast<std::size_t>(blockSize_));
+    else
+        std::memset(fresh, 0, sizeof(float) * static_cast<std::size_t>(blockSize_));
 }
 
 // cv = amount1 FM1 + amount2 FM2 + amount3 FM3; formed once when every bound source is control-rate.
@@ -215,7 +224,8 @@ void FilterModule::runBiquad(int32_t v) {
     if (lastFamily_[v] == kFamilyZorm || runState_[v] == kVoiceFree) {
         baseCutoff_[v] = targetCutoff_[v];
         smoothedCutoff_[v] += (targetCutoff_[v] - smoothedCutoff_[v]) * kSetUpCutoffGlide;
-        const float fc = limitCutoff(c0 != 0.0f ? exp512_(c0) * smoothedCutoff_[v] : targetCutoff_[v], maxCutoff_);
+        const float fc =
+            limitCutoff(c0 != 0.0f ? exp512_(c0) * smoothedCutoff_[v] : targetCutoff_[v], maxCutoff_);
         blockQ_[v] = q;
         lowerCutoff_[v] = fc;
         target_[v] = current_[v] = designFilterBiquad(type, fc, q, gainDb_[v], rate);
@@ -269,8 +279,10 @@ int32_t FilterModule::handleMessage(const FilterSettings& s, int32_t localCode) 
                 family_[v] = kFamilyZorm;
                 float q = s.resonance * kZormQScale;
                 if (q > kMaxZormQ) q = kMaxZormQ;
-                if (q > kKickAboveQ && s.type == static_cast<int32_t>(FilterType::ZormLowPass) && q != baseQ_[v]) {
-                    kickPeriod_[v] = targetCutoff_[v] != 0.0f ? 1.0f / targetCutoff_[v] : kKickPeriodWithoutCutoff;
+                if (q > kKickAboveQ && s.type == static_cast<int32_t>(FilterType::ZormLowPass) &&
+                    q != baseQ_[v]) {
+                    kickPeriod_[v] =
+                        targetCutoff_[v] != 0.0f ? 1.0f / targetCutoff_[v] : kKickPeriodWithoutCutoff;
                     kick_[v] = kickBlocks(v);
                 }
                 baseQ_[v] = q;
@@ -289,14 +301,21 @@ int32_t FilterModule::handleMessage(const FilterSettings& s, int32_t localCode) 
             fmAmount_[2] = s.fmAmount3;
             rmAmount_ = s.rmAmount;
             break;
-        case kFilterCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kFilterCodeEveryVoice: allVoices_ = 1; break;
-        case kFilterCodeSoundingVoices: allVoices_ = 0; break;
+        case kFilterCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kFilterCodeEveryVoice:
+            allVoices_ = 1;
+            break;
+        case kFilterCodeSoundingVoices:
+            allVoices_ = 0;
+            break;
         case kFilterCodeDrift:
             driftRate_ = s.driftRate;
             driftDepth_ = s.driftDepth;
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -309,7 +328,9 @@ void FilterModule::bindInput(int32_t slot, const SignalPort* source, int32_t voi
     if (slot >= kFm1Slot && slot <= kRmSlot) in_.bind(slot - kFm1Slot, source, voice);
 }
 
-void FilterModule::bindAudioInput(const SignalPort* source, int32_t voice) { in_.bind(kAudio, source, voice); }
+void FilterModule::bindAudioInput(const SignalPort* source, int32_t voice) {
+    in_.bind(kAudio, source, voice);
+}
 
 void FilterModule::clearInput(int32_t slot, int32_t voice) {
     if (slot >= kFm1Slot && slot <= kAudioSlot) in_.clear(slot - kFm1Slot, voice);

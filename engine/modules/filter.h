@@ -25,13 +25,13 @@
 namespace ostinar {
 
 // Module-local command codes.
-inline constexpr int32_t kFilterCodePitch = 3;           // cutoff, resonance, width, type, gain of settings.voice
-inline constexpr int32_t kFilterCodeVoiceState = 4;      // voiceState of settings.voice
-inline constexpr int32_t kFilterCodeAmounts = 5;         // FM and RM amounts
-inline constexpr int32_t kFilterCodeVoiceCount = 6;      // voiceCount
-inline constexpr int32_t kFilterCodeEveryVoice = 9;      // run every active voice each block
+inline constexpr int32_t kFilterCodePitch = 3;       // cutoff, resonance, width, type, gain of settings.voice
+inline constexpr int32_t kFilterCodeVoiceState = 4;  // voiceState of settings.voice
+inline constexpr int32_t kFilterCodeAmounts = 5;     // FM and RM amounts
+inline constexpr int32_t kFilterCodeVoiceCount = 6;  // voiceCount
+inline constexpr int32_t kFilterCodeEveryVoice = 9;  // run every active voice each block
 inline constexpr int32_t kFilterCodeSoundingVoices = 10;  // run only sounding voices
-inline constexpr int32_t kFilterCodeDrift = 11;          // driftRate, driftDepth
+inline constexpr int32_t kFilterCodeDrift = 11;           // driftRate, driftDepth
 
 // Engine-owned, shared by the four filters; filled before each handleMessage.
 struct FilterSettings {
@@ -106,9 +106,13 @@ private:
     void runQueuedLadders();
     void runZormHighPass(int32_t v);
     void runZormBand(int32_t v, bool reject);
-    ZormSectionLimits sectionLimits() const { return ZormSectionLimits{maxCutoff_, maxCutoffInverse_, samplePeriod_}; }
+    ZormSectionLimits sectionLimits() const {
+        return ZormSectionLimits{maxCutoff_, maxCutoffInverse_, samplePeriod_};
+    }
     // hz held to 30 .. hi, NaN to 30.
-    static float limitCutoff(float hz, float hi) { return hz > hi ? hi : (hz < kMinCutoffHz || hz != hz ? kMinCutoffHz : hz); }
+    static float limitCutoff(float hz, float hi) {
+        return hz > hi ? hi : (hz < kMinCutoffHz || hz != hz ? kMinCutoffHz : hz);
+    }
     // Blocks of kick noise for the ladder: three periods of the cutoff, plus a tenth of a block.
     float kickBlocks(int32_t v) const;
     // Replaces non-finite output samples by 0; true when there were any.

@@ -6,8 +6,8 @@
 namespace ostinar {
 
 struct FilterBankSettings {
-    int32_t band = 0;    // 0..13
-    float quality = 0;   // knob 0..1
+    int32_t band = 0;   // 0..13
+    float quality = 0;  // knob 0..1
     float gainDb = 0;
 };
 

@@ -36,10 +36,18 @@ void FilterModule::runZorm(int32_t v) {
     if (lastFamily_[v] != kFamilyZorm || runState_[v] == kVoiceFree) setUpZorm(v);
     injectKick(v);
     switch (lastType_[v]) {
-        case kLowPass: queueLadder(v); break;
-        case kHighPass: runZormHighPass(v); break;
-        case kBandPass: runZormBand(v, false); break;
-        default: runZormBand(v, true); break;
+        case kLowPass:
+            queueLadder(v);
+            break;
+        case kHighPass:
+            runZormHighPass(v);
+            break;
+        case kBandPass:
+            runZormBand(v, false);
+            break;
+        default:
+            runZormBand(v, true);
+            break;
     }
 }
 
@@ -74,13 +82,15 @@ float FilterModule::kickBlocks(int32_t v) const {
 void FilterModule::injectKick(int32_t v) {
     if (!(kick_[v] > 0.0f)) return;
     float* w = window(v) + 1;
-    for (int32_t i = 0; i < blockSize_; ++i) w[i] += static_cast<float>(kKickAmplitude * (2.0 * nextChaos() - 1.0));
+    for (int32_t i = 0; i < blockSize_; ++i)
+        w[i] += static_cast<float>(kKickAmplitude * (2.0 * nextChaos() - 1.0));
     kick_[v] -= 1.0f;
     if (kick_[v] < 0.0f) kick_[v] = 0.0f;
 }
 
 void FilterModule::queueLadder(int32_t v) {
-    ladderQueue_[ladderCount_++] = ZormLadderVoice{v, audioIn(v), audioOut(v), cv(v), baseCutoff_[v], baseQ_[v]};
+    ladderQueue_[ladderCount_++] =
+        ZormLadderVoice{v, audioIn(v), audioOut(v), cv(v), baseCutoff_[v], baseQ_[v]};
 }
 
 void FilterModule::runQueuedLadders() {

@@ -76,9 +76,10 @@ int32_t FormantModule::init(const FormantSettings& config, int32_t code, int32_t
         ranFlag_[v] = 1;
     }
     if (initJacks(kPorts, config, engineConfig) != 0) return 1;
-    if (lendOrBuildTable(config.exp512Table, ownExp512_, kExpTableLo, kExpTableHi, table_functions::pow512, exp512_) ||
-        lendOrBuildTable(config.tangentTable, ownTangent_, kTangentTableLo, kTangentTableHi, table_functions::tangent,
-                         tangent_)) {
+    if (lendOrBuildTable(config.exp512Table, ownExp512_, kExpTableLo, kExpTableHi, table_functions::pow512,
+                         exp512_) ||
+        lendOrBuildTable(config.tangentTable, ownTangent_, kTangentTableLo, kTangentTableHi,
+                         table_functions::tangent, tangent_)) {
         freeBuffers();
         return 1;
     }
@@ -125,7 +126,8 @@ void FormantModule::runVoice(int32_t v) {
     ranFlag_[v] = 1;
     float* out = out_.samples(0, v);
     const int32_t history = out_.history;
-    std::memmove(out - history, out + blockSize_ - history, sizeof(float) * static_cast<std::size_t>(history));
+    std::memmove(out - history, out + blockSize_ - history,
+                 sizeof(float) * static_cast<std::size_t>(history));
     const SignalPort* audio = in_.source(kAudio, v);
     if (!audio) {
         out_.silenceVoice(v);
@@ -163,7 +165,8 @@ void FormantModule::runBand(int b, int32_t v, float* samples) {
                            kMaxFmFrequencyHz);
     if (in_.source(kGm + b, v))
         gain = within(gmAmount_[b] * firstSample(kGm + b, v) * kGainDbPerGm + gain, kMinGainDb, kMaxGainDb);
-    if (in_.source(kRm + b, v)) q = within(rmAmount_[b] * firstSample(kRm + b, v) * kQPerRm + q, kMinQ, kMaxQ);
+    if (in_.source(kRm + b, v))
+        q = within(rmAmount_[b] * firstSample(kRm + b, v) * kQPerRm + q, kMinQ, kMaxQ);
 
     const bool fresh = bandRunState_[b][v] != kVoiceSounding;
     const bool changed = frequency != lastFrequency_[b][v] || q != lastQ_[b][v] || gain != lastGain_[b][v];
@@ -178,7 +181,8 @@ void FormantModule::runBand(int b, int32_t v, float* samples) {
         memory_[b][v] = BiquadMemory{};
         bandRunState_[b][v] = voices_.state[v];
     }
-    runGlidingBiquad(current_[b][v], target_[b][v], coefficientSmoothing_, memory_[b][v], samples, samples, blockSize_);
+    runGlidingBiquad(current_[b][v], target_[b][v], coefficientSmoothing_, memory_[b][v], samples, samples,
+                     blockSize_);
 }
 
 void FormantModule::setVoiceBand(int b, int32_t v, float frequency, float gainDb, float q) {
@@ -198,8 +202,12 @@ void FormantModule::loadVoiceVowel(int32_t v, float position) {
 int32_t FormantModule::handleMessage(const FormantSettings& s, int32_t localCode) {
     const int b = s.index < 0 ? 0 : (s.index >= kBands ? kBands - 1 : s.index);
     switch (localCode) {
-        case kFormantCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kFormantCodeVoiceState: voices_.set(s.index, s.voiceState); break;
+        case kFormantCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kFormantCodeVoiceState:
+            voices_.set(s.index, s.voiceState);
+            break;
         case kFormantCodeBand:
             bandFrequency_[b] = s.frequency;
             bandGain_[b] = s.gainDb;
@@ -231,7 +239,8 @@ int32_t FormantModule::handleMessage(const FormantSettings& s, int32_t localCode
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }

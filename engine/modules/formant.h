@@ -18,11 +18,11 @@
 namespace ostinar {
 
 // Module-local command codes.
-inline constexpr int32_t kFormantCodeVoiceCount = 132;  // voiceCount (also the engine's init code)
-inline constexpr int32_t kFormantCodeVoiceState = 134;  // voiceState of voice `index`
-inline constexpr int32_t kFormantCodeBand = 135;        // frequency, gainDb, q of band `index`
+inline constexpr int32_t kFormantCodeVoiceCount = 132;   // voiceCount (also the engine's init code)
+inline constexpr int32_t kFormantCodeVoiceState = 134;   // voiceState of voice `index`
+inline constexpr int32_t kFormantCodeBand = 135;         // frequency, gainDb, q of band `index`
 inline constexpr int32_t kFormantCodeBandAmounts = 136;  // FM, GM, RM amounts of band `index`
-inline constexpr int32_t kFormantCodeVowel = 137;       // vowel position and VM amount
+inline constexpr int32_t kFormantCodeVowel = 137;        // vowel position and VM amount
 
 // Engine-owned, shared by every instance of the kind; filled before each handleMessage.
 struct FormantSettings {
@@ -52,7 +52,9 @@ inline constexpr int32_t kFormantInputSlots[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 16
 class FormantModule : public SelectorJacks<1, 14, kFormantOutputSelectors, kFormantInputSlots> {
 public:
     static constexpr int32_t kPortOutput = 21;
-    static constexpr int32_t kSlotAudio = 1, kSlotFm1 = 2, kSlotFm2 = 3, kSlotFm3 = 4, kSlotFm4 = 5, kSlotGm1 = 6, kSlotGm2 = 7, kSlotGm3 = 8, kSlotGm4 = 9, kSlotRm1 = 16, kSlotRm2 = 17, kSlotRm3 = 18, kSlotRm4 = 19, kSlotVowel = 20;
+    static constexpr int32_t kSlotAudio = 1, kSlotFm1 = 2, kSlotFm2 = 3, kSlotFm3 = 4, kSlotFm4 = 5,
+                             kSlotGm1 = 6, kSlotGm2 = 7, kSlotGm3 = 8, kSlotGm4 = 9, kSlotRm1 = 16,
+                             kSlotRm2 = 17, kSlotRm3 = 18, kSlotRm4 = 19, kSlotVowel = 20;
     static constexpr int32_t kInitCode = kFormantCodeVoiceCount;
     static constexpr int kBands = 4;
 

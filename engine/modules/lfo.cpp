@@ -3,7 +3,8 @@
 namespace ostinar {
 
 namespace {
-constexpr PortSpec kPorts[6] = {{kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortTrigger, 1, 1}};
+constexpr PortSpec kPorts[6] = {{kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortSignal, 1, 0},
+                                {kPortSignal, 1, 0}, {kPortSignal, 1, 0}, {kPortTrigger, 1, 1}};
 }  // namespace
 
 int32_t LfoModule::init(const LfoSettings& config, int32_t code, int32_t sampleRate) {
@@ -17,9 +18,12 @@ void LfoModule::process() {
 }
 
 int32_t LfoModule::handleMessage(const LfoSettings& s, int32_t localCode) {
-    if (localCode == 5) voices_.setCount(s.voiceCount);
-    else if (localCode == 3) voices_.set(s.voice, s.voiceState);
-    else settings_ = s;
+    if (localCode == 5)
+        voices_.setCount(s.voiceCount);
+    else if (localCode == 3)
+        voices_.set(s.voice, s.voiceState);
+    else
+        settings_ = s;
     return 0;
 }
 

@@ -33,7 +33,8 @@ inline constexpr int32_t kLfoInputSlots[2] = {71, 72};
 
 class LfoModule : public SelectorJacks<6, 2, kLfoOutputSelectors, kLfoInputSlots> {
 public:
-    static constexpr int32_t kPortRamp = 67, kPortSquare = 66, kPortTriangle = 69, kPortSine = 65, kPortSampleHold = 70, kPortTrigger = 71;
+    static constexpr int32_t kPortRamp = 67, kPortSquare = 66, kPortTriangle = 69, kPortSine = 65,
+                             kPortSampleHold = 70, kPortTrigger = 71;
     static constexpr int32_t kSlotFm = 71, kSlotPwm = 72;
     static constexpr int32_t kInitCode = 5;
 

@@ -18,8 +18,9 @@ double pow10(double x) { return std::pow(10.0, x); }
 // gain = 10^(dB / 20) in double precision, dB held within the level range; NaN mutes.
 float levelOf(float db, int32_t invert) {
     if (db != db) return 0.0f;
-    const double bounded = db < MixerModule::kMinLevelDb ? MixerModule::kMinLevelDb
-                                                         : (db > MixerModule::kMaxLevelDb ? MixerModule::kMaxLevelDb : db);
+    const double bounded = db < MixerModule::kMinLevelDb
+                               ? MixerModule::kMinLevelDb
+                               : (db > MixerModule::kMaxLevelDb ? MixerModule::kMaxLevelDb : db);
     const auto level = static_cast<float>(std::pow(10.0, bounded * 0.05));
     return invert ? -level : level;
 }
@@ -89,8 +90,10 @@ void MixerModule::findActiveChannels(bool (&active)[kChannels]) const {
         active[c] = channelCount_[c] > 0 || (c > 0 && chain_[c] == 1 && active[c - 1]);
     int head = 0;
     for (int c = 1; c < kChannels; ++c) {
-        if (chain_[c] != 1) head = c;
-        else if (active[c]) active[head] = true;
+        if (chain_[c] != 1)
+            head = c;
+        else if (active[c])
+            active[head] = true;
     }
 }
 
@@ -99,8 +102,10 @@ void MixerModule::process() {
     bool active[kChannels];
     findActiveChannels(active);
     for (int c = 0; c < kChannels; ++c) {
-        if (active[c]) runChannel(c);
-        else idleChannel(c);
+        if (active[c])
+            runChannel(c);
+        else
+            idleChannel(c);
     }
 }
 
@@ -144,7 +149,8 @@ void MixerModule::runChannel(int c) {
             if (y[1] != 0.0f) silenceVoice(c, v);
             continue;
         }
-        std::memmove(y - out_.history, y + n - out_.history, static_cast<std::size_t>(out_.history) * sizeof(float));
+        std::memmove(y - out_.history, y + n - out_.history,
+                     static_cast<std::size_t>(out_.history) * sizeof(float));
         const SignalPort* in = audio_.source(c, v);
         if (!in) {
             std::memset(y, 0, static_cast<std::size_t>(n) * sizeof(float));
@@ -162,7 +168,8 @@ void MixerModule::runChannel(int c) {
         } else {
             chainHead_[v] = c;
         }
-        gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am && am->controlRate == 1, y, n);
+        gain_[c][v] =
+            stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am && am->controlRate == 1, y, n);
         if (saturate && in->controlRate == 0) saturators_[c].process(y, n, v);
         if (chained) {
             float* sum = out_.samples(chainHead_[v], v);
@@ -174,8 +181,12 @@ void MixerModule::runChannel(int c) {
 int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
     const int32_t c = clampChannel(s.channel);
     switch (localCode) {
-        case kMixerCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kMixerCodeVoiceState: voices_.set(s.voice, s.voiceState); break;
+        case kMixerCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kMixerCodeVoiceState:
+            voices_.set(s.voice, s.voiceState);
+            break;
         case kMixerCodeChannel:
             level_[c] = levelOf(s.value, s.invert);
             // Lines left over from an earlier saturated stretch would replay their tail.
@@ -183,13 +194,20 @@ int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
             saturation_[c] = s.saturation;
             break;
         // The AM amount knob spans -1..+1; beyond that (and NaN) it is held at its ends.
-        case kMixerCodeAmAmount: amTarget_[c] = clampFinite(s.value, 1.0f) * 4.0f; break;
+        case kMixerCodeAmAmount:
+            amTarget_[c] = clampFinite(s.value, 1.0f) * 4.0f;
+            break;
         case kMixerCodeChain:
             if (s.channel > 0) chain_[c] = s.chain;
             break;
-        case kMixerCodeAllVoicesOn: allVoices_ = 1; break;
-        case kMixerCodeAllVoicesOff: allVoices_ = 0; break;
-        default: break;
+        case kMixerCodeAllVoicesOn:
+            allVoices_ = 1;
+            break;
+        case kMixerCodeAllVoicesOff:
+            allVoices_ = 0;
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -35,13 +35,13 @@ struct MixerSettings {
 
 // Module-local codes of MixerModule::handleMessage.
 enum MixerLocalCode : int32_t {
-    kMixerCodeVoiceCount = 116,   // voiceCount
-    kMixerCodeVoiceState = 118,   // voice, voiceState
-    kMixerCodeChannel = 119,      // channel, value (dB), invert, saturation
-    kMixerCodeAmAmount = 120,     // channel, value
-    kMixerCodeChain = 121,        // channel, chain
-    kMixerCodeAllVoicesOn = 129,  // mono play modes: every voice below the count runs
-    kMixerCodeAllVoicesOff = 130, // poly: only sounding voices run
+    kMixerCodeVoiceCount = 116,    // voiceCount
+    kMixerCodeVoiceState = 118,    // voice, voiceState
+    kMixerCodeChannel = 119,       // channel, value (dB), invert, saturation
+    kMixerCodeAmAmount = 120,      // channel, value
+    kMixerCodeChain = 121,         // channel, chain
+    kMixerCodeAllVoicesOn = 129,   // mono play modes: every voice below the count runs
+    kMixerCodeAllVoicesOff = 130,  // poly: only sounding voices run
 };
 
 class MixerModule {

@@ -54,13 +54,17 @@ struct OutputBank {
                     p.aux = &gates[o][v];
                 } else if (p.kind == kPortCyclePosition) {
                     positions[o][v] = allocateInt64s(length);
-                    if (!positions[o][v]) failed = true;
-                    else fillNoPosition(positions[o][v], length);
+                    if (!positions[o][v])
+                        failed = true;
+                    else
+                        fillNoPosition(positions[o][v], length);
                     p.aux = positions[o][v] ? positions[o][v] + history : nullptr;
                 } else {
                     buffers[o][v] = allocateFloats(length);
-                    if (!buffers[o][v]) failed = true;
-                    else p.data = buffers[o][v] + history;
+                    if (!buffers[o][v])
+                        failed = true;
+                    else
+                        p.data = buffers[o][v] + history;
                 }
             }
         }

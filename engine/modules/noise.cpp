@@ -64,14 +64,19 @@ void NoiseModule::computeTargets() {
 
 int32_t NoiseModule::handleMessage(const NoiseSettings& s, int32_t localCode) {
     switch (localCode) {
-        case kNoiseCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kNoiseCodeVoiceState: voices_.set(s.voice, s.voiceState); break;
+        case kNoiseCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kNoiseCodeVoiceState:
+            voices_.set(s.voice, s.voiceState);
+            break;
         case kNoiseCodeFilters:
             lowPass_.hz = s.lowPassFrequency;
             highPass_.hz = s.highPassFrequency;
             computeTargets();
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }

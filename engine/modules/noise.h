@@ -39,7 +39,8 @@ inline constexpr int32_t kNoiseInputSlots[2] = {1, 2};
 
 class NoiseModule : public SelectorJacks<6, 2, kNoiseOutputSelectors, kNoiseInputSlots> {
 public:
-    static constexpr int32_t kPortWhite0 = 3, kPortPink0 = 5, kPortWhite1 = 4, kPortPink1 = 6, kPortLowPass = 8, kPortHighPass = 7;
+    static constexpr int32_t kPortWhite0 = 3, kPortPink0 = 5, kPortWhite1 = 4, kPortPink1 = 6,
+                             kPortLowPass = 8, kPortHighPass = 7;
     static constexpr int32_t kSlotHighPassInput = 1, kSlotLowPassInput = 2;
     static constexpr int32_t kInitCode = kNoiseCodeVoiceCount;
     static constexpr int kPinkSections = 7;

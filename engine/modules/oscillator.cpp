@@ -12,9 +12,8 @@ namespace ostinar {
 namespace {
 // Output order in the bank: ports 1, 2, 3, 4 (signals), 16 (cycle positions), 17 (cycle gate).
 constexpr PortSpec kOscillatorPorts[6] = {
-    {kPortSignal, 0, 0},        {kPortSignal, 0, 0}, {kPortSignal, 0, 0},
-    {kPortSignal, 0, 0},        {kPortCyclePosition, 0, 0},
-    {kPortTrigger, 0, 0},
+    {kPortSignal, 0, 0}, {kPortSignal, 0, 0},        {kPortSignal, 0, 0},
+    {kPortSignal, 0, 0}, {kPortCyclePosition, 0, 0}, {kPortTrigger, 0, 0},
 };
 
 // Cycle ports carry the frequency in Hz and the period in seconds once the oscillator runs.
@@ -34,13 +33,20 @@ constexpr int kFm1 = 0, kFm2 = 1, kFm3 = 2, kFm4 = 3, kFm5 = 4, kPwm1 = 5, kPwm2
 
 int OscillatorModule::outputIndex(int32_t port) {
     switch (port) {
-        case kPortSaw: return kSawRow;
-        case kPortSquare: return kSquareRow;
-        case kPortTriangle: return kTriangleRow;
-        case kPortSine: return kSineRow;
-        case kPortSync: return kSyncRow;
-        case kPortCycleGate: return kGateRow;
-        default: return -1;
+        case kPortSaw:
+            return kSawRow;
+        case kPortSquare:
+            return kSquareRow;
+        case kPortTriangle:
+            return kTriangleRow;
+        case kPortSine:
+            return kSineRow;
+        case kPortSync:
+            return kSyncRow;
+        case kPortCycleGate:
+            return kGateRow;
+        default:
+            return -1;
     }
 }
 
@@ -60,8 +66,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     sine_ = config.sineTable;
     exp16_ = config.exp16Table;
     if (buildOwnTables() != 0) return fail();
-    if (core_.init(index, sampleRate_, sine_, exp16_) != 0)
-        return fail();
+    if (core_.init(index, sampleRate_, sine_, exp16_) != 0) return fail();
     historyLength_ = core_.historyLength();
     bufferLength_ = historyLength_ + blockSize_;
 
@@ -344,10 +349,17 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
             voices_.state[0] = shared ? kVoiceSounding : kVoiceFree;
             break;
         }
-        case 11: voices_.setCount(s.voiceCount); break;
-        case 12: alwaysRun_ = 1; break;
-        case 13: alwaysRun_ = 0; break;
-        default: break;
+        case 11:
+            voices_.setCount(s.voiceCount);
+            break;
+        case 12:
+            alwaysRun_ = 1;
+            break;
+        case 13:
+            alwaysRun_ = 0;
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -43,8 +43,8 @@ struct OscillatorSettings {
 class OscillatorModule {
 public:
     // Port selectors used by the router.
-    static constexpr int32_t kPortSaw = 1, kPortSquare = 2, kPortTriangle = 3, kPortSine = 4,
-                             kPortSync = 16, kPortCycleGate = 17;
+    static constexpr int32_t kPortSaw = 1, kPortSquare = 2, kPortTriangle = 3, kPortSine = 4, kPortSync = 16,
+                             kPortCycleGate = 17;
     // Input slots 9..16: FM 1..5, PWM 1, PWM 2, sync.
     static constexpr int32_t kFirstInputSlot = 9, kSyncSlot = 16;
 
@@ -94,7 +94,8 @@ private:
     static constexpr int kOutputs = 6;
     static constexpr int kInputs = 8;
     // Bank rows of the six ports.
-    static constexpr int kSawRow = 0, kSquareRow = 1, kTriangleRow = 2, kSineRow = 3, kSyncRow = 4, kGateRow = 5;
+    static constexpr int kSawRow = 0, kSquareRow = 1, kTriangleRow = 2, kSineRow = 3, kSyncRow = 4,
+                         kGateRow = 5;
 
     OscillatorCore core_;
     OutputBank<kOutputs> out_;

@@ -38,13 +38,15 @@ int32_t RingModModule::init(const RingModSettings& config, int32_t code, int32_t
         positions_[v] = FirLines{};
     }
     int32_t failed = initJacks(kPorts, config, engineConfig);
-    lines_ = allocateFloats(static_cast<std::size_t>(kVoiceSlots) * kLinesPerVoice * HalfBandFir::kLineLength);
+    lines_ =
+        allocateFloats(static_cast<std::size_t>(kVoiceSlots) * kLinesPerVoice * HalfBandFir::kLineLength);
     if (!lines_) failed = 1;
     if (engineConfig && config.sineTable.data) {
         sine_ = config.sineTable;
     } else if ((ownSine_ = allocateFloats(static_cast<std::size_t>(kTableSize) + 1)) != nullptr) {
         for (int32_t i = 0; i <= kTableSize; ++i)
-            ownSine_[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * (i % kTableSize) / kTableSize));
+            ownSine_[i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * (i % kTableSize) / kTableSize));
         sine_ = RangeTable{kTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
     } else {
         failed = 1;
@@ -78,11 +80,20 @@ int32_t RingModModule::handleMessage(const RingModSettings& s, int32_t localCode
             baseDepth_ = s.value < 0.0f ? 0.0f : s.value;
             oversampling_ = s.selector;
             break;
-        case kRingModCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kRingModCodeVoiceState: voices_.set(s.voice, s.selector); break;
-        case kRingModCodeFmAmount: fmAmount_ = s.value; break;
-        case kRingModCodeDepthAmount: depthAmount_ = s.value; break;
-        default: break;
+        case kRingModCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kRingModCodeVoiceState:
+            voices_.set(s.voice, s.selector);
+            break;
+        case kRingModCodeFmAmount:
+            fmAmount_ = s.value;
+            break;
+        case kRingModCodeDepthAmount:
+            depthAmount_ = s.value;
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -54,8 +54,12 @@ void SampleHoldModule::freeBuffers() {
 
 int32_t SampleHoldModule::handleMessage(const SampleHoldSettings& s, int32_t localCode) {
     switch (localCode) {
-        case kSampleHoldCodeVoiceCount: voices_.setCount(s.voiceCount); break;
-        case kSampleHoldCodeVoiceState: voices_.set(s.voice, s.voiceState); break;
+        case kSampleHoldCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kSampleHoldCodeVoiceState:
+            voices_.set(s.voice, s.voiceState);
+            break;
         case kSampleHoldCodeSettings:
             rate_ = s.rate;
             glideTime_ = s.glideTime;
@@ -63,7 +67,8 @@ int32_t SampleHoldModule::handleMessage(const SampleHoldSettings& s, int32_t loc
             fmAmount_ = s.fmAmount;
             glideCoefficient_ = onePoleCoefficientMs(glideTime_, msSamples_);
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -98,14 +103,18 @@ void SampleHoldModule::process() {
     if (shared) {
         bool anySounding = false;
         for (int32_t v = 0; v < n; ++v) anySounding |= voices_.state[v] == kVoiceSounding;
-        if (anySounding) runVoice(0);
-        else idleVoice(0);
+        if (anySounding)
+            runVoice(0);
+        else
+            idleVoice(0);
         for (int32_t v = 1; v < n; ++v) idleVoice(v);
         return;
     }
     for (int32_t v = 0; v < n; ++v) {
-        if (voices_.state[v] == kVoiceSounding && in_.slots[kInput][v]) runVoice(v);
-        else idleVoice(v);
+        if (voices_.state[v] == kVoiceSounding && in_.slots[kInput][v])
+            runVoice(v);
+        else
+            idleVoice(v);
     }
 }
 

@@ -33,16 +33,24 @@ void SequencerModule::process() {
 
 int32_t SequencerModule::handleMessage(const SequencerSettings& s, int32_t localCode) {
     switch (localCode) {
-        case 16: startRequest_ = 1; break;
-        case 17: stopRequest_ = 1; break;
-        case 18: voices_.setCount(s.voiceCount); break;
+        case 16:
+            startRequest_ = 1;
+            break;
+        case 17:
+            stopRequest_ = 1;
+            break;
+        case 18:
+            voices_.setCount(s.voiceCount);
+            break;
         case 22:
             if (s.index >= 0 && s.index < kSteps) step_ = s.index;
             break;
         case 23:
             if (s.index >= 0 && s.index < 3) row_ = s.index;
             break;
-        default: settings_ = s; break;
+        default:
+            settings_ = s;
+            break;
     }
     return 0;
 }
@@ -71,7 +79,9 @@ void SequencerModule::clearInput(int32_t slot, int32_t voice) {
     if (i >= kFirstCountedInput && triggerInputCount_ > 0) --triggerInputCount_;
 }
 
-void SequencerModule::bindDirectInput(const SignalPort* source, int32_t voice) { direct_.bind(0, source, voice); }
+void SequencerModule::bindDirectInput(const SignalPort* source, int32_t voice) {
+    direct_.bind(0, source, voice);
+}
 
 void SequencerModule::clearDirectInput(int32_t voice) { direct_.clear(0, voice); }
 
@@ -86,7 +96,9 @@ void SequencerModule::removeUser() {
     if (out_.connectionTotal <= 0) out_.active = 0;
 }
 
-float SequencerModule::rowValue(int32_t row) const { return row >= 1 && row <= 4 ? rowValues_[row - 1] : 0.0f; }
+float SequencerModule::rowValue(int32_t row) const {
+    return row >= 1 && row <= 4 ? rowValues_[row - 1] : 0.0f;
+}
 
 const SignalPort* SequencerModule::port(int32_t selector, int32_t voice) const {
     const int o = selectorIndex(kOutputSelectors, selector);

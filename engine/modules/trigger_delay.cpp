@@ -36,7 +36,8 @@ void TriggerDelayModule::setSampleRate(float sr) {
 }
 
 void TriggerDelayModule::computeDelays() {
-    const float blocksPerMs = sampleRate_ / (kMsPerSecond * static_cast<float>(out_.block > 0 ? out_.block : kBlockSize));
+    const float blocksPerMs =
+        sampleRate_ / (kMsPerSecond * static_cast<float>(out_.block > 0 ? out_.block : kBlockSize));
     for (int k = 0; k < 2; ++k)
         delayBlocks_[k] = saturatingInt(std::nearbyint(time_[k] * blocksPerMs), 0, kMaxDelayBlocks);
 }
@@ -73,14 +74,19 @@ void TriggerDelayModule::process() {
             case kTriggerDelaySeparate:
                 g2.gate = countTowards(triggerOf(in_.slots[1][v]), counter_[1][v], delayBlocks_[1]);
                 break;
-            case kTriggerDelayParallel: g2.gate = countTowards(in1, counter_[1][v], delayBlocks_[1]); break;
+            case kTriggerDelayParallel:
+                g2.gate = countTowards(in1, counter_[1][v], delayBlocks_[1]);
+                break;
             case kTriggerDelaySeries:
                 // Output 2 counts only while output 1 is open; input 1 closing closes both.
                 g2.gate = 0;
-                if (in1 && !in1->gate) counter_[1][v] = 0;
-                else if (in1 && g1.gate) g2.gate = advance(counter_[1][v], delayBlocks_[1]);
+                if (in1 && !in1->gate)
+                    counter_[1][v] = 0;
+                else if (in1 && g1.gate)
+                    g2.gate = advance(counter_[1][v], delayBlocks_[1]);
                 break;
-            default: break;  // an unknown mode leaves output 2 as it is
+            default:
+                break;  // an unknown mode leaves output 2 as it is
         }
         anyOn[0] |= g1.gate;
         anyOn[1] |= g2.gate;

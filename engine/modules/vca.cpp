@@ -102,13 +102,17 @@ void VcaModule::clearInput(int32_t selector, int32_t voice) {
 }
 
 void VcaModule::bindCvInput(int32_t selector, const SignalPort* source, int32_t voice) {
-    if (selector == kEnvelopeSlot) in_.bind(1, source, voice);
-    else if (selector == kAmSlot) in_.bind(2, source, voice);
+    if (selector == kEnvelopeSlot)
+        in_.bind(1, source, voice);
+    else if (selector == kAmSlot)
+        in_.bind(2, source, voice);
 }
 
 void VcaModule::clearCvInput(int32_t selector, int32_t voice) {
-    if (selector == kEnvelopeSlot) in_.clear(1, voice);
-    else if (selector == kAmSlot) in_.clear(2, voice);
+    if (selector == kEnvelopeSlot)
+        in_.clear(1, voice);
+    else if (selector == kAmSlot)
+        in_.clear(2, voice);
 }
 
 }  // namespace ostinar

@@ -19,4 +19,4 @@ std::filesystem::path homeFolder();
 // folder can be found (every file operation on it then fails).
 std::filesystem::path commonAppDataFolder();
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -13,12 +13,11 @@ namespace ostinar {
 namespace {
 
 struct UserFolder {
-    const char* variable; // key in user-dirs.dirs
-    const char* fallback; // below the home folder when the key is not set
+    const char* variable;  // key in user-dirs.dirs
+    const char* fallback;  // below the home folder when the key is not set
 };
 
-std::filesystem::path userDirsFile()
-{
+std::filesystem::path userDirsFile() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
         return std::filesystem::path(config) / "user-dirs.dirs";
     std::filesystem::path home = homeFolder();
@@ -27,93 +26,78 @@ std::filesystem::path userDirsFile()
 
 // A value of user-dirs.dirs or of the environment: "$HOME/rest" or an
 // absolute path; anything else is not a folder.
-std::optional<std::filesystem::path> expandUserDir(std::string_view value)
-{
+std::optional<std::filesystem::path> expandUserDir(std::string_view value) {
     constexpr std::string_view kHomePrefix = "$HOME";
-    if (value.substr(0, kHomePrefix.size()) == kHomePrefix
-        && (value.size() == kHomePrefix.size() || value[kHomePrefix.size()] == '/')) {
+    if (value.substr(0, kHomePrefix.size()) == kHomePrefix &&
+        (value.size() == kHomePrefix.size() || value[kHomePrefix.size()] == '/')) {
         std::filesystem::path home = homeFolder();
-        if (home.empty())
-            return std::nullopt;
+        if (home.empty()) return std::nullopt;
         std::string_view rest = value.substr(kHomePrefix.size());
         return rest.size() > 1 ? home / rest.substr(1) : home;
     }
-    if (!value.empty() && value[0] == '/')
-        return std::filesystem::path(value);
+    if (!value.empty() && value[0] == '/') return std::filesystem::path(value);
     return std::nullopt;
 }
 
 // The value of `variable` in user-dirs.dirs: lines of the shape
 // XDG_DESKTOP_DIR="$HOME/Desktop"; comments and other lines are skipped.
-std::optional<std::string> userDirsValue(const char* variable)
-{
+std::optional<std::string> userDirsValue(const char* variable) {
     std::filesystem::path file = userDirsFile();
-    if (file.empty())
-        return std::nullopt;
+    if (file.empty()) return std::nullopt;
     std::ifstream in(file);
     std::string line;
     std::optional<std::string> found;
     const std::string key = std::string(variable) + "=\"";
     while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
+        if (line.compare(0, key.size(), key) != 0) continue;
         std::string::size_type close = line.find('"', key.size());
         if (close != std::string::npos)
-            found = line.substr(key.size(), close - key.size()); // the last setting wins, as in a shell
+            found = line.substr(key.size(), close - key.size());  // the last setting wins, as in a shell
     }
     return found;
 }
 
 // The file decides first, then the environment, then the fallback below the
 // home folder, the order in which the user-dirs tools look.
-std::optional<std::filesystem::path> userFolder(const UserFolder& folder)
-{
+std::optional<std::filesystem::path> userFolder(const UserFolder& folder) {
     if (std::optional<std::string> value = userDirsValue(folder.variable))
-        if (auto path = expandUserDir(*value))
-            return path;
+        if (auto path = expandUserDir(*value)) return path;
     if (const char* value = std::getenv(folder.variable))
-        if (auto path = expandUserDir(value))
-            return path;
+        if (auto path = expandUserDir(value)) return path;
     std::filesystem::path home = homeFolder();
-    if (home.empty())
-        return std::nullopt;
+    if (home.empty()) return std::nullopt;
     return *folder.fallback ? home / folder.fallback : home;
 }
 
-std::optional<std::filesystem::path> nonEmpty(std::filesystem::path path)
-{
-    if (path.empty())
-        return std::nullopt;
+std::optional<std::filesystem::path> nonEmpty(std::filesystem::path path) {
+    if (path.empty()) return std::nullopt;
     return path;
 }
 
-std::optional<std::filesystem::path> folderFor(KnownFolderId id)
-{
+std::optional<std::filesystem::path> folderFor(KnownFolderId id) {
     switch (id) {
-    case FOLDERID_Desktop:
-        return userFolder({"XDG_DESKTOP_DIR", "Desktop"});
-    case FOLDERID_Downloads:
-        return userFolder({"XDG_DOWNLOAD_DIR", ""});
-    case FOLDERID_ProgramData:
-        return nonEmpty(commonAppDataFolder());
-    case FOLDERID_Profile:
-        return nonEmpty(homeFolder());
-    case FOLDERID_ProgramFilesX86:
-    case FOLDERID_ProgramFilesX64:
-        return std::filesystem::path(OSTINAR_INSTALL_PREFIX);
+        case FOLDERID_Desktop:
+            return userFolder({"XDG_DESKTOP_DIR", "Desktop"});
+        case FOLDERID_Downloads:
+            return userFolder({"XDG_DOWNLOAD_DIR", ""});
+        case FOLDERID_ProgramData:
+            return nonEmpty(commonAppDataFolder());
+        case FOLDERID_Profile:
+            return nonEmpty(homeFolder());
+        case FOLDERID_ProgramFilesX86:
+        case FOLDERID_ProgramFilesX64:
+            return std::filesystem::path(OSTINAR_INSTALL_PREFIX);
     }
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::filesystem::path> knownFolder(KnownFolderId id)
-{
+std::optional<std::filesystem::path> knownFolder(KnownFolderId id) {
     std::optional<std::filesystem::path> folder = folderFor(id);
     std::error_code error;
-    if (!folder || !std::filesystem::is_directory(*folder, error))
-        return std::nullopt;
+    if (!folder || !std::filesystem::is_directory(*folder, error)) return std::nullopt;
     return folder;
 }
 
-} // namespace ostinar
+}  // namespace ostinar

@@ -24,4 +24,4 @@ enum KnownFolderId {
 // does not exist.
 std::optional<std::filesystem::path> knownFolder(KnownFolderId id);
 
-} // namespace ostinar
+}  // namespace ostinar

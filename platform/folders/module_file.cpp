@@ -11,30 +11,25 @@
 
 namespace ostinar {
 
-ModuleFile moduleFileContaining(const void* address)
-{
+ModuleFile moduleFileContaining(const void* address) {
     Dl_info info{};
     if (dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
         return {{}, ENOENT};
     // The loader keeps the name a library was opened by, and the program's
     // name as it was started; a name without a folder is the program's own.
     std::string name = info.dli_fname;
-    if (name.find('/') == std::string::npos)
-        return executableFile();
+    if (name.find('/') == std::string::npos) return executableFile();
     std::error_code error;
     std::filesystem::path full = std::filesystem::weakly_canonical(name, error);
-    if (error)
-        return {{}, error.value()};
+    if (error) return {{}, error.value()};
     return {full.string(), 0};
 }
 
-ModuleFile executableFile()
-{
+ModuleFile executableFile() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {{}, error.value()};
+    if (error) return {{}, error.value()};
     return {self.string(), 0};
 }
 
-} // namespace ostinar
+}  // namespace ostinar

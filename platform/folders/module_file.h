@@ -7,8 +7,8 @@
 namespace ostinar {
 
 struct ModuleFile {
-    std::string path; // absolute; empty when the lookup failed
-    int error = 0;    // an errno value when it failed
+    std::string path;  // absolute; empty when the lookup failed
+    int error = 0;     // an errno value when it failed
 };
 
 // The file mapped at `address`, looked up through the dynamic loader.
@@ -17,4 +17,4 @@ ModuleFile moduleFileContaining(const void* address);
 // The running program's file.
 ModuleFile executableFile();
 
-} // namespace ostinar
+}  // namespace ostinar

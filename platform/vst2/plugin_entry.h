@@ -25,14 +25,14 @@ AEffect* createVst2Effect(audioMasterCallback audioMaster, EffectFactory factory
 
 }  // namespace ostinar
 
-#define OSTINAR_VST2_PLUGIN_ENTRY(factory)                                                               \
-  extern "C" __attribute__((visibility("default"))) ::ostinar::AEffect* VSTPluginMain(                   \
-      ::ostinar::audioMasterCallback audioMaster) {                                                     \
-    return ::ostinar::createVst2Effect(audioMaster, (factory));                                          \
-  }                                                                                                     \
-  /* `main` cannot be declared as a C++ function of this type; give it its name at the symbol level. */ \
-  extern "C" __attribute__((visibility("default"))) ::ostinar::AEffect* ostinarVst2LegacyMain(           \
-      ::ostinar::audioMasterCallback audioMaster) __asm__("main");                                      \
-  extern "C" ::ostinar::AEffect* ostinarVst2LegacyMain(::ostinar::audioMasterCallback audioMaster) {     \
-    return ::ostinar::createVst2Effect(audioMaster, (factory));                                          \
-  }
+#define OSTINAR_VST2_PLUGIN_ENTRY(factory)                                                                \
+    extern "C" __attribute__((visibility("default"))) ::ostinar::AEffect* VSTPluginMain(                  \
+        ::ostinar::audioMasterCallback audioMaster) {                                                     \
+        return ::ostinar::createVst2Effect(audioMaster, (factory));                                       \
+    }                                                                                                     \
+    /* `main` cannot be declared as a C++ function of this type; give it its name at the symbol level. */ \
+    extern "C" __attribute__((visibility("default"))) ::ostinar::AEffect* ostinarVst2LegacyMain(          \
+        ::ostinar::audioMasterCallback audioMaster) __asm__("main");                                      \
+    extern "C" ::ostinar::AEffect* ostinarVst2LegacyMain(::ostinar::audioMasterCallback audioMaster) {    \
+        return ::ostinar::createVst2Effect(audioMaster, (factory));                                       \
+    }

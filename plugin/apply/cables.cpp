@@ -18,19 +18,20 @@ namespace {
 
 // Inverse of the input jack table: the input of every cable id.
 struct CableInputs {
-  std::array<int16_t, kStoredParameterCount> input{};
-  CableInputs() {
-    input.fill(kNoJack);
-    for (int32_t in = 0; in < kInputJackCount; ++in) {
-      const int32_t id = kInputJackNames[in].cableParameter;
-      if (isStoredParameter(id) && isCableParameter(id)) input[static_cast<size_t>(id)] = static_cast<int16_t>(in);
+    std::array<int16_t, kStoredParameterCount> input{};
+    CableInputs() {
+        input.fill(kNoJack);
+        for (int32_t in = 0; in < kInputJackCount; ++in) {
+            const int32_t id = kInputJackNames[in].cableParameter;
+            if (isStoredParameter(id) && isCableParameter(id))
+                input[static_cast<size_t>(id)] = static_cast<int16_t>(in);
+        }
     }
-  }
 };
 
 const CableInputs& cableInputs() {
-  static const CableInputs table;
-  return table;
+    static const CableInputs table;
+    return table;
 }
 
 constexpr ParameterId kFirstCable = 573;
@@ -44,92 +45,94 @@ constexpr int32_t kNoFreeMixerChannel = 11;
 }  // namespace
 
 int32_t ParameterApplier::cableParameterToInputJack(ParameterId id) noexcept {
-  return isStoredParameter(id) ? cableInputs().input[static_cast<size_t>(id)] : kNoJack;
+    return isStoredParameter(id) ? cableInputs().input[static_cast<size_t>(id)] : kNoJack;
 }
 
 void ParameterApplier::outputJackName(char* buffer, int32_t output) noexcept {
-  if (!buffer) return;
-  const char* name = ostinar::outputJackName(output);
-  if (!name) name = "None";
-  std::strncpy(buffer, name, kOutputJackNameBufferSize - 1);
-  buffer[kOutputJackNameBufferSize - 1] = '\0';
+    if (!buffer) return;
+    const char* name = ostinar::outputJackName(output);
+    if (!name) name = "None";
+    std::strncpy(buffer, name, kOutputJackNameBufferSize - 1);
+    buffer[kOutputJackNameBufferSize - 1] = '\0';
 }
 
 int32_t ParameterApplier::outputJackFromName(const char* text) noexcept {
-  return text ? ostinar::outputJackFromName(text) : kNoJack;
+    return text ? ostinar::outputJackFromName(text) : kNoJack;
 }
 
 void ParameterApplier::applyCable(float value, int32_t input) {
-  EngineLockGuard guard(commandLock_);
-  // NaN, negative numbers and numbers past the last output jack are no cable.
-  if (!(value >= 0.0f) || !(value < static_cast<float>(kOutputJackCount))) {
+    EngineLockGuard guard(commandLock_);
+    // NaN, negative numbers and numbers past the last output jack are no cable.
+    if (!(value >= 0.0f) || !(value < static_cast<float>(kOutputJackCount))) {
+        engine_.unplugInput(input);
+        return;
+    }
+    const int32_t out = saturatingToInt(value);
+    // Re-sending the cable an input already holds leaves it alone: no unplug and
+    // replug, so a program re-send does not restart what the cable feeds.
+    if (engine_.getInputConnection(input) == out) return;
     engine_.unplugInput(input);
-    return;
-  }
-  const int32_t out = saturatingToInt(value);
-  // Re-sending the cable an input already holds leaves it alone: no unplug and
-  // replug, so a program re-send does not restart what the cable feeds.
-  if (engine_.getInputConnection(input) == out) return;
-  engine_.unplugInput(input);
-  engine_.connect(out, input);
+    engine_.connect(out, input);
 }
 
-int32_t ParameterApplier::getInputConnection(int32_t input) const { return engine_.getInputConnection(input); }
+int32_t ParameterApplier::getInputConnection(int32_t input) const {
+    return engine_.getInputConnection(input);
+}
 
 bool ParameterApplier::isOutputPatched(float output) const {
-  for (ParameterId id = kFirstCable; id <= kLastCable; ++id)
-    if (isCableParameter(id) && stored(id) == output) return true;
-  return false;
+    for (ParameterId id = kFirstCable; id <= kLastCable; ++id)
+        if (isCableParameter(id) && stored(id) == output) return true;
+    return false;
 }
 
 bool ParameterApplier::isLfo2Patched() const {
-  for (float out = 99.0f; out <= 103.0f; out += 1.0f)
-    if (isOutputPatched(out)) return true;
-  return false;
+    for (float out = 99.0f; out <= 103.0f; out += 1.0f)
+        if (isOutputPatched(out)) return true;
+    return false;
 }
 
 // A channel is free when its output feeds nothing and it is linked neither to
 // the channel before (channel 0 has none) nor to the one after it.
 int32_t ParameterApplier::findFreeMixerChannel() const {
-  for (int32_t k = 0; k < kNoFreeMixerChannel; ++k) {
-    if (isOutputPatched(kFirstMixerOutput + static_cast<float>(k))) continue;
-    if (k != 0 && !(stored(param::LINK_SUPERMIXE(k + 1)) >= 0.5f)) continue;
-    if (!(stored(param::LINK_SUPERMIXE(k + 2)) >= 0.5f)) continue;
-    return k;
-  }
-  return kNoFreeMixerChannel;
+    for (int32_t k = 0; k < kNoFreeMixerChannel; ++k) {
+        if (isOutputPatched(kFirstMixerOutput + static_cast<float>(k))) continue;
+        if (k != 0 && !(stored(param::LINK_SUPERMIXE(k + 1)) >= 0.5f)) continue;
+        if (!(stored(param::LINK_SUPERMIXE(k + 2)) >= 0.5f)) continue;
+        return k;
+    }
+    return kNoFreeMixerChannel;
 }
 
 void ParameterApplier::patchOscillatorFm(int32_t osc, int32_t channel) {
-  const ParameterId firstFm = 588 + 8 * osc;
-  for (ParameterId id = firstFm; id < firstFm + 5; ++id) {
-    if (!(stored(id) < 0.0f)) continue;
-    setParameter(id, kFirstMixerOutput + static_cast<float>(channel));
-    // The amount set is always the first FM input's, whichever input took the cable.
-    setParameter(65 + 11 * osc, 0.5456249713897705f);
-    return;
-  }
+    const ParameterId firstFm = 588 + 8 * osc;
+    for (ParameterId id = firstFm; id < firstFm + 5; ++id) {
+        if (!(stored(id) < 0.0f)) continue;
+        setParameter(id, kFirstMixerOutput + static_cast<float>(channel));
+        // The amount set is always the first FM input's, whichever input took the cable.
+        setParameter(65 + 11 * osc, 0.5456249713897705f);
+        return;
+    }
 }
 
 int32_t ParameterApplier::autoConnect() {
-  if (isOutputPatched(kModWheelOutput)) return 3;
-  const int32_t k = findFreeMixerChannel();
-  if (k >= kNoFreeMixerChannel) return 2;
-  const bool lfo2WasPatched = isLfo2Patched();
-  setParameter(680 + k, kModWheelOutput);  // the channel's AM input: the wheel
-  setParameter(206 + k, 1.0f);             // its AM gain
-  setParameter(664 + k, kLfo2SineOutput);  // its audio input: LFO 2 sine
-  for (int32_t osc = 0; osc < 3; ++osc) patchOscillatorFm(osc, k);
-  setParameter(190 + k, 0.0f);  // channel gain
-  setParameter(541 + k, 1.0f);  // clip
-  setParameter(526 + k, 1.0f);  // link of the next channel
-  setParameter(557 + k, 1.0f);  // invert
-  if (lfo2WasPatched) return 1;
-  setParameter(230, 0.4389302134513855f);  // LFO 2 rate
-  setParameter(386, 0.5f);                 // LFO 2 free running
-  setParameter(232, 0.0f);                 // no delay
-  setParameter(233, 0.0f);                 // no fade-in
-  return 1;
+    if (isOutputPatched(kModWheelOutput)) return 3;
+    const int32_t k = findFreeMixerChannel();
+    if (k >= kNoFreeMixerChannel) return 2;
+    const bool lfo2WasPatched = isLfo2Patched();
+    setParameter(680 + k, kModWheelOutput);  // the channel's AM input: the wheel
+    setParameter(206 + k, 1.0f);             // its AM gain
+    setParameter(664 + k, kLfo2SineOutput);  // its audio input: LFO 2 sine
+    for (int32_t osc = 0; osc < 3; ++osc) patchOscillatorFm(osc, k);
+    setParameter(190 + k, 0.0f);  // channel gain
+    setParameter(541 + k, 1.0f);  // clip
+    setParameter(526 + k, 1.0f);  // link of the next channel
+    setParameter(557 + k, 1.0f);  // invert
+    if (lfo2WasPatched) return 1;
+    setParameter(230, 0.4389302134513855f);  // LFO 2 rate
+    setParameter(386, 0.5f);                 // LFO 2 free running
+    setParameter(232, 0.0f);                 // no delay
+    setParameter(233, 0.0f);                 // no fade-in
+    return 1;
 }
 
 }  // namespace ostinar

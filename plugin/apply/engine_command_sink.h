@@ -10,16 +10,16 @@
 namespace ostinar {
 
 class EngineCommandSink {
- public:
-  virtual ~EngineCommandSink() = default;
-  // One command with the message as it stands; the result is the engine's (always 0).
-  virtual int32_t dispatch(ModuleMessage& message, ModuleCode code) = 0;
-  // Plugs an output jack into an input jack for every voice; refused when the
-  // input already holds a cable.
-  virtual int32_t connect(int32_t out, int32_t in) = 0;
-  virtual void unplugInput(int32_t in) = 0;
-  // The output jack plugged into an input, -1 for none.
-  virtual int32_t getInputConnection(int32_t in) const = 0;
+public:
+    virtual ~EngineCommandSink() = default;
+    // One command with the message as it stands; the result is the engine's (always 0).
+    virtual int32_t dispatch(ModuleMessage& message, ModuleCode code) = 0;
+    // Plugs an output jack into an input jack for every voice; refused when the
+    // input already holds a cable.
+    virtual int32_t connect(int32_t out, int32_t in) = 0;
+    virtual void unplugInput(int32_t in) = 0;
+    // The output jack plugged into an input, -1 for none.
+    virtual int32_t getInputConnection(int32_t in) const = 0;
 };
 
 }  // namespace ostinar

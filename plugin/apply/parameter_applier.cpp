@@ -11,23 +11,38 @@ namespace {
 
 // Member ids of a composite control at offset 0..14, for oscillator n (1..9).
 ParameterId compositeMember(int offset, int n) {
-  switch (offset) {
-    case 0: return param::CHOIX_KEYB_OSC(n);
-    case 1: return param::CHOIX_SEQ_OSC(n);
-    case 2: return param::FREQ_OSC(n);
-    case 3: return param::RANGE_ACCORD_OSC(n);
-    case 4: return param::WIDTH_OSC(n);
-    case 5: return param::IN_PWM1_OSC(n);
-    case 6: return param::IN_PWM2_OSC(n);
-    case 7: return param::IN_FM1_OSC(n);
-    case 8: return param::IN_FM2_OSC(n);
-    case 9: return param::IN_FM3_OSC(n);
-    case 10: return param::AMOUNT_FM1_OSC(n);
-    case 11: return param::AMOUNT_FM2_OSC(n);
-    case 12: return param::AMOUNT_FM3_OSC(n);
-    case 13: return param::AMOUNT_PWM1_OSC(n);
-    default: return param::AMOUNT_PWM2_OSC(n);
-  }
+    switch (offset) {
+        case 0:
+            return param::CHOIX_KEYB_OSC(n);
+        case 1:
+            return param::CHOIX_SEQ_OSC(n);
+        case 2:
+            return param::FREQ_OSC(n);
+        case 3:
+            return param::RANGE_ACCORD_OSC(n);
+        case 4:
+            return param::WIDTH_OSC(n);
+        case 5:
+            return param::IN_PWM1_OSC(n);
+        case 6:
+            return param::IN_PWM2_OSC(n);
+        case 7:
+            return param::IN_FM1_OSC(n);
+        case 8:
+            return param::IN_FM2_OSC(n);
+        case 9:
+            return param::IN_FM3_OSC(n);
+        case 10:
+            return param::AMOUNT_FM1_OSC(n);
+        case 11:
+            return param::AMOUNT_FM2_OSC(n);
+        case 12:
+            return param::AMOUNT_FM3_OSC(n);
+        case 13:
+            return param::AMOUNT_PWM1_OSC(n);
+        default:
+            return param::AMOUNT_PWM2_OSC(n);
+    }
 }
 
 // A cable holds an output jack number; anything that is not one means no cable.
@@ -49,203 +64,246 @@ void ParameterApplier::store(ParameterId id, float value) { record_.setValue(id,
 void ParameterApplier::send(ModuleCode code) { engine_.dispatch(message_, code); }
 
 bool ParameterApplier::writeTempoSync(ParameterId syncSwitch) {
-  const bool on = stored(syncSwitch) < 0.5f;
-  message_.tempo = on ? static_cast<float>(host_.hostTempo()) : 120.0f;
-  message_.tempoSync = on ? 1 : 0;
-  return on;
+    const bool on = stored(syncSwitch) < 0.5f;
+    message_.tempo = on ? static_cast<float>(host_.hostTempo()) : 120.0f;
+    message_.tempoSync = on ? 1 : 0;
+    return on;
 }
 
 void ParameterApplier::setParameter(ParameterId id, float value) {
-  float told = value;
-  if (isStoredParameter(id)) {
-    const GroupRef ref = parameterGroup(id);
-    float kept = value;
-    if (ref.group == ParameterGroup::Cable && !(value < 0.0f) && !isOutputJackValue(value)) {
-      // A number past the last output jack (or NaN) would reach the router as a
-      // jack: it is a missing cable, stored and shown as one.
-      kept = kNoCableValue;
-      told = kNoCableValue;
+    float told = value;
+    if (isStoredParameter(id)) {
+        const GroupRef ref = parameterGroup(id);
+        float kept = value;
+        if (ref.group == ParameterGroup::Cable && !(value < 0.0f) && !isOutputJackValue(value)) {
+            // A number past the last output jack (or NaN) would reach the router as a
+            // jack: it is a missing cable, stored and shown as one.
+            kept = kNoCableValue;
+            told = kNoCableValue;
+        }
+        store(id, kept);
+        applyStored(id, ref);
+    } else if (const int driver = compositeDriver(id); driver >= 0) {
+        const int offset = id - kDriverControlBase[driver];
+        for (int k = 1; k <= 3; ++k) setParameter(compositeMember(offset, 3 * driver + k), value);
+    } else if (id == kResetFilterBankCommand) {
+        if (value > 0.5f) resetFilterBank();
     }
-    store(id, kept);
-    applyStored(id, ref);
-  } else if (const int driver = compositeDriver(id); driver >= 0) {
-    const int offset = id - kDriverControlBase[driver];
-    for (int k = 1; k <= 3; ++k) setParameter(compositeMember(offset, 3 * driver + k), value);
-  } else if (id == kResetFilterBankCommand) {
-    if (value > 0.5f) resetFilterBank();
-  }
-  host_.notifyEditor(id, told);
+    host_.notifyEditor(id, told);
 }
 
 void ParameterApplier::applyStored(ParameterId id, GroupRef ref) {
-  switch (ref.group) {
-    case ParameterGroup::None:
-    case ParameterGroup::StoredOnly:
-      return;
-    case ParameterGroup::Cable: {
-      applyCable(stored(id), cableParameterToInputJack(id));
-      return;
+    switch (ref.group) {
+        case ParameterGroup::None:
+        case ParameterGroup::StoredOnly:
+            return;
+        case ParameterGroup::Cable: {
+            applyCable(stored(id), cableParameterToInputJack(id));
+            return;
+        }
+        case ParameterGroup::PresetSelector:
+            applySelector(ref.index);
+            return;
+        case ParameterGroup::SequencerButton:
+            if (resending_.load(std::memory_order_relaxed) == 0) applySequencerButton(id, ref.index);
+            return;
+        default:
+            break;
     }
-    case ParameterGroup::PresetSelector:
-      applySelector(ref.index);
-      return;
-    case ParameterGroup::SequencerButton:
-      if (resending_.load(std::memory_order_relaxed) == 0) applySequencerButton(id, ref.index);
-      return;
-    default:
-      break;
-  }
-  {
-    EngineLockGuard guard(commandLock_);
-    applyModuleGroup(ref);
-  }
-  if (ref.group == ParameterGroup::FormantVowel) {
-    // A vowel moves the four bands: the editor gets their stored values
-    // (frequencies, then gains, then resonances) before the id itself.
-    for (int part = 0; part < 3; ++part)
-      for (int band = 0; band < 4; ++band) {
-        const ParameterId bandId = param::FORMANT_FREQ(band + 1) + part;
-        host_.notifyEditor(bandId, stored(bandId));
-      }
-  }
+    {
+        EngineLockGuard guard(commandLock_);
+        applyModuleGroup(ref);
+    }
+    if (ref.group == ParameterGroup::FormantVowel) {
+        // A vowel moves the four bands: the editor gets their stored values
+        // (frequencies, then gains, then resonances) before the id itself.
+        for (int part = 0; part < 3; ++part)
+            for (int band = 0; band < 4; ++band) {
+                const ParameterId bandId = param::FORMANT_FREQ(band + 1) + part;
+                host_.notifyEditor(bandId, stored(bandId));
+            }
+    }
 }
 
 void ParameterApplier::applyModuleGroup(GroupRef ref) {
-  const int i = ref.index;
-  switch (ref.group) {
-    case ParameterGroup::VcaEnvelope: return applyVcaEnvelope(i);
-    case ParameterGroup::AuxEnvelope: return applyAuxEnvelope(i);
-    case ParameterGroup::VcaLevel: return applyVcaLevel(i);
-    case ParameterGroup::FilterKeys: return applyFilterKeys(i);
-    case ParameterGroup::FilterMod: return applyFilterMod(i);
-    case ParameterGroup::FilterSequencer: return applyFilterSequencer(i);
-    case ParameterGroup::Oscillator: return applyOscillator(i);
-    case ParameterGroup::OscillatorFm: return applyOscillatorFm(i);
-    case ParameterGroup::OscillatorPwm: return applyOscillatorPwm(i);
-    case ParameterGroup::OscillatorSequencer: return applyOscillatorSequencer(i);
-    case ParameterGroup::Glide: return applyGlide();
-    case ParameterGroup::BusRouting: return applyBusRouting();
-    case ParameterGroup::FilterBank: return applyFilterBank();
-    case ParameterGroup::FilterBankVolume: return applyFilterBankVolume();
-    case ParameterGroup::Mixer: return applyMixer(i);
-    case ParameterGroup::Noise: return applyNoise();
-    case ParameterGroup::Lfo: return applyLfo(i);
-    case ParameterGroup::SequencerSettings: return applySequencerSettings();
-    case ParameterGroup::PitchBend: return applyPitchBend();
-    case ParameterGroup::ModWheel: return applyModWheel();
-    case ParameterGroup::Pads: return applyPads();
-    case ParameterGroup::SequencerStep: return applySequencerStep(i);
-    case ParameterGroup::Delay: return applyDelay();
-    case ParameterGroup::Chorus: return applyChorusSettings();
-    case ParameterGroup::Phaser: return applyPhaserSettings();
-    case ParameterGroup::ChorusDry: return applyChorusDry();
-    case ParameterGroup::EffectChoice: return applyEffectChoice();
-    case ParameterGroup::ModEffectBuses: return applyModEffectBuses();
-    case ParameterGroup::Follower: return applyFollower(i);
-    case ParameterGroup::SampleHold: return applySampleHold(i);
-    case ParameterGroup::RingMod: return applyRingMod();
-    case ParameterGroup::BodeShifter: return applyBodeShifter();
-    case ParameterGroup::VoiceDetune: return applyPlayModeAndDetune(false);
-    case ParameterGroup::PlayMode: return applyPlayModeAndDetune(true);
-    case ParameterGroup::FormantVowel: return applyFormantVowel();
-    case ParameterGroup::FormantBand: return applyFormantBand(i);
-    case ParameterGroup::Master: return applyMaster();
-    case ParameterGroup::BendRanges: return applyBendRanges();
-    case ParameterGroup::ReferenceTone: return applyReferenceTone();
-    case ParameterGroup::KeyFollower: return applyKeyFollower(i);
-    case ParameterGroup::TriggerDelay: return applyTriggerDelay();
-    case ParameterGroup::VoiceCount: return applyVoiceCount();
-    default: return;
-  }
+    const int i = ref.index;
+    switch (ref.group) {
+        case ParameterGroup::VcaEnvelope:
+            return applyVcaEnvelope(i);
+        case ParameterGroup::AuxEnvelope:
+            return applyAuxEnvelope(i);
+        case ParameterGroup::VcaLevel:
+            return applyVcaLevel(i);
+        case ParameterGroup::FilterKeys:
+            return applyFilterKeys(i);
+        case ParameterGroup::FilterMod:
+            return applyFilterMod(i);
+        case ParameterGroup::FilterSequencer:
+            return applyFilterSequencer(i);
+        case ParameterGroup::Oscillator:
+            return applyOscillator(i);
+        case ParameterGroup::OscillatorFm:
+            return applyOscillatorFm(i);
+        case ParameterGroup::OscillatorPwm:
+            return applyOscillatorPwm(i);
+        case ParameterGroup::OscillatorSequencer:
+            return applyOscillatorSequencer(i);
+        case ParameterGroup::Glide:
+            return applyGlide();
+        case ParameterGroup::BusRouting:
+            return applyBusRouting();
+        case ParameterGroup::FilterBank:
+            return applyFilterBank();
+        case ParameterGroup::FilterBankVolume:
+            return applyFilterBankVolume();
+        case ParameterGroup::Mixer:
+            return applyMixer(i);
+        case ParameterGroup::Noise:
+            return applyNoise();
+        case ParameterGroup::Lfo:
+            return applyLfo(i);
+        case ParameterGroup::SequencerSettings:
+            return applySequencerSettings();
+        case ParameterGroup::PitchBend:
+            return applyPitchBend();
+        case ParameterGroup::ModWheel:
+            return applyModWheel();
+        case ParameterGroup::Pads:
+            return applyPads();
+        case ParameterGroup::SequencerStep:
+            return applySequencerStep(i);
+        case ParameterGroup::Delay:
+            return applyDelay();
+        case ParameterGroup::Chorus:
+            return applyChorusSettings();
+        case ParameterGroup::Phaser:
+            return applyPhaserSettings();
+        case ParameterGroup::ChorusDry:
+            return applyChorusDry();
+        case ParameterGroup::EffectChoice:
+            return applyEffectChoice();
+        case ParameterGroup::ModEffectBuses:
+            return applyModEffectBuses();
+        case ParameterGroup::Follower:
+            return applyFollower(i);
+        case ParameterGroup::SampleHold:
+            return applySampleHold(i);
+        case ParameterGroup::RingMod:
+            return applyRingMod();
+        case ParameterGroup::BodeShifter:
+            return applyBodeShifter();
+        case ParameterGroup::VoiceDetune:
+            return applyPlayModeAndDetune(false);
+        case ParameterGroup::PlayMode:
+            return applyPlayModeAndDetune(true);
+        case ParameterGroup::FormantVowel:
+            return applyFormantVowel();
+        case ParameterGroup::FormantBand:
+            return applyFormantBand(i);
+        case ParameterGroup::Master:
+            return applyMaster();
+        case ParameterGroup::BendRanges:
+            return applyBendRanges();
+        case ParameterGroup::ReferenceTone:
+            return applyReferenceTone();
+        case ParameterGroup::KeyFollower:
+            return applyKeyFollower(i);
+        case ParameterGroup::TriggerDelay:
+            return applyTriggerDelay();
+        case ParameterGroup::VoiceCount:
+            return applyVoiceCount();
+        default:
+            return;
+    }
 }
 
 // The stored fraction of a selector is index / count. Moving one level refreshes
 // the counts of the levels below it and re-derives their indices; a pending MIDI
 // program change then loads the selection.
 void ParameterApplier::applySelector(int level) {
-  const PresetSelectionRef s = host_.presetSelection();
-  if (level <= 0) {
-    s.bankIndex = selectorIndex(stored(kBankSelector), s.bankCount);
-    s.subBankCount = host_.subBankCountOf(s.bankIndex);
-  }
-  if (level <= 1) {
-    s.subBankIndex = selectorIndex(stored(kSubBankSelector), s.subBankCount);
-    s.presetCount = host_.presetCountOf(s.bankIndex, s.subBankIndex);
-  }
-  s.presetIndex = selectorIndex(stored(kPresetSelector), s.presetCount);
-  if (host_.takeProgramChangeRequest()) host_.loadCurrentPreset();
+    const PresetSelectionRef s = host_.presetSelection();
+    if (level <= 0) {
+        s.bankIndex = selectorIndex(stored(kBankSelector), s.bankCount);
+        s.subBankCount = host_.subBankCountOf(s.bankIndex);
+    }
+    if (level <= 1) {
+        s.subBankIndex = selectorIndex(stored(kSubBankSelector), s.subBankCount);
+        s.presetCount = host_.presetCountOf(s.bankIndex, s.subBankIndex);
+    }
+    s.presetIndex = selectorIndex(stored(kPresetSelector), s.presetCount);
+    if (host_.takeProgramChangeRequest()) host_.loadCurrentPreset();
 }
 
 // A button sends only when its state changes (a value of exactly 0.5 never
 // does); every button but "Sequencer On" then stores 1.0.
 bool ParameterApplier::applySequencerButton(ParameterId id, int index) {
-  const float v = stored(id);
-  std::atomic<int32_t>& latch = buttonLatch_[index];
-  int32_t expected;
-  if (v < 0.5f) {
-    expected = 1;
-    if (!latch.compare_exchange_strong(expected, 0)) return false;
-  } else if (v > 0.5f) {
-    expected = 0;
-    if (!latch.compare_exchange_strong(expected, 1)) return false;
-  } else {
-    return false;
-  }
-  {
-    EngineLockGuard guard(commandLock_);
-    if (id == param::ON_LFO_SEQUENCEUR) {
-      send(ModuleCode::SequencerRun);
-    } else if (id == param::OFF_LFO_SEQUENCEUR) {
-      send(ModuleCode::SequencerStop);
-    } else if (id <= param::SET_LIGNE3_SEQUENCEUR) {
-      message_.seqIndex = id - param::SET_LIGNE1_SEQUENCEUR;
-      send(ModuleCode::SequencerRow);
+    const float v = stored(id);
+    std::atomic<int32_t>& latch = buttonLatch_[index];
+    int32_t expected;
+    if (v < 0.5f) {
+        expected = 1;
+        if (!latch.compare_exchange_strong(expected, 0)) return false;
+    } else if (v > 0.5f) {
+        expected = 0;
+        if (!latch.compare_exchange_strong(expected, 1)) return false;
     } else {
-      message_.seqIndex = id - param::SET_PAS1_SEQUENCEUR;
-      // The step command also offers a row change; 3 is no row, so a step
-      // button moves the step and leaves the row played by output 4 alone.
-      message_.channelIndex = 3;
-      send(ModuleCode::SequencerStepAndRow);
+        return false;
     }
-  }
-  if (id != param::ON_LFO_SEQUENCEUR) store(id, 1.0f);
-  return true;
+    {
+        EngineLockGuard guard(commandLock_);
+        if (id == param::ON_LFO_SEQUENCEUR) {
+            send(ModuleCode::SequencerRun);
+        } else if (id == param::OFF_LFO_SEQUENCEUR) {
+            send(ModuleCode::SequencerStop);
+        } else if (id <= param::SET_LIGNE3_SEQUENCEUR) {
+            message_.seqIndex = id - param::SET_LIGNE1_SEQUENCEUR;
+            send(ModuleCode::SequencerRow);
+        } else {
+            message_.seqIndex = id - param::SET_PAS1_SEQUENCEUR;
+            // The step command also offers a row change; 3 is no row, so a step
+            // button moves the step and leaves the row played by output 4 alone.
+            message_.channelIndex = 3;
+            send(ModuleCode::SequencerStepAndRow);
+        }
+    }
+    if (id != param::ON_LFO_SEQUENCEUR) store(id, 1.0f);
+    return true;
 }
 
 void ParameterApplier::clearSequencerButtonLatches() {
-  for (auto& latch : buttonLatch_) latch.store(0);
+    for (auto& latch : buttonLatch_) latch.store(0);
 }
 
 void ParameterApplier::resetFilterBank() {
-  for (const ParameterStep& step : kFilterBankReset) setParameter(step.id, step.value);
+    for (const ParameterStep& step : kFilterBankReset) setParameter(step.id, step.value);
 }
 
 void ParameterApplier::applyChorusSettings() {
-  const ChorusParameterValues s = chorusSettings(record_);
-  message_.modFxStages = s.stages;
-  message_.modFxDepth = s.depth;
-  message_.modFxCentre = s.centreMs;
-  message_.modFxRate = s.rateHz;
-  message_.modFxSpreadRate = s.spreadRateHz;
-  message_.modFxStereo = s.stereo;
-  message_.wetDb = s.wetDb;
-  message_.dryDb = s.dryDb;
-  send(ModuleCode::Chorus1);
-  send(ModuleCode::Chorus2);
+    const ChorusParameterValues s = chorusSettings(record_);
+    message_.modFxStages = s.stages;
+    message_.modFxDepth = s.depth;
+    message_.modFxCentre = s.centreMs;
+    message_.modFxRate = s.rateHz;
+    message_.modFxSpreadRate = s.spreadRateHz;
+    message_.modFxStereo = s.stereo;
+    message_.wetDb = s.wetDb;
+    message_.dryDb = s.dryDb;
+    send(ModuleCode::Chorus1);
+    send(ModuleCode::Chorus2);
 }
 
 void ParameterApplier::applyPhaserSettings() {
-  const PhaserParameterValues s = phaserSettings(record_);
-  message_.modFxStages = s.stages;
-  message_.dryDb = s.dryDb;
-  message_.wetDb = s.wetDb;
-  message_.modFxCentre = s.centreHz;
-  message_.modFxDepth = s.depth;
-  message_.modFxRate = s.rateHz;
-  message_.modFxStereo = s.stereo;
-  message_.filterResonance = s.resonance;
-  send(ModuleCode::Phaser1);
-  send(ModuleCode::Phaser2);
+    const PhaserParameterValues s = phaserSettings(record_);
+    message_.modFxStages = s.stages;
+    message_.dryDb = s.dryDb;
+    message_.wetDb = s.wetDb;
+    message_.modFxCentre = s.centreHz;
+    message_.modFxDepth = s.depth;
+    message_.modFxRate = s.rateHz;
+    message_.modFxStereo = s.stereo;
+    message_.filterResonance = s.resonance;
+    send(ModuleCode::Phaser1);
+    send(ModuleCode::Phaser2);
 }
 
 }  // namespace ostinar

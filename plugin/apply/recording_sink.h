@@ -12,34 +12,34 @@
 namespace ostinar {
 
 class RecordingCommandSink final : public EngineCommandSink {
- public:
-  enum class Kind { Command, Connect, Unplug };
+public:
+    enum class Kind { Command, Connect, Unplug };
 
-  struct Event {
-    Kind kind;
-    ModuleCode code;        // Command
-    ModuleMessage message;  // Command: the message as dispatched
-    int32_t out;            // Connect
-    int32_t in;             // Connect, Unplug
-  };
+    struct Event {
+        Kind kind;
+        ModuleCode code;        // Command
+        ModuleMessage message;  // Command: the message as dispatched
+        int32_t out;            // Connect
+        int32_t in;             // Connect, Unplug
+    };
 
-  RecordingCommandSink();
+    RecordingCommandSink();
 
-  int32_t dispatch(ModuleMessage& message, ModuleCode code) override;
-  int32_t connect(int32_t out, int32_t in) override;
-  void unplugInput(int32_t in) override;
-  int32_t getInputConnection(int32_t in) const override;
+    int32_t dispatch(ModuleMessage& message, ModuleCode code) override;
+    int32_t connect(int32_t out, int32_t in) override;
+    void unplugInput(int32_t in) override;
+    int32_t getInputConnection(int32_t in) const override;
 
-  const std::vector<Event>& events() const { return events_; }
-  // The codes of the recorded commands, in order (cable changes left out).
-  std::vector<int32_t> codes() const;
-  // The recorded commands only.
-  std::vector<Event> commands() const;
-  void clear() { events_.clear(); }
+    const std::vector<Event>& events() const { return events_; }
+    // The codes of the recorded commands, in order (cable changes left out).
+    std::vector<int32_t> codes() const;
+    // The recorded commands only.
+    std::vector<Event> commands() const;
+    void clear() { events_.clear(); }
 
- private:
-  std::vector<Event> events_;
-  int32_t connections_[kInputJackCount];
+private:
+    std::vector<Event> events_;
+    int32_t connections_[kInputJackCount];
 };
 
 }  // namespace ostinar

@@ -6,7 +6,9 @@
 
 namespace ostinar {
 
-int32_t SynthEngineSink::dispatch(ModuleMessage& message, ModuleCode code) { return engine_.dispatch(message, code); }
+int32_t SynthEngineSink::dispatch(ModuleMessage& message, ModuleCode code) {
+    return engine_.dispatch(message, code);
+}
 
 int32_t SynthEngineSink::connect(int32_t out, int32_t in) { return engine_.connect(out, in); }
 

@@ -8,16 +8,16 @@ namespace ostinar {
 class SynthEngine;
 
 class SynthEngineSink final : public EngineCommandSink {
- public:
-  explicit SynthEngineSink(SynthEngine& engine) : engine_(engine) {}
+public:
+    explicit SynthEngineSink(SynthEngine& engine) : engine_(engine) {}
 
-  int32_t dispatch(ModuleMessage& message, ModuleCode code) override;
-  int32_t connect(int32_t out, int32_t in) override;
-  void unplugInput(int32_t in) override;
-  int32_t getInputConnection(int32_t in) const override;
+    int32_t dispatch(ModuleMessage& message, ModuleCode code) override;
+    int32_t connect(int32_t out, int32_t in) override;
+    void unplugInput(int32_t in) override;
+    int32_t getInputConnection(int32_t in) const override;
 
- private:
-  SynthEngine& engine_;
+private:
+    SynthEngine& engine_;
 };
 
 }  // namespace ostinar

@@ -14,11 +14,11 @@ inline int onFromHalf(float v) { return v >= 0.5f ? 1 : 0; }
 // reaches, compared in double precision (a value on a threshold belongs above it;
 // NaN gives 0).
 inline int choice(float v, int k) {
-  const double x = v;
-  int position = 0;
-  for (int j = 1; j < k; ++j)
-    if (x >= static_cast<double>(j) / static_cast<double>(k)) ++position;
-  return position;
+    const double x = v;
+    int position = 0;
+    for (int j = 1; j < k; ++j)
+        if (x >= static_cast<double>(j) / static_cast<double>(k)) ++position;
+    return position;
 }
 
 // Bipolar -1..1 from a stored 0..1.

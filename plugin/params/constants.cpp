@@ -22,33 +22,33 @@ const float smoothingFastCoefficient = onePoleCoefficient(44.1f);
 const float smoothingSlowCoefficient = onePoleCoefficient(352.8f);
 
 std::mutex& presetStoreMutex() {
-  static std::mutex lock;
-  return lock;
+    static std::mutex lock;
+    return lock;
 }
 
 std::recursive_mutex& repositoryLock() {
-  static std::recursive_mutex lock;
-  return lock;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 std::recursive_mutex& controlMapStateLock() {
-  static std::recursive_mutex lock;
-  return lock;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 std::recursive_mutex& controlMapLock() {
-  static std::recursive_mutex lock;
-  return lock;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 std::recursive_mutex& autoloadLock() {
-  static std::recursive_mutex lock;
-  return lock;
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 std::atomic<bool>& instanceCreationFailed() {
-  static std::atomic<bool> flag{false};
-  return flag;
+    static std::atomic<bool> flag{false};
+    return flag;
 }
 
 }  // namespace ostinar

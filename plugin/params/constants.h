@@ -13,16 +13,16 @@
 
 namespace ostinar {
 
-extern const std::string presetFileExtension;     // ".kvb"
-extern const std::string presetFileFilter;        // file-chooser filter of presets
-extern const std::string fileTagWord;             // tags the tree cache and bank files
-extern const std::string preferencesFileName;     // "Ostinar.prefs"
-extern const std::string productName;             // "Ostinar"
-extern const std::string registryKey;             // "Software\Corvane\Ostinar"
+extern const std::string presetFileExtension;  // ".kvb"
+extern const std::string presetFileFilter;     // file-chooser filter of presets
+extern const std::string fileTagWord;          // tags the tree cache and bank files
+extern const std::string preferencesFileName;  // "Ostinar.prefs"
+extern const std::string productName;          // "Ostinar"
+extern const std::string registryKey;          // "Software\Corvane\Ostinar"
 extern const std::string installErrorText;
-extern const std::string controlMapFilePattern;   // "*.xml"
-extern const std::string defaultConfigurationKey; // "default"
-extern const std::string configurationsFileName;  // "configurations.props"
+extern const std::string controlMapFilePattern;    // "*.xml"
+extern const std::string defaultConfigurationKey;  // "default"
+extern const std::string configurationsFileName;   // "configurations.props"
 
 // One-pole steps of the control-map smoother at 44,100 samples per second:
 // 1 ms for large distances, 8 ms for small ones.
@@ -30,10 +30,10 @@ extern const float smoothingFastCoefficient;
 extern const float smoothingSlowCoefficient;
 
 struct Colour {
-  uint8_t red;
-  uint8_t green;
-  uint8_t blue;
-  uint8_t alpha;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t alpha;
 };
 
 inline constexpr Colour lookDarkColour{41, 43, 42, 255};

@@ -13,33 +13,33 @@ namespace ostinar {
 struct ProgramRecord;
 
 struct ChorusParameterValues {
-  int stages;         // 0 simple, 1 middle, 2 complex
-  float depth;
-  float centreMs;     // delay around which the chorus sweeps
-  float rateHz;
-  float spreadRateHz;
-  float stereo;
-  float wetDb;
-  float dryDb;
+    int stages;  // 0 simple, 1 middle, 2 complex
+    float depth;
+    float centreMs;  // delay around which the chorus sweeps
+    float rateHz;
+    float spreadRateHz;
+    float stereo;
+    float wetDb;
+    float dryDb;
 };
 
 struct PhaserParameterValues {
-  int stages;         // 6 or 12
-  float dryDb;
-  float wetDb;
-  float centreHz;
-  float depth;
-  float rateHz;
-  float stereo;
-  float resonance;
+    int stages;  // 6 or 12
+    float dryDb;
+    float wetDb;
+    float centreHz;
+    float depth;
+    float rateHz;
+    float stereo;
+    float resonance;
 };
 
 ChorusParameterValues chorusSettings(const ProgramRecord& record) noexcept;
 PhaserParameterValues phaserSettings(const ProgramRecord& record) noexcept;
 
 struct ParameterStep {
-  ParameterId id;
-  float value;
+    ParameterId id;
+    float value;
 };
 
 // The filter-bank reset, in order: every band level and quality and the volume

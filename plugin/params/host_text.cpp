@@ -7,17 +7,17 @@
 namespace ostinar {
 
 size_t writeHostParameterName(ParameterId id, char* text, size_t capacity) noexcept {
-  if (const char* name = parameterShortName(id)) return boundedPrint(text, capacity, "%s", name);
-  return boundedPrint(text, capacity, "param %d", id);
+    if (const char* name = parameterShortName(id)) return boundedPrint(text, capacity, "%s", name);
+    return boundedPrint(text, capacity, "param %d", id);
 }
 
 size_t writeHostParameterLabel(char* text, size_t capacity) noexcept {
-  return boundedPrint(text, capacity, " %%");
+    return boundedPrint(text, capacity, " %%");
 }
 
 size_t writeHostParameterDisplay(ParameterId id, const ProgramRecord& record, char* text,
                                  size_t capacity) noexcept {
-  return boundedPrint(text, capacity, "%.4f", static_cast<double>(record.value(id)));
+    return boundedPrint(text, capacity, "%.4f", static_cast<double>(record.value(id)));
 }
 
 }  // namespace ostinar

@@ -10,8 +10,8 @@
 namespace ostinar {
 
 struct LongNameEntry {
-  int16_t id;
-  const char* name;
+    int16_t id;
+    const char* name;
 };
 
 inline constexpr int kLongNameCount = 447;

@@ -14,26 +14,26 @@
 namespace ostinar {
 
 enum class ParameterKind : uint8_t {
-  Number,    // a normalised value
-  Command,   // a sequencer button: written to preset files as 0, never read back
-  Cable,     // holds an output jack number, negative when unplugged
-  Selector,  // bank, sub-bank or preset selector
-  Unnamed,   // no internal name, never in preset files
+    Number,    // a normalised value
+    Command,   // a sequencer button: written to preset files as 0, never read back
+    Cable,     // holds an output jack number, negative when unplugged
+    Selector,  // bank, sub-bank or preset selector
+    Unnamed,   // no internal name, never in preset files
 };
 
 struct ParameterInfo {
-  int16_t slot;             // value slot of the id
-  int16_t keySlot;          // slot read and written under the internal name
-  const char* key;          // internal name, nullptr when the id has none
-  const char* shortName;    // host short name, nullptr above the host range
-  ParameterKind kind;
-  bool storedByName;        // preset files restore this key
-  bool inNameLookup;        // the name-to-id lookup knows this key
+    int16_t slot;           // value slot of the id
+    int16_t keySlot;        // slot read and written under the internal name
+    const char* key;        // internal name, nullptr when the id has none
+    const char* shortName;  // host short name, nullptr above the host range
+    ParameterKind kind;
+    bool storedByName;  // preset files restore this key
+    bool inNameLookup;  // the name-to-id lookup knows this key
 };
 
 struct NameIndexEntry {
-  const char* key;
-  int16_t id;
+    const char* key;
+    int16_t id;
 };
 
 extern const std::array<ParameterInfo, kStoredParameterCount> kParameterTable;

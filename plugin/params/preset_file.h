@@ -31,25 +31,25 @@ namespace ostinar {
 inline constexpr const char* kPresetParameterFileName = "Parametres";
 
 struct PresetAttributeText {
-  std::string name;
-  std::string value;
+    std::string name;
+    std::string value;
 };
 
 struct PresetFileHeader {
-  std::string bankName;
-  std::string subBankName;
-  std::string presetName;
-  std::vector<PresetAttributeText> attributes;
+    std::string bankName;
+    std::string subBankName;
+    std::string presetName;
+    std::vector<PresetAttributeText> attributes;
 };
 
 // Receives the "name=value" word of each "@ATTR" line (the plug-in passes the
 // preset's attribute list).
 class PresetAttributeSink {
- public:
-  virtual ~PresetAttributeSink() = default;
-  // 0 when the word was taken; anything else (a word without "=") makes the
-  // reader take the word as the first parameter key instead.
-  virtual int addAttributeLine(std::string_view word) = 0;
+public:
+    virtual ~PresetAttributeSink() = default;
+    // 0 when the word was taken; anything else (a word without "=") makes the
+    // reader take the word as the first parameter key instead.
+    virtual int addAttributeLine(std::string_view word) = 0;
 };
 
 // A header name as it goes on its line: control characters become blanks, so
@@ -62,8 +62,8 @@ std::string presetAttributeText(std::string_view text);
 
 // Writes the whole file into an open file object. 0, or the first failed
 // write's code (nothing is written after it).
-int writePresetParameterFile(CCPFileIO& file, const PresetFileHeader& header,
-                             const ProgramRecord& record, const CableConnections& cables);
+int writePresetParameterFile(CCPFileIO& file, const PresetFileHeader& header, const ProgramRecord& record,
+                             const CableConnections& cables);
 
 // Opens relativePath for writing, writes and closes. The file layer writes a
 // temporary file and renames it over the old one on a complete close, so the
@@ -81,11 +81,11 @@ int readPresetParameterFile(CCPFileIO& file, ProgramRecord& record,
                             PresetAttributeSink* attributes = nullptr);
 
 struct PresetLoadOptions {
-  // Open the file and take nothing from it: the current sound is about to be
-  // saved under this preset.
-  bool keepCurrentSound = false;
-  PresetAttributeSink* attributes = nullptr;
-  RackSlotClear clearRackSlot;
+    // Open the file and take nothing from it: the current sound is about to be
+    // saved under this preset.
+    bool keepCurrentSound = false;
+    PresetAttributeSink* attributes = nullptr;
+    RackSlotClear clearRackSlot;
 };
 
 // A preset load on a file the caller has opened: the default patch, then the

@@ -19,56 +19,56 @@
 namespace ostinar {
 
 struct PresetPathParts {
-  std::string bank;
-  std::string subBank;
-  std::string preset;
+    std::string bank;
+    std::string subBank;
+    std::string preset;
 };
 
 struct ProgramRecord {
-  static constexpr size_t kPresetPathBytes = 64;
-  static constexpr size_t kProgramNameBytes = 48;
+    static constexpr size_t kPresetPathBytes = 64;
+    static constexpr size_t kProgramNameBytes = 48;
 
-  float slots[kValueSlotCount];
-  char presetPath[kPresetPathBytes];
-  char programName[kProgramNameBytes];
-  float midiChannel;
-  int32_t controlMapId;
+    float slots[kValueSlotCount];
+    char presetPath[kPresetPathBytes];
+    char programName[kProgramNameBytes];
+    float midiChannel;
+    int32_t controlMapId;
 
-  // Value of a stored id, 0.0 for any other id.
-  float value(ParameterId id) const noexcept;
-  // Stores a value under a stored id; false (and nothing written) for other ids.
-  bool setValue(ParameterId id, float v) noexcept;
+    // Value of a stored id, 0.0 for any other id.
+    float value(ParameterId id) const noexcept;
+    // Stores a value under a stored id; false (and nothing written) for other ids.
+    bool setValue(ParameterId id, float v) noexcept;
 
-  float slotValue(int slot) const noexcept;
-  void setSlotValue(int slot, float v) noexcept;
+    float slotValue(int slot) const noexcept;
+    void setSlotValue(int slot, float v) noexcept;
 
-  // What a preset reader does with one parameter line: the value goes into the
-  // slot bound to the key. Unknown keys and keys that are not restored from
-  // preset files change nothing. Returns whether a slot was written.
-  bool storeByInternalName(std::string_view key, float v) noexcept;
+    // What a preset reader does with one parameter line: the value goes into the
+    // slot bound to the key. Unknown keys and keys that are not restored from
+    // preset files change nothing. Returns whether a slot was written.
+    bool storeByInternalName(std::string_view key, float v) noexcept;
 
-  // The value a preset writer puts beside the id's key: the key's slot (the
-  // chorus dry and wet keys cross over), 0 for the sequencer buttons, the slot
-  // of a selector; 0 for ids without a slot.
-  float internalNameValue(ParameterId id) const noexcept;
+    // The value a preset writer puts beside the id's key: the key's slot (the
+    // chorus dry and wet keys cross over), 0 for the sequencer buttons, the slot
+    // of a selector; 0 for ids without a slot.
+    float internalNameValue(ParameterId id) const noexcept;
 
-  // Copies min(size, sizeof) bytes of a chunk over the record; a size of 0 or
-  // less copies nothing. Returns the number of bytes copied.
-  size_t copyFromChunk(const void* data, int64_t size) noexcept;
+    // Copies min(size, sizeof) bytes of a chunk over the record; a size of 0 or
+    // less copies nothing. Returns the number of bytes copied.
+    size_t copyFromChunk(const void* data, int64_t size) noexcept;
 
-  // Joins the three names with "/" into the path field. A path longer than the
-  // field is cut at a character boundary of UTF-8 text and always terminated.
-  void setPresetPath(std::string_view bank, std::string_view subBank, std::string_view preset) noexcept;
-  // Splits the path field at its first and second "/"; the rest, further "/"
-  // included, is the preset name. Reads at most the field's 64 bytes.
-  PresetPathParts splitPresetPath() const;
+    // Joins the three names with "/" into the path field. A path longer than the
+    // field is cut at a character boundary of UTF-8 text and always terminated.
+    void setPresetPath(std::string_view bank, std::string_view subBank, std::string_view preset) noexcept;
+    // Splits the path field at its first and second "/"; the rest, further "/"
+    // included, is the preset name. Reads at most the field's 64 bytes.
+    PresetPathParts splitPresetPath() const;
 
-  void setProgramName(std::string_view name) noexcept;
-  std::string programNameText() const;
+    void setProgramName(std::string_view name) noexcept;
+    std::string programNameText() const;
 
-  // The MIDI input channel as an int: the stored float truncated; anything
-  // outside 0..16 (NaN included) gives 0.
-  int midiInputChannel() const noexcept;
+    // The MIDI input channel as an int: the stored float truncated; anything
+    // outside 0..16 (NaN included) gives 0.
+    int midiInputChannel() const noexcept;
 };
 
 static_assert(std::endian::native == std::endian::little,

@@ -24,69 +24,69 @@
 namespace ostinar {
 
 class DiskPresetLibrary final : public PresetLibrary {
- public:
-  explicit DiskPresetLibrary(const PresetStoreSettings& settings);
+public:
+    explicit DiskPresetLibrary(const PresetStoreSettings& settings);
 
-  int bankCount() const override { return static_cast<int>(banks_.size()); }
-  int bankCountWithAll() const override { return bankCount() + 1; }
-  int subBankCountOf(int bank) const override;
-  int presetCountOf(int bank, int subBank) const override;
-  std::string bankName(int bank) const override;
-  std::string subBankName(int bank, int subBank) const override;
-  std::string presetNameOf(int bank, int subBank, int preset) const override;
-  bool isBankNameTaken(const std::string& name) const override;
-  int importBank(CCPFileIO& file) override;
-  std::string presetFilePath(int bank, int subBank, int preset) const override;
+    int bankCount() const override { return static_cast<int>(banks_.size()); }
+    int bankCountWithAll() const override { return bankCount() + 1; }
+    int subBankCountOf(int bank) const override;
+    int presetCountOf(int bank, int subBank) const override;
+    std::string bankName(int bank) const override;
+    std::string subBankName(int bank, int subBank) const override;
+    std::string presetNameOf(int bank, int subBank, int preset) const override;
+    bool isBankNameTaken(const std::string& name) const override;
+    int importBank(CCPFileIO& file) override;
+    std::string presetFilePath(int bank, int subBank, int preset) const override;
 
-  int findBank(const std::string& name) const override;
-  int findSubBank(int bank, const std::string& name) const override;
-  int findPreset(int bank, int subBank, const std::string& name) const override;
-  bool mergedPresetOrigin(int bank, int subBank, int preset, int& originBank, int& originSubBank,
-                          int& originPreset) const override;
-  int addBank(std::string& bank, std::string& subBank, std::string& preset) override;
-  int addSubBank(int bank, std::string& subBank, std::string& preset) override;
-  int addPreset(int bank, int subBank, std::string& preset) override;
-  int renameBank(int bank, const std::string& name) override;
-  int renameSubBank(int bank, int subBank, const std::string& name) override;
-  int renamePreset(int bank, int subBank, int preset, const std::string& name) override;
+    int findBank(const std::string& name) const override;
+    int findSubBank(int bank, const std::string& name) const override;
+    int findPreset(int bank, int subBank, const std::string& name) const override;
+    bool mergedPresetOrigin(int bank, int subBank, int preset, int& originBank, int& originSubBank,
+                            int& originPreset) const override;
+    int addBank(std::string& bank, std::string& subBank, std::string& preset) override;
+    int addSubBank(int bank, std::string& subBank, std::string& preset) override;
+    int addPreset(int bank, int subBank, std::string& preset) override;
+    int renameBank(int bank, const std::string& name) override;
+    int renameSubBank(int bank, int subBank, const std::string& name) override;
+    int renamePreset(int bank, int subBank, int preset, const std::string& name) override;
 
- private:
-  struct PresetEntry {
-    std::string name;
-    int originBank;
-    int originSubBank;
-    int originPreset;
-  };
-  struct SubBankEntry {
-    std::string name;
-    std::vector<PresetEntry> presets;
-  };
-  struct BankEntry {
-    std::string name;
-    bool factory = false;
-    std::vector<SubBankEntry> subBanks;
-  };
+private:
+    struct PresetEntry {
+        std::string name;
+        int originBank;
+        int originSubBank;
+        int originPreset;
+    };
+    struct SubBankEntry {
+        std::string name;
+        std::vector<PresetEntry> presets;
+    };
+    struct BankEntry {
+        std::string name;
+        bool factory = false;
+        std::vector<SubBankEntry> subBanks;
+    };
 
-  const BankEntry* bankAt(int bank) const;
-  const SubBankEntry* subBankAt(int bank, int subBank) const;
-  BankEntry* realBankAt(int bank);
-  SubBankEntry* realSubBankAt(int bank, int subBank);
-  void buildAllBank();
-  // Unlocked parts of the add operations.
-  int addSubBankLocked(int bank, std::string& subBank, std::string& preset);
-  int addPresetLocked(int bank, int subBank, std::string& preset);
-  // Folders and name files relative to the data folder.
-  std::string bankFolder(int bank) const;
-  std::string subBankFolder(int bank, int subBank) const;
-  std::string presetFolder(int bank, int subBank, int preset) const;
-  int writeNameFile(const std::string& path, const std::string& name, bool factory) const;
-  int writeEmptyFile(const std::string& path) const;
-  int makeFolder(const std::string& parent, const std::string& name) const;
+    const BankEntry* bankAt(int bank) const;
+    const SubBankEntry* subBankAt(int bank, int subBank) const;
+    BankEntry* realBankAt(int bank);
+    SubBankEntry* realSubBankAt(int bank, int subBank);
+    void buildAllBank();
+    // Unlocked parts of the add operations.
+    int addSubBankLocked(int bank, std::string& subBank, std::string& preset);
+    int addPresetLocked(int bank, int subBank, std::string& preset);
+    // Folders and name files relative to the data folder.
+    std::string bankFolder(int bank) const;
+    std::string subBankFolder(int bank, int subBank) const;
+    std::string presetFolder(int bank, int subBank, int preset) const;
+    int writeNameFile(const std::string& path, const std::string& name, bool factory) const;
+    int writeEmptyFile(const std::string& path) const;
+    int makeFolder(const std::string& parent, const std::string& name) const;
 
-  PresetStoreSettings settings_;
-  std::vector<BankEntry> banks_;
-  BankEntry allBank_;
-  mutable std::mutex lock_;
+    PresetStoreSettings settings_;
+    std::vector<BankEntry> banks_;
+    BankEntry allBank_;
+    mutable std::mutex lock_;
 };
 
 }  // namespace ostinar

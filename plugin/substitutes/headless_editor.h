@@ -13,30 +13,30 @@
 namespace ostinar {
 
 class HeadlessEditor final : public PluginEditor {
- public:
-  static constexpr int kIdCount = kMaxControlId + 1;
+public:
+    static constexpr int kIdCount = kMaxControlId + 1;
 
-  HeadlessEditor();
+    HeadlessEditor();
 
-  void setParameter(int32_t id, float value) override;
-  void setMidiChannel(int channel) override { midiChannel_.store(channel); }
-  void presetChanged() override { presetChanges_.fetch_add(1); }
+    void setParameter(int32_t id, float value) override;
+    void setMidiChannel(int channel) override { midiChannel_.store(channel); }
+    void presetChanged() override { presetChanges_.fetch_add(1); }
 
-  // Notifications received, in total and for one id 0..1028.
-  int64_t parameterNotifications() const { return notifications_.load(); }
-  int64_t notificationsOf(int32_t id) const;
-  // The last value told for an id 0..1028 (NaN before the first).
-  float lastValueOf(int32_t id) const;
-  // -1 before the plug-in told a channel.
-  int midiChannel() const { return midiChannel_.load(); }
-  int presetChanges() const { return presetChanges_.load(); }
+    // Notifications received, in total and for one id 0..1028.
+    int64_t parameterNotifications() const { return notifications_.load(); }
+    int64_t notificationsOf(int32_t id) const;
+    // The last value told for an id 0..1028 (NaN before the first).
+    float lastValueOf(int32_t id) const;
+    // -1 before the plug-in told a channel.
+    int midiChannel() const { return midiChannel_.load(); }
+    int presetChanges() const { return presetChanges_.load(); }
 
- private:
-  std::array<std::atomic<float>, kIdCount> lastValues_;
-  std::array<std::atomic<int64_t>, kIdCount> counts_;
-  std::atomic<int64_t> notifications_{0};
-  std::atomic<int> midiChannel_{-1};
-  std::atomic<int> presetChanges_{0};
+private:
+    std::array<std::atomic<float>, kIdCount> lastValues_;
+    std::array<std::atomic<int64_t>, kIdCount> counts_;
+    std::atomic<int64_t> notifications_{0};
+    std::atomic<int> midiChannel_{-1};
+    std::atomic<int> presetChanges_{0};
 };
 
 }  // namespace ostinar

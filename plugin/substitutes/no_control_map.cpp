@@ -3,7 +3,7 @@
 namespace ostinar {
 
 std::unique_ptr<ControlMapAccess> createControlMapAccess(const std::filesystem::path& /*controlFolder*/) {
-  return std::make_unique<NoControlMap>();
+    return std::make_unique<NoControlMap>();
 }
 
 }  // namespace ostinar

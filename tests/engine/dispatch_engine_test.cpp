@@ -28,8 +28,9 @@ TEST(DispatchVoiceCount, CountIsClampedToOneToThirtyTwo) {
     struct Case {
         int32_t sent, configured;
     };
-    for (const Case c : {Case{8, 8}, Case{1, 1}, Case{32, 32}, Case{0, 1}, Case{-7, 1}, Case{40, 32},
-                         Case{std::numeric_limits<int32_t>::min(), 1}, Case{std::numeric_limits<int32_t>::max(), 32}}) {
+    for (const Case c :
+         {Case{8, 8}, Case{1, 1}, Case{32, 32}, Case{0, 1}, Case{-7, 1}, Case{40, 32},
+          Case{std::numeric_limits<int32_t>::min(), 1}, Case{std::numeric_limits<int32_t>::max(), 32}}) {
         test::EngineFixture rig;
         setVoiceCount(rig, c.sent);
         EXPECT_EQ(rig->configuredVoices, c.configured) << "sent " << c.sent;
@@ -92,7 +93,8 @@ TEST(DispatchPlayMode, AnyModeValueClosesEveryGateAndForgetsEveryNote) {
             EXPECT_EQ(e.sources[kSourceKeyboardGate].gates[v].gate, 0) << "mode " << mode << " voice " << v;
             // A key that was down is let go: its release trigger opens.
             if (v == 0 || v == 5 || v == 31) {
-                EXPECT_EQ(e.sources[kSourceReleaseTrigger].gates[v].gate, 1) << "mode " << mode << " voice " << v;
+                EXPECT_EQ(e.sources[kSourceReleaseTrigger].gates[v].gate, 1)
+                    << "mode " << mode << " voice " << v;
             }
             EXPECT_EQ(e.sources[kSourceFollowTrigger2].gates[v].gate, 0);
             EXPECT_EQ(e.keyHeld[v], 0);
@@ -110,7 +112,8 @@ TEST(DispatchReleaseLimit, LimitStaysBetweenOneAndOneBelowTheVoiceCount) {
     struct Case {
         int32_t sent, stored;
     };
-    for (const Case c : {Case{0, 1}, Case{-4, 1}, Case{1, 1}, Case{7, 7}, Case{15, 15}, Case{16, 15}, Case{50, 15}}) {
+    for (const Case c :
+         {Case{0, 1}, Case{-4, 1}, Case{1, 1}, Case{7, 7}, Case{15, 15}, Case{16, 15}, Case{50, 15}}) {
         test::EngineFixture rig;
         ASSERT_EQ(rig->activeVoices, 16);
         rig.message().releaseVoiceLimit = c.sent;
@@ -214,12 +217,14 @@ TEST(DispatchKeyFollower, GlideAndBendChoicesDecodeToFlagsAndSign) {
         int32_t glideOn, stepped, bendOn;
         float sign;
     };
-    const Case cases[] = {{0, 0, 0, 0, 0, 1.0f}, {1, 1, 1, 0, 1, 1.0f}, {2, 2, 1, 1, 1, -1.0f}, {-1, 5, 1, 1, 1, -1.0f}};
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 1.0f}, {1, 1, 1, 0, 1, 1.0f}, {2, 2, 1, 1, 1, -1.0f}, {-1, 5, 1, 1, 1, -1.0f}};
     for (int32_t follower = 0; follower < 4; ++follower) {
         for (const Case& c : cases) {
             test::EngineFixture rig;
             ModuleMessage& m = rig.message();
-            m.followThreshold = 40, m.followPivot = 62, m.followSlope = 0.5f, m.followTriggerLow = 30, m.followTriggerHigh = 90;
+            m.followThreshold = 40, m.followPivot = 62, m.followSlope = 0.5f, m.followTriggerLow = 30,
+            m.followTriggerHigh = 90;
             m.followGlide = c.glide;
             m.followBend = c.bend;
             send(rig, static_cast<ModuleCode>(static_cast<int32_t>(ModuleCode::KeyFollower1) + follower));
@@ -266,16 +271,13 @@ TEST(DispatchSequencerChoice, OnlyChangesBetweenNoneAndSomeMoveTheUserCount) {
     };
     // users: count above the base after the step.
     const Step steps[] = {
-        {ModuleCode::FilterSequencer1, 0, 2, 1},    // none -> row 2
-        {ModuleCode::FilterSequencer1, 0, 3, 1},    // row 2 -> row 3: no change
-        {ModuleCode::FilterSequencer1, 0, 3, 1},    // unchanged
-        {ModuleCode::FilterSequencer4, 0, 1, 2},
-        {ModuleCode::OscillatorSequencer, 8, 1, 3},
+        {ModuleCode::FilterSequencer1, 0, 2, 1},  // none -> row 2
+        {ModuleCode::FilterSequencer1, 0, 3, 1},  // row 2 -> row 3: no change
+        {ModuleCode::FilterSequencer1, 0, 3, 1},  // unchanged
+        {ModuleCode::FilterSequencer4, 0, 1, 2},     {ModuleCode::OscillatorSequencer, 8, 1, 3},
         {ModuleCode::OscillatorSequencer, 40, 1, 3},  // clamps to oscillator 9: unchanged
-        {ModuleCode::OscillatorSequencer, 0, 2, 4},
-        {ModuleCode::FilterSequencer1, 0, 0, 3},    // back to none
-        {ModuleCode::FilterSequencer1, 0, 0, 3},
-        {ModuleCode::OscillatorSequencer, 8, 0, 2},
+        {ModuleCode::OscillatorSequencer, 0, 2, 4},  {ModuleCode::FilterSequencer1, 0, 0, 3},  // back to none
+        {ModuleCode::FilterSequencer1, 0, 0, 3},     {ModuleCode::OscillatorSequencer, 8, 0, 2},
     };
     for (const Step& s : steps) {
         m.moduleIndex = s.index;

@@ -17,7 +17,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 double semitones(double n) { return std::pow(2.0, n / 12.0); }
 
 // An oscillator command at unit range (x1) with no chord, so the tune ratio is the step itself.
-void sendOscillator(test::EngineFixture& rig, int32_t index, float frequency, int32_t range = 3, float chord = 0.5f) {
+void sendOscillator(test::EngineFixture& rig, int32_t index, float frequency, int32_t range = 3,
+                    float chord = 0.5f) {
     ModuleMessage& m = rig.message();
     m.moduleIndex = index;
     m.oscFrequency = frequency;
@@ -37,7 +38,8 @@ TEST(DispatchOscillator, IndexIsClampedToTheNineOscillators) {
         rig.message().oscSync = 1;
         sendOscillator(rig, c.sent, 0.5f);
         for (int i = 0; i < kOscillatorCount; ++i) {
-            EXPECT_EQ(rig->oscKeyboardChoice[i], i == c.addressed ? 3 : 1) << "sent " << c.sent << " osc " << i;
+            EXPECT_EQ(rig->oscKeyboardChoice[i], i == c.addressed ? 3 : 1)
+                << "sent " << c.sent << " osc " << i;
             EXPECT_EQ(rig->oscSync[i], i == c.addressed ? 1 : 0);
         }
     }
@@ -47,8 +49,8 @@ TEST(DispatchOscillator, PulseWidthIsClampedAndWrittenBackIntoTheMessage) {
     struct Case {
         float sent, stored;
     };
-    for (const Case c : {Case{0.3f, 0.3f}, Case{0.8f, 0.5f}, Case{0.5f, 0.5f}, Case{-0.2f, 0.0f}, Case{kNaN, 0.0f},
-                         Case{kInf, 0.5f}}) {
+    for (const Case c : {Case{0.3f, 0.3f}, Case{0.8f, 0.5f}, Case{0.5f, 0.5f}, Case{-0.2f, 0.0f},
+                         Case{kNaN, 0.0f}, Case{kInf, 0.5f}}) {
         test::EngineFixture rig;
         rig.message().oscWidth = c.sent;
         sendOscillator(rig, 2, 0.5f);
@@ -62,9 +64,8 @@ TEST(DispatchOscillator, FrequencyCellSpansTwoOctavesAndClampsOutsideIt) {
         float cell;
         double semis;
     };
-    const Case cases[] = {{0.5f, 0},      {0.0f, -12},  {1.0f, 12},   {0.75f, 6},  {0.99f, 11},
-                          {1.7f, 12},     {-3.0f, -12}, {kNaN, -12},  {kInf, 12},  {-kInf, -12},
-                          {1e30f, 12},    {-1e-30f, -12}};
+    const Case cases[] = {{0.5f, 0},    {0.0f, -12}, {1.0f, 12}, {0.75f, 6},   {0.99f, 11}, {1.7f, 12},
+                          {-3.0f, -12}, {kNaN, -12}, {kInf, 12}, {-kInf, -12}, {1e30f, 12}, {-1e-30f, -12}};
     for (const Case& c : cases) {
         test::EngineFixture rig;
         rig.message().oscIntervalSteps = 0;
@@ -79,7 +80,8 @@ TEST(DispatchOscillator, IntervalStepsRunFromSixOctavesDownToSixUp) {
         double ratio;
     };
     // Steps alternate between a fifth below the octave and the octave: index 2j is 2^(j-6).
-    const Case cases[] = {{0.0f, 1.0 / 64}, {0.5f, 1.0}, {1.0f, 64.0}, {13.0f / 24.0f, 4.0 / 3.0}, {2.0f, 64.0}, {kNaN, 1.0 / 64}};
+    const Case cases[] = {{0.0f, 1.0 / 64},           {0.5f, 1.0},  {1.0f, 64.0},
+                          {13.0f / 24.0f, 4.0 / 3.0}, {2.0f, 64.0}, {kNaN, 1.0 / 64}};
     for (const Case& c : cases) {
         test::EngineFixture rig;
         rig.message().oscIntervalSteps = 1;
@@ -94,7 +96,8 @@ TEST(DispatchOscillator, RangesShiftByOctavesAndApplyTheChord) {
         double factor;
         int32_t lowRange;
     };
-    const Case cases[] = {{0, 1.0 / 1024, 1}, {1, 0.25, 0}, {2, 0.5, 0}, {3, 1.0, 0}, {4, 2.0, 0}, {5, 4.0, 0}};
+    const Case cases[] = {{0, 1.0 / 1024, 1}, {1, 0.25, 0}, {2, 0.5, 0},
+                          {3, 1.0, 0},        {4, 2.0, 0},  {5, 4.0, 0}};
     const double chord = semitones(7);  // a fifth: cell 19/24
     for (const Case& c : cases) {
         test::EngineFixture rig;
@@ -194,15 +197,18 @@ TEST(DispatchPitchBend, FactorsFollowTheBendingFollowersWithTheirSign) {
         double up;  // factor of a follower bending upwards
         double filterUp;
     };
-    for (const Case c : {Case{1.0f, 16.0, 4.0}, Case{0.5f, 4.0, 2.0}, Case{-1.0f, 1.0 / 16, 0.25}, Case{0.0f, 1.0, 1.0}}) {
+    for (const Case c :
+         {Case{1.0f, 16.0, 4.0}, Case{0.5f, 4.0, 2.0}, Case{-1.0f, 1.0 / 16, 0.25}, Case{0.0f, 1.0, 1.0}}) {
         m.pitchBend = c.bend;
         rig->dispatch(m, ModuleCode::PitchBend);
         const double oscExpected[kOscillatorCount] = {c.up, 1.0 / c.up, 1, 1, 1, 1, 1, c.up, 1.0 / c.up};
         for (int32_t i = 0; i < kOscillatorCount; ++i)
-            EXPECT_NEAR(rig->oscBendFactor[i], oscExpected[i], 1e-5 * oscExpected[i]) << "bend " << c.bend << " osc " << i;
+            EXPECT_NEAR(rig->oscBendFactor[i], oscExpected[i], 1e-5 * oscExpected[i])
+                << "bend " << c.bend << " osc " << i;
         const double filterExpected[kFilterCount] = {c.filterUp, 1.0 / c.filterUp, 1, 1};
         for (int32_t k = 0; k < kFilterCount; ++k)
-            EXPECT_NEAR(rig->filterBendFactor[k], filterExpected[k], 1e-5 * filterExpected[k]) << "bend " << c.bend << " filter " << k;
+            EXPECT_NEAR(rig->filterBendFactor[k], filterExpected[k], 1e-5 * filterExpected[k])
+                << "bend " << c.bend << " filter " << k;
     }
 }
 
@@ -225,7 +231,8 @@ TEST(DispatchVoiceSpread, FollowsTheLogisticMapFromTheFixedSeedAndKeepsRunning) 
         for (int v = 0; v < kVoiceSlots; ++v) {
             const double x = map.next();
             // Detune grows with the slot (up to 0.22 x amount) plus a tiny per-voice offset.
-            EXPECT_NEAR(rig->voiceDetune[v], 1.0 + v / 32.0 * amount * 0.22 + x * 1e-4, 2e-7) << amount << " voice " << v;
+            EXPECT_NEAR(rig->voiceDetune[v], 1.0 + v / 32.0 * amount * 0.22 + x * 1e-4, 2e-7)
+                << amount << " voice " << v;
             EXPECT_NEAR(rig->voiceBus1Gain[v], 0.5 + a * x, 1e-6) << amount << " voice " << v;
             EXPECT_NEAR(rig->voiceBus2Gain[v], 0.5 - a * x, 1e-6) << amount << " voice " << v;
         }

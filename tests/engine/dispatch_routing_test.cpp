@@ -36,11 +36,12 @@ ModuleMessage busyMessage() {
     return m;
 }
 
-const std::set<int32_t> kCommandCodes = {1,  2,  3,  4,  5,  6,  7,  8,  9,  16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27,
-                                         28, 29, 30, 31, 34, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 60, 61,
-                                         64, 65, 66, 67, 68, 70, 73, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 96, 97,
-                                         98, 99, 100, 101, 102, 103, 104, 105, 112, 114, 115, 116, 117, 118, 119, 120,
-                                         121, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137};
+const std::set<int32_t> kCommandCodes = {
+    1,   2,   3,   4,   5,   6,   7,   8,   9,   16,  17,  18,  19,  20,  21,  22,  23,  24,
+    26,  27,  28,  29,  30,  31,  34,  36,  37,  38,  39,  41,  42,  43,  44,  45,  46,  47,
+    48,  49,  60,  61,  64,  65,  66,  67,  68,  70,  73,  80,  81,  82,  83,  84,  85,  86,
+    87,  88,  89,  90,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 112, 114, 115, 116,
+    117, 118, 119, 120, 121, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137};
 
 TEST(DispatchRouting, CodesWithoutMeaningLeaveEngineAndMessageByteForByteUnchanged) {
     test::EngineFixture rig;
@@ -133,7 +134,8 @@ TEST(DispatchRouting, CommandsReachOnlyTheInstanceTheyName) {
     }
     {
         test::EngineFixture rig;
-        for (const InstanceCase& c : {InstanceCase{C::FilterBank2Band, 1}, InstanceCase{C::FilterBank1Band, 0}})
+        for (const InstanceCase& c :
+             {InstanceCase{C::FilterBank2Band, 1}, InstanceCase{C::FilterBank1Band, 0}})
             expectOnlyInstanceChanges(rig, rig->filterBanks, c);
         for (const InstanceCase& c : {InstanceCase{C::Delay2, 1}, InstanceCase{C::Delay1, 0}})
             expectOnlyInstanceChanges(rig, rig->delays, c);
@@ -229,7 +231,10 @@ const SettingsCase kSettingsCases[] = {
          EXPECT_EQ(e.mixerSettings.chain, 1);
      }},
     {"filter modulation", ModuleCode::FilterMod2,
-     [](ModuleMessage& m) { m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f, m.modAmount4 = 0.4f, m.modAmount5 = 0.5f; },
+     [](ModuleMessage& m) {
+         m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f, m.modAmount4 = 0.4f,
+         m.modAmount5 = 0.5f;
+     },
      [](const SynthEngine& e) {
          EXPECT_FLOAT_EQ(e.filterSettings.fmAmount1, 0.1f);
          EXPECT_FLOAT_EQ(e.filterSettings.fmAmount2, 0.2f);
@@ -268,8 +273,8 @@ const SettingsCase kSettingsCases[] = {
     {"delay 1", ModuleCode::Delay1,
      [](ModuleMessage& m) {
          m.delayTime1 = 250, m.delayTime2 = 375, m.delayLevel1 = -6, m.delayLevel2 = -9, m.delayCross1 = -20,
-         m.delayCross2 = -30, m.tempoRatio1 = 3, m.tempoRatio2 = -2, m.tempoSync = 1, m.tempo = 96, m.wetDb = -3,
-         m.dryDb = -1, m.busSwitch = 1;
+         m.delayCross2 = -30, m.tempoRatio1 = 3, m.tempoRatio2 = -2, m.tempoSync = 1, m.tempo = 96,
+         m.wetDb = -3, m.dryDb = -1, m.busSwitch = 1;
      },
      [](const SynthEngine& e) {
          const DelaySettings& s = e.delaySettings;
@@ -289,8 +294,8 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"chorus", ModuleCode::Chorus2,
      [](ModuleMessage& m) {
-         m.modFxStages = 3, m.modFxRate = 0.7f, m.modFxDepth = 0.4f, m.modFxSpreadRate = 0.2f, m.modFxStereo = 0.9f,
-         m.modFxCentre = 12.0f, m.wetDb = -2.0f, m.dryDb = -4.0f;
+         m.modFxStages = 3, m.modFxRate = 0.7f, m.modFxDepth = 0.4f, m.modFxSpreadRate = 0.2f,
+         m.modFxStereo = 0.9f, m.modFxCentre = 12.0f, m.wetDb = -2.0f, m.dryDb = -4.0f;
      },
      [](const SynthEngine& e) {
          const ChorusSettings& s = e.chorusSettings;
@@ -305,8 +310,8 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"phaser", ModuleCode::Phaser1,
      [](ModuleMessage& m) {
-         m.modFxStages = 6, m.modFxCentre = 800, m.modFxRate = 0.3f, m.modFxDepth = 0.5f, m.filterResonance = 0.6f,
-         m.modFxStereo = 0.8f, m.wetDb = -1, m.dryDb = -2;
+         m.modFxStages = 6, m.modFxCentre = 800, m.modFxRate = 0.3f, m.modFxDepth = 0.5f,
+         m.filterResonance = 0.6f, m.modFxStereo = 0.8f, m.wetDb = -1, m.dryDb = -2;
      },
      [](const SynthEngine& e) {
          const PhaserSettings& s = e.phaserSettings;
@@ -321,8 +326,8 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"LFO", ModuleCode::Lfo2,
      [](ModuleMessage& m) {
-         m.rate = 4.5f, m.lfoWidth = 0.3f, m.lfoDelay = 100, m.lfoFade = 200, m.modAmount1 = 0.1f, m.modAmount2 = 0.2f,
-         m.tempoSync = 1, m.tempo = 140, m.tempoRatio1 = -4;
+         m.rate = 4.5f, m.lfoWidth = 0.3f, m.lfoDelay = 100, m.lfoFade = 200, m.modAmount1 = 0.1f,
+         m.modAmount2 = 0.2f, m.tempoSync = 1, m.tempo = 140, m.tempoRatio1 = -4;
      },
      [](const SynthEngine& e) {
          const LfoSettings& s = e.lfoSettings;
@@ -338,8 +343,8 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"sequencer step", ModuleCode::SequencerStep,
      [](ModuleMessage& m) {
-         m.seqIndex = 5, m.seqValue1 = 0.1f, m.seqValue2 = 0.2f, m.seqValue3 = 0.3f, m.seqWait = 2, m.seqNext = 7,
-         m.seqTie = 1, m.seqRepeat = 1;
+         m.seqIndex = 5, m.seqValue1 = 0.1f, m.seqValue2 = 0.2f, m.seqValue3 = 0.3f, m.seqWait = 2,
+         m.seqNext = 7, m.seqTie = 1, m.seqRepeat = 1;
      },
      [](const SynthEngine& e) {
          const SequencerSettings& s = e.sequencerSettings;
@@ -354,8 +359,9 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"sequencer settings", ModuleCode::SequencerSettings,
      [](ModuleMessage& m) {
-         m.seqSmoothing1 = 1, m.seqSmoothing2 = 2, m.seqSmoothing3 = 3, m.seqSmoothing4 = 4, m.rate = 6, m.modAmount1 = 0.5f,
-         m.seqSustain = 40, m.seqOutput4Type = 9, m.tempoSync = 1, m.tempo = 128, m.tempoRatio1 = 2, m.seqProgression = 1;
+         m.seqSmoothing1 = 1, m.seqSmoothing2 = 2, m.seqSmoothing3 = 3, m.seqSmoothing4 = 4, m.rate = 6,
+         m.modAmount1 = 0.5f, m.seqSustain = 40, m.seqOutput4Type = 9, m.tempoSync = 1, m.tempo = 128,
+         m.tempoRatio1 = 2, m.seqProgression = 1;
      },
      [](const SynthEngine& e) {
          const SequencerSettings& s = e.sequencerSettings;
@@ -388,7 +394,9 @@ const SettingsCase kSettingsCases[] = {
          EXPECT_FLOAT_EQ(e.sampleHoldSettings.fmAmount, 0.4f);
      }},
     {"ring modulator", ModuleCode::RingMod,
-     [](ModuleMessage& m) { m.rate = 220, m.level = 0.9f, m.selector = 1, m.modAmount1 = 0.3f, m.modAmount2 = 0.6f; },
+     [](ModuleMessage& m) {
+         m.rate = 220, m.level = 0.9f, m.selector = 1, m.modAmount1 = 0.3f, m.modAmount2 = 0.6f;
+     },
      [](const SynthEngine& e) {
          // The value cell carries level, then the two amounts; the last one stays in the block.
          EXPECT_FLOAT_EQ(e.ringModSettings.frequency, 220);
@@ -397,8 +405,8 @@ const SettingsCase kSettingsCases[] = {
      }},
     {"formant band", ModuleCode::FormantBand,
      [](ModuleMessage& m) {
-         m.channelIndex = 2, m.filterCutoff = 1200, m.filterGainDb = -5, m.filterResonance = 4, m.modAmount1 = 0.1f,
-         m.modAmount2 = 0.2f, m.modAmount3 = 0.3f;
+         m.channelIndex = 2, m.filterCutoff = 1200, m.filterGainDb = -5, m.filterResonance = 4,
+         m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f;
      },
      [](const SynthEngine& e) {
          float f = 0, g = 0, q = 0;
@@ -418,7 +426,10 @@ const SettingsCase kSettingsCases[] = {
          EXPECT_FLOAT_EQ(e.formantSettings.vowel, 0.75f);
      }},
     {"frequency shifter", ModuleCode::BodeShifter,
-     [](ModuleMessage& m) { m.rate = 150, m.level = 0.25f, m.range = 4, m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f; },
+     [](ModuleMessage& m) {
+         m.rate = 150, m.level = 0.25f, m.range = 4, m.modAmount1 = 0.1f, m.modAmount2 = 0.2f,
+         m.modAmount3 = 0.3f;
+     },
      [](const SynthEngine& e) {
          const BodeShifterSettings& s = e.bodeShifterSettings;
          EXPECT_FLOAT_EQ(s.baseFrequency, 150);
@@ -429,7 +440,10 @@ const SettingsCase kSettingsCases[] = {
          EXPECT_FLOAT_EQ(s.fmAmount3, 0.3f);
      }},
     {"oscillator FM", ModuleCode::OscillatorFm,
-     [](ModuleMessage& m) { m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f, m.modAmount4 = 0.4f, m.modAmount5 = 0.5f; },
+     [](ModuleMessage& m) {
+         m.modAmount1 = 0.1f, m.modAmount2 = 0.2f, m.modAmount3 = 0.3f, m.modAmount4 = 0.4f,
+         m.modAmount5 = 0.5f;
+     },
      [](const SynthEngine& e) {
          const OscillatorSettings& s = e.oscillatorSettings;
          EXPECT_FLOAT_EQ(s.amount1, 0.1f);

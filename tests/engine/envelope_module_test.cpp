@@ -30,8 +30,8 @@ int32_t blocksFor(float ms, float rate, float constants) {
 }
 
 TEST(EnvelopeModule, AttackReachesSixtyThreePercentAtItsTimeConstant) {
-    const TimingCase cases[] = {{44100.0f, 10.0f, 10.0f}, {96000.0f, 10.0f, 10.0f},
-                                {44100.0f, 0.0f, 0.3f},   {96000.0f, 0.0f, 0.3f}};
+    const TimingCase cases[] = {
+        {44100.0f, 10.0f, 10.0f}, {96000.0f, 10.0f, 10.0f}, {44100.0f, 0.0f, 0.3f}, {96000.0f, 0.0f, 0.3f}};
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, attack " << c.setMs << " ms");
         VoiceRig rig(c.rate);
@@ -87,7 +87,7 @@ TEST(EnvelopeModule, ReleaseHoldBelongsToTheEnvelopeItsCommandNames) {
     rig.on(60);
     rig.block(20);
     rig.off(60);
-    rig.block(100);  // 100 ms: five release time constants
+    rig.block(100);                            // 100 ms: five release time constants
     EXPECT_NEAR(rig.last(0, 0), 0.5f, 0.01f);  // held at the sustain level
     EXPECT_EQ(rig.e.envelopes[0].getStage(0), kStageRelease);
     EXPECT_LT(rig.last(1, 0), 0.01f);

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<float> sine(double hz, double amplitude, double rate, int n) {
     std::vector<float> x(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate + 0.3));
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate + 0.3));
     return x;
 }
 

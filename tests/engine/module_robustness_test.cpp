@@ -79,7 +79,8 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.ringModSettings.selector = kVoiceSounding;
         e.ringMod.handleMessage(e.ringModSettings, kRingModCodeVoiceState);
         e.noiseSettings.voice = e.sampleHoldSettings.voice = e.lfoSettings.voice = v;
-        e.noiseSettings.voiceState = e.sampleHoldSettings.voiceState = e.lfoSettings.voiceState = kVoiceSounding;
+        e.noiseSettings.voiceState = e.sampleHoldSettings.voiceState = e.lfoSettings.voiceState =
+            kVoiceSounding;
         e.noise.handleMessage(e.noiseSettings, kNoiseCodeVoiceState);
         for (auto& m : e.sampleHolds) m.handleMessage(e.sampleHoldSettings, kSampleHoldCodeVoiceState);
         for (auto& m : e.lfos) m.handleMessage(e.lfoSettings, 3);
@@ -105,13 +106,16 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
     std::uniform_real_distribution<float> wide(-1e5f, 1e5f);
     const float fixed[] = {0.0f, 1e5f, -1e5f};
     for (int block = 0; block < 400; ++block) {
-        if (block < 300) signal.fill(fixed[block / 100]);
+        if (block < 300)
+            signal.fill(fixed[block / 100]);
         else
             for (auto& x : signal.buffer) x = wide(random);
         for (int v = 0; v < kVoiceSlots; ++v) {
             const bool on = (block + v) % 3 != 0;
-            if (on) gateOn(trigger.gates, v);
-            else gateOff(trigger.gates, v, kVoiceSlots);
+            if (on)
+                gateOn(trigger.gates, v);
+            else
+                gateOff(trigger.gates, v, kVoiceSlots);
         }
         processEveryModule(e);
         for (const SignalPort* p : outputs) {

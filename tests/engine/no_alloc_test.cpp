@@ -54,8 +54,10 @@ TEST(RenderAllocation, PullsAndPushesNeverAllocate) {
         rig->pushExternalInput(input.data(), input.data(), size);
         for (int32_t done = 0; done < size;) {
             int32_t n = size - done, more = 0;
-            if (size % 2) rig->pullReplacing(left.data() + done, right.data() + done, n, more);
-            else rig->pullAccumulating(left.data() + done, right.data() + done, n, more);
+            if (size % 2)
+                rig->pullReplacing(left.data() + done, right.data() + done, n, more);
+            else
+                rig->pullAccumulating(left.data() + done, right.data() + done, n, more);
             done += n;
         }
     }

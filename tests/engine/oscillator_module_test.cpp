@@ -181,7 +181,8 @@ TEST(OscillatorModule, EveryPortOfARunningVoiceIsReadable) {
     EXPECT_NEAR(toneAmplitude(signal[3], hz, 44100.0, skip, n), 1.0, 0.01);
     EXPECT_LT(toneAmplitude(signal[3], 2 * hz, 44100.0, skip, n), 1e-3);
     // Pulse: high for `width` of the cycle.
-    const auto high = std::count_if(signal[1].begin() + long(skip), signal[1].end(), [](float x) { return x > 0; });
+    const auto high =
+        std::count_if(signal[1].begin() + long(skip), signal[1].end(), [](float x) { return x > 0; });
     EXPECT_NEAR(double(high) / double(n), width, 0.01);
     // Cycle positions run over one cycle of ticks (edge jitter lets them overshoot a little).
     const double cycleTicks = 44100.0 * osc[0].core().stepTable().oversampling / hz;
@@ -438,8 +439,8 @@ TEST(OscillatorModule, HostileSettingsKeepEveryOutputFinite) {
                 osc[i].process();
                 for (int v = 0; v < kVoiceSlots; ++v)
                     for (int32_t p : {kSaw, kSquare, kTriangle, kSine})
-                        ASSERT_TRUE(test::allFinite(std::span(osc[i].port(p, v).data - kHistoryLength,
-                                                              kBufferLength)))
+                        ASSERT_TRUE(test::allFinite(
+                            std::span(osc[i].port(p, v).data - kHistoryLength, kBufferLength)))
                             << "rate " << rate << " block " << b << " osc " << i << " voice " << v;
             }
         }

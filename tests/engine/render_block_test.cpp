@@ -32,7 +32,8 @@ TEST(RenderPull, PullsOfAnySizeFillExactlyThatManyFramesOfOneContinuousSignal) {
             total += static_cast<std::size_t>(size);
             ASSERT_EQ(rig.left().size(), total) << size;
         }
-        for (std::size_t i = 0; i < total; ++i) ASSERT_EQ(rig.left()[i], reference.left()[i]) << size << " at " << i;
+        for (std::size_t i = 0; i < total; ++i)
+            ASSERT_EQ(rig.left()[i], reference.left()[i]) << size << " at " << i;
     }
 }
 
@@ -182,10 +183,13 @@ TEST(RenderMaster, MasterGainScalesTheSumAndZeroGivesExactZerosOnceSettled) {
         rig->dispatch(rig.message(), ModuleCode::Master);
         rig.pullFrames(22050);
         const auto last = tail(rig.left(), 4410);
-        if (c.expectedPeak == 0.0) EXPECT_EQ(peak(last), 0.0);
-        else EXPECT_NEAR(peak(last), c.expectedPeak, 0.001) << c.levelDb;
+        if (c.expectedPeak == 0.0)
+            EXPECT_EQ(peak(last), 0.0);
+        else
+            EXPECT_NEAR(peak(last), c.expectedPeak, 0.001) << c.levelDb;
         const EngineSource& bus = rig->sources[kSourceBusLeft];
-        EXPECT_NEAR(peak(std::span<const float>(bus.buffers[0] + rig->historyLength, kBlockSize)), 0.25, 0.01);
+        EXPECT_NEAR(peak(std::span<const float>(bus.buffers[0] + rig->historyLength, kBlockSize)), 0.25,
+                    0.01);
     }
 }
 
@@ -203,7 +207,8 @@ TEST(RenderEndTrigger, RisesOnceAsTheSoundDecaysIntoTheWindowAndFallsBelowIt) {
     const GateRecord& gate = rig->sources[kSourceEndTrigger1].gates[rig->currentVoice];
     int32_t rises = 0, falls = 0, last = gate.gate;
     for (std::size_t at = 0; at < input.size(); at += kBlockSize) {
-        const std::span<const float> chunk(input.data() + at, std::min<std::size_t>(kBlockSize, input.size() - at));
+        const std::span<const float> chunk(input.data() + at,
+                                           std::min<std::size_t>(kBlockSize, input.size() - at));
         hostCall(rig, chunk, chunk);
         if (gate.gate != last) (gate.gate ? rises : falls) += 1;
         last = gate.gate;
@@ -224,7 +229,8 @@ TEST(RenderExternalInput, HostInputReachesThePatchExactly88FramesLater) {
         const std::size_t impulseAt = 4410 + 17;
         input[impulseAt] = 1.0f;
         hostRun(rig, input, hostBlock);
-        EXPECT_EQ(impulsePosition(rig.left(), 0.1), static_cast<int64_t>(impulseAt + 2 * kBlockSize)) << hostBlock;
+        EXPECT_EQ(impulsePosition(rig.left(), 0.1), static_cast<int64_t>(impulseAt + 2 * kBlockSize))
+            << hostBlock;
     }
 }
 
@@ -234,7 +240,8 @@ TEST(RenderExternalInput, UnconnectedJacksStillAdvanceTheInput) {
     hostRun(rig, input, 441);
     // Every rendered block took one block of input although nothing reads the jacks: what is left
     // is the two-block lead less the frames rendered ahead into the output FIFO.
-    EXPECT_EQ(rig->extFifo.writeIndex() - rig->extFifo.readIndex(), 2 * kBlockSize - rig->outFifo.framesBuffered());
+    EXPECT_EQ(rig->extFifo.writeIndex() - rig->extFifo.readIndex(),
+              2 * kBlockSize - rig->outFifo.framesBuffered());
 }
 
 }  // namespace

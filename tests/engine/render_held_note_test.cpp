@@ -27,7 +27,8 @@ TEST(RenderHeldNote, NoteSixtyNinePlays440HzAtTheSawLevelThenFallsSilent) {
         rig.clearOutput();
         rig.pullFrames(static_cast<int32_t>(rate));
         // Release 50 ms: well under a thousandth after 400 ms, exact zeros once the voice is free.
-        EXPECT_LT(peak(std::span<const float>(rig.left()).subspan(static_cast<std::size_t>(rate * 0.4))), 1e-3);
+        EXPECT_LT(peak(std::span<const float>(rig.left()).subspan(static_cast<std::size_t>(rate * 0.4))),
+                  1e-3);
         EXPECT_EQ(peak(tail(rig.left(), static_cast<std::size_t>(rate / 4))), 0.0) << rate;
         EXPECT_EQ(rig->voiceState[0], kVoiceFree);
     }

@@ -33,7 +33,8 @@ inline void hostRun(EngineFixture& rig, const std::vector<float>& input, int32_t
 inline std::vector<float> sine(double frequency, double amplitude, std::size_t frames, double rate) {
     std::vector<float> x(frames);
     for (std::size_t i = 0; i < frames; ++i)
-        x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
+        x[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(i) / rate));
     return x;
 }
 

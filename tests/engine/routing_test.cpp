@@ -140,7 +140,8 @@ TEST(Routing, EveryOutputIsReadableAsSamplesThroughAnyInput) {
             const SignalPort* p = rig->mixer.audioInput(0, v);
             ASSERT_NE(p, nullptr) << out;
             ASSERT_NE(p->data, nullptr) << out;
-            for (int i = -p->historyLength; i < p->blockLength; ++i) ASSERT_TRUE(std::isfinite(p->data[i])) << out;
+            for (int i = -p->historyLength; i < p->blockLength; ++i)
+                ASSERT_TRUE(std::isfinite(p->data[i])) << out;
             ASSERT_GE(p->historyLength, kHistoryLength) << out;
             ASSERT_EQ(p->blockLength, kBlockSize) << out;
             if (p->kind == kPortTrigger) {

@@ -12,7 +12,9 @@
 namespace ostinar {
 namespace {
 
-float onePole(double ms, double sampleRate) { return static_cast<float>(1.0 - std::exp(-1.0 / (ms * sampleRate / 1000.0))); }
+float onePole(double ms, double sampleRate) {
+    return static_cast<float>(1.0 - std::exp(-1.0 / (ms * sampleRate / 1000.0)));
+}
 
 TEST(EnginePreparation, SetsTheDocumentedDefaults) {
     test::EngineFixture rig;
@@ -26,7 +28,8 @@ TEST(EnginePreparation, SetsTheDocumentedDefaults) {
     EXPECT_EQ(e.blockSize, 44);
     EXPECT_EQ(e.historyLength, kHistoryLength);
     EXPECT_EQ(e.bufferLength, kHistoryLength + 44);
-    EXPECT_EQ(e.extFifo.writeIndex() - e.extFifo.readIndex(), 88);  // two blocks of silence ahead of the host's input
+    EXPECT_EQ(e.extFifo.writeIndex() - e.extFifo.readIndex(),
+              88);  // two blocks of silence ahead of the host's input
     EXPECT_FALSE(e.extFifo.active());
     EXPECT_EQ(e.stackDepth, 2);
     EXPECT_EQ(e.polyMode, 1);
@@ -103,8 +106,8 @@ TEST(EngineSampleRate, RefusesRatesThatAreNotPositiveNumbers) {
     test::EngineFixture rig(48000.0f);
     SynthEngine& e = rig.engine();
     const float smooth = e.smoothSlow;
-    for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         EXPECT_EQ(e.setSampleRate(bad), 1) << bad;
         EXPECT_FLOAT_EQ(e.sampleRate, 48000.0f);
         EXPECT_FLOAT_EQ(e.smoothSlow, smooth);
@@ -115,8 +118,10 @@ TEST(EngineSampleRate, RefusesRatesThatAreNotPositiveNumbers) {
 void expectSilentPull(SynthEngine& e, bool accumulate) {
     std::vector<float> l(100, 7.0f), r(100, 7.0f);
     int32_t frames = 100, more = 1;
-    if (accumulate) e.pullAccumulating(l.data(), r.data(), frames, more);
-    else e.pullReplacing(l.data(), r.data(), frames, more);
+    if (accumulate)
+        e.pullAccumulating(l.data(), r.data(), frames, more);
+    else
+        e.pullReplacing(l.data(), r.data(), frames, more);
     EXPECT_EQ(more, 0);
     for (int i = 0; i < frames; ++i) {
         ASSERT_EQ(l[i], accumulate ? 7.0f : 0.0f);

@@ -119,8 +119,13 @@ TEST(VcaEngine, HostileValuesNeverReachTheOutputAsNonFiniteOrRunaway) {
     p.rig->masterGain = std::numeric_limits<float>::quiet_NaN();
     referenceTone(p.rig, true);
 
-    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 0.0f, 1.0f};
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e30f,
+                            -1e30f,
+                            0.0f,
+                            1.0f};
     std::vector<float> hostile(8820);
     for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = values[i % std::size(values)];
     hostRun(p.rig, hostile, 147);
@@ -131,7 +136,8 @@ TEST(VcaEngine, HostileValuesNeverReachTheOutputAsNonFiniteOrRunaway) {
     EXPECT_LE(peak(p.rig.left()), 1e6);
     EXPECT_LE(peak(p.rig.right()), 1e6);
     const EngineSource& bus = p.rig->sources[kSourceBusLeft];
-    EXPECT_TRUE(allFinite(std::span<const float>(bus.buffers[0], static_cast<std::size_t>(p.rig->bufferLength))));
+    EXPECT_TRUE(
+        allFinite(std::span<const float>(bus.buffers[0], static_cast<std::size_t>(p.rig->bufferLength))));
 }
 
 }  // namespace

@@ -145,11 +145,11 @@ TEST(KeyboardFollowers, FollowerValueAndPitchFollowTheNote) {
         float ratio;  // frequency / base
     };
     const Case cases[] = {
-        {60, 0.0f, 72, 0.0f, 1.0f},             // no slope: base pitch
-        {60, 1.0f, 72, 0.2f, 2.0f},             // an octave above the pivot
-        {60, 0.5f, 48, -0.1f, 0.70710678f},     // half slope below it
-        {0, 1.0f, 72, 1.0f, 0.0f},              // pivot 0: finite, clamped value
-        {60, 100.0f, 127, 1.0f, 0.0f},          // far beyond the table: clamped position
+        {60, 0.0f, 72, 0.0f, 1.0f},          // no slope: base pitch
+        {60, 1.0f, 72, 0.2f, 2.0f},          // an octave above the pivot
+        {60, 0.5f, 48, -0.1f, 0.70710678f},  // half slope below it
+        {0, 1.0f, 72, 1.0f, 0.0f},           // pivot 0: finite, clamped value
+        {60, 100.0f, 127, 1.0f, 0.0f},       // far beyond the table: clamped position
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pivot " << c.pivot << " slope " << c.slope << " note " << c.note);

@@ -86,9 +86,11 @@ TEST(PolyVoices, ReleasingVoicesAreJudgedByTheVcasInUse) {
     };
     const Case cases[] = {
         {"VCA 2 unplugged, its envelope resting and modulating: the oldest release", false, -1, 1},
-        {"VCA 2 unplugged, its envelope following the keys: the oldest release", false, test::kKeyboardGateOut, 1},
+        {"VCA 2 unplugged, its envelope following the keys: the oldest release", false,
+         test::kKeyboardGateOut, 1},
         {"VCA 2 in use, its envelope resting: nothing releases, the oldest note", true, -1, 0},
-        {"VCA 2 in use, its envelope following the keys: the oldest release", true, test::kKeyboardGateOut, 1},
+        {"VCA 2 in use, its envelope following the keys: the oldest release", true, test::kKeyboardGateOut,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,8 +125,11 @@ TEST(PolyVoices, NotesAndVelocitiesAreClampedOnEntry) {
         int32_t note, velocity, slotNote;
         float value;
     };
-    const Case cases[] = {{10, 64, 21, 65.0f / 127.0f}, {200, 127, 127, 1.0f}, {60, 126, 60, 1.0f},
-                          {60, 0, 60, 1.0f / 127.0f},   {-1, 200, 21, 1.0f}};
+    const Case cases[] = {{10, 64, 21, 65.0f / 127.0f},
+                          {200, 127, 127, 1.0f},
+                          {60, 126, 60, 1.0f},
+                          {60, 0, 60, 1.0f / 127.0f},
+                          {-1, 200, 21, 1.0f}};
     for (const Case& c : cases) {
         VoiceRig rig;
         rig.on(c.note, c.velocity);

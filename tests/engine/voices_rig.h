@@ -14,7 +14,7 @@ inline constexpr int32_t kKeyboardGateOut = 77;
 inline constexpr int32_t kReleaseTriggerOut = 78;
 inline constexpr int32_t kFollowTrigger1Out = 79;
 inline constexpr int32_t kExternalTrigger1Out = 121;
-inline constexpr int32_t kEnvelopeOut0 = 49;  // + envelope index
+inline constexpr int32_t kEnvelopeOut0 = 49;       // + envelope index
 inline constexpr int32_t kEnvelopeTrigger0 = 136;  // + envelope index
 inline constexpr int32_t kMixerIn1 = 100;
 

@@ -14,56 +14,57 @@
 namespace {
 
 struct Instance {
-  Instance() {
-    std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    ostinar::Vst2HostCallback::CreationScope scope(host);
-    plugin = static_cast<ostinar::COstinar*>(ostinar::createEffectInstance(&ostinar::Vst2HostCallback::callback));
-    if (!plugin) std::abort();
-    host.attach(plugin->getAeffect());
-    plugin->resume();
-  }
-  ostinar::Vst2HostCallback host;
-  ostinar::COstinar* plugin = nullptr;  // lives as long as the process
+    Instance() {
+        std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) std::abort();
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ostinar::Vst2HostCallback::CreationScope scope(host);
+        plugin = static_cast<ostinar::COstinar*>(
+            ostinar::createEffectInstance(&ostinar::Vst2HostCallback::callback));
+        if (!plugin) std::abort();
+        host.attach(plugin->getAeffect());
+        plugin->resume();
+    }
+    ostinar::Vst2HostCallback host;
+    ostinar::COstinar* plugin = nullptr;  // lives as long as the process
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace ostinar;
-  static Instance instance;
-  ostinar::COstinar& plugin = *instance.plugin;
-  plugin.setChunk(const_cast<std::uint8_t*>(data), static_cast<VstInt32>(size), false);
+    using namespace ostinar;
+    static Instance instance;
+    ostinar::COstinar& plugin = *instance.plugin;
+    plugin.setChunk(const_cast<std::uint8_t*>(data), static_cast<VstInt32>(size), false);
 
-  void* state = nullptr;
-  if (plugin.getChunk(&state, false) <= 0 || !state) __builtin_trap();
-  char text[64];
-  for (VstInt32 id = 0; id < 344; id += 7) {
-    plugin.getParameterDisplay(id, text);
-    plugin.getParameterName(id, text);
-  }
-  plugin.getProgramName(text);
+    void* state = nullptr;
+    if (plugin.getChunk(&state, false) <= 0 || !state) __builtin_trap();
+    char text[64];
+    for (VstInt32 id = 0; id < 344; id += 7) {
+        plugin.getParameterDisplay(id, text);
+        plugin.getParameterName(id, text);
+    }
+    plugin.getProgramName(text);
 
-  VstMidiEvent note{};
-  note.type = kVstMidiType;
-  note.byteSize = sizeof note;
-  note.midiData[0] = static_cast<char>(0x90);
-  note.midiData[1] = 60;
-  note.midiData[2] = 100;
-  VstEvents list{};
-  list.numEvents = 1;
-  list.events[0] = reinterpret_cast<VstEvent*>(&note);
-  plugin.processEvents(&list);
-  float left[128], right[128];
-  float* outputs[2] = {left, right};
-  plugin.processReplacing(nullptr, outputs, 128);
-  for (int i = 0; i < 128; ++i) {
-    if (!std::isfinite(left[i]) || !std::isfinite(right[i])) __builtin_trap();
-  }
-  note.midiData[0] = static_cast<char>(0xB0);
-  note.midiData[1] = 123;
-  note.midiData[2] = 0;
-  plugin.processEvents(&list);
-  return 0;
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    plugin.processEvents(&list);
+    float left[128], right[128];
+    float* outputs[2] = {left, right};
+    plugin.processReplacing(nullptr, outputs, 128);
+    for (int i = 0; i < 128; ++i) {
+        if (!std::isfinite(left[i]) || !std::isfinite(right[i])) __builtin_trap();
+    }
+    note.midiData[0] = static_cast<char>(0xB0);
+    note.midiData[1] = 123;
+    note.midiData[2] = 0;
+    plugin.processEvents(&list);
+    return 0;
 }

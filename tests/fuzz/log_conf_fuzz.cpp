@@ -13,22 +13,18 @@
 
 namespace {
 
-bool isToken(const std::string& text)
-{
-    return !text.empty() && text.size() <= ostinar::kMaxConfLineChars
-           && text.find_first_of(" \t\r\n") == std::string::npos;
+bool isToken(const std::string& text) {
+    return !text.empty() && text.size() <= ostinar::kMaxConfLineChars &&
+           text.find_first_of(" \t\r\n") == std::string::npos;
 }
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
+void check(bool condition) {
+    if (!condition) std::abort();
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream report;
     ostinar::LogConf conf;
@@ -38,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(category != "OutputFile" && category != "DebugAllFlag");
         check(threshold >= ostinar::kLogDebug && threshold <= ostinar::kLogAssert);
     }
-    if (conf.outputFile)
-        check(isToken(*conf.outputFile));
+    if (conf.outputFile) check(isToken(*conf.outputFile));
     check(in.eof());
     return 0;
 }

@@ -4,13 +4,13 @@
 #include "tools/ostinar-host/midi_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    const ostinar::host::MidiFileContents contents = ostinar::host::parseMidiFile(data, size);
-    for (const auto& event : contents.events) {
-      if (!(event.seconds >= 0.0) || event.seconds > contents.endSeconds) __builtin_trap();
+    try {
+        const ostinar::host::MidiFileContents contents = ostinar::host::parseMidiFile(data, size);
+        for (const auto& event : contents.events) {
+            if (!(event.seconds >= 0.0) || event.seconds > contents.endSeconds) __builtin_trap();
+        }
+    } catch (const ostinar::host::MidiFileError&) {
+        // A damaged file is refused with its reason: that is the expected outcome.
     }
-  } catch (const ostinar::host::MidiFileError&) {
-    // A damaged file is refused with its reason: that is the expected outcome.
-  }
-  return 0;
+    return 0;
 }

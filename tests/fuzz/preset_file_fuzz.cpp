@@ -20,30 +20,31 @@ namespace {
 
 // One file in a private folder, rewritten for every input.
 const std::string& inputPath() {
-  static const std::string path = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
-    return folder + "/Parametres";
-  }();
-  return path;
+    static const std::string path = [] {
+        std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) std::abort();
+        return folder + "/Parametres";
+    }();
+    return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* out = std::fopen(inputPath().c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+    std::FILE* out = std::fopen(inputPath().c_str(), "wb");
+    if (!out) return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
 
-  static const ostinar::PresetStoreSettings settings{"Ostinar", "ZORM"};
-  auto file = ostinar::createFileIO(&settings);
-  if (file->openAbsolute(inputPath().c_str(), "r") != ostinar::kFileOk) return 0;
-  ostinar::ProgramRecord record{};
-  ostinar::loadOpenedPresetParameterFile(*file, record);
-  // Every value read stays a float the record can hold; texts stay terminated.
-  for (int slot = 0; slot < ostinar::kValueSlotCount; ++slot) (void)record.slotValue(slot);
-  if (ostinar::readTextField(record.programName, sizeof record.programName).size() >= sizeof record.programName)
-    __builtin_trap();
-  return 0;
+    static const ostinar::PresetStoreSettings settings{"Ostinar", "ZORM"};
+    auto file = ostinar::createFileIO(&settings);
+    if (file->openAbsolute(inputPath().c_str(), "r") != ostinar::kFileOk) return 0;
+    ostinar::ProgramRecord record{};
+    ostinar::loadOpenedPresetParameterFile(*file, record);
+    // Every value read stays a float the record can hold; texts stay terminated.
+    for (int slot = 0; slot < ostinar::kValueSlotCount; ++slot) (void)record.slotValue(slot);
+    if (ostinar::readTextField(record.programName, sizeof record.programName).size() >=
+        sizeof record.programName)
+        __builtin_trap();
+    return 0;
 }

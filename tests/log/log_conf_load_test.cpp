@@ -13,15 +13,14 @@ namespace ostinar {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using test::readBytes;
 using test::writeBytes;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class LogConfLoadTest : public test::LogEngineTest {};
 
-TEST_F(LogConfLoadTest, TheOutputFileIsAppendedToAndKeptForTheEngine)
-{
+TEST_F(LogConfLoadTest, TheOutputFileIsAppendedToAndKeptForTheEngine) {
     writeBytes(outputPath(), "last session\n");
     writeConf("gui info\n");
     std::streambuf* console = std::cout.rdbuf();
@@ -33,20 +32,27 @@ TEST_F(LogConfLoadTest, TheOutputFileIsAppendedToAndKeptForTheEngine)
     std::string output = finish();
     EXPECT_EQ(std::cout.rdbuf(), console) << "the console is back once the engine is gone";
 
-    EXPECT_THAT(output, StartsWith("last session\n#### Stdout redirected to file " + outputPath().string() + "\n"));
-    EXPECT_THAT(output, HasSubstr("## Config File : " + confPath().string() + "\n"
-                                  "###################### \n## Log Conf parsing ## \n###################### \n"
-                                  "## OutputFile : " + outputPath().string() + "\n"
-                                  "## Category : gui          level : info\n"
-                                  "###################### \n"
-                                  "## Final Output File : " + outputPath().string() + "\n"
-                                  "#### Output file not open (" + outputPath().string() + ")\n"));
+    EXPECT_THAT(output,
+                StartsWith("last session\n#### Stdout redirected to file " + outputPath().string() + "\n"));
+    EXPECT_THAT(output,
+                HasSubstr("## Config File : " + confPath().string() +
+                          "\n"
+                          "###################### \n## Log Conf parsing ## \n###################### \n"
+                          "## OutputFile : " +
+                          outputPath().string() +
+                          "\n"
+                          "## Category : gui          level : info\n"
+                          "###################### \n"
+                          "## Final Output File : " +
+                          outputPath().string() +
+                          "\n"
+                          "#### Output file not open (" +
+                          outputPath().string() + ")\n"));
     EXPECT_LT(output.find("| first"), output.find("| second"));
     EXPECT_THAT(output, HasSubstr("#### Log engine destruction.\n"));
 }
 
-TEST_F(LogConfLoadTest, ALoadReplacesTheCategoryTable)
-{
+TEST_F(LogConfLoadTest, ALoadReplacesTheCategoryTable) {
     writeConf("gui info\n");
     start();
     EXPECT_TRUE(log_->IsEnabled("gui", kLogInfo));
@@ -63,8 +69,7 @@ TEST_F(LogConfLoadTest, ALoadReplacesTheCategoryTable)
     EXPECT_THAT(output, HasSubstr("#### Log conf file empty.\n## Final Output File : "));
 }
 
-TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime)
-{
+TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime) {
     fs::path desktop = temp_ / "home" / "Desktop";
     fs::create_directories(desktop);
     writeBytes(confPath(), "OutputFile trace\ngui info\n");
@@ -76,8 +81,7 @@ TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime)
     CSingleton<CLog>::Release();
 
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(desktop))
-        files.push_back(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(desktop)) files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     bool stampOfStart = false;
     for (std::time_t t = before; t <= after; ++t)
@@ -86,8 +90,7 @@ TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime)
     EXPECT_THAT(readBytes(files[0]), HasSubstr("| on the desktop\n"));
 }
 
-TEST_F(LogConfLoadTest, WithoutADesktopNoFileIsOpened)
-{
+TEST_F(LogConfLoadTest, WithoutADesktopNoFileIsOpened) {
     writeBytes(confPath(), "OutputFile trace\ngui info\n");
     std::streambuf* console = std::cout.rdbuf();
     start();
@@ -98,5 +101,5 @@ TEST_F(LogConfLoadTest, WithoutADesktopNoFileIsOpened)
         EXPECT_EQ(entry.path().filename().string().rfind("trace", 0), std::string::npos) << entry.path();
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -24,8 +24,7 @@ using ::testing::Not;
 
 class LogLifecycleTest : public test::LogEngineTest {};
 
-TEST_F(LogLifecycleTest, TheEngineLastsUntilItsLastHoldGoes)
-{
+TEST_F(LogLifecycleTest, TheEngineLastsUntilItsLastHoldGoes) {
     writeConf("init info\n");
     CSingleton<CLog>::Hold();
     CSingleton<CLog>::Hold();
@@ -50,8 +49,7 @@ TEST_F(LogLifecycleTest, TheEngineLastsUntilItsLastHoldGoes)
     EXPECT_THAT(output.substr(output.find("#### Log engine destruction.")), HasSubstr("| second engine\n"));
 }
 
-TEST_F(LogLifecycleTest, AReleaseWaitsForTheCallsRunningOnTheEngine)
-{
+TEST_F(LogLifecycleTest, AReleaseWaitsForTheCallsRunningOnTheEngine) {
     writeConf("init info\n");
     CSingleton<CLog>::Hold();
     std::atomic<bool> releasing{false};
@@ -63,9 +61,8 @@ TEST_F(LogLifecycleTest, AReleaseWaitsForTheCallsRunningOnTheEngine)
             CSingleton<CLog>::Release();
             released = true;
         });
-        while (!releasing)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let the release reach its wait
+        while (!releasing) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the release reach its wait
         during->Info("init", "logged while the release waits");
         EXPECT_FALSE(released);
         during.reset();
@@ -77,21 +74,17 @@ TEST_F(LogLifecycleTest, AReleaseWaitsForTheCallsRunningOnTheEngine)
     EXPECT_LT(output.find("| logged while the release waits"), output.find("#### Log engine destruction."));
 }
 
-std::string runCapturing(const std::string& command)
-{
+std::string runCapturing(const std::string& command) {
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
+    if (pipe == nullptr) return output;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     EXPECT_EQ(::pclose(pipe), 0) << command;
     return output;
 }
 
-TEST_F(LogLifecycleTest, AProgramThatExitsWithoutReleaseLosesNoLine)
-{
+TEST_F(LogLifecycleTest, AProgramThatExitsWithoutReleaseLosesNoLine) {
     writeConf("driver info\n");
     runCapturing(std::string(LOG_DRIVER_EXE) + " --threads 4 --lines 300 --bytes 40 --no-release");
     std::string output = readBytes(outputPath());
@@ -101,16 +94,14 @@ TEST_F(LogLifecycleTest, AProgramThatExitsWithoutReleaseLosesNoLine)
     EXPECT_THAT(output, HasSubstr("LOG FLUSH DONE " LOG_DRIVER_EXE "\n#### Log engine destruction.\n"));
 }
 
-TEST_F(LogLifecycleTest, AnEngineWithoutConfigurationPrintsOnlyItsNotices)
-{
-    writeConf("driver debug\n"); // present, but this flavour reads none
+TEST_F(LogLifecycleTest, AnEngineWithoutConfigurationPrintsOnlyItsNotices) {
+    writeConf("driver debug\n");  // present, but this flavour reads none
     std::string output = runCapturing(std::string(LOG_DRIVER_UPDATER_EXE) + " --threads 2 --lines 20");
-    EXPECT_THAT(splitLines(output), ElementsAre("#### Log engine initialization.",
-                                                "LOG - START THREAD " LOG_DRIVER_UPDATER_EXE,
-                                                "LOG - STOP THREAD asked " LOG_DRIVER_UPDATER_EXE,
-                                                "LOG FLUSH DONE " LOG_DRIVER_UPDATER_EXE,
-                                                "#### Log engine destruction."));
+    EXPECT_THAT(splitLines(output),
+                ElementsAre("#### Log engine initialization.", "LOG - START THREAD " LOG_DRIVER_UPDATER_EXE,
+                            "LOG - STOP THREAD asked " LOG_DRIVER_UPDATER_EXE,
+                            "LOG FLUSH DONE " LOG_DRIVER_UPDATER_EXE, "#### Log engine destruction."));
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -19,15 +19,13 @@ namespace ostinar::test {
 class LogEngineTest : public TempFolderTest {
 protected:
     LogEngineTest()
-        : data_(temp_ / "data")
-        , xdg_("XDG_DATA_HOME", data_.c_str())
-        , config_("XDG_CONFIG_HOME", (temp_ / "config").c_str())
-        , home_("HOME", (temp_ / "home").c_str())
-    {
+        : data_(temp_ / "data"),
+          xdg_("XDG_DATA_HOME", data_.c_str()),
+          config_("XDG_CONFIG_HOME", (temp_ / "config").c_str()),
+          home_("HOME", (temp_ / "home").c_str()) {
         std::filesystem::create_directories(temp_ / "home");
     }
-    ~LogEngineTest() override
-    {
+    ~LogEngineTest() override {
         if (log_) {
             log_.reset();
             CSingleton<CLog>::Release();
@@ -38,16 +36,16 @@ protected:
     std::filesystem::path outputPath() const { return temp_ / "out.log"; }
 
     // log.conf with the output file first, then `lines`.
-    void writeConf(const std::string& lines) { writeBytes(confPath(), "OutputFile " + outputPath().string() + "\n" + lines); }
+    void writeConf(const std::string& lines) {
+        writeBytes(confPath(), "OutputFile " + outputPath().string() + "\n" + lines);
+    }
 
-    void start()
-    {
+    void start() {
         CSingleton<CLog>::Hold();
         log_ = CSingleton<CLog>::GetInstance();
     }
     // Releases the engine: its last flush and notices end the output file.
-    std::string finish()
-    {
+    std::string finish() {
         log_.reset();
         CSingleton<CLog>::Release();
         return readBytes(outputPath());
@@ -62,13 +60,11 @@ private:
     ScopedEnv home_;
 };
 
-inline std::vector<std::string> splitLines(const std::string& text)
-{
+inline std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-} // namespace ostinar::test
+}  // namespace ostinar::test

@@ -24,17 +24,15 @@ constexpr std::string_view kOverrunPrefix = " [WRITE] Writing too fast, no time 
 struct Numbered {
     int thread;
     int number;
-    bool warned; // printed at once by a warning path instead of the writer
+    bool warned;  // printed at once by a warning path instead of the writer
 };
 
-std::vector<Numbered> numberedLines(const std::string& output, std::size_t messageBytes)
-{
+std::vector<Numbered> numberedLines(const std::string& output, std::size_t messageBytes) {
     static const std::regex kLine(R"((.*)\[LOG\] -?\d+ +\| \d+ +\| writer +\| info +\| t(\d+) n(\d+) (x*))");
     std::vector<Numbered> found;
     for (const std::string& line : splitLines(output)) {
         std::smatch match;
-        if (!std::regex_match(line, match, kLine))
-            continue;
+        if (!std::regex_match(line, match, kLine)) continue;
         std::string head = "t" + match[2].str() + " n" + match[3].str() + " ";
         EXPECT_EQ(head.size() + match[4].length(), messageBytes) << "split or joined: " << line;
         EXPECT_TRUE(match[1].length() == 0 || match[1].str() == kOverrunPrefix) << line;
@@ -43,26 +41,23 @@ std::vector<Numbered> numberedLines(const std::string& output, std::size_t messa
     return found;
 }
 
-void logNumbered(CLog& log, int thread, int lines, std::size_t messageBytes, std::chrono::microseconds period)
-{
+void logNumbered(CLog& log, int thread, int lines, std::size_t messageBytes,
+                 std::chrono::microseconds period) {
     for (int n = 0; n < lines; ++n) {
         std::string head = "t" + std::to_string(thread) + " n" + std::to_string(n) + " ";
         log.Info("writer", head, std::string(messageBytes - head.size(), 'x'));
-        if (period.count() > 0)
-            std::this_thread::sleep_for(period);
+        if (period.count() > 0) std::this_thread::sleep_for(period);
     }
 }
 
 // Every line of every thread exactly once; the lines the writer copied come
 // in each thread's order.
-void expectEachLineOnceInOrder(const std::vector<Numbered>& found, int threads, int lines)
-{
+void expectEachLineOnceInOrder(const std::vector<Numbered>& found, int threads, int lines) {
     std::map<std::pair<int, int>, int> seen;
     std::map<int, int> lastCopied;
     for (const Numbered& line : found) {
         ++seen[{line.thread, line.number}];
-        if (line.warned)
-            continue;
+        if (line.warned) continue;
         auto last = lastCopied.find(line.thread);
         if (last != lastCopied.end()) {
             EXPECT_LT(last->second, line.number) << "thread " << line.thread;
@@ -70,8 +65,7 @@ void expectEachLineOnceInOrder(const std::vector<Numbered>& found, int threads, 
         lastCopied[line.thread] = line.number;
     }
     EXPECT_EQ(seen.size(), std::size_t(threads) * std::size_t(lines));
-    for (const auto& [key, count] : seen)
-        EXPECT_EQ(count, 1) << "t" << key.first << " n" << key.second;
+    for (const auto& [key, count] : seen) EXPECT_EQ(count, 1) << "t" << key.first << " n" << key.second;
 }
 
 struct ThreadLoad {
@@ -82,21 +76,18 @@ struct ThreadLoad {
 
 class LogWriterTest : public test::LogEngineTest {
 protected:
-    std::vector<Numbered> run(const ThreadLoad& load, std::size_t messageBytes)
-    {
+    std::vector<Numbered> run(const ThreadLoad& load, std::size_t messageBytes) {
         writeConf("writer info\n");
         start();
         std::vector<std::thread> threads;
         for (int t = 0; t < load.threads; ++t)
             threads.emplace_back(logNumbered, std::ref(*log_), t, load.lines, messageBytes, load.period);
-        for (std::thread& thread : threads)
-            thread.join();
+        for (std::thread& thread : threads) thread.join();
         return numberedLines(finish(), messageBytes);
     }
 };
 
-TEST_F(LogWriterTest, ThreadsWithinASlotsRateLoseNothing)
-{
+TEST_F(LogWriterTest, ThreadsWithinASlotsRateLoseNothing) {
     // 8 threads, 1,000 lines each over about 3 s: some 6,000 bytes per slot
     // and writer period.
     const ThreadLoad load{8, 1000, std::chrono::microseconds(3000)};
@@ -104,8 +95,7 @@ TEST_F(LogWriterTest, ThreadsWithinASlotsRateLoseNothing)
     expectEachLineOnceInOrder(found, load.threads, load.lines);
 }
 
-TEST_F(LogWriterTest, ThreadsBeyondTheSlotsAreWrittenAtOnceAndWhole)
-{
+TEST_F(LogWriterTest, ThreadsBeyondTheSlotsAreWrittenAtOnceAndWhole) {
     const ThreadLoad load{25, 200, std::chrono::microseconds(2000)};
     std::vector<Numbered> found = run(load, 60);
     expectEachLineOnceInOrder(found, load.threads, load.lines);
@@ -114,8 +104,7 @@ TEST_F(LogWriterTest, ThreadsBeyondTheSlotsAreWrittenAtOnceAndWhole)
               std::string::npos);
 }
 
-TEST_F(LogWriterTest, ABurstFarAboveASlotLosesNothing)
-{
+TEST_F(LogWriterTest, ABurstFarAboveASlotLosesNothing) {
     const ThreadLoad load{2, 3000, std::chrono::microseconds(0)};
     std::vector<Numbered> found = run(load, 100);
     expectEachLineOnceInOrder(found, load.threads, load.lines);
@@ -123,8 +112,7 @@ TEST_F(LogWriterTest, ABurstFarAboveASlotLosesNothing)
         << "the burst did not outrun the writer; the test proves nothing";
 }
 
-TEST_F(LogWriterTest, AZeroByteDoesNotEndTheCopy)
-{
+TEST_F(LogWriterTest, AZeroByteDoesNotEndTheCopy) {
     writeConf("writer info\n");
     start();
     log_->Info("writer", std::string("before\0after", 12));
@@ -134,8 +122,7 @@ TEST_F(LogWriterTest, AZeroByteDoesNotEndTheCopy)
     EXPECT_NE(output.find("| next line\n"), std::string::npos);
 }
 
-TEST_F(LogWriterTest, TwoHalfSlotLinesFillASlotExactly)
-{
+TEST_F(LogWriterTest, TwoHalfSlotLinesFillASlotExactly) {
     writeConf("");
     start();
     std::string first(CLogBuffers::kSlotBytes / 2 - 1, 'a');
@@ -156,5 +143,5 @@ TEST_F(LogWriterTest, TwoHalfSlotLinesFillASlotExactly)
     }
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -12,8 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScopedEnv;
 
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm when{};
     when.tm_year = year - 1900;
     when.tm_mon = month - 1;
@@ -25,8 +24,7 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
     return std::mktime(&when);
 }
 
-TEST(OutputFileName, StampsTheLocalStartTime)
-{
+TEST(OutputFileName, StampsTheLocalStartTime) {
     const std::vector<std::tuple<std::time_t, const char*, const char*>> cases = {
         {localTime(2016, 3, 4, 9, 5, 3), "Fri Mar  4 09:05:03 2016\n", "2016_Mar__4_09-05-03"},
         {localTime(2023, 12, 31, 23, 59, 59), "Sun Dec 31 23:59:59 2023\n", "2023_Dec_31_23-59-59"},
@@ -45,8 +43,7 @@ protected:
     std::time_t start_ = localTime(2016, 3, 4, 9, 5, 3);
 };
 
-TEST_F(OutputFilePathTest, ABareNameGoesToTheDesktopWithTheStamp)
-{
+TEST_F(OutputFilePathTest, ABareNameGoesToTheDesktopWithTheStamp) {
     fs::create_directories(temp_ / "home" / "Desktop");
     const std::vector<std::pair<std::string, fs::path>> cases = {
         {"trace", temp_ / "home" / "Desktop" / "trace_2016_Mar__4_09-05-03"},
@@ -58,11 +55,10 @@ TEST_F(OutputFilePathTest, ABareNameGoesToTheDesktopWithTheStamp)
         EXPECT_EQ(fs::path(OutputFilePath(name, start_).value_or("(none)")), expected) << name;
 }
 
-TEST_F(OutputFilePathTest, WithoutADesktopABareNameHasNoPath)
-{
+TEST_F(OutputFilePathTest, WithoutADesktopABareNameHasNoPath) {
     EXPECT_EQ(OutputFilePath("trace", start_), std::nullopt);
     EXPECT_EQ(OutputFilePath("/var/tmp/trace", start_), "/var/tmp/trace");
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

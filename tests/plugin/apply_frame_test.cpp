@@ -15,244 +15,247 @@ namespace {
 using Kind = RecordingCommandSink::Kind;
 
 TEST_F(ApplyTest, StoredIdIsWrittenSentAndThenToldToTheEditor) {
-  applier.setParameter(40, 0.3f);  // filter 1 cutoff
-  EXPECT_FLOAT_EQ(record.value(40), 0.3f);
-  const ModuleMessage& m = onlyCommand(17);
-  EXPECT_FLOAT_EQ(m.filterCutoff, curveCutoff(0.3f));
-  ASSERT_EQ(host.notified.size(), 1u);
-  EXPECT_EQ(host.notified[0], std::make_pair(ParameterId{40}, 0.3f));
+    applier.setParameter(40, 0.3f);  // filter 1 cutoff
+    EXPECT_FLOAT_EQ(record.value(40), 0.3f);
+    const ModuleMessage& m = onlyCommand(17);
+    EXPECT_FLOAT_EQ(m.filterCutoff, curveCutoff(0.3f));
+    ASSERT_EQ(host.notified.size(), 1u);
+    EXPECT_EQ(host.notified[0], std::make_pair(ParameterId{40}, 0.3f));
 }
 
 TEST_F(ApplyTest, ValuesAreStoredUnclamped) {
-  applier.setParameter(40, 1.1f);
-  EXPECT_FLOAT_EQ(record.value(40), 1.1f);
-  EXPECT_NEAR(onlyCommand(17).filterCutoff, 25051.0f, 1.0f);  // the last segment extended
+    applier.setParameter(40, 1.1f);
+    EXPECT_FLOAT_EQ(record.value(40), 1.1f);
+    EXPECT_NEAR(onlyCommand(17).filterCutoff, 25051.0f, 1.0f);  // the last segment extended
 }
 
 TEST_F(ApplyTest, IdsOutsideTheStoredRangeOnlyReachTheEditor) {
-  for (ParameterId id : {-5, 799, 990, 991, 992, 1029, 2000, 100000}) {
-    applier.setParameter(id, 0.7f);
-    EXPECT_TRUE(engine.events().empty()) << id;
-    ASSERT_FALSE(host.notified.empty());
-    EXPECT_EQ(host.notified.back(), std::make_pair(id, 0.7f));
-  }
+    for (ParameterId id : {-5, 799, 990, 991, 992, 1029, 2000, 100000}) {
+        applier.setParameter(id, 0.7f);
+        EXPECT_TRUE(engine.events().empty()) << id;
+        ASSERT_FALSE(host.notified.empty());
+        EXPECT_EQ(host.notified.back(), std::make_pair(id, 0.7f));
+    }
 }
 
 TEST_F(ApplyTest, StoredOnlyIdsSendNothing) {
-  for (ParameterId id : {412, 418, 423, 465, 466, 467, 523}) {
-    applier.setParameter(id, 0.6f);
-    EXPECT_FLOAT_EQ(record.value(id), 0.6f) << id;
-  }
-  EXPECT_TRUE(engine.events().empty());
-  EXPECT_EQ(host.notified.size(), 7u);
+    for (ParameterId id : {412, 418, 423, 465, 466, 467, 523}) {
+        applier.setParameter(id, 0.6f);
+        EXPECT_FLOAT_EQ(record.value(id), 0.6f) << id;
+    }
+    EXPECT_TRUE(engine.events().empty());
+    EXPECT_EQ(host.notified.size(), 7u);
 }
 
 TEST_F(ApplyTest, CompositeFrequencySetsTheDriversThreeOscillators) {
-  applier.setParameter(932, 0.25f);
-  for (ParameterId id : {63, 74, 85}) EXPECT_FLOAT_EQ(record.value(id), 0.25f);
-  const auto cmds = commands();
-  ASSERT_EQ(cmds.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(static_cast<int>(cmds[i].code), 16);
-    EXPECT_EQ(cmds[i].message.moduleIndex, i);
-    EXPECT_FLOAT_EQ(cmds[i].message.oscFrequency, 0.25f);
-  }
-  const std::vector<std::pair<ParameterId, float>> told = {{63, 0.25f}, {74, 0.25f}, {85, 0.25f}, {932, 0.25f}};
-  EXPECT_EQ(host.notified, told);
+    applier.setParameter(932, 0.25f);
+    for (ParameterId id : {63, 74, 85}) EXPECT_FLOAT_EQ(record.value(id), 0.25f);
+    const auto cmds = commands();
+    ASSERT_EQ(cmds.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<int>(cmds[i].code), 16);
+        EXPECT_EQ(cmds[i].message.moduleIndex, i);
+        EXPECT_FLOAT_EQ(cmds[i].message.oscFrequency, 0.25f);
+    }
+    const std::vector<std::pair<ParameterId, float>> told = {
+        {63, 0.25f}, {74, 0.25f}, {85, 0.25f}, {932, 0.25f}};
+    EXPECT_EQ(host.notified, told);
 }
 
 TEST_F(ApplyTest, EveryCompositeOffsetReachesItsMembersInEachDriver) {
-  // offset -> member ids of oscillators 1, 2, 3 of driver 1 (the other drivers
-  // are the same parameters 3 and 6 oscillators on).
-  struct Case {
-    int offset;
-    ParameterId members[3];
-  };
-  const Case cases[] = {{0, {496, 499, 502}},  {1, {497, 500, 503}},  {2, {63, 74, 85}},
-                        {3, {498, 501, 504}},  {4, {61, 72, 83}},     {5, {593, 601, 609}},
-                        {6, {594, 602, 610}},  {7, {588, 596, 604}},  {8, {589, 597, 605}},
-                        {9, {590, 598, 606}},  {10, {65, 76, 87}},    {11, {66, 77, 88}},
-                        {12, {67, 78, 89}},    {13, {70, 81, 92}},    {14, {71, 82, 93}}};
-  for (int driver = 0; driver < 3; ++driver) {
-    for (const Case& c : cases) {
-      host.notified.clear();
-      const ParameterId composite = kDriverControlBase[driver] + c.offset;
-      applier.setParameter(composite, 7.0f);
-      ASSERT_EQ(host.notified.size(), 4u) << composite;
-      for (int k = 0; k < 3; ++k) {
-        // Three oscillators on: 24 cable ids, 9 choice ids (3 each), 33 knob ids (11 each).
-        const ParameterId first = c.members[k];
-        const int shift = c.offset >= 5 && c.offset <= 9 ? 24 : (first >= 496 ? 9 : 33);
-        const ParameterId member = first + shift * driver;
-        EXPECT_EQ(host.notified[k].first, member) << composite;
-        EXPECT_FLOAT_EQ(record.value(member), 7.0f) << member;
-      }
-      EXPECT_EQ(host.notified[3].first, composite);
+    // offset -> member ids of oscillators 1, 2, 3 of driver 1 (the other drivers
+    // are the same parameters 3 and 6 oscillators on).
+    struct Case {
+        int offset;
+        ParameterId members[3];
+    };
+    const Case cases[] = {{0, {496, 499, 502}}, {1, {497, 500, 503}}, {2, {63, 74, 85}},
+                          {3, {498, 501, 504}}, {4, {61, 72, 83}},    {5, {593, 601, 609}},
+                          {6, {594, 602, 610}}, {7, {588, 596, 604}}, {8, {589, 597, 605}},
+                          {9, {590, 598, 606}}, {10, {65, 76, 87}},   {11, {66, 77, 88}},
+                          {12, {67, 78, 89}},   {13, {70, 81, 92}},   {14, {71, 82, 93}}};
+    for (int driver = 0; driver < 3; ++driver) {
+        for (const Case& c : cases) {
+            host.notified.clear();
+            const ParameterId composite = kDriverControlBase[driver] + c.offset;
+            applier.setParameter(composite, 7.0f);
+            ASSERT_EQ(host.notified.size(), 4u) << composite;
+            for (int k = 0; k < 3; ++k) {
+                // Three oscillators on: 24 cable ids, 9 choice ids (3 each), 33 knob ids (11 each).
+                const ParameterId first = c.members[k];
+                const int shift = c.offset >= 5 && c.offset <= 9 ? 24 : (first >= 496 ? 9 : 33);
+                const ParameterId member = first + shift * driver;
+                EXPECT_EQ(host.notified[k].first, member) << composite;
+                EXPECT_FLOAT_EQ(record.value(member), 7.0f) << member;
+            }
+            EXPECT_EQ(host.notified[3].first, composite);
+        }
     }
-  }
 }
 
 TEST_F(ApplyTest, CableCompositePlugsTheSameOutputIntoThreeOscillatorsAndUnplugsThem) {
-  applier.setParameter(937, 12.0f);  // FM 1 inputs of oscillators 1..3 (inputs 0, 8, 16)
-  for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), 12);
-  applier.setParameter(937, -1.0f);
-  for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), -1);
-  EXPECT_TRUE(engine.codes().empty());
+    applier.setParameter(937, 12.0f);  // FM 1 inputs of oscillators 1..3 (inputs 0, 8, 16)
+    for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), 12);
+    applier.setParameter(937, -1.0f);
+    for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), -1);
+    EXPECT_TRUE(engine.codes().empty());
 }
 
 TEST_F(ApplyTest, FilterBankResetRunsOnlyAboveOneHalf) {
-  applier.setParameter(814, 0.5f);
-  EXPECT_TRUE(engine.events().empty());
-  ASSERT_EQ(host.notified.size(), 1u);
+    applier.setParameter(814, 0.5f);
+    EXPECT_TRUE(engine.events().empty());
+    ASSERT_EQ(host.notified.size(), 1u);
 
-  host.notified.clear();
-  preset({{170, 0.9f}, {352, 0.0f}, {189, 0.1f}});
-  applier.setParameter(814, 0.75f);
-  // 31 ordinary changes, then the command id itself.
-  ASSERT_EQ(host.notified.size(), 32u);
-  EXPECT_EQ(host.notified.front(), std::make_pair(ParameterId{163}, 0.5f));
-  EXPECT_EQ(host.notified[30], std::make_pair(ParameterId{353}, 1.0f));
-  EXPECT_EQ(host.notified.back(), std::make_pair(ParameterId{814}, 0.75f));
-  for (ParameterId id = 163; id <= 189; ++id) EXPECT_FLOAT_EQ(record.value(id), 0.5f) << id;
-  EXPECT_FLOAT_EQ(record.value(524), 0.5f);
-  EXPECT_FLOAT_EQ(record.value(525), 0.5f);
-  EXPECT_FLOAT_EQ(record.value(352), 1.0f);
-  EXPECT_FLOAT_EQ(record.value(353), 1.0f);
-  // The last band command leaves both banks off with flat bands.
-  const auto cmds = commands();
-  ASSERT_FALSE(cmds.empty());
-  EXPECT_EQ(static_cast<int>(cmds.back().code), 67);
-  EXPECT_FLOAT_EQ(cmds.back().message.bandGainDb, 0.0f);
-  EXPECT_EQ(cmds.back().message.busSwitch, 0);
+    host.notified.clear();
+    preset({{170, 0.9f}, {352, 0.0f}, {189, 0.1f}});
+    applier.setParameter(814, 0.75f);
+    // 31 ordinary changes, then the command id itself.
+    ASSERT_EQ(host.notified.size(), 32u);
+    EXPECT_EQ(host.notified.front(), std::make_pair(ParameterId{163}, 0.5f));
+    EXPECT_EQ(host.notified[30], std::make_pair(ParameterId{353}, 1.0f));
+    EXPECT_EQ(host.notified.back(), std::make_pair(ParameterId{814}, 0.75f));
+    for (ParameterId id = 163; id <= 189; ++id) EXPECT_FLOAT_EQ(record.value(id), 0.5f) << id;
+    EXPECT_FLOAT_EQ(record.value(524), 0.5f);
+    EXPECT_FLOAT_EQ(record.value(525), 0.5f);
+    EXPECT_FLOAT_EQ(record.value(352), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(353), 1.0f);
+    // The last band command leaves both banks off with flat bands.
+    const auto cmds = commands();
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(static_cast<int>(cmds.back().code), 67);
+    EXPECT_FLOAT_EQ(cmds.back().message.bandGainDb, 0.0f);
+    EXPECT_EQ(cmds.back().message.busSwitch, 0);
 }
 
 // ---- Preset selectors ----
 
 TEST_F(ApplyTest, PresetSelectorRoundsAndLimitsItsIndex) {
-  struct Case {
-    int32_t count;
-    float value;
-    int32_t index;
-  };
-  const Case cases[] = {{5, 1.0f, 4}, {5, 0.0f, 0}, {5, 0.39f, 2}, {5, 0.5f, 3}, {0, 0.7f, 0}, {5, -3.0f, 0}};
-  for (const Case& c : cases) {
-    host.selection.presetCount = c.count;
-    applier.setParameter(698, c.value);
-    EXPECT_EQ(host.selection.presetIndex, c.index) << c.count << " " << c.value;
-  }
-  EXPECT_EQ(host.loads, 0);
-  EXPECT_FLOAT_EQ(record.value(698), -3.0f);  // the fraction is kept, not the index
+    struct Case {
+        int32_t count;
+        float value;
+        int32_t index;
+    };
+    const Case cases[] = {{5, 1.0f, 4}, {5, 0.0f, 0}, {5, 0.39f, 2},
+                          {5, 0.5f, 3}, {0, 0.7f, 0}, {5, -3.0f, 0}};
+    for (const Case& c : cases) {
+        host.selection.presetCount = c.count;
+        applier.setParameter(698, c.value);
+        EXPECT_EQ(host.selection.presetIndex, c.index) << c.count << " " << c.value;
+    }
+    EXPECT_EQ(host.loads, 0);
+    EXPECT_FLOAT_EQ(record.value(698), -3.0f);  // the fraction is kept, not the index
 }
 
 TEST_F(ApplyTest, BankSelectorRefreshesTheLevelsBelowIt) {
-  host.selection.bankCount = 4;
-  host.subBanks = 3;
-  host.presets = 10;
-  preset({{697, 0.67f}, {698, 0.35f}});
-  applier.setParameter(696, 0.5f);
-  EXPECT_EQ(host.selection.bankIndex, 2);
-  EXPECT_EQ(host.selection.subBankCount, 3);
-  EXPECT_EQ(host.selection.subBankIndex, 2);
-  EXPECT_EQ(host.selection.presetCount, 10);
-  EXPECT_EQ(host.selection.presetIndex, 4);
-  ASSERT_EQ(host.presetCountQueries.size(), 1u);
-  EXPECT_EQ(host.presetCountQueries[0], std::make_pair(2, 2));
-  EXPECT_EQ(host.loads, 0);
+    host.selection.bankCount = 4;
+    host.subBanks = 3;
+    host.presets = 10;
+    preset({{697, 0.67f}, {698, 0.35f}});
+    applier.setParameter(696, 0.5f);
+    EXPECT_EQ(host.selection.bankIndex, 2);
+    EXPECT_EQ(host.selection.subBankCount, 3);
+    EXPECT_EQ(host.selection.subBankIndex, 2);
+    EXPECT_EQ(host.selection.presetCount, 10);
+    EXPECT_EQ(host.selection.presetIndex, 4);
+    ASSERT_EQ(host.presetCountQueries.size(), 1u);
+    EXPECT_EQ(host.presetCountQueries[0], std::make_pair(2, 2));
+    EXPECT_EQ(host.loads, 0);
 }
 
 TEST_F(ApplyTest, ProgramChangeLoadsOnceAtTheNextSelector) {
-  host.selection.presetCount = 8;
-  host.programChange = true;
-  applier.setParameter(698, 0.25f);
-  EXPECT_EQ(host.selection.presetIndex, 2);
-  EXPECT_EQ(host.loads, 1);
-  applier.setParameter(697, 0.25f);
-  EXPECT_EQ(host.loads, 1);
-  EXPECT_TRUE(engine.events().empty());
+    host.selection.presetCount = 8;
+    host.programChange = true;
+    applier.setParameter(698, 0.25f);
+    EXPECT_EQ(host.selection.presetIndex, 2);
+    EXPECT_EQ(host.loads, 1);
+    applier.setParameter(697, 0.25f);
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_TRUE(engine.events().empty());
 }
 
 // ---- Sequencer buttons ----
 
 TEST_F(ApplyTest, ButtonSendsOnEachChangeOfStateAndStoresOne) {
-  struct Step {
-    float value;
-    bool sends;
-  };
-  const Step steps[] = {{0.3f, false}, {0.7f, true}, {0.8f, false}, {0.5f, false}, {0.2f, true}, {0.1f, false}};
-  for (const Step& s : steps) {
-    engine.clear();
-    applier.setParameter(359, s.value);
-    EXPECT_EQ(engine.codes(), s.sends ? std::vector<int32_t>{88} : std::vector<int32_t>{}) << s.value;
-    EXPECT_FLOAT_EQ(record.value(359), s.sends ? 1.0f : s.value) << s.value;
-    EXPECT_FLOAT_EQ(host.notified.back().second, s.value);  // the editor hears what was received
-  }
+    struct Step {
+        float value;
+        bool sends;
+    };
+    const Step steps[] = {{0.3f, false}, {0.7f, true}, {0.8f, false},
+                          {0.5f, false}, {0.2f, true}, {0.1f, false}};
+    for (const Step& s : steps) {
+        engine.clear();
+        applier.setParameter(359, s.value);
+        EXPECT_EQ(engine.codes(), s.sends ? std::vector<int32_t>{88} : std::vector<int32_t>{}) << s.value;
+        EXPECT_FLOAT_EQ(record.value(359), s.sends ? 1.0f : s.value) << s.value;
+        EXPECT_FLOAT_EQ(host.notified.back().second, s.value);  // the editor hears what was received
+    }
 }
 
 TEST_F(ApplyTest, EachButtonSendsItsOwnCommand) {
-  struct Case {
-    ParameterId id;
-    int32_t code;
-    int32_t index;
-  };
-  const Case cases[] = {{358, 87, -1}, {359, 88, -1}, {368, 90, 0}, {370, 90, 2},
-                        {371, 89, 0},  {374, 89, 3},  {378, 89, 7}};
-  for (const Case& c : cases) {
-    engine.clear();
-    applier.setParameter(c.id, 1.0f);
-    const ModuleMessage& m = onlyCommand(c.code);
-    if (c.index >= 0) {
-      EXPECT_EQ(m.seqIndex, c.index) << c.id;
+    struct Case {
+        ParameterId id;
+        int32_t code;
+        int32_t index;
+    };
+    const Case cases[] = {{358, 87, -1}, {359, 88, -1}, {368, 90, 0}, {370, 90, 2},
+                          {371, 89, 0},  {374, 89, 3},  {378, 89, 7}};
+    for (const Case& c : cases) {
+        engine.clear();
+        applier.setParameter(c.id, 1.0f);
+        const ModuleMessage& m = onlyCommand(c.code);
+        if (c.index >= 0) {
+            EXPECT_EQ(m.seqIndex, c.index) << c.id;
+        }
+        if (c.code == 89) {
+            EXPECT_GE(m.channelIndex, 3) << c.id;  // a step button never changes the row of output 4
+        }
     }
-    if (c.code == 89) {
-      EXPECT_GE(m.channelIndex, 3) << c.id;  // a step button never changes the row of output 4
-    }
-  }
 }
 
 TEST_F(ApplyTest, SequencerOnKeepsItsStoredValue) {
-  applier.setParameter(358, 0.9f);
-  EXPECT_EQ(engine.codes(), std::vector<int32_t>{87});
-  EXPECT_FLOAT_EQ(record.value(358), 0.9f);
-  applier.setParameter(358, 0.2f);
-  EXPECT_EQ(engine.codes(), (std::vector<int32_t>{87, 87}));
-  EXPECT_FLOAT_EQ(record.value(358), 0.2f);
+    applier.setParameter(358, 0.9f);
+    EXPECT_EQ(engine.codes(), std::vector<int32_t>{87});
+    EXPECT_FLOAT_EQ(record.value(358), 0.9f);
+    applier.setParameter(358, 0.2f);
+    EXPECT_EQ(engine.codes(), (std::vector<int32_t>{87, 87}));
+    EXPECT_FLOAT_EQ(record.value(358), 0.2f);
 }
 
 TEST_F(ApplyTest, ResendOfAStoredStatePressesNoButton) {
-  // A press and release leave 1.0 stored and the latch released.
-  applier.setParameter(372, 1.0f);
-  applier.setParameter(372, 0.0f);
-  ASSERT_FLOAT_EQ(record.value(372), 1.0f);
-  engine.clear();
-  {
-    ParameterApplier::ResendScope resend(applier);
-    for (ParameterId id : {358, 359, 368, 372, 378}) applier.setParameter(id, 1.0f);
-  }
-  EXPECT_TRUE(engine.events().empty());
-  // Nor did the re-send leave a latch behind: the next real press sends once.
-  applier.setParameter(372, 1.0f);
-  EXPECT_EQ(engine.codes(), std::vector<int32_t>{89});
+    // A press and release leave 1.0 stored and the latch released.
+    applier.setParameter(372, 1.0f);
+    applier.setParameter(372, 0.0f);
+    ASSERT_FLOAT_EQ(record.value(372), 1.0f);
+    engine.clear();
+    {
+        ParameterApplier::ResendScope resend(applier);
+        for (ParameterId id : {358, 359, 368, 372, 378}) applier.setParameter(id, 1.0f);
+    }
+    EXPECT_TRUE(engine.events().empty());
+    // Nor did the re-send leave a latch behind: the next real press sends once.
+    applier.setParameter(372, 1.0f);
+    EXPECT_EQ(engine.codes(), std::vector<int32_t>{89});
 }
 
 TEST_F(ApplyTest, ClearedLatchesMakeTheNextReleaseSilent) {
-  applier.setParameter(371, 1.0f);
-  applier.clearSequencerButtonLatches();
-  engine.clear();
-  applier.setParameter(371, 0.0f);
-  EXPECT_TRUE(engine.events().empty());
+    applier.setParameter(371, 1.0f);
+    applier.clearSequencerButtonLatches();
+    engine.clear();
+    applier.setParameter(371, 0.0f);
+    EXPECT_TRUE(engine.events().empty());
 }
 
 // ---- Group lookup ----
 
 TEST_F(ApplyTest, GroupLookupCoversExactlyTheStoredIds) {
-  EXPECT_EQ(parameterGroup(-1).group, ParameterGroup::None);
-  EXPECT_EQ(parameterGroup(799).group, ParameterGroup::None);
-  int cables = 0;
-  for (ParameterId id = 0; id < kStoredParameterCount; ++id) {
-    EXPECT_NE(parameterGroup(id).group, ParameterGroup::None) << id;
-    if (parameterGroup(id).group == ParameterGroup::Cable) ++cables;
-  }
-  EXPECT_EQ(cables, kCableParameterCount);
+    EXPECT_EQ(parameterGroup(-1).group, ParameterGroup::None);
+    EXPECT_EQ(parameterGroup(799).group, ParameterGroup::None);
+    int cables = 0;
+    for (ParameterId id = 0; id < kStoredParameterCount; ++id) {
+        EXPECT_NE(parameterGroup(id).group, ParameterGroup::None) << id;
+        if (parameterGroup(id).group == ParameterGroup::Cable) ++cables;
+    }
+    EXPECT_EQ(cables, kCableParameterCount);
 }
 
 }  // namespace

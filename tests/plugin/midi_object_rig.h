@@ -16,46 +16,46 @@
 namespace ostinar::test {
 
 class PluginObjectRig : public PrivateDataFolder {
- protected:
-  struct Deleter {
-    void operator()(COstinar* p) const { delete p; }
-  };
+protected:
+    struct Deleter {
+        void operator()(COstinar* p) const { delete p; }
+    };
 
-  void SetUp() override {
-    PrivateDataFolder::SetUp();
-    create();
-  }
-  void TearDown() override {
-    plugin.reset();
-    PrivateDataFolder::TearDown();
-  }
-
-  void create() {
-    plugin.reset();
-    {
-      Vst2HostCallback::CreationScope scope(host);
-      plugin.reset(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
+    void SetUp() override {
+        PrivateDataFolder::SetUp();
+        create();
     }
-    ASSERT_NE(plugin, nullptr);
-    host.attach(plugin->getAeffect());
-    plugin->resume();
-  }
+    void TearDown() override {
+        plugin.reset();
+        PrivateDataFolder::TearDown();
+    }
 
-  HeadlessEditor& editor() { return *static_cast<HeadlessEditor*>(plugin->pluginEditor()); }
-  NoControlMap& maps() { return dynamic_cast<NoControlMap&>(plugin->controlMaps()); }
+    void create() {
+        plugin.reset();
+        {
+            Vst2HostCallback::CreationScope scope(host);
+            plugin.reset(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
+        }
+        ASSERT_NE(plugin, nullptr);
+        host.attach(plugin->getAeffect());
+        plugin->resume();
+    }
 
-  void send(const std::vector<MidiAt>& items) {
-    MidiList list(items);
-    plugin->processEvents(list.get());
-  }
-  void render(int frames) {
-    std::vector<float> left(static_cast<std::size_t>(frames)), right(left);
-    float* outputs[2] = {left.data(), right.data()};
-    plugin->processReplacing(nullptr, outputs, frames);
-  }
+    HeadlessEditor& editor() { return *static_cast<HeadlessEditor*>(plugin->pluginEditor()); }
+    NoControlMap& maps() { return dynamic_cast<NoControlMap&>(plugin->controlMaps()); }
 
-  Vst2HostCallback host;
-  std::unique_ptr<COstinar, Deleter> plugin;
+    void send(const std::vector<MidiAt>& items) {
+        MidiList list(items);
+        plugin->processEvents(list.get());
+    }
+    void render(int frames) {
+        std::vector<float> left(static_cast<std::size_t>(frames)), right(left);
+        float* outputs[2] = {left.data(), right.data()};
+        plugin->processReplacing(nullptr, outputs, frames);
+    }
+
+    Vst2HostCallback host;
+    std::unique_ptr<COstinar, Deleter> plugin;
 };
 
 }  // namespace ostinar::test

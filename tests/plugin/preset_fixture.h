@@ -19,53 +19,56 @@ namespace ostinar::test {
 inline constexpr ParameterId kMarkerId = 6;  // VOLUME_VCA1
 
 class FixturePresets : public PrivateDataFolder {
- protected:
-  struct Deleter {
-    void operator()(COstinar* p) const { delete p; }
-  };
-  using Instance = std::unique_ptr<COstinar, Deleter>;
+protected:
+    struct Deleter {
+        void operator()(COstinar* p) const { delete p; }
+    };
+    using Instance = std::unique_ptr<COstinar, Deleter>;
 
-  Instance create() {
-    Vst2HostCallback::CreationScope scope(host);
-    return Instance(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
-  }
-
-  // The marker of the preset at (b, s, p) of the real banks.
-  static float marker(int b, int s, int p) { return 0.01f * static_cast<float>(1 + b * 20 + s * 5 + p); }
-
-  // Banks of sub-banks of presets (names as given; bank b sub-bank s preset p
-  // named "b<b>s<s>p<p>"), each with its own marker; `shape` may then change
-  // every preset's record (the marker included).
-  void writeFixtureLibrary(const std::vector<std::vector<int>>& presetCounts,
-                           const std::function<void(ProgramRecord&)>& shape = {}) {
-    std::vector<BankSpec> banks;
-    for (std::size_t b = 0; b < presetCounts.size(); ++b) {
-      BankSpec bank{"Bank" + std::to_string(b), {}};
-      for (std::size_t s = 0; s < presetCounts[b].size(); ++s) {
-        std::vector<std::string> presets;
-        for (int p = 0; p < presetCounts[b][s]; ++p)
-          presets.push_back("b" + std::to_string(b) + "s" + std::to_string(s) + "p" + std::to_string(p));
-        bank.subBanks.push_back({"Sub" + std::to_string(s), presets});
-      }
-      banks.push_back(bank);
+    Instance create() {
+        Vst2HostCallback::CreationScope scope(host);
+        return Instance(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
     }
-    writeLibrary(banks);
-    PresetStoreSettings settings{"Ostinar", "ZORM"};
-    for (std::size_t b = 0; b < presetCounts.size(); ++b)
-      for (std::size_t s = 0; s < presetCounts[b].size(); ++s)
-        for (int p = 0; p < presetCounts[b][s]; ++p) {
-          ProgramRecord record{};
-          loadDefaultPatch(record);
-          record.setValue(kMarkerId, marker(static_cast<int>(b), static_cast<int>(s), p));
-          if (shape) shape(record);
-          const std::string path = "save\\P" + std::to_string(b) + "\\B" + std::to_string(s) + "\\I" +
-                                   std::to_string(p) + "\\Parametres";
-          auto file = createFileIO(&settings);
-          ASSERT_EQ(savePresetParameterFile(*file, path.c_str(), {}, record, RecordCableConnections(record)), 0);
-        }
-  }
 
-  Vst2HostCallback host;
+    // The marker of the preset at (b, s, p) of the real banks.
+    static float marker(int b, int s, int p) { return 0.01f * static_cast<float>(1 + b * 20 + s * 5 + p); }
+
+    // Banks of sub-banks of presets (names as given; bank b sub-bank s preset p
+    // named "b<b>s<s>p<p>"), each with its own marker; `shape` may then change
+    // every preset's record (the marker included).
+    void writeFixtureLibrary(const std::vector<std::vector<int>>& presetCounts,
+                             const std::function<void(ProgramRecord&)>& shape = {}) {
+        std::vector<BankSpec> banks;
+        for (std::size_t b = 0; b < presetCounts.size(); ++b) {
+            BankSpec bank{"Bank" + std::to_string(b), {}};
+            for (std::size_t s = 0; s < presetCounts[b].size(); ++s) {
+                std::vector<std::string> presets;
+                for (int p = 0; p < presetCounts[b][s]; ++p)
+                    presets.push_back("b" + std::to_string(b) + "s" + std::to_string(s) + "p" +
+                                      std::to_string(p));
+                bank.subBanks.push_back({"Sub" + std::to_string(s), presets});
+            }
+            banks.push_back(bank);
+        }
+        writeLibrary(banks);
+        PresetStoreSettings settings{"Ostinar", "ZORM"};
+        for (std::size_t b = 0; b < presetCounts.size(); ++b)
+            for (std::size_t s = 0; s < presetCounts[b].size(); ++s)
+                for (int p = 0; p < presetCounts[b][s]; ++p) {
+                    ProgramRecord record{};
+                    loadDefaultPatch(record);
+                    record.setValue(kMarkerId, marker(static_cast<int>(b), static_cast<int>(s), p));
+                    if (shape) shape(record);
+                    const std::string path = "save\\P" + std::to_string(b) + "\\B" + std::to_string(s) +
+                                             "\\I" + std::to_string(p) + "\\Parametres";
+                    auto file = createFileIO(&settings);
+                    ASSERT_EQ(savePresetParameterFile(*file, path.c_str(), {}, record,
+                                                      RecordCableConnections(record)),
+                              0);
+                }
+    }
+
+    Vst2HostCallback host;
 };
 
 }  // namespace ostinar::test

@@ -14,107 +14,107 @@ namespace ostinar {
 namespace {
 
 class PresetSaveLoad : public test::FixturePresets {
- protected:
-  void SetUp() override {
-    FixturePresets::SetUp();
-    writeFixtureLibrary({{2}, {1}});
-    plugin = create();
-    ASSERT_TRUE(plugin);
-  }
-  void TearDown() override {
-    plugin.reset();
-    FixturePresets::TearDown();
-  }
-  std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  Instance plugin;
+protected:
+    void SetUp() override {
+        FixturePresets::SetUp();
+        writeFixtureLibrary({{2}, {1}});
+        plugin = create();
+        ASSERT_TRUE(plugin);
+    }
+    void TearDown() override {
+        plugin.reset();
+        FixturePresets::TearDown();
+    }
+    std::string readText(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Instance plugin;
 };
 
 TEST_F(PresetSaveLoad, SavedSoundComesBackAfterAnotherPresetWasLoaded) {
-  // A scrambled id, plain values, a cable and a choice.
-  struct Change {
-    ParameterId id;
-    float value;
-  };
-  const Change changes[] = {{0, 0.123456789f}, {23, 0.987654321f}, {6, 0.3333333f}, {342, 0.61f},
-                            {573, 5.0f},       {574, 17.0f},       {412, 2.0f}};
-  for (const Change& c : changes) plugin->setParameter(c.id, c.value);
-  ProgramRecord saved = plugin->programRecord();
-  ASSERT_EQ(plugin->saveCurrentPreset(), 0);
+    // A scrambled id, plain values, a cable and a choice.
+    struct Change {
+        ParameterId id;
+        float value;
+    };
+    const Change changes[] = {{0, 0.123456789f}, {23, 0.987654321f}, {6, 0.3333333f}, {342, 0.61f},
+                              {573, 5.0f},       {574, 17.0f},       {412, 2.0f}};
+    for (const Change& c : changes) plugin->setParameter(c.id, c.value);
+    ProgramRecord saved = plugin->programRecord();
+    ASSERT_EQ(plugin->saveCurrentPreset(), 0);
 
-  ASSERT_EQ(plugin->selectPresetIndex(1), 0);
-  EXPECT_EQ(plugin->getParameter(0), plugin->programRecord().value(0));
-  EXPECT_NE(plugin->getParameter(573), 5.0f);
-  ASSERT_EQ(plugin->selectPresetIndex(0), 0);
+    ASSERT_EQ(plugin->selectPresetIndex(1), 0);
+    EXPECT_EQ(plugin->getParameter(0), plugin->programRecord().value(0));
+    EXPECT_NE(plugin->getParameter(573), 5.0f);
+    ASSERT_EQ(plugin->selectPresetIndex(0), 0);
 
-  for (ParameterId id = 0; id < kStoredParameterCount; ++id) {
-    if (id >= kBankSelector && id <= kPresetSelector) continue;
-    const float want = saved.value(id);
-    const float got = plugin->getParameter(id);
-    if (isScrambledParameter(id) || parameterGroup(id).group == ParameterGroup::Cable) {
-      EXPECT_EQ(got, want) << id;
-    } else {
-      EXPECT_NEAR(got, want, std::fabs(want) * 1e-6f + 1e-30f) << id;
+    for (ParameterId id = 0; id < kStoredParameterCount; ++id) {
+        if (id >= kBankSelector && id <= kPresetSelector) continue;
+        const float want = saved.value(id);
+        const float got = plugin->getParameter(id);
+        if (isScrambledParameter(id) || parameterGroup(id).group == ParameterGroup::Cable) {
+            EXPECT_EQ(got, want) << id;
+        } else {
+            EXPECT_NEAR(got, want, std::fabs(want) * 1e-6f + 1e-30f) << id;
+        }
     }
-  }
-  EXPECT_EQ(plugin->getInputConnection(ParameterApplier::cableParameterToInputJack(573)), 5);
+    EXPECT_EQ(plugin->getInputConnection(ParameterApplier::cableParameterToInputJack(573)), 5);
 }
 
 TEST_F(PresetSaveLoad, NewPresetAndNewBankAreCreatedOnDiskWithTheCurrentSound) {
-  plugin->setParameter(test::kMarkerId, 0.77f);
-  plugin->newPreset();
-  EXPECT_EQ(plugin->presetCountOf(0, 0), 3);
-  EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
-  EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
-  EXPECT_EQ(plugin->getParameter(kPresetSelector), 2.0f / 3.0f);
-  EXPECT_TRUE(std::filesystem::exists(dataFolder() / "save" / "P0" / "B0" / "I2" / "NomInstrument"));
+    plugin->setParameter(test::kMarkerId, 0.77f);
+    plugin->newPreset();
+    EXPECT_EQ(plugin->presetCountOf(0, 0), 3);
+    EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
+    EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
+    EXPECT_EQ(plugin->getParameter(kPresetSelector), 2.0f / 3.0f);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() / "save" / "P0" / "B0" / "I2" / "NomInstrument"));
 
-  plugin->newBank();
-  EXPECT_EQ(plugin->bankCountWithAll(), 4);
-  EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
-  EXPECT_EQ(plugin->presetNameOf(2, 0, 0), "Default0");
-  EXPECT_EQ(plugin->presetSelection().bankIndex, 2);
+    plugin->newBank();
+    EXPECT_EQ(plugin->bankCountWithAll(), 4);
+    EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
+    EXPECT_EQ(plugin->presetNameOf(2, 0, 0), "Default0");
+    EXPECT_EQ(plugin->presetSelection().bankIndex, 2);
 
-  // Both new presets hold the sound they were made from.
-  plugin->setParameter(test::kMarkerId, 0.1f);
-  ASSERT_EQ(plugin->selectPreset(0, 0, 2), 0);
-  EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
-  plugin->setParameter(test::kMarkerId, 0.1f);
-  ASSERT_EQ(plugin->selectPreset(2, 0, 0), 0);
-  EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
+    // Both new presets hold the sound they were made from.
+    plugin->setParameter(test::kMarkerId, 0.1f);
+    ASSERT_EQ(plugin->selectPreset(0, 0, 2), 0);
+    EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
+    plugin->setParameter(test::kMarkerId, 0.1f);
+    ASSERT_EQ(plugin->selectPreset(2, 0, 0), 0);
+    EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
 
-  // A fresh instance reads the new entries back from disk.
-  plugin.reset();
-  plugin = create();
-  EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
-  EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
+    // A fresh instance reads the new entries back from disk.
+    plugin.reset();
+    plugin = create();
+    EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
+    EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
 }
 
 TEST_F(PresetSaveLoad, SavingThroughTheMergedBankWritesTheOriginPresetUnderItsBankName) {
-  ASSERT_EQ(plugin->selectPreset(-1, 0, 2), 0);  // "All" / "Sub0" / third = bank 1's preset
-  EXPECT_EQ(plugin->getParameter(test::kMarkerId), marker(1, 0, 0));
-  plugin->setParameter(test::kMarkerId, 0.55f);
-  ASSERT_EQ(plugin->saveCurrentPreset(), 0);
-  const std::string text = readText(dataFolder() / "save" / "P1" / "B0" / "I0" / "Parametres");
-  EXPECT_EQ(text.rfind("Nom du fichier      : Bank1\n", 0), 0u) << text.substr(0, 80);
-  EXPECT_NE(text.find("VOLUME_VCA1 5.500000e-001\n"), std::string::npos);
-  EXPECT_EQ(plugin->presetLibrary()->bankName(1), "Bank1");
-  EXPECT_EQ(plugin->bankCountWithAll(), 3);
-  ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
-  EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.55f);
+    ASSERT_EQ(plugin->selectPreset(-1, 0, 2), 0);  // "All" / "Sub0" / third = bank 1's preset
+    EXPECT_EQ(plugin->getParameter(test::kMarkerId), marker(1, 0, 0));
+    plugin->setParameter(test::kMarkerId, 0.55f);
+    ASSERT_EQ(plugin->saveCurrentPreset(), 0);
+    const std::string text = readText(dataFolder() / "save" / "P1" / "B0" / "I0" / "Parametres");
+    EXPECT_EQ(text.rfind("Nom du fichier      : Bank1\n", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("VOLUME_VCA1 5.500000e-001\n"), std::string::npos);
+    EXPECT_EQ(plugin->presetLibrary()->bankName(1), "Bank1");
+    EXPECT_EQ(plugin->bankCountWithAll(), 3);
+    ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
+    EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.55f);
 }
 
 TEST_F(PresetSaveLoad, KeptSoundTakesTheNamesOfTheNewPositionButNotItsValues) {
-  plugin->setParameter(test::kMarkerId, 0.66f);
-  plugin->setKeepCurrentSound(1);
-  ASSERT_EQ(plugin->selectPresetIndex(1), 0);
-  plugin->setKeepCurrentSound(0);
-  EXPECT_EQ(plugin->getParameter(test::kMarkerId), 0.66f);
-  EXPECT_NE(std::string(plugin->programRecord().presetPath).find("b0s0p1"), std::string::npos);
+    plugin->setParameter(test::kMarkerId, 0.66f);
+    plugin->setKeepCurrentSound(1);
+    ASSERT_EQ(plugin->selectPresetIndex(1), 0);
+    plugin->setKeepCurrentSound(0);
+    EXPECT_EQ(plugin->getParameter(test::kMarkerId), 0.66f);
+    EXPECT_NE(std::string(plugin->programRecord().presetPath).find("b0s0p1"), std::string::npos);
 }
 
 }  // namespace

@@ -19,96 +19,101 @@ constexpr int kBlock = 256;
 constexpr VstInt32 kPitchBend = 243;
 
 class ProgramChangeOrder : public FixturePresets {
- protected:
-  void SetUp() override {
-    FixturePresets::SetUp();
-    // Presets that sound: the keyboard gate opens VCA 1 on oscillator 1's saw,
-    // at a volume of the preset's own.
-    writeFixtureLibrary({{3}}, [](ProgramRecord& record) {
-      record.setValue(kMarkerId, volume(record.value(kMarkerId)));
-      record.setValue(699, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
-      record.setValue(660, static_cast<float>(outputJack("OUT_OSC1_SAW")));
-      record.setValue(0, 0.0f);
-      record.setValue(5, 1.0f);
-    });
-  }
-
-  static float volume(float marker) { return 0.6f + 10.0f * marker; }
-
-  Instance started() {
-    Instance plugin = create();
-    host.attach(plugin->getAeffect());
-    plugin->resume();
-    return plugin;
-  }
-
-  static void block(COstinar& plugin, std::vector<float>& out) {
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    plugin.processReplacing(nullptr, outputs, kBlock);
-    out.insert(out.end(), left.begin(), left.end());
-  }
-
-  // Renders the schedule in blocks of 256 frames. With `inPlace`, a program
-  // change (always first in its block here) is made by selecting the preset
-  // directly before the block's events, as a load in place would.
-  std::vector<float> renderSchedule(const std::vector<MidiAt>& schedule, long frames, bool inPlace) {
-    Instance plugin = started();
-    std::vector<float> out;
-    for (long start = 0; start < frames; start += kBlock) {
-      std::vector<MidiAt> due;
-      for (const MidiAt& m : schedule) {
-        if (m.frame < start || m.frame >= start + kBlock) continue;
-        if (inPlace && (m.status & 0xF0) == 0xC0) {
-          plugin->selectPresetIndex(m.data1);
-        } else {
-          due.push_back(m);
-        }
-      }
-      if (!due.empty()) {
-        MidiList list(due, start);
-        plugin->processEvents(list.get());
-      }
-      block(*plugin, out);
+protected:
+    void SetUp() override {
+        FixturePresets::SetUp();
+        // Presets that sound: the keyboard gate opens VCA 1 on oscillator 1's saw,
+        // at a volume of the preset's own.
+        writeFixtureLibrary({{3}}, [](ProgramRecord& record) {
+            record.setValue(kMarkerId, volume(record.value(kMarkerId)));
+            record.setValue(699, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
+            record.setValue(660, static_cast<float>(outputJack("OUT_OSC1_SAW")));
+            record.setValue(0, 0.0f);
+            record.setValue(5, 1.0f);
+        });
     }
-    return out;
-  }
+
+    static float volume(float marker) { return 0.6f + 10.0f * marker; }
+
+    Instance started() {
+        Instance plugin = create();
+        host.attach(plugin->getAeffect());
+        plugin->resume();
+        return plugin;
+    }
+
+    static void block(COstinar& plugin, std::vector<float>& out) {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        plugin.processReplacing(nullptr, outputs, kBlock);
+        out.insert(out.end(), left.begin(), left.end());
+    }
+
+    // Renders the schedule in blocks of 256 frames. With `inPlace`, a program
+    // change (always first in its block here) is made by selecting the preset
+    // directly before the block's events, as a load in place would.
+    std::vector<float> renderSchedule(const std::vector<MidiAt>& schedule, long frames, bool inPlace) {
+        Instance plugin = started();
+        std::vector<float> out;
+        for (long start = 0; start < frames; start += kBlock) {
+            std::vector<MidiAt> due;
+            for (const MidiAt& m : schedule) {
+                if (m.frame < start || m.frame >= start + kBlock) continue;
+                if (inPlace && (m.status & 0xF0) == 0xC0) {
+                    plugin->selectPresetIndex(m.data1);
+                } else {
+                    due.push_back(m);
+                }
+            }
+            if (!due.empty()) {
+                MidiList list(due, start);
+                plugin->processEvents(list.get());
+            }
+            block(*plugin, out);
+        }
+        return out;
+    }
 };
 
 TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndEqualsLoadingInPlace) {
-  host.setProcessLevel(kVstProcessLevelOffline);
-  const std::vector<MidiAt> schedule = {
-      {0, 0x90, 60, 100},
-      {40 * kBlock, 0xC0, 1, 0},        {40 * kBlock + 10, 0xE0, 0x7F, 0x7F}, {40 * kBlock + 10, 0x90, 64, 100},
-      {80 * kBlock, 0xC0, 2, 0},        {80 * kBlock + 3, 0x90, 67, 100},     {80 * kBlock + 3, 0xE0, 0, 0x40},
-      {120 * kBlock, 0xC0, 0, 0},       {120 * kBlock, 0x90, 72, 90},
-  };
-  const long frames = 160 * kBlock;
-  const std::vector<float> inPlace = renderSchedule(schedule, frames, true);
-  ASSERT_GT(rms(inPlace, 150 * kBlock), 1e-3) << "the last preset sounds";
-  for (int run = 0; run < 10; ++run) {
-    SCOPED_TRACE(run);
-    const std::vector<float> out = renderSchedule(schedule, frames, false);
-    ASSERT_EQ(out.size(), inPlace.size());
-    EXPECT_TRUE(out == inPlace);
-  }
+    host.setProcessLevel(kVstProcessLevelOffline);
+    const std::vector<MidiAt> schedule = {
+        {0, 0x90, 60, 100},
+        {40 * kBlock, 0xC0, 1, 0},
+        {40 * kBlock + 10, 0xE0, 0x7F, 0x7F},
+        {40 * kBlock + 10, 0x90, 64, 100},
+        {80 * kBlock, 0xC0, 2, 0},
+        {80 * kBlock + 3, 0x90, 67, 100},
+        {80 * kBlock + 3, 0xE0, 0, 0x40},
+        {120 * kBlock, 0xC0, 0, 0},
+        {120 * kBlock, 0x90, 72, 90},
+    };
+    const long frames = 160 * kBlock;
+    const std::vector<float> inPlace = renderSchedule(schedule, frames, true);
+    ASSERT_GT(rms(inPlace, 150 * kBlock), 1e-3) << "the last preset sounds";
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        const std::vector<float> out = renderSchedule(schedule, frames, false);
+        ASSERT_EQ(out.size(), inPlace.size());
+        EXPECT_TRUE(out == inPlace);
+    }
 }
 
 TEST_F(ProgramChangeOrder, LiveEventsAfterAProgramChangeWaitForTheLoadAndThenTakeEffect) {
-  Instance plugin = started();
-  std::vector<float> out;
-  MidiList list({{0, 0xC0, 1, 0}, {0, 0xE0, 0x7F, 0x7F}, {5, 0x90, 64, 100}});
-  plugin->processEvents(list.get());
-  for (int i = 0; i < 4000 && plugin->isProgramChangeLoading(); ++i) {
-    block(*plugin, out);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_FALSE(plugin->isProgramChangeLoading());
-  EXPECT_EQ(plugin->getParameter(kMarkerId), volume(marker(0, 0, 1))) << "the preset asked for is loaded";
-  out.clear();
-  for (int i = 0; i < 40; ++i) block(*plugin, out);
-  EXPECT_EQ(plugin->getParameter(kPitchBend), 16383.0f / 16384.0f) << "the bend after the change is kept";
-  EXPECT_GT(rms(out, 20 * kBlock), 1e-3) << "the note after the change sounds on the new preset";
+    Instance plugin = started();
+    std::vector<float> out;
+    MidiList list({{0, 0xC0, 1, 0}, {0, 0xE0, 0x7F, 0x7F}, {5, 0x90, 64, 100}});
+    plugin->processEvents(list.get());
+    for (int i = 0; i < 4000 && plugin->isProgramChangeLoading(); ++i) {
+        block(*plugin, out);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_FALSE(plugin->isProgramChangeLoading());
+    EXPECT_EQ(plugin->getParameter(kMarkerId), volume(marker(0, 0, 1))) << "the preset asked for is loaded";
+    out.clear();
+    for (int i = 0; i < 40; ++i) block(*plugin, out);
+    EXPECT_EQ(plugin->getParameter(kPitchBend), 16383.0f / 16384.0f) << "the bend after the change is kept";
+    EXPECT_GT(rms(out, 20 * kBlock), 1e-3) << "the note after the change sounds on the new preset";
 }
 
 }  // namespace

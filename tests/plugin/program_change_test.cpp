@@ -11,44 +11,44 @@ namespace ostinar {
 namespace {
 
 class ProgramChange : public test::FixturePresets {
- protected:
-  void SetUp() override {
-    FixturePresets::SetUp();
-    writeFixtureLibrary({{3, 2}, {1}});
-    plugin = create();
-    ASSERT_TRUE(plugin);
-  }
-  void TearDown() override {
-    plugin.reset();
-    FixturePresets::TearDown();
-  }
-  float loaded() const { return plugin->getParameter(test::kMarkerId); }
+protected:
+    void SetUp() override {
+        FixturePresets::SetUp();
+        writeFixtureLibrary({{3, 2}, {1}});
+        plugin = create();
+        ASSERT_TRUE(plugin);
+    }
+    void TearDown() override {
+        plugin.reset();
+        FixturePresets::TearDown();
+    }
+    float loaded() const { return plugin->getParameter(test::kMarkerId); }
 
-  Instance plugin;
+    Instance plugin;
 };
 
 TEST_F(ProgramChange, MidiProgramChangeLoadsThePresetOfTheCurrentSubBank) {
-  plugin->resume();
-  const auto send = [&](int program) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(0xC0);
-    event.midiData[1] = static_cast<char>(program);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&event);
-    plugin->processEvents(&events);
-    for (int i = 0; i < 2000 && plugin->isProgramChangeLoading(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  send(1);
-  EXPECT_EQ(loaded(), marker(0, 0, 1));
-  send(5);  // past the end of three presets: the last
-  EXPECT_EQ(loaded(), marker(0, 0, 2));
-  EXPECT_EQ(plugin->getParameter(kPresetSelector), 2.0f / 3.0f);
-  send(0);
-  EXPECT_EQ(loaded(), marker(0, 0, 0));
+    plugin->resume();
+    const auto send = [&](int program) {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof event;
+        event.midiData[0] = static_cast<char>(0xC0);
+        event.midiData[1] = static_cast<char>(program);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&event);
+        plugin->processEvents(&events);
+        for (int i = 0; i < 2000 && plugin->isProgramChangeLoading(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    send(1);
+    EXPECT_EQ(loaded(), marker(0, 0, 1));
+    send(5);  // past the end of three presets: the last
+    EXPECT_EQ(loaded(), marker(0, 0, 2));
+    EXPECT_EQ(plugin->getParameter(kPresetSelector), 2.0f / 3.0f);
+    send(0);
+    EXPECT_EQ(loaded(), marker(0, 0, 0));
 }
 
 }  // namespace

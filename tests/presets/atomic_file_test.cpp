@@ -9,23 +9,20 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public test::TempFolderTest {
 protected:
-    std::size_t entryCount() const
-    {
+    std::size_t entryCount() const {
         return std::size_t(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
     }
     const fs::path& folder_ = temp_;
 };
 
-TEST_F(AtomicFileTest, SaveReplacesTheWholeFile)
-{
+TEST_F(AtomicFileTest, SaveReplacesTheWholeFile) {
     test::writeBytes(folder_ / "Parametres", std::string(1000, 'o'));
     EXPECT_EQ(writeFileAtomically(folder_ / "Parametres", "new"), kFileOk);
     EXPECT_EQ(test::readBytes(folder_ / "Parametres"), "new");
     EXPECT_EQ(entryCount(), 1u);
 }
 
-TEST_F(AtomicFileTest, UncommittedOrFailedSavesLeaveTheOldFile)
-{
+TEST_F(AtomicFileTest, UncommittedOrFailedSavesLeaveTheOldFile) {
     test::writeBytes(folder_ / "Parametres", "old");
     {
         AtomicOutputFile file;
@@ -42,5 +39,5 @@ TEST_F(AtomicFileTest, UncommittedOrFailedSavesLeaveTheOldFile)
     EXPECT_EQ(file.commit(), kOutputFailed) << "nothing opened, nothing saved";
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -14,8 +14,7 @@ using test::ScopedEnv;
 
 using DataFolderRuleTest = test::TempFolderTest;
 
-TEST_F(DataFolderRuleTest, XdgDataHomeHoldsTheMakerAndProductFolders)
-{
+TEST_F(DataFolderRuleTest, XdgDataHomeHoldsTheMakerAndProductFolders) {
     ScopedEnv xdg("XDG_DATA_HOME", (temp_ / "xdg").c_str());
     ScopedEnv home("HOME", (temp_ / "home").c_str());
     EXPECT_EQ(commonAppDataFolder(), temp_ / "xdg");
@@ -28,8 +27,7 @@ TEST_F(DataFolderRuleTest, XdgDataHomeHoldsTheMakerAndProductFolders)
     EXPECT_EQ(fs::path(path), temp_ / "xdg" / "Corvane" / "Ostinar");
 }
 
-TEST_F(DataFolderRuleTest, WithoutXdgDataHomeTheHomeFolderDecides)
-{
+TEST_F(DataFolderRuleTest, WithoutXdgDataHomeTheHomeFolderDecides) {
     for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "relative/share"}) {
         ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
         ScopedEnv home("HOME", (temp_ / "home").c_str());
@@ -38,8 +36,7 @@ TEST_F(DataFolderRuleTest, WithoutXdgDataHomeTheHomeFolderDecides)
     }
 }
 
-TEST_F(DataFolderRuleTest, WithoutAnyEnvironmentTheAccountsHomeFolderIsUsed)
-{
+TEST_F(DataFolderRuleTest, WithoutAnyEnvironmentTheAccountsHomeFolderIsUsed) {
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     ScopedEnv home("HOME", nullptr);
     fs::path folder = dataFolder();
@@ -48,8 +45,7 @@ TEST_F(DataFolderRuleTest, WithoutAnyEnvironmentTheAccountsHomeFolderIsUsed)
     EXPECT_EQ(folder.parent_path().filename(), "Corvane");
 }
 
-TEST_F(DataFolderRuleTest, FindDataFolderCreatesTheMissingFolders)
-{
+TEST_F(DataFolderRuleTest, FindDataFolderCreatesTheMissingFolders) {
     ScopedEnv xdg("XDG_DATA_HOME", (temp_ / "fresh" / "share").c_str());
     fs::path folder = findDataFolder("Ostinar", kPluginRegistryKey);
     EXPECT_EQ(folder, temp_ / "fresh" / "share" / "Corvane" / "Ostinar");
@@ -57,5 +53,5 @@ TEST_F(DataFolderRuleTest, FindDataFolderCreatesTheMissingFolders)
     EXPECT_EQ(findDataFolder("Ostinar", kPluginRegistryKey), folder) << "a second look finds the same folder";
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

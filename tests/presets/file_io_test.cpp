@@ -24,8 +24,7 @@ protected:
 
     std::unique_ptr<CCPFileIO> make() { return createFileIO(&settings_); }
 
-    std::set<std::string> namesIn(const fs::path& folder)
-    {
+    std::set<std::string> namesIn(const fs::path& folder) {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
             names.insert(entry.path().filename().string());
@@ -35,8 +34,7 @@ protected:
     PresetStoreSettings settings_{"Ostinar", "ZORM"};
 };
 
-TEST_F(FileIoTest, ObjectIsClosedUntilOpenedAndClosingTwiceReportsNoStream)
-{
+TEST_F(FileIoTest, ObjectIsClosedUntilOpenedAndClosingTwiceReportsNoStream) {
     putFile("save/NomPreset", "Pads");
     auto file = make();
     EXPECT_EQ(file->state(), kFileStateClosed);
@@ -48,8 +46,7 @@ TEST_F(FileIoTest, ObjectIsClosedUntilOpenedAndClosingTwiceReportsNoStream)
     EXPECT_EQ(file->close(), kCloseWithoutStream);
 }
 
-TEST_F(FileIoTest, OpeningWhatIsNoReadableFileFails)
-{
+TEST_F(FileIoTest, OpeningWhatIsNoReadableFileFails) {
     fs::create_directories(dataPath() / "save" / "P0");
     auto file = make();
     EXPECT_EQ(file->open("save\\missing", "r"), kFileCannotOpen);
@@ -62,8 +59,7 @@ TEST_F(FileIoTest, OpeningWhatIsNoReadableFileFails)
     EXPECT_EQ(file->state(), kFileStateClosed);
 }
 
-TEST_F(FileIoTest, ReadGivesTheCountUntilTooFewBytesRemain)
-{
+TEST_F(FileIoTest, ReadGivesTheCountUntilTooFewBytesRemain) {
     putFile("data.bin", "ABCDEFG");
     auto file = make();
     ASSERT_EQ(file->open("data.bin", "rb"), kFileOk);
@@ -88,8 +84,7 @@ TEST_F(FileIoTest, ReadGivesTheCountUntilTooFewBytesRemain)
     EXPECT_EQ(file->seek(0), kFileOpFailed);
 }
 
-TEST_F(FileIoTest, WritingReplacesTheOldFileOnlyWhenClosedComplete)
-{
+TEST_F(FileIoTest, WritingReplacesTheOldFileOnlyWhenClosedComplete) {
     putFile("save/P0/NomPreset", "OldName and more bytes than the new content");
     auto file = make();
     ASSERT_EQ(file->open("save\\P0\\NomPreset", "w"), kFileOk);
@@ -100,11 +95,11 @@ TEST_F(FileIoTest, WritingReplacesTheOldFileOnlyWhenClosedComplete)
         << "a reader meanwhile still finds the complete old file";
     ASSERT_EQ(file->close(), kFileOk);
     EXPECT_EQ(readBytes(dataPath() / "save/P0/NomPreset"), std::string("NewName\0", 8));
-    EXPECT_EQ(namesIn(dataPath() / "save/P0"), std::set<std::string>{"NomPreset"}) << "no temporary file is left";
+    EXPECT_EQ(namesIn(dataPath() / "save/P0"), std::set<std::string>{"NomPreset"})
+        << "no temporary file is left";
 }
 
-TEST_F(FileIoTest, FailedSaveIsReportedAndLeavesWhatWasThere)
-{
+TEST_F(FileIoTest, FailedSaveIsReportedAndLeavesWhatWasThere) {
     auto file = make();
     ASSERT_EQ(file->open("save\\Parametres", "wb"), kFileCannotOpen) << "the folder does not exist yet";
     fs::create_directories(dataPath() / "save");
@@ -118,8 +113,7 @@ TEST_F(FileIoTest, FailedSaveIsReportedAndLeavesWhatWasThere)
     EXPECT_EQ(namesIn(dataPath() / "save"), std::set<std::string>{"Parametres"});
 }
 
-TEST_F(FileIoTest, WriteRefusesWithoutStreamOrData)
-{
+TEST_F(FileIoTest, WriteRefusesWithoutStreamOrData) {
     fs::create_directories(dataPath());
     auto file = make();
     EXPECT_EQ(file->write("x", 1, 1), kFileOpFailed);
@@ -131,8 +125,7 @@ TEST_F(FileIoTest, WriteRefusesWithoutStreamOrData)
     EXPECT_EQ(readBytes(dataPath() / "out.bin"), "");
 }
 
-TEST_F(FileIoTest, DestroyingAnOpenWriterStillSavesItsFile)
-{
+TEST_F(FileIoTest, DestroyingAnOpenWriterStillSavesItsFile) {
     fs::create_directories(dataPath());
     {
         auto file = make();
@@ -142,8 +135,7 @@ TEST_F(FileIoTest, DestroyingAnOpenWriterStillSavesItsFile)
     EXPECT_EQ(readBytes(dataPath() / "kvbt.dat"), "ZORM");
 }
 
-TEST_F(FileIoTest, AbsolutePathsAcceptBackslashes)
-{
+TEST_F(FileIoTest, AbsolutePathsAcceptBackslashes) {
     putFile("autoload/Pads.kvb", "BANK");
     std::string folder;
     auto file = make();
@@ -155,13 +147,14 @@ TEST_F(FileIoTest, AbsolutePathsAcceptBackslashes)
     EXPECT_STREQ(word, "BANK");
 }
 
-TEST_F(FileIoTest, RelativePathsAndNamesCannotLeaveTheDataFolder)
-{
+TEST_F(FileIoTest, RelativePathsAndNamesCannotLeaveTheDataFolder) {
     putFile("save/P0/NomPreset", "Pads");
     writeOutside("secret", "outside");
     auto file = make();
-    for (const char* path : {"..\\secret", "save\\..\\..\\secret", "/etc/passwd", "save/../../secret",
-                             "save\\P0\\.\\NomPreset", "save\\P\x01" "0"}) {
+    for (const char* path :
+         {"..\\secret", "save\\..\\..\\secret", "/etc/passwd", "save/../../secret", "save\\P0\\.\\NomPreset",
+          "save\\P\x01"
+          "0"}) {
         EXPECT_EQ(file->open(path, "r"), kFileCannotOpen) << path;
         EXPECT_EQ(file->open(path, "w"), kFileCannotOpen) << path;
         EXPECT_EQ(file->deleteFile(path), kFileOpFailed) << path;
@@ -180,8 +173,7 @@ TEST_F(FileIoTest, RelativePathsAndNamesCannotLeaveTheDataFolder)
     EXPECT_EQ(namesIn(root_), (std::set<std::string>{"Corvane", "secret"}));
 }
 
-TEST_F(FileIoTest, FoldersAreCreatedRenamedAndDeleted)
-{
+TEST_F(FileIoTest, FoldersAreCreatedRenamedAndDeleted) {
     auto file = make();
     ASSERT_EQ(file->createFolder("save\\P0\\B0", "I0"), kFileOk) << "missing parents are created";
     EXPECT_TRUE(fs::is_directory(dataPath() / "save/P0/B0/I0"));
@@ -208,10 +200,8 @@ TEST_F(FileIoTest, FoldersAreCreatedRenamedAndDeleted)
     EXPECT_TRUE(fs::exists(dataPath() / "save/P2")) << "moves leave entries where they are";
 }
 
-TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything)
-{
-    for (const char* name : {"a", "b", "c", "d", ".hidden"})
-        putFile(std::string("save/") + name, "x");
+TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything) {
+    for (const char* name : {"a", "b", "c", "d", ".hidden"}) putFile(std::string("save/") + name, "x");
     fs::create_directories(dataPath() / "save/P0");
     fs::create_directories(dataPath() / "save/P1");
     auto file = make();
@@ -229,12 +219,10 @@ TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything)
 
     std::vector<std::array<char, kListNameSize>> all(10);
     std::vector<char*> allNames;
-    for (auto& buffer : all)
-        allNames.push_back(buffer.data());
+    for (auto& buffer : all) allNames.push_back(buffer.data());
     ASSERT_EQ(file->listAll("save", 10, allNames.data()), 7);
     std::set<std::string> listed;
-    for (int i = 0; i < 7; ++i)
-        listed.insert(allNames[i]);
+    for (int i = 0; i < 7; ++i) listed.insert(allNames[i]);
     expected.insert({"P0", "P1"});
     EXPECT_EQ(listed, expected);
     ASSERT_EQ(file->listFolders("save", 10, allNames.data()), 2);
@@ -250,22 +238,19 @@ TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything)
 class ScriptedDialogs : public FileDialogHost {
 public:
     std::optional<std::string> chooseFileToOpen(const std::string& title, const std::string&,
-                                                const std::string& patterns) override
-    {
+                                                const std::string& patterns) override {
         lastTitle = title;
         lastPatterns = patterns;
         return choice;
     }
     std::optional<std::string> chooseFileToSave(const std::string& title, const std::string&,
-                                                const std::string& patterns) override
-    {
+                                                const std::string& patterns) override {
         lastTitle = title;
         lastPatterns = patterns;
         return choice;
     }
     bool askQuestion(const std::string& title, const std::string& message, const std::string& first,
-                     const std::string& second) override
-    {
+                     const std::string& second) override {
         questions.push_back(title + "|" + message + "|" + first + "|" + second);
         return replace;
     }
@@ -283,8 +268,7 @@ protected:
     ScriptedDialogs dialogs_;
 };
 
-TEST_F(FileIoTest, WithoutAWindowSystemEveryDialogIsCancelled)
-{
+TEST_F(FileIoTest, WithoutAWindowSystemEveryDialogIsCancelled) {
     ASSERT_EQ(fileDialogHost(), nullptr);
     auto file = make();
     EXPECT_EQ(file->exportChooser("Pads", nullptr), kFileOpFailed);
@@ -292,8 +276,7 @@ TEST_F(FileIoTest, WithoutAWindowSystemEveryDialogIsCancelled)
     EXPECT_EQ(file->state(), kFileStateClosed);
 }
 
-TEST_F(FileDialogTest, ExportForcesTheExtensionAndAsksBeforeReplacing)
-{
+TEST_F(FileDialogTest, ExportForcesTheExtensionAndAsksBeforeReplacing) {
     dialogs_.choice = (root_ / "MyBank.txt").string();
     auto file = make();
     ASSERT_EQ(file->exportChooser("Pads", nullptr), kFileOk);
@@ -308,9 +291,10 @@ TEST_F(FileDialogTest, ExportForcesTheExtensionAndAsksBeforeReplacing)
     dialogs_.replace = false;
     EXPECT_EQ(file->exportChooser("Pads", nullptr), kFileOpFailed);
     ASSERT_EQ(dialogs_.questions.size(), 1u);
-    EXPECT_EQ(dialogs_.questions[0],
-              "MyBank.kvb already exists. Do you want to replace it ?|A file or folder with the same name already "
-              "exists. Replacing it will overwrite its contents.|Replace|Cancel");
+    EXPECT_EQ(
+        dialogs_.questions[0],
+        "MyBank.kvb already exists. Do you want to replace it ?|A file or folder with the same name already "
+        "exists. Replacing it will overwrite its contents.|Replace|Cancel");
     EXPECT_EQ(readBytes(root_ / "MyBank.kvb"), "BANK");
 
     dialogs_.replace = true;
@@ -322,8 +306,7 @@ TEST_F(FileDialogTest, ExportForcesTheExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(file->exportChooser("Pads", nullptr), kFileOpFailed);
 }
 
-TEST_F(FileDialogTest, ImportOffersBothGenerationsOfTheExtension)
-{
+TEST_F(FileDialogTest, ImportOffersBothGenerationsOfTheExtension) {
     test::writeBytes(root_ / "Pads.kvb", "BANK");
     dialogs_.choice = (root_ / "Pads.kvb").string();
     auto file = make();
@@ -342,5 +325,5 @@ TEST_F(FileDialogTest, ImportOffersBothGenerationsOfTheExtension)
     EXPECT_EQ(file->importChooser(nullptr, nullptr, nullptr), kFileOpFailed);
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -19,16 +19,14 @@ using test::DataFolderTest;
 
 class FileReaderTest : public DataFolderTest {
 protected:
-    std::unique_ptr<CCPFileIO> openFixture(std::string_view bytes)
-    {
+    std::unique_ptr<CCPFileIO> openFixture(std::string_view bytes) {
         putFile("save/fixture", bytes);
         auto file = createFileIO(&settings_);
         EXPECT_EQ(file->open("save\\fixture", "rt"), kFileOk);
         return file;
     }
 
-    std::vector<std::string> allWords(std::string_view bytes)
-    {
+    std::vector<std::string> allWords(std::string_view bytes) {
         auto file = openFixture(bytes);
         std::vector<std::string> words;
         char word[kWordBufferSize];
@@ -53,8 +51,7 @@ struct WordCase {
     std::vector<std::string> words;
 };
 
-TEST_F(FileReaderTest, WordsAreRunsOfPrintableAsciiUpToLowercaseZ)
-{
+TEST_F(FileReaderTest, WordsAreRunsOfPrintableAsciiUpToLowercaseZ) {
     const std::vector<WordCase> cases = {
         {"two words", "My Bank", {"My", "Bank"}},
         {"utf-8 letters separate", "\xC3\x89t\xC3\xA9", {"t"}},
@@ -66,14 +63,16 @@ TEST_F(FileReaderTest, WordsAreRunsOfPrintableAsciiUpToLowercaseZ)
         {"crlf lines", "KEY 1.5\r\nNEXT 2\r\n", {"KEY", "1.5", "NEXT", "2"}},
         {"no final line end", "KEY 1.5\nLAST 0.25", {"KEY", "1.5", "LAST", "0.25"}},
         {"punctuation is part of a word", "@ATTR color=red!", {"@ATTR", "color=red!"}},
-        {"control bytes separate", "a\x01\x7f" "b\x1b" "c", {"a", "b", "c"}},
+        {"control bytes separate",
+         "a\x01\x7f"
+         "b\x1b"
+         "c",
+         {"a", "b", "c"}},
     };
-    for (const WordCase& c : cases)
-        EXPECT_EQ(allWords(c.bytes), c.words) << c.label;
+    for (const WordCase& c : cases) EXPECT_EQ(allWords(c.bytes), c.words) << c.label;
 }
 
-TEST_F(FileReaderTest, OverlongWordIsCutToTheBufferAndStillCountsAsOneWord)
-{
+TEST_F(FileReaderTest, OverlongWordIsCutToTheBufferAndStillCountsAsOneWord) {
     std::string longWord(5000, 'x');
     auto file = openFixture(longWord + " VALUE");
     char small[8];
@@ -85,8 +84,7 @@ TEST_F(FileReaderTest, OverlongWordIsCutToTheBufferAndStillCountsAsOneWord)
     EXPECT_EQ(file->readWord(small, sizeof small), kEndOfInput);
 }
 
-TEST_F(FileReaderTest, WordReaderRefusesMissingBufferAndClosedObject)
-{
+TEST_F(FileReaderTest, WordReaderRefusesMissingBufferAndClosedObject) {
     auto closed = createFileIO(&settings_);
     char word[kWordBufferSize];
     EXPECT_EQ(closed->readWord(word, sizeof word), kFileOpFailed);
@@ -106,23 +104,35 @@ struct FloatCase {
     float expected;
 };
 
-TEST_F(FileReaderTest, NumbersReadAsDecimalsWhateverTheirForm)
-{
+TEST_F(FileReaderTest, NumbersReadAsDecimalsWhateverTheirForm) {
     const std::vector<FloatCase> cases = {
-        {"5.000000e-001", 0.5f},    {"5.000000e-01", 0.5f},     {"1.5e-05", 1.5e-5f},
-        {"1.5e-005", 1.5e-5f},      {"-2.5E+002", -250.0f},     {"+3", 3.0f},
-        {"0.25", 0.25f},            {".75", 0.75f},             {"12.", 12.0f},
-        {"7e", 7.0f},               {"7e+", 7.0f},              {"1.5abc", 1.5f},
-        {"3.25,5", 3.25f},          {"abc", 0.0f},              {"-", 0.0f},
-        {"nan", 0.0f},              {"NaN", 0.0f},              {"inf", 0.0f},
-        {"-infinity", 0.0f},        {"0x10", 0.0f},             {"1e-60", 0.0f},
+        {"5.000000e-001", 0.5f},
+        {"5.000000e-01", 0.5f},
+        {"1.5e-05", 1.5e-5f},
+        {"1.5e-005", 1.5e-5f},
+        {"-2.5E+002", -250.0f},
+        {"+3", 3.0f},
+        {"0.25", 0.25f},
+        {".75", 0.75f},
+        {"12.", 12.0f},
+        {"7e", 7.0f},
+        {"7e+", 7.0f},
+        {"1.5abc", 1.5f},
+        {"3.25,5", 3.25f},
+        {"abc", 0.0f},
+        {"-", 0.0f},
+        {"nan", 0.0f},
+        {"NaN", 0.0f},
+        {"inf", 0.0f},
+        {"-infinity", 0.0f},
+        {"0x10", 0.0f},
+        {"1e-60", 0.0f},
         {"0e999999999999", 0.0f},
         {"1e60", std::numeric_limits<float>::max()},
         {"-1e99999", -std::numeric_limits<float>::max()},
     };
     std::string bytes;
-    for (const FloatCase& c : cases)
-        bytes += std::string(c.word) + "\n";
+    for (const FloatCase& c : cases) bytes += std::string(c.word) + "\n";
     auto file = openFixture(bytes);
     for (const FloatCase& c : cases) {
         float value = 99.0f;
@@ -135,8 +145,7 @@ TEST_F(FileReaderTest, NumbersReadAsDecimalsWhateverTheirForm)
     EXPECT_EQ(untouched, 42.0f);
 }
 
-TEST_F(FileReaderTest, LastNumberBeforeTheEndOfTheFileIsNotLost)
-{
+TEST_F(FileReaderTest, LastNumberBeforeTheEndOfTheFileIsNotLost) {
     for (const std::string& ending : std::vector<std::string>{"", "\n", "\r\n", std::string("\0", 1)}) {
         auto file = openFixture("KEY 0.125" + ending);
         char key[kWordBufferSize];
@@ -148,8 +157,7 @@ TEST_F(FileReaderTest, LastNumberBeforeTheEndOfTheFileIsNotLost)
     }
 }
 
-TEST_F(FileReaderTest, OverlongNumberWordKeepsItsExponent)
-{
+TEST_F(FileReaderTest, OverlongNumberWordKeepsItsExponent) {
     // A long mantissa must not push the exponent out of what is converted.
     std::string word = "1." + std::string(1000, '0') + "e-005";
     auto file = openFixture(word + " 2");
@@ -162,11 +170,10 @@ TEST_F(FileReaderTest, OverlongNumberWordKeepsItsExponent)
 
 struct LineIntCase {
     std::string bytes;
-    std::vector<int> results; // values read in turn; kEndOfInput where the read must fail
+    std::vector<int> results;  // values read in turn; kEndOfInput where the read must fail
 };
 
-TEST_F(FileReaderTest, LinesReadAsIntegers)
-{
+TEST_F(FileReaderTest, LinesReadAsIntegers) {
     const int end = kEndOfInput;
     const std::vector<LineIntCase> cases = {
         {"12\n-7\n+3\n", {12, -7, 3, end}},
@@ -193,8 +200,7 @@ TEST_F(FileReaderTest, LinesReadAsIntegers)
     }
 }
 
-TEST_F(FileReaderTest, SkipLineConsumesTheRestOfItsLineAndKeepsTheText)
-{
+TEST_F(FileReaderTest, SkipLineConsumesTheRestOfItsLineAndKeepsTheText) {
     auto file = openFixture("Nom du fichier      : Pads\r\nKEY 1\n# comment without end");
     char word[kWordBufferSize];
     ASSERT_EQ(file->readWord(word, sizeof word), kFileOk);
@@ -214,8 +220,7 @@ TEST_F(FileReaderTest, SkipLineConsumesTheRestOfItsLineAndKeepsTheText)
     EXPECT_EQ(file->skipLine(sizeof buffer, buffer), kEndOfInput);
 }
 
-TEST_F(FileReaderTest, SkippingAfterAWordAloneOnItsLineKeepsTheNextLine)
-{
+TEST_F(FileReaderTest, SkippingAfterAWordAloneOnItsLineKeepsTheNextLine) {
     for (const char* bytes : {"#\nKEY 0.5\n", "#\r\nKEY 0.5\n", "# old comment\nKEY 0.5"}) {
         auto file = openFixture(bytes);
         char word[kWordBufferSize];
@@ -229,16 +234,13 @@ TEST_F(FileReaderTest, SkippingAfterAWordAloneOnItsLineKeepsTheNextLine)
 
 // Pairs of a key and a number, the way the preset parameter file is read,
 // from a file that went through careless hands.
-TEST_F(FileReaderTest, DamagedKeyValueFileYieldsEveryPairItStillHolds)
-{
-    std::string bytes = "Nom du fichier      : Bank\r\n"
-                        "TEMPS_ATTAQUE_VCA1 5.000000e-001\r\n"
-                        "UNKNOWN_KEY_FROM_A_NEWER_VERSION 1.0\n"
-                        + std::string(100000, 'Q') + " 3\n"
-                        + std::string("NIVEAU_SUSTAIN_VCA1 nan\n")
-                        + std::string("RATE_LFO1\0 2.5e-005\n", 20)
-                        + "RATE_LFO2 garbage\n"
-                        + "BOUCLAGE_VCA1 7.5e-01";
+TEST_F(FileReaderTest, DamagedKeyValueFileYieldsEveryPairItStillHolds) {
+    std::string bytes =
+        "Nom du fichier      : Bank\r\n"
+        "TEMPS_ATTAQUE_VCA1 5.000000e-001\r\n"
+        "UNKNOWN_KEY_FROM_A_NEWER_VERSION 1.0\n" +
+        std::string(100000, 'Q') + " 3\n" + std::string("NIVEAU_SUSTAIN_VCA1 nan\n") +
+        std::string("RATE_LFO1\0 2.5e-005\n", 20) + "RATE_LFO2 garbage\n" + "BOUCLAGE_VCA1 7.5e-01";
     auto file = openFixture(bytes);
     std::map<std::string, float> values;
     char key[kWordBufferSize];
@@ -248,8 +250,7 @@ TEST_F(FileReaderTest, DamagedKeyValueFileYieldsEveryPairItStillHolds)
     ASSERT_EQ(file->skipLine(sizeof skipBuffer, skipBuffer), kFileOk);
     while (file->readWord(key, sizeof key) == kFileOk) {
         float value = -1.0f;
-        if (file->readFloat(&value) != kFileOk)
-            break;
+        if (file->readFloat(&value) != kFileOk) break;
         values[key] = value;
     }
     EXPECT_EQ(values.size(), 7u);
@@ -262,5 +263,5 @@ TEST_F(FileReaderTest, DamagedKeyValueFileYieldsEveryPairItStillHolds)
     EXPECT_EQ(values["BOUCLAGE_VCA1"], 0.75f);
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -24,15 +24,13 @@ class CapturingLogger : public juce::Logger {
 public:
     CapturingLogger() { juce::Logger::setCurrentLogger(this); }
     ~CapturingLogger() override { juce::Logger::setCurrentLogger(nullptr); }
-    int count(const juce::String& message)
-    {
+    int count(const juce::String& message) {
         std::lock_guard<std::mutex> guard(mutex_);
         return int(std::count(lines_.begin(), lines_.end(), message));
     }
 
 protected:
-    void logMessage(const juce::String& message) override
-    {
+    void logMessage(const juce::String& message) override {
         std::lock_guard<std::mutex> guard(mutex_);
         lines_.push_back(message);
     }
@@ -49,8 +47,7 @@ protected:
     fs::path prefsPath() const { return dataPath() / "Ostinar.prefs"; }
 
     // A private store on the preferences file of the test's data folder.
-    std::unique_ptr<jucePreferencesManagerImplementation> loadedStore()
-    {
+    std::unique_ptr<jucePreferencesManagerImplementation> loadedStore() {
         auto store = std::make_unique<jucePreferencesManagerImplementation>();
         store->loadFromFile(preferencesFileInDataFolder());
         return store;
@@ -58,12 +55,10 @@ protected:
 
     // Waits until the file holds something, or gives up after a long while.
     // Returns the moment the content was first seen.
-    Clock::time_point waitForContent(const fs::path& path)
-    {
+    Clock::time_point waitForContent(const fs::path& path) {
         const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < giveUp) {
-            if (!test::readBytes(path).empty())
-                return Clock::now();
+            if (!test::readBytes(path).empty()) return Clock::now();
             std::this_thread::sleep_for(milliseconds(1));
         }
         ADD_FAILURE() << "the preferences were never saved";
@@ -71,8 +66,7 @@ protected:
     }
 };
 
-TEST_F(PreferencesTest, FileLivesInTheDataFolderAndIsCreatedEmptyWithItsFolder)
-{
+TEST_F(PreferencesTest, FileLivesInTheDataFolderAndIsCreatedEmptyWithItsFolder) {
     EXPECT_EQ(preferencesFileInDataFolder(), toJuceFile(prefsPath()));
 
     const fs::path deep = temp_ / "not" / "yet" / "Ostinar.prefs";
@@ -84,8 +78,7 @@ TEST_F(PreferencesTest, FileLivesInTheDataFolderAndIsCreatedEmptyWithItsFolder)
     EXPECT_EQ(store.getIntValue(kWindowHeightPreference, 646), 646);
 }
 
-TEST_F(PreferencesTest, ValuesAreWrittenAsKeyColonValueLinesWithCrLfAndReadBack)
-{
+TEST_F(PreferencesTest, ValuesAreWrittenAsKeyColonValueLinesWithCrLfAndReadBack) {
     {
         auto store = loadedStore();
         store->setValue(kWindowHeightPreference, 646);
@@ -99,8 +92,7 @@ TEST_F(PreferencesTest, ValuesAreWrittenAsKeyColonValueLinesWithCrLfAndReadBack)
     EXPECT_EQ(again->getAllProperties().size(), 2) << "CR LF line ends leave no stray keys";
 }
 
-TEST_F(PreferencesTest, KeysAreComparedWithoutRegardToCase)
-{
+TEST_F(PreferencesTest, KeysAreComparedWithoutRegardToCase) {
     putFile("Ostinar.prefs", "WindowHeight:700\r\n");
     auto store = loadedStore();
     EXPECT_EQ(store->getIntValue("windowheight", 0), 700);
@@ -114,16 +106,16 @@ TEST_F(PreferencesTest, KeysAreComparedWithoutRegardToCase)
     EXPECT_EQ(loadedStore()->getIntValue("windowheight", 0), 800);
 }
 
-TEST_F(PreferencesTest, LinesSplitAtTheirFirstColonAndEmptyKeysAreSkipped)
-{
-    putFile("Ostinar.prefs", "a:b:c\n"
-                             "novalue\r\n"
-                             ":orphan\n"
-                             "\n"
-                             "\r\n"
-                             "dup:first\n"
-                             "DUP:second\n"
-                             "spaced : value \n");
+TEST_F(PreferencesTest, LinesSplitAtTheirFirstColonAndEmptyKeysAreSkipped) {
+    putFile("Ostinar.prefs",
+            "a:b:c\n"
+            "novalue\r\n"
+            ":orphan\n"
+            "\n"
+            "\r\n"
+            "dup:first\n"
+            "DUP:second\n"
+            "spaced : value \n");
     auto store = loadedStore();
 
     struct Expected {
@@ -138,19 +130,19 @@ TEST_F(PreferencesTest, LinesSplitAtTheirFirstColonAndEmptyKeysAreSkipped)
     EXPECT_EQ(store->getAllProperties().size(), 4) << "no empty key from ':orphan' or the empty lines";
 }
 
-TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly)
-{
+TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly) {
     std::string damaged = "windowheight:512\n";
     damaged += std::string("junk\0junk\n", 10);
     damaged += std::string(300000, 'k') + ":long\n";
     damaged += "\xff\xfe:\xc3\n";
-    damaged += "configimported:1"; // no final line end
+    damaged += "configimported:1";  // no final line end
     putFile("Ostinar.prefs", damaged);
 
     auto store = loadedStore();
     EXPECT_EQ(store->getIntValue(kWindowHeightPreference, 0), 512);
     EXPECT_EQ(store->getValue(juce::String::repeatedString("k", 300000)), "long");
-    EXPECT_TRUE(store->getBoolValue(kConfigImportedPreference, false)) << "the last line counts without a line end";
+    EXPECT_TRUE(store->getBoolValue(kConfigImportedPreference, false))
+        << "the last line counts without a line end";
 
     store->setValue(kWindowHeightPreference, 600);
     ASSERT_TRUE(store->saveIfNeeded());
@@ -159,8 +151,7 @@ TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly)
     EXPECT_TRUE(again->getBoolValue(kConfigImportedPreference, false));
 }
 
-TEST_F(PreferencesTest, LinesThatAreNotUtf8AreSkippedAndTheLinesAroundThemRead)
-{
+TEST_F(PreferencesTest, LinesThatAreNotUtf8AreSkippedAndTheLinesAroundThemRead) {
     // Each damaged line sits between two good ones; the sanitizer build checks
     // that no byte outside the file is read.
     const std::string damagedLines[] = {
@@ -180,27 +171,26 @@ TEST_F(PreferencesTest, LinesThatAreNotUtf8AreSkippedAndTheLinesAroundThemRead)
         EXPECT_EQ(store->getAllProperties().size(), 2) << "nothing is read from the damaged line";
     }
     putFile("Ostinar.prefs", "caf\xc3\xa9:cr\xc3\xa8me\r");
-    EXPECT_EQ(loadedStore()->getValue(juce::String::fromUTF8("caf\xc3\xa9")), juce::String::fromUTF8("cr\xc3\xa8me"));
+    EXPECT_EQ(loadedStore()->getValue(juce::String::fromUTF8("caf\xc3\xa9")),
+              juce::String::fromUTF8("cr\xc3\xa8me"));
 }
 
-TEST_F(PreferencesTest, LoadingAndReadingExistingValuesScheduleNoSave)
-{
+TEST_F(PreferencesTest, LoadingAndReadingExistingValuesScheduleNoSave) {
     // LF line ends on disk would become CR LF with any save.
     const std::string original = "windowheight:700\nconfigimported:1\n";
     putFile("Ostinar.prefs", original);
     {
         auto store = loadedStore();
         EXPECT_EQ(store->getValueWithDefault(kWindowHeightPreference, "646"), "700");
-        store->setValue(kConfigImportedPreference, "1"); // the same value is no change
-        store->loadFromFile(preferencesFileInDataFolder()); // every new instance loads again
+        store->setValue(kConfigImportedPreference, "1");     // the same value is no change
+        store->loadFromFile(preferencesFileInDataFolder());  // every new instance loads again
         EXPECT_TRUE(store->saveIfNeeded());
         std::this_thread::sleep_for(milliseconds(400));
     }
     EXPECT_EQ(test::readBytes(prefsPath()), original);
 }
 
-TEST_F(PreferencesTest, MissingValueWithDefaultIsStoredAndSaved)
-{
+TEST_F(PreferencesTest, MissingValueWithDefaultIsStoredAndSaved) {
     auto store = loadedStore();
     EXPECT_EQ(store->getValueWithDefault(kWindowHeightPreference, "646"), "646");
     EXPECT_TRUE(store->containsKey(kWindowHeightPreference));
@@ -208,8 +198,7 @@ TEST_F(PreferencesTest, MissingValueWithDefaultIsStoredAndSaved)
     EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:646\r\n");
 }
 
-TEST_F(PreferencesTest, ChangeIsSavedAboutThreeHundredMillisecondsLater)
-{
+TEST_F(PreferencesTest, ChangeIsSavedAboutThreeHundredMillisecondsLater) {
     auto store = loadedStore();
     const Clock::time_point changed = Clock::now();
     store->setValue(kWindowHeightPreference, 646);
@@ -219,8 +208,7 @@ TEST_F(PreferencesTest, ChangeIsSavedAboutThreeHundredMillisecondsLater)
     EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:646\r\n");
 }
 
-TEST_F(PreferencesTest, BurstOfChangesIsSavedOnceAfterTheLastOne)
-{
+TEST_F(PreferencesTest, BurstOfChangesIsSavedOnceAfterTheLastOne) {
     auto store = loadedStore();
     store->setValue("first", 1);
     std::this_thread::sleep_for(milliseconds(40));
@@ -235,8 +223,7 @@ TEST_F(PreferencesTest, BurstOfChangesIsSavedOnceAfterTheLastOne)
     EXPECT_EQ(test::readBytes(prefsPath()), "first:1\r\nsecond:2\r\nthird:3\r\n");
 }
 
-TEST_F(PreferencesTest, PendingChangeIsSavedWhenTheStoreIsDestroyed)
-{
+TEST_F(PreferencesTest, PendingChangeIsSavedWhenTheStoreIsDestroyed) {
     auto* shared = getPreferences();
     ASSERT_NE(shared, nullptr);
     shared->loadFromFile(preferencesFileInDataFolder());
@@ -250,8 +237,7 @@ TEST_F(PreferencesTest, PendingChangeIsSavedWhenTheStoreIsDestroyed)
     EXPECT_TRUE(fresh->getBoolValue(kConfigImportedPreference, false));
 }
 
-TEST_F(PreferencesTest, FailedSaveIsReportedAndRetried)
-{
+TEST_F(PreferencesTest, FailedSaveIsReportedAndRetried) {
     // A file where the maker's folder should be: nothing below it can be
     // created, whatever the user's rights.
     writeOutside("Corvane", "in the way");
@@ -264,23 +250,22 @@ TEST_F(PreferencesTest, FailedSaveIsReportedAndRetried)
         EXPECT_FALSE(store->saveIfNeeded()) << "the change is still unsaved";
         EXPECT_EQ(store->getIntValue(kWindowHeightPreference, 0), 646) << "the value stays in memory";
     }
-    EXPECT_EQ(logger.count("Cannot save preferences file"), 1) << "the destruction tried once more and said so";
+    EXPECT_EQ(logger.count("Cannot save preferences file"), 1)
+        << "the destruction tried once more and said so";
 
     jucePreferencesManagerImplementation noFile;
     noFile.setValue("key", 1);
     EXPECT_FALSE(noFile.saveIfNeeded()) << "a store without a file cannot save";
 }
 
-TEST_F(PreferencesTest, ParallelFirstUsesShareOneStore)
-{
+TEST_F(PreferencesTest, ParallelFirstUsesShareOneStore) {
     constexpr int kThreads = 8;
     std::atomic<bool> go{false};
     std::vector<jucePreferencesManagerImplementation*> seen(kThreads, nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            while (!go.load())
-                std::this_thread::yield();
+            while (!go.load()) std::this_thread::yield();
             jucePreferencesManagerImplementation* store = getPreferences();
             seen[std::size_t(t)] = store;
             store->loadFromFile(preferencesFileInDataFolder());
@@ -288,18 +273,15 @@ TEST_F(PreferencesTest, ParallelFirstUsesShareOneStore)
         });
     }
     go = true;
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
 
     ASSERT_NE(seen[0], nullptr);
-    for (jucePreferencesManagerImplementation* store : seen)
-        EXPECT_EQ(store, seen[0]);
+    for (jucePreferencesManagerImplementation* store : seen) EXPECT_EQ(store, seen[0]);
     destroyPreferences();
 
     auto reloaded = loadedStore();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(reloaded->getIntValue("thread" + juce::String(t), -1), t);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(reloaded->getIntValue("thread" + juce::String(t), -1), t);
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

@@ -9,8 +9,7 @@
 namespace ostinar {
 namespace {
 
-TEST(PresetStoreSettingsTest, ConstructorFillsTheLibraryNamesAndLeavesThePluginsPartEmpty)
-{
+TEST(PresetStoreSettingsTest, ConstructorFillsTheLibraryNamesAndLeavesThePluginsPartEmpty) {
     PresetStoreSettings settings("Ostinar", "ZORM");
     EXPECT_EQ(settings.productName(), "Ostinar");
     EXPECT_EQ(settings.headerString(), "ZORM");
@@ -32,8 +31,7 @@ TEST(PresetStoreSettingsTest, ConstructorFillsTheLibraryNamesAndLeavesThePlugins
     EXPECT_EQ(settings.prefCode(), 0u);
 }
 
-TEST(PresetStoreSettingsTest, PluginValuesAndACopyTakenBeforeThem)
-{
+TEST(PresetStoreSettingsTest, PluginValuesAndACopyTakenBeforeThem) {
     PresetStoreSettings settings("Ostinar", "ZORM");
     PresetStoreSettings early = settings;
     settings.setRegistryKey(kPluginRegistryKey);
@@ -60,5 +58,5 @@ TEST(PresetStoreSettingsTest, PluginValuesAndACopyTakenBeforeThem)
     EXPECT_EQ(early.firstCode(), 0u);
 }
 
-} // namespace
-} // namespace ostinar
+}  // namespace
+}  // namespace ostinar

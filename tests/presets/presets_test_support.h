@@ -20,7 +20,9 @@ protected:
     void writeOutside(const std::string& name, std::string_view bytes) { writeBytes(root_ / name, bytes); }
     std::filesystem::path dataPath() const { return root_ / "Corvane" / "Ostinar"; }
     // Writes a file relative to the data folder ('/' separators).
-    void putFile(const std::string& relative, std::string_view bytes) { writeBytes(dataPath() / relative, bytes); }
+    void putFile(const std::string& relative, std::string_view bytes) {
+        writeBytes(dataPath() / relative, bytes);
+    }
 
     std::filesystem::path root_;
 
@@ -28,4 +30,4 @@ private:
     ScopedEnv xdg_;
 };
 
-} // namespace ostinar::test
+}  // namespace ostinar::test

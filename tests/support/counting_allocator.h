@@ -26,7 +26,7 @@ namespace ostinar::test::allocation_count {
 inline thread_local bool armed = false;
 inline thread_local long count = 0;
 inline void note() {
-  if (armed) ++count;
+    if (armed) ++count;
 }
 }  // namespace ostinar::test::allocation_count
 
@@ -36,29 +36,29 @@ void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void* malloc(std::size_t n) {
-  ostinar::test::allocation_count::note();
-  return __libc_malloc(n);
+    ostinar::test::allocation_count::note();
+    return __libc_malloc(n);
 }
 void* calloc(std::size_t n, std::size_t size) {
-  ostinar::test::allocation_count::note();
-  return __libc_calloc(n, size);
+    ostinar::test::allocation_count::note();
+    return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t n) {
-  ostinar::test::allocation_count::note();
-  return __libc_realloc(p, n);
+    ostinar::test::allocation_count::note();
+    return __libc_realloc(p, n);
 }
 }
 #endif
 
 void* operator new(std::size_t n) {
-  ostinar::test::allocation_count::note();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+    ostinar::test::allocation_count::note();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ostinar::test::allocation_count::note();
-  return std::malloc(n ? n : 1);
+    ostinar::test::allocation_count::note();
+    return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -70,15 +70,15 @@ namespace ostinar::test {
 
 // Arms the calling thread's counter for its scope.
 class ArmedCount {
- public:
-  ArmedCount() {
-    allocation_count::count = 0;
-    allocation_count::armed = true;
-  }
-  ~ArmedCount() { allocation_count::armed = false; }
-  ArmedCount(const ArmedCount&) = delete;
-  ArmedCount& operator=(const ArmedCount&) = delete;
-  long count() const { return allocation_count::count; }
+public:
+    ArmedCount() {
+        allocation_count::count = 0;
+        allocation_count::armed = true;
+    }
+    ~ArmedCount() { allocation_count::armed = false; }
+    ArmedCount(const ArmedCount&) = delete;
+    ArmedCount& operator=(const ArmedCount&) = delete;
+    long count() const { return allocation_count::count; }
 };
 
 }  // namespace ostinar::test

@@ -17,17 +17,14 @@ namespace ostinar::test {
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value != nullptr)
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (old_)
             ::setenv(name_.c_str(), old_->c_str(), 1);
         else
@@ -39,24 +36,20 @@ private:
     std::optional<std::string> old_;
 };
 
-inline std::filesystem::path makeTempFolder()
-{
+inline std::filesystem::path makeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ostinar-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
+    if (made == nullptr) throw std::runtime_error("cannot create a temporary folder");
     return made;
 }
 
-inline void writeBytes(const std::filesystem::path& path, std::string_view bytes)
-{
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-inline std::string readBytes(const std::filesystem::path& path)
-{
+inline std::string readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -65,12 +58,11 @@ inline std::string readBytes(const std::filesystem::path& path)
 class TempFolderTest : public ::testing::Test {
 protected:
     TempFolderTest() : temp_(makeTempFolder()) {}
-    ~TempFolderTest() override
-    {
+    ~TempFolderTest() override {
         std::error_code error;
         std::filesystem::remove_all(temp_, error);
     }
     std::filesystem::path temp_;
 };
 
-} // namespace ostinar::test
+}  // namespace ostinar::test

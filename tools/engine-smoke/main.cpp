@@ -47,12 +47,18 @@ bool parse(int argc, char** argv, Options& o) {
         }
         const double x = std::strtod(v, &end);
         if (end == v || *end != '\0' || !std::isfinite(x)) return false;
-        if (a == "--rate" && x >= 8000.0 && x <= 192000.0) o.rate = x;
-        else if (a == "--note" && x >= 0.0 && x <= 127.0) o.note = static_cast<int>(x);
-        else if (a == "--hold" && x > 0.0 && x <= 600.0) o.hold = x;
-        else if (a == "--tail" && x >= 0.0 && x <= 600.0) o.tail = x;
-        else if (a == "--block" && x >= 1.0 && x <= 8192.0) o.block = static_cast<int>(x);
-        else return false;
+        if (a == "--rate" && x >= 8000.0 && x <= 192000.0)
+            o.rate = x;
+        else if (a == "--note" && x >= 0.0 && x <= 127.0)
+            o.note = static_cast<int>(x);
+        else if (a == "--hold" && x > 0.0 && x <= 600.0)
+            o.hold = x;
+        else if (a == "--tail" && x >= 0.0 && x <= 600.0)
+            o.tail = x;
+        else if (a == "--block" && x >= 1.0 && x <= 8192.0)
+            o.block = static_cast<int>(x);
+        else
+            return false;
     }
     return true;
 }
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
     const auto hold = static_cast<std::size_t>(holdFrames);
     const auto tailStart = hold + static_cast<std::size_t>(o.rate * 0.3);  // release (50 ms) long over
     std::printf("%s: %lld frames at %.0f Hz; held note rms %.4f, tail rms %.6f\n", o.out.c_str(),
-                static_cast<long long>(frames), o.rate, rmsOf(audio, hold / 2, hold), rmsOf(audio, tailStart, hold + tailFrames));
+                static_cast<long long>(frames), o.rate, rmsOf(audio, hold / 2, hold),
+                rmsOf(audio, tailStart, hold + tailFrames));
     return 0;
 }

@@ -21,33 +21,33 @@ namespace ostinar::factory {
 
 // A control set by its internal name to a stored (normalised) value.
 struct ValueSetting {
-  std::string_view key;
-  float value;
+    std::string_view key;
+    float value;
 };
 
 // A cable: the input jack's cable parameter and the output jack plugged into it,
 // both by internal name.
 struct CableSetting {
-  std::string_view input;
-  std::string_view output;
+    std::string_view input;
+    std::string_view output;
 };
 
 // A VCA's envelope and level, as stored values. The envelope goes from its
 // attack straight into the decay: its slope stage takes no time at full level.
 struct VcaEnvelope {
-  int vca;  // 1 or 2
-  float attack;
-  float decay;
-  float sustain;
-  float release;
-  float level;
+    int vca;  // 1 or 2
+    float attack;
+    float decay;
+    float sustain;
+    float release;
+    float level;
 };
 
 struct PresetDesign {
-  std::string_view name;
-  std::span<const VcaEnvelope> envelopes;
-  std::span<const ValueSetting> values;
-  std::span<const CableSetting> cables;
+    std::string_view name;
+    std::span<const VcaEnvelope> envelopes;
+    std::span<const ValueSetting> values;
+    std::span<const CableSetting> cables;
 };
 
 inline constexpr std::string_view kFactoryBankName = "Factory";

@@ -18,15 +18,15 @@
 namespace ostinar::golden {
 
 struct RenderCase {
-  // "Startup" (what a new instance plays: the first factory preset, read by
-  // the plug-in from the installed library) or a factory preset's name,
-  // handed over as a preset chunk as a host restores it.
-  std::string patch;
-  int sampleRate;
-  int blockSize;
+    // "Startup" (what a new instance plays: the first factory preset, read by
+    // the plug-in from the installed library) or a factory preset's name,
+    // handed over as a preset chunk as a host restores it.
+    std::string patch;
+    int sampleRate;
+    int blockSize;
 
-  // "<patch>_<rate>Hz_block<size>": the key in the checksum file and the test's name.
-  std::string name() const;
+    // "<patch>_<rate>Hz_block<size>": the key in the checksum file and the test's name.
+    std::string name() const;
 };
 
 // Every patch at 44.1 and 96 kHz, each in host blocks of 4096, 512, 37 and 1 frames.

@@ -30,14 +30,13 @@ struct Options {
     bool release = true;
 };
 
-bool parse(int argc, char** argv, Options& options)
-{
+bool parse(int argc, char** argv, Options& options) {
     struct IntOption {
         const char* name;
         int Options::*field;
     };
     static constexpr IntOption kIntOptions[] = {
-        {"--threads", &Options::threads}, {"--lines", &Options::lines},   {"--bytes", &Options::bytes},
+        {"--threads", &Options::threads},    {"--lines", &Options::lines}, {"--bytes", &Options::bytes},
         {"--period-ms", &Options::periodMs}, {"--level", &Options::level},
     };
     for (int i = 1; i < argc; ++i) {
@@ -46,8 +45,7 @@ bool parse(int argc, char** argv, Options& options)
             options.release = false;
             continue;
         }
-        if (i + 1 >= argc)
-            return false;
+        if (i + 1 >= argc) return false;
         if (arg == "--category") {
             options.category = argv[++i];
             continue;
@@ -58,39 +56,34 @@ bool parse(int argc, char** argv, Options& options)
                 options.*option.field = std::atoi(argv[++i]);
                 known = true;
             }
-        if (!known)
-            return false;
+        if (!known) return false;
     }
     return options.threads > 0 && options.lines >= 0 && options.bytes >= 0;
 }
 
-void logLines(const Options& options, int thread)
-{
+void logLines(const Options& options, int thread) {
     for (int n = 0; n < options.lines; ++n) {
         std::string head = "t" + std::to_string(thread) + " n" + std::to_string(n) + " ";
         std::string padding(head.size() < std::size_t(options.bytes) ? options.bytes - head.size() : 0, 'x');
-        ostinar::CSingleton<ostinar::CLog>::GetInstance()->Log(options.category.c_str(), options.level, head, padding);
-        if (options.periodMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.periodMs));
+        ostinar::CSingleton<ostinar::CLog>::GetInstance()->Log(options.category.c_str(), options.level, head,
+                                                               padding);
+        if (options.periodMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.periodMs));
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ostinar-log-driver [--threads N] [--lines N] [--bytes N] [--period-ms N] "
-                             "[--category NAME] [--level N] [--no-release]\n");
+        std::fprintf(stderr,
+                     "usage: ostinar-log-driver [--threads N] [--lines N] [--bytes N] [--period-ms N] "
+                     "[--category NAME] [--level N] [--no-release]\n");
         return 2;
     }
     std::vector<std::thread> threads;
-    for (int t = 0; t < options.threads; ++t)
-        threads.emplace_back(logLines, std::cref(options), t);
-    for (std::thread& thread : threads)
-        thread.join();
-    if (options.release)
-        ostinar::CSingleton<ostinar::CLog>::Release();
+    for (int t = 0; t < options.threads; ++t) threads.emplace_back(logLines, std::cref(options), t);
+    for (std::thread& thread : threads) thread.join();
+    if (options.release) ostinar::CSingleton<ostinar::CLog>::Release();
     return 0;
 }

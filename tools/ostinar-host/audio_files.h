@@ -8,9 +8,9 @@
 namespace ostinar::host {
 
 struct StereoAudio {
-  double rate = 0.0;
-  std::vector<float> left;
-  std::vector<float> right;
+    double rate = 0.0;
+    std::vector<float> left;
+    std::vector<float> right;
 };
 
 // Any format libsndfile reads; mono is fed to both sides, channels beyond

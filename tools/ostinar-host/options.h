@@ -14,48 +14,48 @@ inline constexpr double kMaxRate = 768000.0;
 inline constexpr double kMaxSeconds = 3600.0;
 
 class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 struct NoteSpec {
-  int note;
-  int velocity;
-  double startSeconds;
-  double lengthSeconds;
+    int note;
+    int velocity;
+    double startSeconds;
+    double lengthSeconds;
 };
 
 struct ParamSpec {
-  int id;
-  float value;
+    int id;
+    float value;
 };
 
 struct HostOptions {
-  std::string plugin;
-  std::string output = "out.wav";
-  bool outputGiven = false;
-  double rate = 44100.0;
-  bool rateGiven = false;
-  int block = 512;
-  double seconds = 2.0;
-  bool secondsGiven = false;
-  double tempo = 120.0;
-  std::vector<NoteSpec> notes;
-  std::string midiFile;
-  std::string inputFile;
-  std::vector<ParamSpec> params;
-  std::string chunkIn;
-  std::string chunkOut;
-  bool listParams = false;
-  bool info = false;
-  bool bench = false;
-  bool help = false;
+    std::string plugin;
+    std::string output = "out.wav";
+    bool outputGiven = false;
+    double rate = 44100.0;
+    bool rateGiven = false;
+    int block = 512;
+    double seconds = 2.0;
+    bool secondsGiven = false;
+    double tempo = 120.0;
+    std::vector<NoteSpec> notes;
+    std::string midiFile;
+    std::string inputFile;
+    std::vector<ParamSpec> params;
+    std::string chunkIn;
+    std::string chunkOut;
+    bool listParams = false;
+    bool info = false;
+    bool bench = false;
+    bool help = false;
 
-  // --info and --list-params alone describe the plug-in without rendering.
-  bool wantsRender() const {
-    return !(info || listParams) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
-           !inputFile.empty();
-  }
+    // --info and --list-params alone describe the plug-in without rendering.
+    bool wantsRender() const {
+        return !(info || listParams) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
+               !inputFile.empty();
+    }
 };
 
 // Throws UsageError with a one-line reason.

@@ -10,8 +10,8 @@
 namespace ostinar::host {
 
 struct TimedMidi {
-  std::int64_t frame;
-  unsigned char bytes[3];
+    std::int64_t frame;
+    unsigned char bytes[3];
 };
 
 // A note-on/off pair per note, at the frames nearest to its times.

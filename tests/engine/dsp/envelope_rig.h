@@ -35,8 +35,7 @@ public:
     static constexpr int kBlock = kBlockSize;
     static constexpr int kHistory = kHistoryLength;
 
-    explicit EnvelopeRig(float sampleRate = 44100.0f, int voices = 8,
-                         std::int32_t kind = kEnvelopeKindVca)
+    explicit EnvelopeRig(float sampleRate = 44100.0f, int voices = 8, std::int32_t kind = kEnvelopeKindVca)
         : sampleRate_(sampleRate) {
         EnvelopeCells s;
         s.voiceCount = voices;
@@ -98,9 +97,7 @@ public:
         return out;
     }
 
-    int blocksFor(float ms) const {
-        return static_cast<int>(ms * 0.001f * sampleRate_ / kBlock) + 1;
-    }
+    int blocksFor(float ms) const { return static_cast<int>(ms * 0.001f * sampleRate_ / kBlock) + 1; }
 
     const float* data(int v) const { return buffers_[v].data() + kHistory; }
     const std::vector<float>& buffer(int v) const { return buffers_[v]; }

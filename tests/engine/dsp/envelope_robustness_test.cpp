@@ -18,9 +18,12 @@ void randomGates(EnvelopeRig& rig, std::mt19937& rng, int voices) {
     std::uniform_int_distribution<int> pick(0, 9);
     for (int v = 0; v < voices; ++v) {
         const int r = pick(rng);
-        if (r == 0) rig.gateOn(v);
-        else if (r == 1) rig.gateOff(v);
-        else if (r == 2) rig.unbind(v);
+        if (r == 0)
+            rig.gateOn(v);
+        else if (r == 1)
+            rig.gateOff(v);
+        else if (r == 2)
+            rig.unbind(v);
     }
 }
 

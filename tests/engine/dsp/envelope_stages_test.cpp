@@ -58,8 +58,7 @@ TEST(EnvelopeRetrigger, LegatoRetriggerContinuesUpwardWhileHardRestartDischarges
         rig.configure(s);
         rig.gateOn(0);
         float level = 1.0f;
-        while (rig.env.stage(0) != kStageDecay || level > 0.6f)
-            level = rig.block(0)[EnvelopeRig::kBlock - 1];
+        while (rig.env.stage(0) != kStageDecay || level > 0.6f) level = rig.block(0)[EnvelopeRig::kBlock - 1];
         ASSERT_EQ(rig.env.stage(0), kStageDecay);
 
         rig.gateOn(0);  // key struck again while the gate is on
@@ -112,8 +111,7 @@ TEST(EnvelopeLoop, LoopCyclesWhileTheGateIsHeldAndFinishesAfterIt) {
         if (seen.empty() || seen.back() != rig.env.stage(0)) seen.push_back(rig.env.stage(0));
     }
     // Count complete cycles Attack -> Decay -> Sustain -> Release -> Attack.
-    const std::vector<std::int32_t> cycle{kStageAttack, kStageDecay,
-                                           kStageSustain, kStageRelease};
+    const std::vector<std::int32_t> cycle{kStageAttack, kStageDecay, kStageSustain, kStageRelease};
     int cycles = 0;
     for (std::size_t i = 0; i + cycle.size() <= seen.size(); i += cycle.size()) {
         ASSERT_TRUE(std::equal(cycle.begin(), cycle.end(), seen.begin() + i)) << "at " << i;

@@ -116,7 +116,8 @@ TEST(OscillatorCore, SawIsBandLimited) {
         const double a1 = toneAmplitude(saw, f0, rate, 4096, n);
         EXPECT_NEAR(a1, 1.0 / kPi, 0.01);
         for (int k = 2; k * f0 < 15000.0; ++k)
-            EXPECT_NEAR(toDb(toneAmplitude(saw, k * f0, rate, 4096, n) / a1), toDb(1.0 / k), 0.5) << "k " << k;
+            EXPECT_NEAR(toDb(toneAmplitude(saw, k * f0, rate, 4096, n) / a1), toDb(1.0 / k), 0.5)
+                << "k " << k;
         double worst = -400.0;
         for (int k = 2; k * f0 < 40.0 * rate; ++k) {
             const double folded = std::fabs(std::remainder(k * f0, rate));
@@ -178,8 +179,11 @@ TEST(OscillatorCore, ExponentialFmIsFourOctavesPerUnit) {
         bool audioRate;
         double ratio;
     };
-    const Case cases[] = {{0.25f, false, 2.0}, {0.5f, false, 4.0}, {-0.25f, false, 0.5},
-                          {0.25f, true, 2.0},  {-0.5f, true, 0.25}};
+    const Case cases[] = {{0.25f, false, 2.0},
+                          {0.5f, false, 4.0},
+                          {-0.25f, false, 0.5},
+                          {0.25f, true, 2.0},
+                          {-0.5f, true, 0.25}};
     for (const Case& c : cases) {
         CoreRig rig(48000.0);
         rig.frequency = 220.0f;
@@ -332,7 +336,8 @@ TEST(OscillatorCore, SineOutputIsAPureTone) {
     EXPECT_NEAR(crossingFrequency(sine, 44100.0, 0, sine.size()), 1000.0, 1000.0 * 2e-4);
     const double a1 = toneAmplitude(sine, 1000.0, 44100.0, 0, 44100);
     EXPECT_NEAR(a1, 1.0, 0.01);
-    for (int k = 2; k <= 10; ++k) EXPECT_LT(toDb(toneAmplitude(sine, 1000.0 * k, 44100.0, 0, 44100) / a1), -80.0);
+    for (int k = 2; k <= 10; ++k)
+        EXPECT_LT(toDb(toneAmplitude(sine, 1000.0 * k, 44100.0, 0, 44100) / a1), -80.0);
 }
 
 // With only the sine taken the ramp is neither advanced nor written.
@@ -467,8 +472,10 @@ TEST(OscillatorCore, OutputsStayFiniteForAnyInput) {
                 for (int64_t& x : sync) x = ticks(random);
                 const int v = b % 3;
                 for (int r = 0; r < 4; ++r) {
-                    if (r == 0) rig.renderBlock(v, OscillatorRing::Ramp, buf);
-                    else rig.core.readBlock(v, OscillatorRing(r), buf);
+                    if (r == 0)
+                        rig.renderBlock(v, OscillatorRing::Ramp, buf);
+                    else
+                        rig.core.readBlock(v, OscillatorRing(r), buf);
                     for (float x : buf) ASSERT_TRUE(std::isfinite(x)) << mode << " " << b << " " << r;
                 }
                 rig.endBlock(v);

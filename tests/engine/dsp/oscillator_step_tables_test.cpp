@@ -20,7 +20,7 @@ struct Geometry {
 };
 
 constexpr Geometry kGeometries[] = {
-    {22050.0, 512, 16384, 32, 8}, {44100.0, 512, 16384, 32, 8},  {44100.5, 1024, 34950, 34, 8},
+    {22050.0, 512, 16384, 32, 8},  {44100.0, 512, 16384, 32, 8},  {44100.5, 1024, 34950, 34, 8},
     {48000.0, 1024, 34950, 34, 8}, {48000.5, 2048, 40400, 19, 4}, {192000.0, 2048, 40400, 19, 4},
 };
 
@@ -60,7 +60,8 @@ TEST(StepTables, EachBandsStepHasItsShape) {
         int steepest = 1;
         for (int i = 1; i < t.length; ++i)
             if (t.steps[i] - t.steps[i - 1] > t.steps[steepest] - t.steps[steepest - 1]) steepest = i;
-        const int firstHalf = int(std::find_if(t.steps, t.steps + t.length, [](float v) { return v >= 0.5f; }) - t.steps);
+        const int firstHalf =
+            int(std::find_if(t.steps, t.steps + t.length, [](float v) { return v >= 0.5f; }) - t.steps);
         EXPECT_NEAR(steepest, s.steepest, 1e-3 * s.steepest);
         EXPECT_NEAR(firstHalf, s.firstHalf, 1e-3 * s.firstHalf);
         EXPECT_NEAR(*std::min_element(t.steps, t.steps + t.length), s.smallest, 1e-3);
@@ -94,7 +95,8 @@ TEST(StepTables, StepImpulsePassesTheAudioBand) {
         auto gain = [&](double hz) {
             double re = 0, im = 0;
             for (int i = 0; i <= t.length; ++i) {
-                const double h = (i < t.length ? double(t.steps[i]) : 1.0) - (i > 0 ? double(t.steps[i - 1]) : 0.0);
+                const double h =
+                    (i < t.length ? double(t.steps[i]) : 1.0) - (i > 0 ? double(t.steps[i - 1]) : 0.0);
                 re += h * std::cos(kTwoPi * hz / tableRate * i);
                 im -= h * std::sin(kTwoPi * hz / tableRate * i);
             }

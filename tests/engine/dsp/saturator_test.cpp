@@ -83,7 +83,7 @@ TEST_F(SaturatorTest, ImpulseResponseIsCentredOnTheLatency) {
     EXPECT_NEAR(moment / sum, OversampledSaturator::kLatencySamples, 0.05);
     EXPECT_TRUE(peak == 32 || peak == 33) << peak;
     EXPECT_NEAR(y[32], y[33], 0.02 * std::fabs(y[32]));
-    EXPECT_NEAR(sum, 0.001, 0.001 * 0.02);  // unity small-signal DC gain
+    EXPECT_NEAR(sum, 0.001, 0.001 * 0.02);                                   // unity small-signal DC gain
     for (std::size_t i = 80; i < y.size(); ++i) EXPECT_EQ(y[i], 0.0f) << i;  // finite response
 }
 
@@ -103,7 +103,8 @@ TEST_F(SaturatorTest, LoudSignalsAreBoundedByTheArctangent) {
     // Shaped values never exceed atan(10); the decimator can at most scale them by the sum of its
     // absolute taps (reached only by the pre-ringing of a huge step).
     double l1 = 0.0;
-    for (int32_t k = 0; k < OversampledSaturator::kTaps; ++k) l1 += std::fabs(OversampledSaturator::coefficient(k));
+    for (int32_t k = 0; k < OversampledSaturator::kTaps; ++k)
+        l1 += std::fabs(OversampledSaturator::coefficient(k));
     for (const Case& c : cases) {
         OversampledSaturator s;
         ASSERT_EQ(s.init(44100), 0);
@@ -143,7 +144,8 @@ double aliasLevelDb(const std::vector<float>& y, double f0, std::size_t start, s
         c[i] = std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
         s[i] = std::sin(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
     }
-    const std::size_t fundamentalBin = static_cast<std::size_t>(std::lround(f0 * static_cast<double>(n) / kRate));
+    const std::size_t fundamentalBin =
+        static_cast<std::size_t>(std::lround(f0 * static_cast<double>(n) / kRate));
     double fundamental = 0.0, others = 0.0;
     for (std::size_t k = 1; k < n / 2; ++k) {
         double re = 0.0, im = 0.0;
@@ -237,10 +239,17 @@ TEST(SaturatorShaper, FollowsTheArctangentAndStaysInsideItsTable) {
         float expected;
     };
     const Case cases[] = {
-        {0.0f, 0.0f},           {10.0f, last},      {1e9f, last},
-        {9.9995f, last},        {9.99999f, last},   {std::nextafter(10.0f, 0.0f), last},
-        {-10.0f, first},        {-1e9f, first},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {std::numeric_limits<float>::infinity(), last}, {-std::numeric_limits<float>::infinity(), first},
+        {0.0f, 0.0f},
+        {10.0f, last},
+        {1e9f, last},
+        {9.9995f, last},
+        {9.99999f, last},
+        {std::nextafter(10.0f, 0.0f), last},
+        {-10.0f, first},
+        {-1e9f, first},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), last},
+        {-std::numeric_limits<float>::infinity(), first},
     };
     for (const Case& c : cases) EXPECT_NEAR(OversampledSaturator::shape(c.in), c.expected, 1e-6f) << c.in;
     // Between the table's points the linear interpolation stays within its curvature error.

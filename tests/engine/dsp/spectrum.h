@@ -15,15 +15,15 @@ inline double toDb(double ratio) { return 20.0 * std::log10(ratio); }
 // Amplitude of the component at freqHz in x[start, start + n), under a
 // 4-term Blackman-Harris window (side lobes below -92 dB, main lobe +-4 bins
 // of sampleRate / n): a sine of amplitude A reads A.
-inline double toneAmplitude(const std::vector<float>& x, double freqHz, double sampleRate,
-                            std::size_t start, std::size_t n) {
+inline double toneAmplitude(const std::vector<float>& x, double freqHz, double sampleRate, std::size_t start,
+                            std::size_t n) {
     const double w = kTwoPi * freqHz / sampleRate;
     const double coeff = 2.0 * std::cos(w);
     double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double u = kTwoPi * double(i) / double(n);
-        const double win = 0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2.0 * u) -
-                           0.01168 * std::cos(3.0 * u);
+        const double win =
+            0.35875 - 0.48829 * std::cos(u) + 0.14128 * std::cos(2.0 * u) - 0.01168 * std::cos(3.0 * u);
         windowSum += win;
         const double s0 = double(x[start + i]) * win + coeff * s1 - s2;
         s2 = s1;

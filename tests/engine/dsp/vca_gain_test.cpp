@@ -35,7 +35,10 @@ TEST(VcaDcBlocker, CornerIsAtSixHertzAndAudioPassesUntouched) {
         double expectedDb;
         double toleranceDb;
     };
-    const Case cases[] = {{corner, -3.01, 0.2}, {corner / 4.0, -12.3, 0.4}, {100.0, 0.0, 0.05}, {1000.0, 0.0, 0.02},
+    const Case cases[] = {{corner, -3.01, 0.2},
+                          {corner / 4.0, -12.3, 0.4},
+                          {100.0, 0.0, 0.05},
+                          {1000.0, 0.0, 0.02},
                           {15000.0, 0.0, 0.02}};
     for (const Case& c : cases) {
         VcaRig rig(44100.0f, 1);
@@ -101,8 +104,8 @@ TEST(VcaAm, GainIsTenToTheTwiceAmountTimesTheInput) {
         double expectedDb;  // 20 * 2 * amount * am
     };
     const Case cases[] = {
-        {1.0f, 0.5f, false, 20.0},  {1.0f, -0.5f, false, -20.0}, {1.0f, 0.0f, false, 0.0},
-        {0.5f, 0.5f, true, 10.0},   {-1.0f, 0.25f, true, -10.0}, {0.0f, 0.9f, false, 0.0},
+        {1.0f, 0.5f, false, 20.0},   {1.0f, -0.5f, false, -20.0}, {1.0f, 0.0f, false, 0.0},
+        {0.5f, 0.5f, true, 10.0},    {-1.0f, 0.25f, true, -10.0}, {0.0f, 0.9f, false, 0.0},
         {0.25f, -1.0f, true, -10.0}, {1.0f, 1.0f, false, 40.0},
     };
     for (const Case& c : cases) {
@@ -148,8 +151,11 @@ TEST(VcaAm, ExtremeModulationIsBoundedToEightyDecibels) {
         float am;
         double expectedDb;
     };
-    const Case cases[] = {{1.0f, 100000.0f, 80.0}, {1.0f, -100000.0f, -80.0}, {1e30f, 1.0f, 80.0},
-                          {1.0f, std::nanf(""), 0.0}, {std::nanf(""), 1.0f, 0.0}};
+    const Case cases[] = {{1.0f, 100000.0f, 80.0},
+                          {1.0f, -100000.0f, -80.0},
+                          {1e30f, 1.0f, 80.0},
+                          {1.0f, std::nanf(""), 0.0},
+                          {std::nanf(""), 1.0f, 0.0}};
     for (const Case& c : cases) {
         VcaRig rig;
         rig.setAmAmount(c.amount);
@@ -167,10 +173,11 @@ TEST(VcaLevel, OutOfRangeLevelsAreBounded) {
         float levelDb;
         double expectedGain;
     };
-    const Case cases[] = {{1e9f, std::pow(10.0, VcaCore::kMaxLevelDb / 20.0)},
-                          {std::numeric_limits<float>::infinity(), std::pow(10.0, VcaCore::kMaxLevelDb / 20.0)},
-                          {-1e9f, 0.0},
-                          {std::nanf(""), 0.0}};
+    const Case cases[] = {
+        {1e9f, std::pow(10.0, VcaCore::kMaxLevelDb / 20.0)},
+        {std::numeric_limits<float>::infinity(), std::pow(10.0, VcaCore::kMaxLevelDb / 20.0)},
+        {-1e9f, 0.0},
+        {std::nanf(""), 0.0}};
     for (const Case& c : cases) {
         VcaRig rig;
         rig.setLevelDb(c.levelDb);

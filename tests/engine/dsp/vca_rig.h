@@ -39,9 +39,15 @@ public:
         if (fill) fill(cells_);
         vca.handleMessage(cells_, code);
     }
-    void setLevelDb(float db) { send(kVcaCodeLevel, [db](VcaSettingsCells& c) { c.levelDb = db; }); }
-    void setAmAmount(float a) { send(kVcaCodeAmAmount, [a](VcaSettingsCells& c) { c.amAmount = a; }); }
-    void setSaturation(bool on) { send(kVcaCodeSaturation, [on](VcaSettingsCells& c) { c.saturation = on; }); }
+    void setLevelDb(float db) {
+        send(kVcaCodeLevel, [db](VcaSettingsCells& c) { c.levelDb = db; });
+    }
+    void setAmAmount(float a) {
+        send(kVcaCodeAmAmount, [a](VcaSettingsCells& c) { c.amAmount = a; });
+    }
+    void setSaturation(bool on) {
+        send(kVcaCodeSaturation, [on](VcaSettingsCells& c) { c.saturation = on; });
+    }
     void setVoiceState(int v, int32_t state) {
         send(kVcaCodeVoiceState, [v, state](VcaSettingsCells& c) {
             c.voice = v;
@@ -49,7 +55,9 @@ public:
         });
     }
     // Half a second of blocks with silent input, so the smoothed level reaches its target.
-    void settleLevel() { run(500 * 44100 / 1000 / kBlock, [](int, long) { return 0.0f; }); }
+    void settleLevel() {
+        run(500 * 44100 / 1000 / kBlock, [](int, long) { return 0.0f; });
+    }
 
     void patchAm(int v, bool controlRate) {
         inputs[v].am = am[v].data();
@@ -78,8 +86,10 @@ public:
     // A sine of `hz` and `amplitude` on every voice.
     std::vector<float> runSine(int blocks, double hz, double amplitude, int voice = 0) {
         const double w = 2.0 * 3.14159265358979323846 * hz / sampleRate_;
-        return run(blocks, [=](int, long n) { return static_cast<float>(amplitude * std::sin(w * static_cast<double>(n))); },
-                   voice);
+        return run(
+            blocks,
+            [=](int, long n) { return static_cast<float>(amplitude * std::sin(w * static_cast<double>(n))); },
+            voice);
     }
 
     static float peak(const std::vector<float>& x, std::size_t from = 0) {
@@ -101,7 +111,9 @@ public:
         return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(n);
     }
 
-    int blocksFor(double seconds) const { return static_cast<int>(std::ceil(seconds * sampleRate_ / kBlock)); }
+    int blocksFor(double seconds) const {
+        return static_cast<int>(std::ceil(seconds * sampleRate_ / kBlock));
+    }
 
     VcaCore vca;
     bool ok = false;

@@ -58,7 +58,8 @@ TEST(VcaVoices, VoiceStateMessagesStayInsideTheVoiceCount) {
         for (int v = 0; v < 4; ++v) rig.setVoiceState(v, kVoiceFree);
         rig.setVoiceState(c.voice, kVoiceSounding);
         for (int v = 0; v < kVoiceSlots; ++v) {
-            EXPECT_EQ(rig.vca.voiceState(v), v == c.expectedSlot ? kVoiceSounding : kVoiceFree) << c.voice << " " << v;
+            EXPECT_EQ(rig.vca.voiceState(v), v == c.expectedSlot ? kVoiceSounding : kVoiceFree)
+                << c.voice << " " << v;
         }
     }
     VcaRig none(44100.0f, 0);
@@ -87,7 +88,8 @@ TEST(VcaVoices, SilencingClearsEveryBufferAndStartsTheDcTrackerAfresh) {
     }
     rig.setSaturation(false);
     // A fresh step: the first output sample is the whole step less one tracker update.
-    const std::vector<float> y = rig.run(1, [](int, long) { return 1.0f; }, 5);
+    const std::vector<float> y = rig.run(
+        1, [](int, long) { return 1.0f; }, 5);
     EXPECT_NEAR(y[0], std::pow(10.0, -16.0 / 44100.0), 1e-6);
 }
 
@@ -174,7 +176,8 @@ TEST(VcaRobustness, HostileInputsNeverLeaveTheVcaAsNonFiniteValues) {
                     rig.am[v][i] = (v + i) % 3 == 0 ? specials[(round + v) % 8] : wide(rng);
                 }
             }
-            rig.run(1, [&](int v, long n) { return (v + n) % 4 == 0 ? specials[(n + round) % 8] : wide(rng); });
+            rig.run(1,
+                    [&](int v, long n) { return (v + n) % 4 == 0 ? specials[(n + round) % 8] : wide(rng); });
             for (int v = 0; v < kVoiceSlots; ++v) {
                 const float* b = rig.vca.outputBuffer(v);
                 for (int i = 0; i < rig.vca.bufferLength(); ++i) {

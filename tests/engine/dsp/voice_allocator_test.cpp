@@ -92,9 +92,12 @@ TEST_P(PolyAllocation, NoteOnsTakeTheExpectedSlots) {
     PolyModel model(c.voices, c.releaseLimit);
     std::vector<int> taken;
     for (const std::string& e : c.events) {
-        if (e == ".") model.block();
-        else if (e[0] == '+') taken.push_back(model.noteOn(std::stoi(e.substr(1))));
-        else model.noteOff(std::stoi(e.substr(1)));
+        if (e == ".")
+            model.block();
+        else if (e[0] == '+')
+            taken.push_back(model.noteOn(std::stoi(e.substr(1))));
+        else
+            model.noteOff(std::stoi(e.substr(1)));
     }
     EXPECT_EQ(taken, c.slots);
 }
@@ -104,28 +107,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Three voices, one may release: struck and let go in turn, the third note
         // already steals the oldest release; the fifth takes the oldest release...
-        AllocationCase{"FifthNoteTakesTheOldestRelease", 3, 1,
-                       {"+60", ".", "-60", ".", "+62", ".", "-62", ".", "+64", ".", "-64", ".",
-                        "+65", ".", "-65", ".", "+67"},
+        AllocationCase{"FifthNoteTakesTheOldestRelease",
+                       3,
+                       1,
+                       {"+60", ".", "-60", ".", "+62", ".", "-62", ".", "+64", ".", "-64", ".", "+65", ".",
+                        "-65", ".", "+67"},
                        {0, 1, 0, 1, 0}},
         // ...or the releasing voice on its own note.
-        AllocationCase{"FifthNoteTakesTheReleaseOnItsOwnNote", 3, 1,
-                       {"+60", ".", "-60", ".", "+62", ".", "-62", ".", "+64", ".", "-64", ".",
-                        "+65", ".", "-65", ".", "+65"},
+        AllocationCase{"FifthNoteTakesTheReleaseOnItsOwnNote",
+                       3,
+                       1,
+                       {"+60", ".", "-60", ".", "+62", ".", "-62", ".", "+64", ".", "-64", ".", "+65", ".",
+                        "-65", ".", "+65"},
                        {0, 1, 0, 1, 1}},
-        AllocationCase{"AllKeysHeldTakesTheOldestNote", 3, 2,
-                       {"+60", ".", "+62", ".", "+64", ".", "+65", ".", "+67"}, {0, 1, 2, 0, 1}},
-        AllocationCase{"FreeVoiceBeatsAReleaseWithinTheLimit", 4, 3,
-                       {"+60", ".", "-60", ".", "+62", ".", "+64"}, {0, 1, 2}},
-        AllocationCase{"NoFreeVoiceTakesTheRelease", 2, 1,
-                       {"+60", ".", "+62", ".", "-60", ".", "+64"}, {0, 1, 0}},
-        AllocationCase{"SameNoteBeatsAnOlderReleaseWhenNoneIsFree", 3, 2,
+        AllocationCase{"AllKeysHeldTakesTheOldestNote",
+                       3,
+                       2,
+                       {"+60", ".", "+62", ".", "+64", ".", "+65", ".", "+67"},
+                       {0, 1, 2, 0, 1}},
+        AllocationCase{"FreeVoiceBeatsAReleaseWithinTheLimit",
+                       4,
+                       3,
+                       {"+60", ".", "-60", ".", "+62", ".", "+64"},
+                       {0, 1, 2}},
+        AllocationCase{
+            "NoFreeVoiceTakesTheRelease", 2, 1, {"+60", ".", "+62", ".", "-60", ".", "+64"}, {0, 1, 0}},
+        AllocationCase{"SameNoteBeatsAnOlderReleaseWhenNoneIsFree",
+                       3,
+                       2,
                        {"+60", ".", "+62", ".", "+64", ".", "-60", ".", "-62", ".", "+62"},
                        {0, 1, 2, 1}},
         // A release that has not aged a block is no candidate: past the limit the
         // allocation falls back to slot 0.
-        AllocationCase{"UnagedReleaseIsNoCandidate", 2, 0, {"+60", ".", "+62", ".", "-62", "+64"},
-                       {0, 1, 0}},
+        AllocationCase{"UnagedReleaseIsNoCandidate", 2, 0, {"+60", ".", "+62", ".", "-62", "+64"}, {0, 1, 0}},
         AllocationCase{"OutOfRangeNotesSoundAtTheEnds", 2, 1, {"+5", ".", "-21", ".", "+200"}, {0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -302,8 +316,8 @@ TEST(Glide, FirstNoteOffRateOrOffSwitchJumps) {
         float rate;
         bool on;
     };
-    for (const Case c : {Case{1, 2.0f, true}, Case{0, 1.0f, true}, Case{0, 2.0f, false},
-                         Case{0, -3.0f, true}, Case{0, std::nanf(""), true}}) {
+    for (const Case c : {Case{1, 2.0f, true}, Case{0, 1.0f, true}, Case{0, 2.0f, false}, Case{0, -3.0f, true},
+                         Case{0, std::nanf(""), true}}) {
         float position = 40.0f;
         std::int32_t first = c.first;
         glideStep(position, first, 72, c.rate, c.on);

@@ -147,7 +147,8 @@ TEST(DelayEffect, TempoLockedTimesFollowTheBeat) {
         d.settle();
         std::vector<float> l, r;
         const double expected = c.expectedMs * 44.1;
-        d.run(impulse(static_cast<std::size_t>(expected) + 200), impulse(static_cast<std::size_t>(expected) + 200), l, r);
+        d.run(impulse(static_cast<std::size_t>(expected) + 200),
+              impulse(static_cast<std::size_t>(expected) + 200), l, r);
         EXPECT_NEAR(static_cast<double>(test::impulsePosition(l, 0.25)), expected + 1.0, 1.0)
             << c.tempo << " bpm x " << c.multiplier;
     }
@@ -161,7 +162,8 @@ TEST(DelayEffect, AGlidingTimeBendsThePitchOfTheRepeats) {
     d.command(echoes(100.0f, 100.0f));
     std::vector<float> x(kSettleSamples + 40000), l, r;
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2.0 * M_PI * tone * double(i) / rate);
-    std::vector<float> before(x.begin(), x.begin() + kSettleSamples), after(x.begin() + kSettleSamples, x.end());
+    std::vector<float> before(x.begin(), x.begin() + kSettleSamples),
+        after(x.begin() + kSettleSamples, x.end());
     d.run(before, before, l, r);
     EXPECT_NEAR(test::frequencyByZeroCrossings(std::span(l).last(4000), rate), tone, 1.0);
     d.command(echoes(200.0f, 200.0f));

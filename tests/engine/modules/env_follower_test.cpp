@@ -30,7 +30,8 @@ struct FollowerRig : ModuleRig {
     }
     const EnvFollowerModule& follower() { return engine().followers[0]; }
     std::span<const float> envelopeBlock() {
-        return {follower().port(EnvFollowerModule::kPortEnvelope, 0)->data, static_cast<std::size_t>(kBlockSize)};
+        return {follower().port(EnvFollowerModule::kPortEnvelope, 0)->data,
+                static_cast<std::size_t>(kBlockSize)};
     }
     const GateRecord& record(int32_t selector) { return *follower().port(selector, 0)->gateRecord(); }
     // One engine block per host call.

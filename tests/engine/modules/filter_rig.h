@@ -63,7 +63,8 @@ public:
         constexpr std::size_t kHostBlock = 64;
         for (std::size_t at = 0; at < left.size(); at += kHostBlock) {
             const std::size_t n = std::min(left.size() - at, kHostBlock);
-            hostCall(rig_, std::span<const float>(left.data() + at, n), std::span<const float>(right.data() + at, n));
+            hostCall(rig_, std::span<const float>(left.data() + at, n),
+                     std::span<const float>(right.data() + at, n));
         }
         return rig_.left();
     }
@@ -89,7 +90,8 @@ inline double sineThrough(double rate, const FilterCommand& c, double hz, float 
 }
 
 // Gain in dB of `c` at `hz` against the identity filter (measured once per rate and frequency).
-inline double responseDb(double rate, const FilterCommand& c, double hz, float rightDc = 0.0f, float fmAmount = 0.0f) {
+inline double responseDb(double rate, const FilterCommand& c, double hz, float rightDc = 0.0f,
+                         float fmAmount = 0.0f) {
     static std::map<std::pair<double, double>, double> references;
     auto [at, fresh] = references.try_emplace({rate, hz}, 0.0);
     if (fresh) at->second = sineThrough(rate, FilterCommand{4, 1000.0f, 0.0f, 0.0f, 0.0f}, hz);

@@ -11,8 +11,8 @@ namespace ostinar::test {
 namespace {
 
 constexpr double kRates[] = {44100.0, 96000.0};
-constexpr int32_t kBell = 4, kHighPass = 5, kLowPass = 6, kBandPass = 7, kHighShelf = 8, kLowShelf = 9, kNotch = 10,
-                  kBypass = 11;
+constexpr int32_t kBell = 4, kHighPass = 5, kLowPass = 6, kBandPass = 7, kHighShelf = 8, kLowShelf = 9,
+                  kNotch = 10, kBypass = 11;
 
 // Second-order Butterworth (Q = 1/sqrt 2) magnitude x octaves-ratio away on the stop side, in dB.
 double butterworthDb(double ratio) { return -10.0 * std::log10(1.0 + std::pow(ratio, 4.0)); }
@@ -57,11 +57,13 @@ TEST(FilterBiquad, ResponsesMatchTheirDefinitionAtBothRates) {
     };
     for (const double rate : kRates)
         for (const ResponseCase& c : cases)
-            EXPECT_NEAR(responseDb(rate, c.filter, c.atHz), c.expectedDb, c.toleranceDb) << c.what << " at " << rate;
+            EXPECT_NEAR(responseDb(rate, c.filter, c.atHz), c.expectedDb, c.toleranceDb)
+                << c.what << " at " << rate;
 }
 
 TEST(FilterBiquad, NotchRemovesItsCentre) {
-    for (const double rate : kRates) EXPECT_LT(responseDb(rate, {kNotch, 1000.0f, 0.99f}, 1000.0), -40.0) << rate;
+    for (const double rate : kRates)
+        EXPECT_LT(responseDb(rate, {kNotch, 1000.0f, 0.99f}, 1000.0), -40.0) << rate;
 }
 
 // Filter 1's output block against the external input, block by block through the render itself.
@@ -74,7 +76,8 @@ TEST(FilterBiquad, ZeroDecibelBellAndShelvesPassTheInputUnchangedFortySamplesLat
         std::vector<float> block(kBlockSize), left(kBlockSize), right(kBlockSize);
         for (int32_t b = 0; b < 60; ++b) {
             for (int32_t i = 0; i < kBlockSize; ++i)
-                block[static_cast<std::size_t>(i)] = std::sin(0.37f * static_cast<float>(b * kBlockSize + i)) * 0.5f;
+                block[static_cast<std::size_t>(i)] =
+                    std::sin(0.37f * static_cast<float>(b * kBlockSize + i)) * 0.5f;
             e.pushExternalInput(block.data(), block.data(), kBlockSize);
             e.renderBlock(left.data(), right.data());
             const float* src = e.sources[kSourceExternalLeft].ports[0].data;
@@ -82,7 +85,8 @@ TEST(FilterBiquad, ZeroDecibelBellAndShelvesPassTheInputUnchangedFortySamplesLat
             in.insert(in.end(), src, src + kBlockSize);
             out.insert(out.end(), filtered, filtered + kBlockSize);
         }
-        for (std::size_t i = 200; i < out.size(); ++i) ASSERT_EQ(out[i], in[i - FilterModule::kLookback]) << type << " " << i;
+        for (std::size_t i = 200; i < out.size(); ++i)
+            ASSERT_EQ(out[i], in[i - FilterModule::kLookback]) << type << " " << i;
     }
 }
 
@@ -113,7 +117,9 @@ TEST(FilterBiquad, FullFmMultipliesTheCutoffBy512UpToTheTopCutoff) {
         const double top = 0.45 * rate;
         EXPECT_NEAR(responseDb(rate, {kLowPass, 100.0f, 0.0f}, top, 1.0f, 1.0f), -3.01, 0.3) << rate;
         // Half the swing, half the octaves: 30 Hz * 512^0.5.
-        EXPECT_NEAR(responseDb(rate, {kLowPass, 30.0f, 0.0f}, 30.0 * std::sqrt(512.0), 0.5f, 1.0f), -3.01, 0.3) << rate;
+        EXPECT_NEAR(responseDb(rate, {kLowPass, 30.0f, 0.0f}, 30.0 * std::sqrt(512.0), 0.5f, 1.0f), -3.01,
+                    0.3)
+            << rate;
     }
 }
 

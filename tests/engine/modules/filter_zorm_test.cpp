@@ -93,8 +93,8 @@ TEST(FilterZorm, HostileFmNeverMakesTheOutputNonFinite) {
         int32_t type;
         double passHz;
     };
-    for (const Case c : {Case{kLowPass, 300.0}, Case{kLadder, 300.0}, Case{kHighPass, 6000.0}, Case{kBandPass, 1000.0},
-                         Case{kBandReject, 100.0}}) {
+    for (const Case c : {Case{kLowPass, 300.0}, Case{kLadder, 300.0}, Case{kHighPass, 6000.0},
+                         Case{kBandPass, 1000.0}, Case{kBandReject, 100.0}}) {
         const int32_t type = c.type;
         FilterRig r(44100.0);
         r.set({type, 1000.0f, 10.0f, 0.0f, 0.4f});

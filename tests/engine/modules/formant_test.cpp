@@ -115,7 +115,8 @@ TEST(Formant, EachVowelRowPutsItsPeaksAtTheirGains) {
             const float position = static_cast<float>(row) / 5.0f + 0.1f;
             for (const Band& b : kVowelRows[row]) {
                 const double db = measuredDb(rate, b.hz, [&](FormantRig& r) { r.vowel(position); });
-                EXPECT_NEAR(db, rowDb(kVowelRows[row], b.hz, rate), 0.3) << rate << " row " << row << " " << b.hz;
+                EXPECT_NEAR(db, rowDb(kVowelRows[row], b.hz, rate), 0.3)
+                    << rate << " row " << row << " " << b.hz;
             }
         }
     }
@@ -124,7 +125,8 @@ TEST(Formant, EachVowelRowPutsItsPeaksAtTheirGains) {
 TEST(Formant, PanelBandsShapeAtTheirGainAndNothingAtZeroDecibels) {
     const double rate = 44100.0;
     EXPECT_NEAR(measuredDb(rate, 1000.0, [](FormantRig& r) { r.band(1, 1000.0f, 9.0f, 4.0f); }), 9.0, 0.2);
-    EXPECT_NEAR(measuredDb(rate, 3000.0, [](FormantRig& r) { r.band(3, 3000.0f, -15.0f, 2.0f); }), -15.0, 0.2);
+    EXPECT_NEAR(measuredDb(rate, 3000.0, [](FormantRig& r) { r.band(3, 3000.0f, -15.0f, 2.0f); }), -15.0,
+                0.2);
 
     // All four bands at 0 dB: the output is the input, sample for sample.
     FormantRig r(rate);
@@ -136,7 +138,8 @@ TEST(Formant, PanelBandsShapeAtTheirGainAndNothingAtZeroDecibels) {
     SynthEngine& e = r.rig.engine();
     const float* ext = e.sources[kSourceExternalLeft].ports[0].data;
     // The last block the render took from the host input is the last one the formant passed on.
-    for (int32_t i = 0; i < kBlockSize; ++i) ASSERT_EQ(out[out.size() - kBlockSize + static_cast<std::size_t>(i)], ext[i]);
+    for (int32_t i = 0; i < kBlockSize; ++i)
+        ASSERT_EQ(out[out.size() - kBlockSize + static_cast<std::size_t>(i)], ext[i]);
     EXPECT_GT(peak(out), 0.4);
 }
 
@@ -145,8 +148,8 @@ TEST(Formant, VowelPositionsPickTheirRowsAndTheBandsReadBack) {
         float position;
         int row;
     };
-    for (const Case c : {Case{0.0f, 0}, Case{0.19999f, 0}, Case{0.2f, 1}, Case{0.5f, 2}, Case{0.79f, 3}, Case{0.8f, 4},
-                         Case{1.0f, 4}}) {
+    for (const Case c : {Case{0.0f, 0}, Case{0.19999f, 0}, Case{0.2f, 1}, Case{0.5f, 2}, Case{0.79f, 3},
+                         Case{0.8f, 4}, Case{1.0f, 4}}) {
         FormantRig r(44100.0);
         r.vowel(0.33f);
         r.vowel(c.position);

@@ -70,8 +70,10 @@ TEST(Mixer, ChannelChainedToItsInvertedCopyCancels) {
         r.toVca1(kMixerOut + 0);
         r.run(sine(1000.0, 0.2, 66150, 44100.0));
         const auto out = r.lastSecond();
-        if (invert) EXPECT_LT(peak(out), 1e-6);
-        else EXPECT_NEAR(r.amplitude(out, 1000.0), 0.4, 0.002);
+        if (invert)
+            EXPECT_LT(peak(out), 1e-6);
+        else
+            EXPECT_NEAR(r.amplitude(out, 1000.0), 0.4, 0.002);
     }
 }
 
@@ -98,8 +100,9 @@ TEST(Mixer, ChainHeadCarriesTheSumWhileChainedOutputsCarryTheirOwn) {
         EXPECT_NEAR(r.amplitude(out, 1002.0), c.at1002, 0.002) << c.output;
         // Whether or not its own output is taken, the head's block holds exactly the chain's sum:
         // nothing piles up in it from block to block.
-        EXPECT_LE(peak(std::span<const float>(r.engine().mixer.port(0, 0).data - kHistoryLength, kBufferLength)),
-                  0.5 + 1e-3)
+        EXPECT_LE(
+            peak(std::span<const float>(r.engine().mixer.port(0, 0).data - kHistoryLength, kBufferLength)),
+            0.5 + 1e-3)
             << c.output;
     }
 }

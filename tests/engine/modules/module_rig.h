@@ -55,7 +55,9 @@ struct ModuleRig {
     double amplitude(const std::vector<float>& x, double hz) const { return goertzelAmplitude(x, hz, rate); }
 };
 
-inline std::vector<float> constant(float value, std::size_t frames) { return std::vector<float>(frames, value); }
+inline std::vector<float> constant(float value, std::size_t frames) {
+    return std::vector<float>(frames, value);
+}
 
 inline double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 

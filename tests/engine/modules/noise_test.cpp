@@ -40,8 +40,8 @@ struct NoiseRig {
         const auto blocks = static_cast<int32_t>(seconds * rate / kBlockSize);
         for (int32_t b = 0; b < blocks; ++b) {
             for (int32_t i = 0; i < kBlockSize; ++i)
-                x[static_cast<std::size_t>(i)] =
-                    static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * double(frame + i) / rate));
+                x[static_cast<std::size_t>(i)] = static_cast<float>(
+                    amplitude * std::sin(2.0 * std::numbers::pi * hz * double(frame + i) / rate));
             frame += kBlockSize;
             hostCall(rig, x, x);
             const float* d = rig->noise.port(selector, voice)->data;
@@ -58,7 +58,8 @@ TEST(Noise, WhiteIsZeroMeanUniformInPhaseAndUncorrelated) {
         std::vector<float> streams[2];
         for (int s = 0; s < 2; ++s) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, white " << s);
-            const std::vector<float> x = n.record(s == 0 ? NoiseModule::kPortWhite0 : NoiseModule::kPortWhite1, 2.0);
+            const std::vector<float> x =
+                n.record(s == 0 ? NoiseModule::kPortWhite0 : NoiseModule::kPortWhite1, 2.0);
             double sum = 0.0, lag = 0.0;
             for (std::size_t i = 0; i < x.size(); ++i) {
                 ASSERT_LE(std::fabs(x[i]), 1.0f);
@@ -125,7 +126,8 @@ TEST(Noise, FiltersAreThreeDecibelsDownWhereTheOnePoleFormulaSays) {
     const Case cases[] = {{true, 1000.0f}, {true, 5000.0f}, {false, 200.0f}, {false, 2000.0f}};
     for (const float rate : {44100.0f, 96000.0f}) {
         for (const Case c : cases) {
-            SCOPED_TRACE(testing::Message() << rate << " Hz, " << (c.lowPass ? "low" : "high") << "-pass " << c.hz);
+            SCOPED_TRACE(testing::Message()
+                         << rate << " Hz, " << (c.lowPass ? "low" : "high") << "-pass " << c.hz);
             NoiseRig n(rate, {c.lowPass ? kOutLowPass : kOutHighPass});
             n.rig.connect(kOutExtLeft, c.lowPass ? kInLowPass : kInHighPass);
             ModuleMessage& m = n.rig.message();
@@ -136,8 +138,8 @@ TEST(Noise, FiltersAreThreeDecibelsDownWhereTheOnePoleFormulaSays) {
             const double edgeHz = std::acos(cosW) * rate / (2.0 * std::numbers::pi);
             const double passGain = c.lowPass ? 1.0 : 2.0 * k / (1.0 + k);
             const double amplitude = 0.5;
-            const std::vector<float> y = n.record(c.lowPass ? NoiseModule::kPortLowPass : NoiseModule::kPortHighPass,
-                                                  0.6, amplitude, edgeHz);
+            const std::vector<float> y = n.record(
+                c.lowPass ? NoiseModule::kPortLowPass : NoiseModule::kPortHighPass, 0.6, amplitude, edgeHz);
             const auto settled = static_cast<std::size_t>(0.3 * rate);
             const double gain = toneAmplitude(y, edgeHz, rate, settled, y.size() - settled) / amplitude;
             EXPECT_NEAR(gain, passGain / std::numbers::sqrt2, 0.01 * passGain);
@@ -152,8 +154,13 @@ TEST(Noise, FilterFrequenciesStayWithinZeroToNyquistAtEveryRate) {
         float hz;
         double expected44k;  // (2f/sr - 1)^2 with f limited to 0..sr/2
     };
-    const Case cases[] = {{0.0f, 1.0}, {22050.0f, 0.0}, {30000.0f, 0.0}, {100000.0f, 0.0}, {-50.0f, 1.0},
-                          {std::nanf(""), 1.0}, {1000.0f, std::pow(2000.0 / 44100.0 - 1.0, 2.0)}};
+    const Case cases[] = {{0.0f, 1.0},
+                          {22050.0f, 0.0},
+                          {30000.0f, 0.0},
+                          {100000.0f, 0.0},
+                          {-50.0f, 1.0},
+                          {std::nanf(""), 1.0},
+                          {1000.0f, std::pow(2000.0 / 44100.0 - 1.0, 2.0)}};
     for (const Case c : cases) {
         m.noiseLowPass = m.noiseHighPass = c.hz;
         rig->dispatch(m, ModuleCode::Noise);

@@ -63,8 +63,10 @@ TEST(RingMod, SumPastNyquistFoldsBackOnlyWithoutOversampling) {
         const double alias = r.amplitude(out, 21100.0);
         // 18 kHz sits at the edge of the oversampling filter's pass band: up to 1 dB off.
         EXPECT_NEAR(decibels(wanted / 0.5), -6.02, 1.0) << oversample;
-        if (oversample) EXPECT_LT(decibels(alias / wanted), -60.0);
-        else EXPECT_NEAR(decibels(alias / wanted), 0.0, 0.5);
+        if (oversample)
+            EXPECT_LT(decibels(alias / wanted), -60.0);
+        else
+            EXPECT_NEAR(decibels(alias / wanted), 0.0, 0.5);
     }
 }
 

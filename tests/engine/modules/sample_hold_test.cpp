@@ -34,7 +34,8 @@ struct SampleHoldRig {
     // One block of the ramp pushed and one block rendered.
     void block() {
         std::vector<float> x(kBlockSize);
-        for (int32_t i = 0; i < kBlockSize; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(frame + i);
+        for (int32_t i = 0; i < kBlockSize; ++i)
+            x[static_cast<std::size_t>(i)] = static_cast<float>(frame + i);
         frame += kBlockSize;
         hostCall(rig, x, x);
     }
@@ -66,7 +67,8 @@ TEST(SampleHold, ClockTakesASampleEverySampleRateOverRateSamples) {
                 EXPECT_LE(std::fabs(gap - period), 1.0) << k;
                 EXPECT_EQ(static_cast<double>(out[steps[k]] - out[steps[k - 1]]), gap) << k;
             }
-            const double mean = static_cast<double>(steps.back() - steps[1]) / static_cast<double>(steps.size() - 2);
+            const double mean =
+                static_cast<double>(steps.back() - steps[1]) / static_cast<double>(steps.size() - 2);
             EXPECT_NEAR(mean, period, 1.0 / static_cast<double>(steps.size()));
             EXPECT_EQ(s.port(0).controlRate, holdHz <= 250.0f ? 1 : 0);
         }
@@ -88,7 +90,8 @@ TEST(SampleHold, TriggerSamplesWhenTheGateOpensAndAgainOnARetrigger) {
             int32_t note;
             bool on;
         };
-        const Event events[] = {{10, 60, true}, {30, 64, true}, {45, 64, false}, {45, 60, false}, {60, 67, true}};
+        const Event events[] = {
+            {10, 60, true}, {30, 64, true}, {45, 64, false}, {45, 60, false}, {60, 67, true}};
         std::vector<float> held, firstInput;
         std::size_t next = 0;
         for (int32_t b = 0; b < 80; ++b) {
@@ -104,7 +107,8 @@ TEST(SampleHold, TriggerSamplesWhenTheGateOpensAndAgainOnARetrigger) {
         // opening (60); in between the value stays.
         for (int32_t b = 0; b < 80; ++b) {
             const int32_t source = b < 10 ? -1 : b < 30 ? 10 : b < 60 ? 30 : 60;
-            EXPECT_EQ(held[static_cast<std::size_t>(b)], source < 0 ? 0.0f : firstInput[static_cast<std::size_t>(source)])
+            EXPECT_EQ(held[static_cast<std::size_t>(b)],
+                      source < 0 ? 0.0f : firstInput[static_cast<std::size_t>(source)])
                 << "block " << b;
         }
     }

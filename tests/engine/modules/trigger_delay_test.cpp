@@ -19,7 +19,7 @@ constexpr int32_t kInAux1Trigger = 138, kInAux2Trigger = 139;
 struct Case {
     const char* name;
     int32_t mode;
-    int32_t note;        // 64 also opens the follow trigger feeding input 2
+    int32_t note;   // 64 also opens the follow trigger feeding input 2
     double heldMs;  // how long the key stays down
     bool opens1, opens2;
     bool seriesOnset;  // output 2 opens delay 2 after output 1 rather than after the key

@@ -9,5 +9,9 @@ mode=(--dry-run -Werror)
 files=()
 while IFS= read -r f; do
   head -n 1 "$f" | grep -q '^// Generated' || files+=("$f")
-done < <(git ls-files '*.cpp' '*.h')
+done < <(if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+           git ls-files '*.cpp' '*.h'
+         else
+           find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print
+         fi)
 clang-format "${mode[@]}" "${files[@]}"

@@ -169,7 +169,7 @@ void phaser(SynthEngine& e, ModuleMessage& m, int32_t bus) {
     s.stereo = m.modFxStereo;
     s.wetDb = m.wetDb;
     s.dryDb = m.dryDb;
-    e.phasers[bus].handleMessage(s, 25);
+    e.phasers[bus].handleMessage(s, kPhaserCodeSettings);
 }
 
 void lfo(SynthEngine& e, ModuleMessage& m, int32_t unit) {

@@ -53,13 +53,16 @@ PhaserSettings wetOnly(int32_t stages, float centreHz, float depth) {
 
 std::vector<float> sine(double hz, double rate, std::size_t length) {
     std::vector<float> x(length);
-    for (std::size_t i = 0; i < length; ++i) x[i] = static_cast<float>(std::sin(2.0 * M_PI * hz * double(i) / rate));
+    for (std::size_t i = 0; i < length; ++i)
+        x[i] = static_cast<float>(std::sin(2.0 * M_PI * hz * double(i) / rate));
     return x;
 }
 
 // The digital frequency where an allpass stage with corner f has turned its analogue prototype
 // (s - wc) / (s + wc) to the ratio r = Omega / wc: 2 rate tan(pi F / rate) = r 2 pi f.
-double frequencyAtRatio(double r, double corner, double rate) { return rate / M_PI * std::atan(M_PI * corner * r / rate); }
+double frequencyAtRatio(double r, double corner, double rate) {
+    return rate / M_PI * std::atan(M_PI * corner * r / rate);
+}
 
 // A stage turns the phase by pi - 2 atan(r); N stages reach an odd multiple of pi (a notch of
 // (x + chain) / 2) at r = tan((pi - (2k + 1) pi / N) / 2), and an even one (full level) at
@@ -84,8 +87,10 @@ TEST(PhaserEffect, NotchesWhereTheChainReachesHalfACycle) {
                 p.run(sine(hz, c.rate, static_cast<std::size_t>(c.rate)), l, r);
                 const auto tail = std::span(l).last(static_cast<std::size_t>(c.rate / 4));
                 const double level = test::goertzelAmplitude(tail, hz, c.rate);
-                if (low) EXPECT_LT(level, 0.01) << c.stages << " stages, notch at " << hz << " Hz";
-                else EXPECT_NEAR(level, 1.0, 0.01) << c.stages << " stages, peak at " << hz << " Hz";
+                if (low)
+                    EXPECT_LT(level, 0.01) << c.stages << " stages, notch at " << hz << " Hz";
+                else
+                    EXPECT_NEAR(level, 1.0, 0.01) << c.stages << " stages, peak at " << hz << " Hz";
             }
         }
     }
@@ -95,16 +100,19 @@ TEST(PhaserEffect, NotchesWhereTheChainReachesHalfACycle) {
 std::vector<double> envelope(const std::vector<float>& x, double rate) {
     const auto window = static_cast<std::size_t>(rate / 100.0);
     std::vector<double> e;
-    for (std::size_t i = 0; i + window <= x.size(); i += window) e.push_back(test::rms(std::span(x).subspan(i, window)));
+    for (std::size_t i = 0; i + window <= x.size(); i += window)
+        e.push_back(test::rms(std::span(x).subspan(i, window)));
     return e;
 }
 
 // With depth 1 the corner swings between a quarter and four times the centre: the middle notch of
-// six stages (at the corner) crosses a tone at twice the centre; with depth 0.4 it stops short.
+// six stages (at the corner) crosses a tone at twice the centre; with depth 0.25 (corner 354 to
+// 707 Hz) it stops short of both the middle notch and the outer one (ratio 3.73, corner 268 Hz),
+// which a depth of about 0.45 would already reach.
 TEST(PhaserEffect, DepthSetsHowFarTheCornerSwings) {
     const float rate = 44100.0f, centre = 500.0f;
     const double tone = frequencyAtRatio(1.0, 2.0 * centre, rate);
-    for (const auto& [depth, reaches] : {std::pair{1.0f, true}, std::pair{0.4f, false}}) {
+    for (const auto& [depth, reaches] : {std::pair{1.0f, true}, std::pair{0.25f, false}}) {
         Phaser p(rate);
         PhaserSettings s = wetOnly(6, centre, depth);
         s.rate = 0.25f;
@@ -113,8 +121,10 @@ TEST(PhaserEffect, DepthSetsHowFarTheCornerSwings) {
         p.run(sine(tone, rate, static_cast<std::size_t>(rate * 4.5f)), l, r);
         const std::vector<double> e = envelope(l, rate);
         const double lowest = *std::min_element(e.begin() + 10, e.end());
-        if (reaches) EXPECT_LT(lowest, 0.05) << depth;
-        else EXPECT_GT(lowest, 0.1) << depth;
+        if (reaches)
+            EXPECT_LT(lowest, 0.05) << depth;
+        else
+            EXPECT_GT(lowest, 0.1) << depth;
     }
 }
 
@@ -182,13 +192,19 @@ TEST(PhaserEffect, ARunOfThirteenZerosClearsTheMemories) {
         PhaserSettings s = wetOnly(12, 300.0f, 0.0f);
         s.feedback = 0.9f;
         p.command(s);
+        // The zeros are followed by one tiny non-zero sample, so the run ends where it should,
+        // and by twelve more zeros, fewer than clear the memories again.
+        const auto end = 4400 + static_cast<std::size_t>(zeros);
         std::vector<float> in = sine(200.0, 44100.0, 4400), l, r;
-        in.resize(4400 + static_cast<std::size_t>(zeros), 0.0f);
-        in.resize(4400 + 44 * 4, 0.0f);
+        in.resize(end + 13, 0.0f);
+        in[end] = 1e-30f;
         p.run(in, l, r);
-        const auto after = std::span(l).subspan(4400 + static_cast<std::size_t>(zeros));
-        if (cleared) EXPECT_EQ(test::peak(after), 0.0);
-        else EXPECT_GT(test::peak(after), 1e-4);
+        if (cleared) EXPECT_EQ(test::peak(std::span(l).subspan(end - 1, 1)), 0.0);
+        const auto after = std::span(l).subspan(end);
+        if (cleared)
+            EXPECT_LT(test::peak(after), 1e-20);
+        else
+            EXPECT_GT(test::peak(after), 1e-4);
     }
 }
 

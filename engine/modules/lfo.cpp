@@ -1,5 +1,6 @@
 #include "engine/modules/lfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -197,6 +198,10 @@ void LfoModule::advanceRamp(float dt) {
             ramp_ = triangle_ = 1.0 - highThreshold_ + ramp_;
         }
     }
+    // At the highest rates a block's step can pass a turning point by more than the part of the
+    // cycle after it: the shapes then stop at their bounds for that block.
+    ramp_ = std::clamp(ramp_, -1.0, 1.0);
+    triangle_ = std::clamp(triangle_, -1.0, 1.0);
 }
 
 void LfoModule::fillOutput(int output, float value) {

@@ -133,8 +133,14 @@ TEST(Lfo, StruckVoiceFadesInAfterItsDelayWithTheFadeTimeConstant) {
             LfoRig l(rate);
             l.set({.rateHz = 3.0f, .delayMs = 0.0f, .fadeMs = 0.0f});
             note(l.rig, 60, true);
-            l.block();
+            // The LFO runs before the render takes in the note and fills its outputs before it
+            // steps the fades, so the first voice shows its (instant) fade two blocks after the
+            // note; it must be at full level before the delay and fade change, which apply to
+            // every voice still fading.
+            for (int32_t b = 0; b < 3; ++b) l.block();
             const int32_t full = l.soundingVoice();
+            ASSERT_GE(full, 0);
+            ASSERT_NE(l.value(LfoModule::kPortSine, full), 0.0f);
             l.set({.rateHz = 3.0f, .delayMs = c.delayMs, .fadeMs = c.fadeMs});
             note(l.rig, 64, true);
             int32_t struck = -1;
@@ -148,7 +154,9 @@ TEST(Lfo, StruckVoiceFadesInAfterItsDelayWithTheFadeTimeConstant) {
                     if (v != full && l.rig->voiceState[v] == kVoiceSounding) struck = v;
                 const float reference = l.value(LfoModule::kPortSine, full);
                 if (struck < 0 || std::fabs(reference) < 0.3f) continue;
-                level.emplace_back((b + 1) * 1000.0 * kBlockSize / rate,
+                // The struck voice starts sounding for the LFO in the block after the note (b = 0)
+                // and each block shows the fade before that block's step: b - 1 blocks of it.
+                level.emplace_back((b - 1) * 1000.0 * kBlockSize / rate,
                                    l.value(LfoModule::kPortSine, struck) / reference);
             }
             ASSERT_FALSE(level.empty());
@@ -174,7 +182,8 @@ TEST(Lfo, HostileModulationLeavesOutputsFiniteAndThePanelRateAndWidthReturn) {
             l.rig.connect(kOutExtLeft, input);
             l.set({.rateHz = 2.0f, .width = 0.25f, .fmAmount = 1.0f, .pwmAmount = 1.0f});
             note(l.rig, 60, true);
-            l.block();
+            // With no fade the voice shows its full level from the third block on.
+            for (int32_t b = 0; b < 3; ++b) l.block();
             const int32_t v = l.soundingVoice();
             for (const float hostile : {1e30f, inf, nan, -1e30f, -inf, 3.0f}) {
                 for (int32_t b = 0; b < static_cast<int32_t>(0.3 * l.blockRate()); ++b) {
@@ -189,7 +198,9 @@ TEST(Lfo, HostileModulationLeavesOutputsFiniteAndThePanelRateAndWidthReturn) {
                     ASSERT_LT(l.value(LfoModule::kPortSampleHold, v), 1.0f);
                 }
             }
-            // Modulation back at 0: the panel's period and width again.
+            // Modulation back at 0: the panel's period and width again, once the last hostile
+            // value has left the input (it reaches the LFO a block late).
+            for (int32_t b = 0; b < 3; ++b) l.block(0.0f);
             EXPECT_NEAR(sineFrequency(l, v, 4.0), 2.0, 0.004);
             EXPECT_EQ(l.rig->lfos[0].rate(), 2.0f);
             EXPECT_EQ(l.rig->lfos[0].width(), 0.25f);

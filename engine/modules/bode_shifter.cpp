@@ -1,29 +1,209 @@
 #include "engine/modules/bode_shifter.h"
 
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "engine/dsp/one_pole.h"
+#include "engine/dsp/saturator.h"
+#include "engine/engine_alloc.h"
+
 namespace ostinar {
 
 namespace {
+
+constexpr int kA = 0, kB = 1, kM = 2;    // output positions
+constexpr int kAudio = 0, kFirstFm = 1;  // input positions
 constexpr PortSpec kPorts[3] = {{kPortSignal, 0, 0}, {kPortSignal, 0, 0}, {kPortSignal, 0, 0}};
+constexpr float kTinySample = 1e-38f;
+// Hz added per unit of FM in ranges 2..5.
+constexpr float kLinearRangeHz[4] = {5.0f, 50.0f, 500.0f, 5000.0f};
+constexpr double kExponentialRangeBase = 1024.0;
+
+// A sample of a bound FM input; NaN and infinities count as 0.
+float fmValue(const SignalPort* p, int32_t i) {
+    const float x = p->data[i];
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+float wrapPhase(float phase, float size) {
+    while (phase > size - 1.0f) phase -= size;
+    while (phase < 0.0f) phase += size;
+    return phase;
+}
+
+float readSine(const RangeTable& t, float phase) {
+    const auto n = static_cast<int32_t>(phase);
+    const float f = phase - static_cast<float>(n);
+    return (1.0f - f) * t.data[n] + f * t.data[n + 1];
+}
+
 }  // namespace
 
 int32_t BodeShifterModule::init(const BodeShifterSettings& config, int32_t code, int32_t sampleRate) {
-    sampleRate_ = static_cast<float>(sampleRate);
-    settings_ = config;
-    return initJacks(kPorts, config, code == kInitCode);
+    freeBuffers();
+    const bool engineConfig = code == kInitCode;
+    int32_t failed = initJacks(kPorts, config, engineConfig);
+    if (engineConfig && config.sineTable.data) {
+        sine_ = config.sineTable;
+    } else if ((ownSine_ = allocateFloats(static_cast<std::size_t>(kTableSize) + 1)) != nullptr) {
+        for (int32_t i = 0; i <= kTableSize; ++i)
+            ownSine_[i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * (i % kTableSize) / kTableSize));
+        sine_ = RangeTable{kTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
+    } else {
+        failed = 1;
+    }
+    if (failed) {
+        freeBuffers();
+        return 1;
+    }
+    range_ = 1;
+    mix_ = 0.5f;
+    baseTarget_ = kInitialBaseHz;
+    for (float& a : fmAmount_) a = 1.0f;
+    for (int32_t v = 0; v < kVoiceSlots; ++v) {
+        split_[v] = QuadratureSplit{};
+        phaseI_[v] = static_cast<float>(sine_.size / 4);  // a quarter period ahead: the cosine
+        phaseQ_[v] = 0.0f;
+        base_[v] = kInitialBaseHz;
+        shift_[v] = increment_[v] = 0.0f;
+        running_[v] = 1;
+    }
+    setSampleRate(static_cast<float>(sampleRate));
+    return 0;
 }
 
-void BodeShifterModule::process() {
-    if (out_.idle()) return;
+void BodeShifterModule::setSampleRate(float sr) {
+    if (!(sr > 0.0f) || !std::isfinite(sr)) return;
+    sampleRate_ = sr;
+    glideCoef_ = onePoleCoefficient(sr * kGlideTimeSeconds);
+}
+
+void BodeShifterModule::freeBuffers() {
+    out_.free();
+    freeFloats(ownSine_);
+    sine_ = RangeTable{};
 }
 
 int32_t BodeShifterModule::handleMessage(const BodeShifterSettings& s, int32_t localCode) {
-    if (localCode == 35)
-        voices_.setCount(s.voiceCount);
-    else if (localCode == 36)
-        voices_.set(s.voice, s.voiceState);
-    else
-        settings_ = s;
+    switch (localCode) {
+        case kBodeCodeSettings:
+            baseTarget_ = std::isfinite(s.baseFrequency) ? s.baseFrequency : 0.0f;
+            range_ = s.range;
+            mix_ = s.mix;
+            break;
+        case kBodeCodeVoiceCount:
+            voices_.setCount(s.voiceCount);
+            break;
+        case kBodeCodeVoiceState:
+            voices_.set(s.voice, s.voiceState);
+            break;
+        case kBodeCodeFmAmounts:
+            fmAmount_[0] = s.fmAmount1;
+            fmAmount_[1] = s.fmAmount2;
+            fmAmount_[2] = s.fmAmount3;
+            break;
+        default:
+            break;
+    }
     return 0;
+}
+
+float BodeShifterModule::shiftTarget(int32_t v, float t) const {
+    const float base = base_[v];
+    if (t == 0.0f) return base;
+    double target;
+    if (range_ == 0) return 0.0f;
+    if (range_ == 1)
+        target = base * std::pow(kExponentialRangeBase, static_cast<double>(t));
+    else if (range_ >= 2 && range_ <= 5)
+        target = base + kLinearRangeHz[range_ - 2] * static_cast<double>(t);
+    else
+        return shift_[v];  // an unknown range holds the shift where it is
+    const double limit = kMaxShiftHz;
+    return static_cast<float>(target > limit ? limit : (target < -limit ? -limit : target));
+}
+
+// One glide step of the voice's shift towards the target for FM value t, snapping onto the target
+// once close, and the oscillator increment that follows from it.
+void BodeShifterModule::glideShift(int32_t v, float t) {
+    const float target = shiftTarget(v, t);
+    float shift = glideStep(shift_[v], target, glideCoef_);
+    if (std::fabs(shift - target) < kShiftSnapHz || !std::isfinite(shift)) shift = target;
+    shift_[v] = shift;
+    increment_[v] = static_cast<float>(sine_.size) / sampleRate_ * shift;
+}
+
+void BodeShifterModule::process() {
+    if (!sine_.data) return;
+    if (out_.idle()) {
+        for (int32_t& r : running_) r = 0;
+        return;
+    }
+    for (int32_t v = 0; v < voices_.voices; ++v) {
+        if (voices_.state[v] == kVoiceSounding) {
+            runVoice(v);
+        } else if (running_[v]) {
+            out_.silenceVoice(v);
+            running_[v] = 0;
+        }
+    }
+}
+
+void BodeShifterModule::runVoice(int32_t v) {
+    const int32_t n = out_.block;
+    // FM sum of the bound inputs; at control rate only the first sample counts.
+    bool controlRate = true;
+    std::memset(fmSum_, 0, sizeof fmSum_);
+    for (int k = 0; k < kFmInputs; ++k) {
+        const SignalPort* fm = in_.source(kFirstFm + k, v);
+        if (!fm) continue;
+        if (fm->controlRate == 0) controlRate = false;
+        for (int32_t i = 0; i < n; ++i) fmSum_[i] += fmAmount_[k] * fmValue(fm, i);
+    }
+    base_[v] = glideStep(base_[v], baseTarget_, glideCoef_);
+    if (controlRate) glideShift(v, fmSum_[0]);
+
+    const SignalPort* audio = in_.slots[kAudio][v];
+    if (!audio) {
+        if (running_[v]) out_.silenceVoice(v);
+        running_[v] = 0;
+        return;
+    }
+    running_[v] = 1;
+    float* a = out_.samples(kA, v);
+    float* b = out_.samples(kB, v);
+    float* m = out_.samples(kM, v);
+    const int32_t history = out_.history;
+    for (float* y : {a, b, m})
+        std::memmove(y - history, y + n - history, static_cast<std::size_t>(history) * sizeof(float));
+
+    QuadratureSplit& split = split_[v];
+    const float size = static_cast<float>(sine_.size);
+    const float mix = mix_;
+    float phaseI = phaseI_[v], phaseQ = phaseQ_[v];
+    for (int32_t i = 0; i < n; ++i) {
+        if (!controlRate) glideShift(v, fmSum_[i]);
+        const float p = split.lowPass(clampFinite(audio->data[i], kInputLimit));
+        float in, q;
+        split.split(p, in, q);
+        if (shift_[v] != 0.0f) {
+            phaseI = wrapPhase(phaseI + increment_[v], size);
+            phaseQ = wrapPhase(phaseQ + increment_[v], size);
+            in *= readSine(sine_, phaseI);
+            q *= readSine(sine_, phaseQ);
+        } else {
+            q = 0.0f;
+        }
+        if (std::fabs(in) < kTinySample) in = 0.0f;
+        if (std::fabs(q) < kTinySample) q = 0.0f;
+        a[i] = in + q;
+        b[i] = in - q;
+        m[i] = (1.0f - mix) * a[i] + mix * b[i];
+    }
+    phaseI_[v] = phaseI;
+    phaseQ_[v] = phaseQ;
 }
 
 }  // namespace ostinar

@@ -1,9 +1,19 @@
 #pragma once
-// Frequency shifter: per voice, the audio input shifted up (A) and down (B) and a mix of the two (M),
-// with three FM inputs.
-// Until its signal processing is wired in, taken outputs are silent and trigger outputs stay closed.
+// Frequency shifter: per voice, the band-limited input split into two signals 90 degrees apart
+// (engine/dsp/quadrature_split.h) and multiplied by a quadrature oscillator at the shift frequency:
+//
+//   A = I cos + Q sin   (input shifted up)     B = I cos - Q sin   (shifted down)
+//   M = (1 - mix) A + mix B
+//
+// The shift target comes from the base frequency and the summed FM inputs t under one of six
+// ranges: 0 none, 1 base x 1024^t, 2..5 base + 5 t, 50 t, 500 t, 5000 t Hz (held within +/-5000 Hz;
+// t = 0 gives the base). Base and shift glide (60 microseconds) per voice, so each voice keeps its
+// own shift; the shift snaps onto its target once within a millihertz, so a shift of 0 is reached
+// exactly (the oscillator then stands still, A = B = I). Non-finite FM values count as 0.
 #include <cstdint>
 
+#include "engine/dsp/quadrature_split.h"
+#include "engine/dsp/range_table.h"
 #include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
@@ -25,6 +35,14 @@ struct BodeShifterSettings {
     int32_t voiceState = 0;
 };
 
+// Module-local codes of BodeShifterModule::handleMessage.
+enum BodeShifterLocalCode : int32_t {
+    kBodeCodeSettings = 34,    // baseFrequency, range, mix
+    kBodeCodeVoiceCount = 35,  // voiceCount
+    kBodeCodeVoiceState = 36,  // voice, voiceState
+    kBodeCodeFmAmounts = 37,   // fmAmount1..3
+};
+
 // Selectors of the outputs (in port order) and of the input slots, as the router passes them.
 inline constexpr int32_t kBodeShifterOutputSelectors[3] = {5, 6, 7};
 inline constexpr int32_t kBodeShifterInputSlots[4] = {1, 2, 3, 4};
@@ -33,17 +51,48 @@ class BodeShifterModule : public SelectorJacks<3, 4, kBodeShifterOutputSelectors
 public:
     static constexpr int32_t kPortA = 5, kPortB = 6, kPortM = 7;
     static constexpr int32_t kSlotAudio = 1, kSlotFm1 = 2, kSlotFm2 = 3, kSlotFm3 = 4;
-    static constexpr int32_t kInitCode = 35;
+    static constexpr int32_t kInitCode = kBodeCodeVoiceCount;
+    static constexpr int32_t kFmInputs = 3;
+    static constexpr float kMaxShiftHz = 5000.0f;
+    static constexpr float kGlideTimeSeconds = 0.6e-4f;
+    static constexpr float kShiftSnapHz = 1e-3f;
+    static constexpr float kInitialBaseHz = 100.0f;
+    static constexpr float kInputLimit = 1.0e6f;
+
+    BodeShifterModule() = default;
+    ~BodeShifterModule() { freeBuffers(); }
+    BodeShifterModule(const BodeShifterModule&) = delete;
+    BodeShifterModule& operator=(const BodeShifterModule&) = delete;
 
     int32_t init(const BodeShifterSettings& config, int32_t code, int32_t sampleRate);
-    void setSampleRate(float sr) { sampleRate_ = sr; }
-    void freeBuffers() { out_.free(); }
+    void setSampleRate(float sr);
+    void freeBuffers();
     void process();
     int32_t handleMessage(const BodeShifterSettings& s, int32_t localCode);
 
+    float shift(int32_t voice) const { return shift_[voice]; }
+
 private:
-    BodeShifterSettings settings_;
+    float shiftTarget(int32_t v, float t) const;
+    void glideShift(int32_t v, float t);
+    void runVoice(int32_t v);
+
     float sampleRate_ = 0;
+    float glideCoef_ = 0;
+    RangeTable sine_;
+    float* ownSine_ = nullptr;  // built when init gets no engine table
+    int32_t range_ = 1;
+    float mix_ = 0.5f;
+    float baseTarget_ = kInitialBaseHz;
+    float fmAmount_[kFmInputs] = {1.0f, 1.0f, 1.0f};
+    float fmSum_[kBlockSize] = {};
+    QuadratureSplit split_[kVoiceSlots];
+    float phaseI_[kVoiceSlots] = {};
+    float phaseQ_[kVoiceSlots] = {};
+    float base_[kVoiceSlots] = {};
+    float shift_[kVoiceSlots] = {};
+    float increment_[kVoiceSlots] = {};
+    int32_t running_[kVoiceSlots] = {};
 };
 
 }  // namespace ostinar

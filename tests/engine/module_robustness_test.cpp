@@ -78,6 +78,9 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.ringModSettings.voice = v;
         e.ringModSettings.selector = kVoiceSounding;
         e.ringMod.handleMessage(e.ringModSettings, kRingModCodeVoiceState);
+        e.bodeShifterSettings.voice = v;
+        e.bodeShifterSettings.voiceState = kVoiceSounding;
+        e.bodeShifter.handleMessage(e.bodeShifterSettings, kBodeCodeVoiceState);
         e.noiseSettings.voice = e.sampleHoldSettings.voice = e.lfoSettings.voice = v;
         e.noiseSettings.voiceState = e.sampleHoldSettings.voiceState = e.lfoSettings.voiceState =
             kVoiceSounding;

@@ -1,0 +1,149 @@
+// The frequency shifter inside the real render: a sine shifted up on output A and down on output B
+// with the other sideband suppressed across the audio band, the shift set by the base frequency and
+// the FM response ranges, a shift of 0 where A and B agree, and FM values that are not numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "module_rig.h"
+
+namespace ostinar::test {
+namespace {
+
+constexpr int32_t kShiftA = 154, kShiftB = 155, kShiftM = 156;
+constexpr int32_t kShiftAudio = 201, kShiftFm1 = 202;
+
+struct ShifterRig : ModuleRig {
+    ShifterRig(double rate, int32_t out, float baseHz, int32_t range, float mix = 0.5f) : ModuleRig(rate) {
+        rig.connect(kOutExtLeft, kShiftAudio);
+        toVca1(out);
+        message().rate = baseHz;
+        message().level = mix;
+        message().range = range;
+        message().modAmount1 = 1.0f;
+        message().modAmount2 = 1.0f;
+        message().modAmount3 = 1.0f;
+        dispatch(ModuleCode::BodeShifter);
+    }
+};
+
+// Upper and lower sideband of a sine of amplitude 0.5 on one output.
+struct Sidebands {
+    double wanted, other;
+};
+
+Sidebands measure(double rate, int32_t out, double hz, double shiftHz) {
+    ShifterRig r(rate, out, static_cast<float>(shiftHz), 1);
+    r.run(sine(hz, 0.5, static_cast<std::size_t>(1.5 * rate), rate));
+    const auto x = r.lastSecond();
+    const double up = r.amplitude(x, hz + shiftHz), down = r.amplitude(x, std::fabs(hz - shiftHz));
+    return out == kShiftA ? Sidebands{up, down} : Sidebands{down, up};
+}
+
+TEST(BodeShifter, ThousandHertzShiftedByHundredGivesElevenHundredOnAAndNineHundredOnB) {
+    for (const double rate : {44100.0, 96000.0}) {
+        ShifterRig a(rate, kShiftA, 100.0f, 1), b(rate, kShiftB, 100.0f, 1);
+        const auto in = sine(1000.0, 0.5, static_cast<std::size_t>(1.5 * rate), rate);
+        a.run(in);
+        b.run(in);
+        const auto xa = a.lastSecond(), xb = b.lastSecond();
+        EXPECT_NEAR(a.amplitude(xa, 1100.0), 0.5, 0.01) << rate;
+        EXPECT_NEAR(b.amplitude(xb, 900.0), 0.5, 0.01) << rate;
+        EXPECT_LT(decibels(a.amplitude(xa, 900.0) / 0.5), -40.0) << rate;
+        EXPECT_LT(decibels(b.amplitude(xb, 1100.0) / 0.5), -40.0) << rate;
+        EXPECT_LT(a.amplitude(xa, 1000.0) + b.amplitude(xb, 1000.0), 1e-3) << rate;
+    }
+}
+
+// The split stays 90 degrees (within 1) apart from 30 Hz to 16.2 kHz at 44.1 kHz; its allpass
+// coefficients do not follow the rate, so at 96 kHz the band starts near 65 Hz.
+TEST(BodeShifter, OtherSidebandAtLeastFortyDecibelsDownAcrossTheBand) {
+    struct Band {
+        double rate;
+        std::vector<double> hz;
+    };
+    for (const Band& band : {Band{44100.0, {30.0, 150.0, 440.0, 2000.0, 7000.0, 12000.0, 16000.0}},
+                             Band{96000.0, {150.0, 440.0, 2000.0, 7000.0, 12000.0, 16000.0}}}) {
+        for (const double hz : band.hz) {
+            for (const int32_t out : {kShiftA, kShiftB}) {
+                const Sidebands s = measure(band.rate, out, hz, 100.0);
+                EXPECT_GT(s.wanted, 0.3) << band.rate << " " << hz << " " << out;
+                EXPECT_LT(decibels(s.other / s.wanted), -40.0) << band.rate << " " << hz << " " << out;
+            }
+        }
+    }
+}
+
+TEST(BodeShifter, NegativeBaseExchangesTheSidebands) {
+    // A carries 1000 - 100 Hz, 1100 Hz suppressed.
+    const Sidebands s = measure(44100.0, kShiftA, 1000.0, -100.0);
+    EXPECT_NEAR(s.wanted, 0.5, 0.01);
+    EXPECT_LT(decibels(s.other / 0.5), -40.0);
+}
+
+// Base 100 Hz, FM 1 at control rate: the shift each range gives for the FM value.
+TEST(BodeShifter, RangesTurnBaseAndFmIntoTheShift) {
+    struct Case {
+        int32_t range;
+        float fm;
+        double shiftHz;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1, 0.5f, 3200.0},    // 100 x 1024^0.5
+        {1, -0.1f, 50.0},     // 100 / 2
+        {2, 1.0f, 105.0},     // 100 + 5
+        {3, -1.0f, 50.0},     // 100 - 50
+        {4, 1.0f, 600.0},     // 100 + 500
+        {5, 2.0f, 5000.0},    // 10100, held at 5000
+        {5, -2.0f, -5000.0},  // -9900, held at -5000
+        {1, 0.0f, 100.0},     // FM 0: the base
+        {3, nan, 100.0},      // not a number: as 0
+        {3, inf, 100.0},     {3, -inf, 100.0},
+    };
+    for (const Case& c : cases) {
+        ShifterRig r(44100.0, kShiftA, 100.0f, c.range);
+        r.rig.connect(kOutExtRight, kShiftFm1);
+        r.run(sine(1000.0, 0.5, 66150, 44100.0), constant(c.fm, 66150));
+        const auto x = r.lastSecond();
+        ASSERT_TRUE(allFinite(x)) << c.range << " " << c.fm;
+        EXPECT_NEAR(r.amplitude(x, std::fabs(1000.0 + c.shiftHz)), 0.5, 0.01) << c.range << " " << c.fm;
+        EXPECT_LT(r.amplitude(x, 1000.0 - c.shiftHz), 0.005) << c.range << " " << c.fm;
+    }
+}
+
+// Range 0 with FM: the shift glides to exactly 0, the oscillator stands still and A and B both
+// carry the unshifted (split) input at full level, however long the note runs.
+TEST(BodeShifter, RangeZeroWithFmStopsTheShiftAndABAgree) {
+    for (const double rate : {44100.0, 96000.0}) {
+        const auto frames = static_cast<std::size_t>(3 * rate);
+        const auto in = sine(1000.0, 0.5, frames, rate);
+        const auto fm = constant(0.7f, frames);
+        ShifterRig a(rate, kShiftA, 100.0f, 0), b(rate, kShiftB, 100.0f, 0);
+        for (ShifterRig* r : {&a, &b}) {
+            r->rig.connect(kOutExtRight, kShiftFm1);
+            r->run(in, fm);
+        }
+        EXPECT_EQ(a.engine().bodeShifter.shift(0), 0.0f) << rate;
+        const auto xa = a.lastSecond(), xb = b.lastSecond();
+        EXPECT_NEAR(a.amplitude(xa, 1000.0), 0.5, 0.01) << rate;
+        EXPECT_NEAR(b.amplitude(xb, 1000.0), 0.5, 0.01) << rate;
+        ASSERT_EQ(xa.size(), xb.size());
+        for (std::size_t i = 0; i < xa.size(); ++i) ASSERT_EQ(xa[i], xb[i]) << rate << " " << i;
+    }
+}
+
+TEST(BodeShifter, MixCrossfadesOutputMFromAToB) {
+    for (const float mix : {0.0f, 1.0f, 0.5f}) {
+        ShifterRig r(44100.0, kShiftM, 100.0f, 1, mix);
+        r.run(sine(1000.0, 0.5, 66150, 44100.0));
+        const auto x = r.lastSecond();
+        EXPECT_NEAR(r.amplitude(x, 1100.0), 0.5 * (1.0 - mix), 0.01) << mix;
+        EXPECT_NEAR(r.amplitude(x, 900.0), 0.5 * mix, 0.01) << mix;
+    }
+}
+
+}  // namespace
+}  // namespace ostinar::test

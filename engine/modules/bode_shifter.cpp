@@ -137,18 +137,7 @@ void BodeShifterModule::glideShift(int32_t v, float t) {
 
 void BodeShifterModule::process() {
     if (!sine_.data) return;
-    if (out_.idle()) {
-        for (int32_t& r : running_) r = 0;
-        return;
-    }
-    for (int32_t v = 0; v < voices_.voices; ++v) {
-        if (voices_.state[v] == kVoiceSounding) {
-            runVoice(v);
-        } else if (running_[v]) {
-            out_.silenceVoice(v);
-            running_[v] = 0;
-        }
-    }
+    out_.runSoundingVoices(voices_, running_, [this](int32_t v) { runVoice(v); });
 }
 
 void BodeShifterModule::runVoice(int32_t v) {

@@ -149,6 +149,24 @@ struct OutputBank {
         return true;
     }
 
+    // The per-voice walk of process: sounding voices run, and a voice that stopped sounding is
+    // silenced once. `ran` marks the voices that computed; with no output taken every mark clears.
+    template <class VoiceStates, class Run>
+    void runSoundingVoices(const VoiceStates& voices, int32_t (&ran)[kVoiceSlots], Run&& run) {
+        if (idle()) {
+            for (int32_t& r : ran) r = 0;
+            return;
+        }
+        for (int32_t v = 0; v < voices.voices; ++v) {
+            if (voices.state[v] == kVoiceSounding) {
+                run(v);
+            } else if (ran[v]) {
+                silenceVoice(v);
+                ran[v] = 0;
+            }
+        }
+    }
+
     static void fillNoPosition(int64_t* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) p[i] = kNoCyclePosition;
     }

@@ -100,18 +100,7 @@ int32_t RingModModule::handleMessage(const RingModSettings& s, int32_t localCode
 
 void RingModModule::process() {
     if (!lines_ || !sine_.data) return;
-    if (out_.idle()) {
-        for (int32_t& r : ranFlag_) r = 0;
-        return;
-    }
-    for (int32_t v = 0; v < voices_.voices; ++v) {
-        if (voices_.state[v] == kVoiceSounding) {
-            runVoice(v);
-        } else if (ranFlag_[v]) {
-            out_.silenceVoice(v);
-            ranFlag_[v] = 0;
-        }
-    }
+    out_.runSoundingVoices(voices_, ranFlag_, [this](int32_t v) { runVoice(v); });
 }
 
 // The voice stops computing: silent output and cleared audio and decimator lines, so nothing old

@@ -44,7 +44,7 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
     for (int o = 0; o < kOscillators; ++o) {
         OscillatorModule& m = engine->oscillators[o];
         s.voiceCount = voices;
-        m.handleMessage(s, 11);
+        m.handleMessage(s, kOscillatorCodeVoiceCount);
         for (int v = 0; v < voices; ++v) {
             for (int32_t p : ports) m.getOutput(p, v);
             m.bindInput(OscillatorModule::kFirstInputSlot + 5, &pwm[o].port, v);
@@ -68,7 +68,7 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
                 s.voiceState = kVoiceSounding;
                 s.slowOutputs = 0;
                 s.syncMode = 0;
-                m.handleMessage(s, 3);
+                m.handleMessage(s, kOscillatorCodeVoice);
             }
             m.process();
             benchmark::DoNotOptimize(m.port(ports.front(), voices - 1).data[kBlockSize - 1]);

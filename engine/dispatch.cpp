@@ -159,8 +159,10 @@ void playMode(SynthEngine& e, ModuleMessage& m, int32_t) {
         int32_t oscillator, mixer, vca, filter;
     };
     // Mono and unison run every voice slot each block; poly runs only sounding voices.
-    constexpr ModeCodes kEveryBlock{12, 129, 104, kFilterCodeEveryVoice};
-    constexpr ModeCodes kSoundingOnly{13, 130, 105, kFilterCodeSoundingVoices};
+    constexpr ModeCodes kEveryBlock{kOscillatorCodeEveryVoice, kMixerCodeAllVoicesOn, kVcaCodeAllVoicesOn,
+                                    kFilterCodeEveryVoice};
+    constexpr ModeCodes kSoundingOnly{kOscillatorCodeSoundingVoices, kMixerCodeAllVoicesOff,
+                                      kVcaCodeAllVoicesOff, kFilterCodeSoundingVoices};
     const auto tellModules = [&e](const ModeCodes& c) {
         for (int32_t i = 0; i < kOscillatorCount; ++i)
             e.oscillators[i].handleMessage(e.oscillatorSettings, c.oscillator);

@@ -8,8 +8,6 @@ namespace ostinar::commands {
 
 namespace {
 
-constexpr int32_t kEnvelopeSettingsCode = 54;
-constexpr int32_t kEnvelopeReleaseHoldCode = 55;
 constexpr int32_t kVcaEnvelopes = 2;
 
 }  // namespace
@@ -29,11 +27,11 @@ void envelope(SynthEngine& e, ModuleMessage& m, int32_t index) {
     s.unread2 = vcaEnvelope ? 1.0f : m.envSpare1;
     s.unread3 = vcaEnvelope ? 0.0f : m.envSpare2;
     s.mode = m.envMode;
-    e.envelopes[index].handleMessage(s, kEnvelopeSettingsCode);
+    e.envelopes[index].handleMessage(s, kEnvelopeCodeSettings);
     // The VCA envelopes also carry their release hold; it belongs to the envelope named.
     if (vcaEnvelope) {
         s.releaseHold = m.selector;
-        e.envelopes[index].handleMessage(s, kEnvelopeReleaseHoldCode);
+        e.envelopes[index].handleMessage(s, kEnvelopeCodeReleaseHold);
     }
 }
 
@@ -76,31 +74,31 @@ void mixerChannel(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.value = m.level;
     s.invert = m.selector;
     s.saturation = m.option;
-    e.mixer.handleMessage(s, 119);
+    e.mixer.handleMessage(s, kMixerCodeChannel);
 }
 
 void mixerLevel(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.mixerSettings.channel = m.channelIndex;
     e.mixerSettings.value = m.level;
-    e.mixer.handleMessage(e.mixerSettings, 120);
+    e.mixer.handleMessage(e.mixerSettings, kMixerCodeAmAmount);
 }
 
 void mixerFlag(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.mixerSettings.channel = m.channelIndex;
     e.mixerSettings.chain = m.option;
-    e.mixer.handleMessage(e.mixerSettings, 121);
+    e.mixer.handleMessage(e.mixerSettings, kMixerCodeChain);
 }
 
 void vcaAm(SynthEngine& e, ModuleMessage& m, int32_t vca) {
     e.vcaSettings.amAmount = m.modAmount1;
-    e.vcas[vca].handleMessage(e.vcaSettings, 102);
+    e.vcas[vca].handleMessage(e.vcaSettings, kVcaCodeAmAmount);
 }
 
 void vcaLevel(SynthEngine& e, ModuleMessage& m, int32_t vca) {
     e.vcaSettings.levelDb = m.vcaLevel;
-    e.vcas[vca].handleMessage(e.vcaSettings, 112);
+    e.vcas[vca].handleMessage(e.vcaSettings, kVcaCodeLevel);
     e.vcaSettings.saturation = m.option;
-    e.vcas[vca].handleMessage(e.vcaSettings, 103);
+    e.vcas[vca].handleMessage(e.vcaSettings, kVcaCodeSaturation);
 }
 
 void filterBankBand(SynthEngine& e, ModuleMessage& m, int32_t bus) {
@@ -183,7 +181,7 @@ void lfo(SynthEngine& e, ModuleMessage& m, int32_t unit) {
     s.tempoSync = m.tempoSync;
     s.tempo = m.tempo;
     s.tempoRatio = m.tempoRatio1;
-    e.lfos[unit].handleMessage(s, 1);
+    e.lfos[unit].handleMessage(s, kLfoCodeSettings);
 }
 
 void sequencerStep(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -241,7 +239,7 @@ void envelopeFollower(SynthEngine& e, ModuleMessage& m, int32_t follower) {
     s.time = m.envAttackTime;
     s.thresholdDb = m.followerThreshold;
     s.mode = m.selector;
-    e.followers[follower].handleMessage(s, 39);
+    e.followers[follower].handleMessage(s, kFollowerCodeSettings);
 }
 
 void sampleHold(SynthEngine& e, ModuleMessage& m, int32_t unit) {
@@ -258,11 +256,11 @@ void ringMod(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.frequency = m.rate;
     s.value = m.level;
     s.selector = m.selector;
-    e.ringMod.handleMessage(s, 34);
+    e.ringMod.handleMessage(s, kRingModCodeSettings);
     s.value = m.modAmount1;
-    e.ringMod.handleMessage(s, 37);
+    e.ringMod.handleMessage(s, kRingModCodeFmAmount);
     s.value = m.modAmount2;
-    e.ringMod.handleMessage(s, 38);
+    e.ringMod.handleMessage(s, kRingModCodeDepthAmount);
 }
 
 void formantBand(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -291,11 +289,11 @@ void bodeShifter(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.baseFrequency = m.rate;
     s.mix = m.level;
     s.range = m.range;
-    e.bodeShifter.handleMessage(s, 34);
+    e.bodeShifter.handleMessage(s, kBodeCodeSettings);
     s.fmAmount1 = m.modAmount1;
     s.fmAmount2 = m.modAmount2;
     s.fmAmount3 = m.modAmount3;
-    e.bodeShifter.handleMessage(s, 37);
+    e.bodeShifter.handleMessage(s, kBodeCodeFmAmounts);
 }
 
 }  // namespace ostinar::commands

@@ -63,11 +63,11 @@ void oscillator(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.oscSync[i] = m.oscSync;
 
     e.oscillatorSettings.loRange = e.oscLowRange[i];
-    e.oscillators[i].handleMessage(e.oscillatorSettings, 5);
+    e.oscillators[i].handleMessage(e.oscillatorSettings, kOscillatorCodeRange);
 
     e.oscKeyboardFollow[i] = m.keyboardFollowOn;
     e.oscillatorSettings.fixedPitch = m.keyboardFollowOn != 0 ? 0 : 1;
-    e.oscillators[i].handleMessage(e.oscillatorSettings, 9);
+    e.oscillators[i].handleMessage(e.oscillatorSettings, kOscillatorCodeFixedPitch);
 }
 
 void oscillatorFm(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -77,14 +77,14 @@ void oscillatorFm(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.amount3 = m.modAmount3;
     s.amount4 = m.modAmount4;
     s.amount5 = m.modAmount5;
-    e.oscillators[oscillatorIndex(e, m)].handleMessage(s, 7);
+    e.oscillators[oscillatorIndex(e, m)].handleMessage(s, kOscillatorCodeFmAmounts);
 }
 
 void oscillatorPwm(SynthEngine& e, ModuleMessage& m, int32_t) {
     OscillatorSettings& s = e.oscillatorSettings;
     s.amount1 = m.modAmount1;
     s.amount2 = m.modAmount2;
-    e.oscillators[oscillatorIndex(e, m)].handleMessage(s, 8);
+    e.oscillators[oscillatorIndex(e, m)].handleMessage(s, kOscillatorCodePwmAmounts);
 }
 
 void oscillatorSequencer(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -94,7 +94,8 @@ void oscillatorSequencer(SynthEngine& e, ModuleMessage& m, int32_t) {
 void oscillatorCommon(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.oscillatorSettings.common = m.oscCommon;
     const int32_t n = oscillatorCount(e);
-    for (int32_t i = 0; i < n; ++i) e.oscillators[i].handleMessage(e.oscillatorSettings, 10);
+    for (int32_t i = 0; i < n; ++i)
+        e.oscillators[i].handleMessage(e.oscillatorSettings, kOscillatorCodeCommon);
 }
 
 void bendRanges(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -130,7 +131,8 @@ void drift(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.oscillatorSettings.driftRate = kDriftRate;
     e.oscillatorSettings.driftAmount = depth;
     const int32_t n = oscillatorCount(e);
-    for (int32_t i = 0; i < n; ++i) e.oscillators[i].handleMessage(e.oscillatorSettings, 6);
+    for (int32_t i = 0; i < n; ++i)
+        e.oscillators[i].handleMessage(e.oscillatorSettings, kOscillatorCodeDrift);
     // The fourth filter has no drift.
     e.filterSettings.driftRate = kDriftRate;
     e.filterSettings.driftDepth = depth;

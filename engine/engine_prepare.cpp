@@ -14,7 +14,6 @@ using namespace table_functions;
 
 constexpr float kTwoPi = static_cast<float>(2.0 * std::numbers::pi);
 constexpr float kExpLo = kExpTableLo, kExpHi = kExpTableHi;
-constexpr int32_t kOscillatorInitCode = 2;
 constexpr int32_t kFilterInitCode = 2;
 constexpr int32_t kVcaEnvelopeKind = 2, kAuxEnvelopeKind = 1;
 }  // namespace
@@ -81,7 +80,7 @@ int32_t SynthEngine::prepareModules() {
     int32_t failures = 0;
     for (int32_t i = 0; i < kOscillatorCount; ++i)
         failures +=
-            oscillators[i].init(oscillatorSettings, kOscillatorInitCode, kPrepareSampleRateInt, i + 1);
+            oscillators[i].init(oscillatorSettings, kOscillatorCodeInit, kPrepareSampleRateInt, i + 1);
     if (failures) return 1;
 
     // 4.

@@ -11,16 +11,6 @@ namespace {
 
 constexpr float kFixedPitchHz = 500.0f;
 
-// Local codes of the per-voice notifications and pitch commands.
-constexpr int32_t kEnvelopeSilenceVoice = 53;
-constexpr int32_t kVcaVoiceState = 101;
-constexpr int32_t kMixerVoiceState = 118;
-constexpr int32_t kRingModVoiceState = 36;
-constexpr int32_t kBodeVoiceState = 36;
-constexpr int32_t kFollowerVoiceState = 38;
-constexpr int32_t kLfoVoiceState = 3;
-constexpr int32_t kOscillatorPitch = 3;
-
 // The frequency a sequencer row choice (1..4) multiplies a pitch by; 1 for no row.
 inline float sequencerFactor(const SynthEngine& e, int32_t choice) {
     return choice >= 1 && choice <= 4 ? e.sequencer.rowValue(choice) : 1.0f;
@@ -31,9 +21,9 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     for (int32_t k = 0; k < kVcaCount; ++k)
         if (a.vca[k])
             sendVoiceState(e.vcas[k], e.vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState,
-                           kVcaVoiceState, v, state);
+                           kVcaCodeVoiceState, v, state);
     sendVoiceState(e.mixer, e.mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
-                   kMixerVoiceState, v, state);
+                   kMixerCodeVoiceState, v, state);
     if (a.noise)
         sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
                        kNoiseCodeVoiceState, v, state);
@@ -42,10 +32,10 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
                        kFormantCodeVoiceState, v, state);
     if (a.ringMod)
         sendVoiceState(e.ringMod, e.ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
-                       kRingModVoiceState, v, state);
+                       kRingModCodeVoiceState, v, state);
     if (a.bode)
         sendVoiceState(e.bodeShifter, e.bodeShifterSettings, &BodeShifterSettings::voice,
-                       &BodeShifterSettings::voiceState, kBodeVoiceState, v, state);
+                       &BodeShifterSettings::voiceState, kBodeCodeVoiceState, v, state);
     for (int32_t k = 0; k < kSampleHoldCount; ++k)
         if (a.sampleHold[k])
             sendVoiceState(e.sampleHolds[k], e.sampleHoldSettings, &SampleHoldSettings::voice,
@@ -53,11 +43,11 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     for (int32_t k = 0; k < kFollowerCount; ++k)
         if (a.follower[k])
             sendVoiceState(e.followers[k], e.followerSettings, &FollowerSettings::voice,
-                           &FollowerSettings::voiceState, kFollowerVoiceState, v, state);
+                           &FollowerSettings::voiceState, kFollowerCodeVoiceState, v, state);
     for (int32_t k = 0; k < kLfoCount; ++k)
         if (a.lfo[k])
             sendVoiceState(e.lfos[k], e.lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState,
-                           kLfoVoiceState, v, state);
+                           kLfoCodeVoiceState, v, state);
 }
 
 void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
@@ -93,7 +83,7 @@ void sendOscillatorPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
         s.pulseWidth = e.oscWidth[i];
         s.syncMode = e.oscSync[i];
         s.loRange = e.oscLowRange[i];
-        e.oscillators[i].handleMessage(s, kOscillatorPitch);
+        e.oscillators[i].handleMessage(s, kOscillatorCodeVoice);
     }
 }
 
@@ -126,7 +116,7 @@ void sendFixedPitches(SynthEngine& e) {
         s.voiceState = kVoiceSounding;
         s.syncMode = e.oscSync[i];
         s.loRange = e.oscLowRange[i];
-        e.oscillators[i].handleMessage(s, kOscillatorPitch);
+        e.oscillators[i].handleMessage(s, kOscillatorCodeVoice);
     }
 }
 
@@ -144,7 +134,7 @@ void voicePass(SynthEngine& e, const ActiveModules& a) {
             if (e.voiceState[v] == kVoiceSounding) {
                 e.voiceState[v] = kVoiceFree;
                 e.envelopeSettings.voice = v;
-                sendTo(e.envelopes, e.envelopeSettings, kEnvelopeSilenceVoice);
+                sendTo(e.envelopes, e.envelopeSettings, kEnvelopeCodeSilenceVoice);
                 touched = true;
             }
             e.aftertouchValue[v] = 0.0f;

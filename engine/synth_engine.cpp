@@ -35,28 +35,30 @@ int32_t SynthEngine::setSampleRate(float rate) {
     constexpr int32_t kFree = kVoiceFree;
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
         envelopeSettings.voice = v;
-        sendTo(envelopes, envelopeSettings, 53);
+        sendTo(envelopes, envelopeSettings, kEnvelopeCodeSilenceVoice);
         voiceState[v] = kFree;
-        sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, 101, v, kFree);
-        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState, 118, v,
-                       kFree);
+        sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, kVcaCodeVoiceState,
+                       v, kFree);
+        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
+                       kMixerCodeVoiceState, v, kFree);
         sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
                        kNoiseCodeVoiceState, v, kFree);
-        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector, 36, v,
-                       kFree);
+        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
+                       kRingModCodeVoiceState, v, kFree);
         sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
-                       &BodeShifterSettings::voiceState, 36, v, kFree);
+                       &BodeShifterSettings::voiceState, kBodeCodeVoiceState, v, kFree);
         sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
                        kFormantCodeVoiceState, v, kFree);
         sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice,
                        &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, kFree);
         sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
-                       38, v, kFree);
-        sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, 3, v, kFree);
+                       kFollowerCodeVoiceState, v, kFree);
+        sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, kLfoCodeVoiceState,
+                       v, kFree);
         sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState,
                        kFilterCodeVoiceState, v, kFree);
         sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice,
-                       &OscillatorSettings::voiceState, 3, v, kFree);
+                       &OscillatorSettings::voiceState, kOscillatorCodeVoice, v, kFree);
     }
 
     sequencer.process();
@@ -152,18 +154,18 @@ void SynthEngine::computeSmoothing() {
 }
 
 void SynthEngine::tellModulesVoiceCount(int32_t count) {
-    sendVoiceCount(oscillators, oscillatorSettings, 11, count);
+    sendVoiceCount(oscillators, oscillatorSettings, kOscillatorCodeVoiceCount, count);
     sendVoiceCount(filters, filterSettings, kFilterCodeVoiceCount, count);
-    sendVoiceCount(envelopes, envelopeSettings, 52, count);
-    sendVoiceCount(vcas, vcaSettings, 100, count);
-    sendVoiceCount(mixer, mixerSettings, 116, count);
+    sendVoiceCount(envelopes, envelopeSettings, kEnvelopeCodeVoiceCount, count);
+    sendVoiceCount(vcas, vcaSettings, kVcaCodeVoiceCount, count);
+    sendVoiceCount(mixer, mixerSettings, kMixerCodeVoiceCount, count);
     sendVoiceCount(noise, noiseSettings, kNoiseCodeVoiceCount, count);
-    sendVoiceCount(ringMod, ringModSettings, 35, count);
-    sendVoiceCount(bodeShifter, bodeShifterSettings, 35, count);
+    sendVoiceCount(ringMod, ringModSettings, kRingModCodeVoiceCount, count);
+    sendVoiceCount(bodeShifter, bodeShifterSettings, kBodeCodeVoiceCount, count);
     sendVoiceCount(formant, formantSettings, kFormantCodeVoiceCount, count);
     sendVoiceCount(sampleHolds, sampleHoldSettings, kSampleHoldCodeVoiceCount, count);
-    sendVoiceCount(followers, followerSettings, 36, count);
-    sendVoiceCount(lfos, lfoSettings, 5, count);
+    sendVoiceCount(followers, followerSettings, kFollowerCodeVoiceCount, count);
+    sendVoiceCount(lfos, lfoSettings, kLfoCodeVoiceCount, count);
     sendVoiceCount(sequencer, sequencerSettings, 18, count);
     sendVoiceCount(triggerDelay, triggerDelaySettings, kTriggerDelayCodeVoiceCount, count);
 }

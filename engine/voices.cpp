@@ -32,7 +32,6 @@ constexpr EngineSourceId kBlockTriggers[] = {
 constexpr EngineSourceId kKeyboardTriggers[] = {kSourceKeyboardGate,   kSourceReleaseTrigger,
                                                 kSourceFollowTrigger1, kSourceFollowTrigger2,
                                                 kSourceFollowTrigger3, kSourceFollowTrigger4};
-constexpr int32_t kLfoNoteOnCode = 6;
 
 int32_t voiceBound(int32_t n) { return std::clamp(n, 1, kVoiceSlots); }
 
@@ -66,7 +65,7 @@ void SynthEngine::openKey(int32_t v) {
     setGate(sources[kSourceReleaseTrigger].gates, 0, v);
     for (int32_t k = 1; k <= kKeyFollowerCount; ++k) keyRangeTrigger(voiceNote[v], v, k);
     lfoSettings.voice = v;
-    sendTo(lfos, lfoSettings, kLfoNoteOnCode);
+    sendTo(lfos, lfoSettings, kLfoCodeNoteOn);
 }
 
 // Gates of a key let go on slot v. The release trigger opens only for a key whose gate was on:

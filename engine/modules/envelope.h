@@ -37,7 +37,7 @@ class EnvelopeModule {
 public:
     static constexpr int32_t kOutputSelector = 80;
     static constexpr int32_t kOutputSelectorAlias = 81;
-    static constexpr int32_t kInitCode = 52;
+    static constexpr int32_t kInitCode = kEnvelopeCodeVoiceCount;
 
     int32_t init(const EnvelopeSettings& config, int32_t code, int32_t sampleRate);
     // Keeps every time in milliseconds: the coefficients are recomputed from the stored times.

@@ -305,7 +305,7 @@ void OscillatorModule::resetVoice(int32_t v) {
 
 int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t localCode) {
     switch (localCode) {
-        case 3: {
+        case kOscillatorCodeVoice: {
             const int32_t v = voices_.clampVoice(s.voice);
             baseFrequency_[v] = s.frequency;
             pulseWidth_[v] = s.pulseWidth;
@@ -315,30 +315,30 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
                 out_.ports[o][v].controlRate = s.slowOutputs == 1 ? 1 : 0;
             break;
         }
-        case 5:
+        case kOscillatorCodeRange:
             // A range change swaps the triangle's shaping: fade the new one in from silence.
             if (s.loRange != loRange_)
                 for (float& g : triangleGainNow_) g = 0.0f;
             loRange_ = s.loRange;
             core_.setLoRange(loRange_ != 0);
             break;
-        case 6:
+        case kOscillatorCodeDrift:
             driftRate_ = s.driftRate;
             driftAmount_ = s.driftAmount;
             core_.setDrift(driftRate_, driftAmount_);
             break;
-        case 7:
+        case kOscillatorCodeFmAmounts:
             fmAmount_[0] = s.amount1;
             fmAmount_[1] = s.amount2;
             fmAmount_[2] = s.amount3;
             fmAmount_[3] = s.amount4;
             fmAmount_[4] = s.amount5;
             break;
-        case 8:
+        case kOscillatorCodePwmAmounts:
             pwmAmount_[0] = s.amount1;
             pwmAmount_[1] = s.amount2;
             break;
-        case 9: {
+        case kOscillatorCodeFixedPitch: {
             // Fixed pitch: only voice 0 runs and every consumer reads it. All 32 slots take the
             // flag, so voices added by a later voice-count change read voice 0 as well.
             const int32_t shared = s.fixedPitch == 1 ? 1 : 0;
@@ -349,13 +349,13 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
             voices_.state[0] = shared ? kVoiceSounding : kVoiceFree;
             break;
         }
-        case 11:
+        case kOscillatorCodeVoiceCount:
             voices_.setCount(s.voiceCount);
             break;
-        case 12:
+        case kOscillatorCodeEveryVoice:
             alwaysRun_ = 1;
             break;
-        case 13:
+        case kOscillatorCodeSoundingVoices:
             alwaysRun_ = 0;
             break;
         default:

@@ -18,6 +18,21 @@
 
 namespace ostinar {
 
+// Module-local codes of OscillatorModule::handleMessage. Any other code does nothing.
+enum OscillatorLocalCode : int32_t {
+    kOscillatorCodeInit = 2,             // passed to init by the engine; not read
+    kOscillatorCodeVoice = 3,            // frequency, width, state, sync mode of settings.voice
+    kOscillatorCodeRange = 5,            // loRange
+    kOscillatorCodeDrift = 6,            // driftRate, driftAmount
+    kOscillatorCodeFmAmounts = 7,        // amount1..amount5
+    kOscillatorCodePwmAmounts = 8,       // amount1, amount2
+    kOscillatorCodeFixedPitch = 9,       // fixedPitch
+    kOscillatorCodeCommon = 10,          // sent with the common setting; the module ignores it
+    kOscillatorCodeVoiceCount = 11,      // voiceCount
+    kOscillatorCodeEveryVoice = 12,      // mono play modes: every voice below the count runs
+    kOscillatorCodeSoundingVoices = 13,  // poly: only sounding voices run
+};
+
 // Engine-owned, shared by the nine oscillators; filled before each handleMessage.
 struct OscillatorSettings {
     int32_t voiceCount = 0;

@@ -26,7 +26,7 @@ struct VcaSettings {
 
 class VcaModule {
 public:
-    static constexpr int32_t kInitCode = 100;
+    static constexpr int32_t kInitCode = kVcaCodeVoiceCount;
     static constexpr int32_t kAudioSlot = 1;
     static constexpr int32_t kBusOutput = 3;
     static constexpr int32_t kEnvelopeSlot = 5;

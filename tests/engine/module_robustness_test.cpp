@@ -66,12 +66,12 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
     for (int v = 0; v < kVoiceSlots; ++v) {
         e.vcaSettings.voice = v;
         e.vcaSettings.voiceState = kVoiceSounding;
-        for (auto& m : e.vcas) m.handleMessage(e.vcaSettings, 101);
+        for (auto& m : e.vcas) m.handleMessage(e.vcaSettings, kVcaCodeVoiceState);
         e.oscillatorSettings.voice = v;
         e.oscillatorSettings.voiceState = kVoiceSounding;
         e.oscillatorSettings.frequency = 440.0f;
         e.oscillatorSettings.pulseWidth = 0.3f;
-        for (auto& m : e.oscillators) m.handleMessage(e.oscillatorSettings, 3);
+        for (auto& m : e.oscillators) m.handleMessage(e.oscillatorSettings, kOscillatorCodeVoice);
         e.mixerSettings.voice = v;
         e.mixerSettings.voiceState = kVoiceSounding;
         e.mixer.handleMessage(e.mixerSettings, kMixerCodeVoiceState);
@@ -86,7 +86,7 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
             kVoiceSounding;
         e.noise.handleMessage(e.noiseSettings, kNoiseCodeVoiceState);
         for (auto& m : e.sampleHolds) m.handleMessage(e.sampleHoldSettings, kSampleHoldCodeVoiceState);
-        for (auto& m : e.lfos) m.handleMessage(e.lfoSettings, 3);
+        for (auto& m : e.lfos) m.handleMessage(e.lfoSettings, kLfoCodeVoiceState);
     }
     // The ring modulator oversampled, at full depth.
     e.ringModSettings.frequency = 440.0f;

@@ -45,7 +45,7 @@ void play(OscillatorModule& m, OscillatorSettings& s, int32_t v, float hz, float
     s.voiceState = state;
     s.slowOutputs = 0;
     s.syncMode = syncMode;
-    m.handleMessage(s, 3);
+    m.handleMessage(s, kOscillatorCodeVoice);
 }
 
 void send(OscillatorModule& m, OscillatorSettings& s, int32_t code) { m.handleMessage(s, code); }
@@ -63,10 +63,10 @@ struct Oscillators {
             EXPECT_EQ(m.back()->init(s, 2, 44100, i + 1), 0);
             if (rate != 44100.0f) m.back()->setSampleRate(rate);
             s.voiceCount = voices;
-            send(*m.back(), s, 11);
+            send(*m.back(), s, kOscillatorCodeVoiceCount);
             s.driftRate = 2e-6f;
             s.driftAmount = 0.0f;
-            send(*m.back(), s, 6);
+            send(*m.back(), s, kOscillatorCodeDrift);
         }
     }
     OscillatorModule& operator[](int i) { return *m[size_t(i)]; }
@@ -224,7 +224,7 @@ TEST(OscillatorModule, SyncThroughACableTakesTheMastersPeriod) {
         ASSERT_NE(e.oscillators[1].input(OscillatorModule::kSyncSlot, 0), nullptr);
         OscillatorSettings& s = e.oscillatorSettings;
         s.driftAmount = 0.0f;
-        for (int i : {0, 1}) send(e.oscillators[i], s, 6);
+        for (int i : {0, 1}) send(e.oscillators[i], s, kOscillatorCodeDrift);
         play(e.oscillators[0], s, 0, 1600.0f);
         play(e.oscillators[1], s, 0, 1100.0f, 0.0f, mode);
         std::vector<float> slave;
@@ -278,11 +278,11 @@ TEST(OscillatorModule, FixedPitchReachesVoicesAddedLater) {
     OscillatorModule& osc = e.oscillators[0];
     OscillatorSettings& s = e.oscillatorSettings;
     s.voiceCount = 2;
-    send(osc, s, 11);
+    send(osc, s, kOscillatorCodeVoiceCount);
     s.fixedPitch = 1;
-    send(osc, s, 9);
+    send(osc, s, kOscillatorCodeFixedPitch);
     s.voiceCount = 8;
-    send(osc, s, 11);
+    send(osc, s, kOscillatorCodeVoiceCount);
     for (int v = 0; v < kVoiceSlots; ++v) {
         const SignalPort* seen = e.oscillators[1].input(OscillatorModule::kFirstInputSlot, v);
         ASSERT_NE(seen, nullptr);
@@ -295,7 +295,7 @@ TEST(OscillatorModule, FixedPitchReachesVoicesAddedLater) {
     for (int v = 1; v < 8; ++v) EXPECT_EQ(osc.core().voice(v).hasRun, 0) << v;
 
     s.fixedPitch = 0;
-    send(osc, s, 9);
+    send(osc, s, kOscillatorCodeFixedPitch);
     for (int v = 0; v < kVoiceSlots; ++v)
         EXPECT_EQ(e.oscillators[1].input(OscillatorModule::kFirstInputSlot, v)->shared, 0) << v;
 }
@@ -340,21 +340,21 @@ TEST(OscillatorModule, RangeChangeFadesTheTriangleIn) {
         OscillatorModule& changed = osc[0];
         OscillatorModule& same = *osc.m.emplace_back(std::make_unique<OscillatorModule>());
         ASSERT_EQ(same.init(osc.s, 2, 44100, 1), 0);
-        send(same, osc.s, 11);
-        send(same, osc.s, 6);
+        send(same, osc.s, kOscillatorCodeVoiceCount);
+        send(same, osc.s, kOscillatorCodeDrift);
         for (OscillatorModule* m : {&changed, &same}) {
             m->getOutput(kTriangle, 0);
             osc.s.loRange = lo;
-            send(*m, osc.s, 5);
+            send(*m, osc.s, kOscillatorCodeRange);
             play(*m, osc.s, 0, 440.0f, 0.3f);
             record(*m, kTriangle, 0, 100);
         }
         // There and back again: the range ends where it was, but it changed.
         for (int32_t value : {1 - lo, lo}) {
             osc.s.loRange = value;
-            send(changed, osc.s, 5);
+            send(changed, osc.s, kOscillatorCodeRange);
         }
-        send(same, osc.s, 5);
+        send(same, osc.s, kOscillatorCodeRange);
         const std::vector<float> a = record(changed, kTriangle, 0, 40), b = record(same, kTriangle, 0, 40);
         const std::vector<float> later(b.begin() + 20 * kBlockSize, b.end());
         const double level = test::peak(later);
@@ -376,7 +376,7 @@ TEST(OscillatorModule, RangeChangeFadesTheTriangleIn) {
         Oscillators fresh(1, 44100.0f, 1);
         fresh[0].getOutput(kTriangle, 0);
         fresh.s.loRange = lo;
-        send(fresh[0], fresh.s, 5);
+        send(fresh[0], fresh.s, kOscillatorCodeRange);
         play(fresh[0], fresh.s, 0, 440.0f, 0.3f);
         record(fresh[0], kTriangle, 0, 100);
         EXPECT_EQ(record(fresh[0], kTriangle, 0, 40), b);
@@ -389,7 +389,7 @@ TEST(OscillatorModule, VoiceCountsFromInitAndFromTheVoiceCountCode) {
     OscillatorModule osc;
     ASSERT_EQ(osc.init(s, 2, 44100, 1), 0);
     EXPECT_EQ(osc.voiceCount(), 31);
-    send(osc, s, 11);
+    send(osc, s, kOscillatorCodeVoiceCount);
     EXPECT_EQ(osc.voiceCount(), 32);
 }
 
@@ -429,10 +429,12 @@ TEST(OscillatorModule, HostileSettingsKeepEveryOutputFinite) {
             s.voiceCount = ints[pickInt(random)];
             s.slowOutputs = ints[pickInt(random)];
             for (int i : {0, 1}) {
-                for (int32_t code : {5, 6, 7, 8}) send(osc[i], s, code);
-                if (b % 50 == 0) send(osc[i], s, 9);
-                if (b % 70 == 0) send(osc[i], s, 11);
-                send(osc[i], s, b % 3 == 0 ? 12 : 13);
+                for (int32_t code : {kOscillatorCodeRange, kOscillatorCodeDrift, kOscillatorCodeFmAmounts,
+                                     kOscillatorCodePwmAmounts})
+                    send(osc[i], s, code);
+                if (b % 50 == 0) send(osc[i], s, kOscillatorCodeFixedPitch);
+                if (b % 70 == 0) send(osc[i], s, kOscillatorCodeVoiceCount);
+                send(osc[i], s, b % 3 == 0 ? kOscillatorCodeEveryVoice : kOscillatorCodeSoundingVoices);
                 for (int v = -1; v < 6; ++v)
                     play(osc[i], s, v, values[pick(random)], values[pick(random)], ints[pickInt(random)],
                          b % 5 ? kVoiceSounding : ints[pickInt(random)]);

@@ -104,12 +104,13 @@ int32_t ParameterApplier::findFreeMixerChannel() const {
 }
 
 void ParameterApplier::patchOscillatorFm(int32_t osc, int32_t channel) {
-    const ParameterId firstFm = 588 + 8 * osc;
-    for (ParameterId id = firstFm; id < firstFm + 5; ++id) {
+    const int n = osc + 1;
+    for (ParameterId id : {param::IN_FM1_OSC(n), param::IN_FM2_OSC(n), param::IN_FM3_OSC(n),
+                           param::IN_FM4_OSC(n), param::IN_FM5_OSC(n)}) {
         if (!(stored(id) < 0.0f)) continue;
         setParameter(id, kFirstMixerOutput + static_cast<float>(channel));
         // The amount set is always the first FM input's, whichever input took the cable.
-        setParameter(65 + 11 * osc, 0.5456249713897705f);
+        setParameter(param::AMOUNT_FM1_OSC(n), 0.5456249713897705f);
         return;
     }
 }
@@ -119,19 +120,20 @@ int32_t ParameterApplier::autoConnect() {
     const int32_t k = findFreeMixerChannel();
     if (k >= kNoFreeMixerChannel) return 2;
     const bool lfo2WasPatched = isLfo2Patched();
-    setParameter(680 + k, kModWheelOutput);  // the channel's AM input: the wheel
-    setParameter(206 + k, 1.0f);             // its AM gain
-    setParameter(664 + k, kLfo2SineOutput);  // its audio input: LFO 2 sine
+    const int channel = k + 1;
+    setParameter(param::IN_AM_SUPERMIXE(channel), kModWheelOutput);  // the AM input: the wheel
+    setParameter(param::GAIN_AM_SUPERMIXE(channel), 1.0f);
+    setParameter(param::INPUT_SUPERMIXE(channel), kLfo2SineOutput);  // the audio input: LFO 2 sine
     for (int32_t osc = 0; osc < 3; ++osc) patchOscillatorFm(osc, k);
-    setParameter(190 + k, 0.0f);  // channel gain
-    setParameter(541 + k, 1.0f);  // clip
-    setParameter(526 + k, 1.0f);  // link of the next channel
-    setParameter(557 + k, 1.0f);  // invert
+    setParameter(param::GAIN_SUPERMIXE(channel), 0.0f);
+    setParameter(param::CLIP_SUPERMIXE(channel), 1.0f);
+    setParameter(param::LINK_SUPERMIXE(channel + 1), 1.0f);  // linked to the next channel
+    setParameter(param::INV_SUPERMIXE(channel), 1.0f);
     if (lfo2WasPatched) return 1;
-    setParameter(230, 0.4389302134513855f);  // LFO 2 rate
-    setParameter(386, 0.5f);                 // LFO 2 free running
-    setParameter(232, 0.0f);                 // no delay
-    setParameter(233, 0.0f);                 // no fade-in
+    setParameter(param::RATE_LFO(2), 0.4389302134513855f);
+    setParameter(param::SYNC_TEMPO_LFO(2), 0.5f);  // free running
+    setParameter(param::DELAI_LFO(2), 0.0f);
+    setParameter(param::FADE_LFO(2), 0.0f);
     return 1;
 }
 

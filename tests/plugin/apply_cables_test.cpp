@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plugin/params/default_patch.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::testing {
 namespace {
@@ -107,10 +108,11 @@ TEST_F(ApplyTest, OutputJackNamesRoundTripWithTheOldGateName) {
 class AutoConnectTest : public ApplyTest {
 protected:
     AutoConnectTest() { loadDefaultPatch(record); }
-    // Channels k and k + 1 unchained, so channel k is free for the patch.
+    // Channels k and k + 1 unchained, so channel k is free for the patch (channel 0 has no link
+    // from a channel before it).
     void unchain(int k) {
-        if (k > 0) record.setValue(525 + k, 1.0f);
-        record.setValue(526 + k, 1.0f);
+        if (k > 0) record.setValue(param::LINK_SUPERMIXE(k + 1), 1.0f);
+        record.setValue(param::LINK_SUPERMIXE(k + 2), 1.0f);
     }
 };
 
@@ -134,26 +136,30 @@ TEST_F(AutoConnectTest, PatchesTheWheelThroughAFreeChannelIntoThreeOscillators) 
     unchain(2);
     EXPECT_FALSE(applier.isLfo2Patched());
     ASSERT_EQ(applier.autoConnect(), 1);
-    const int k = 2;
-    EXPECT_FLOAT_EQ(record.value(680 + k), 83.0f);
-    EXPECT_FLOAT_EQ(record.value(206 + k), 1.0f);
-    EXPECT_FLOAT_EQ(record.value(664 + k), 99.0f);
+    const int k = 2, channel = k + 1;
+    EXPECT_FLOAT_EQ(record.value(param::IN_AM_SUPERMIXE(channel)), 83.0f);
+    EXPECT_FLOAT_EQ(record.value(param::GAIN_AM_SUPERMIXE(channel)), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::INPUT_SUPERMIXE(channel)), 99.0f);
     for (int osc = 0; osc < 3; ++osc) {
-        EXPECT_FLOAT_EQ(record.value(588 + 8 * osc), 57.0f + k) << osc;
+        EXPECT_FLOAT_EQ(record.value(param::IN_FM1_OSC(osc + 1)), 57.0f + k) << osc;
         EXPECT_EQ(engine.getInputConnection(8 * osc), 57 + k);
-        EXPECT_FLOAT_EQ(record.value(65 + 11 * osc), 0.5456249713897705f);
+        EXPECT_FLOAT_EQ(record.value(param::AMOUNT_FM1_OSC(osc + 1)), 0.5456249713897705f);
     }
-    EXPECT_FLOAT_EQ(record.value(190 + k), 0.0f);
-    EXPECT_FLOAT_EQ(record.value(541 + k), 1.0f);
-    EXPECT_FLOAT_EQ(record.value(526 + k), 1.0f);
-    EXPECT_FLOAT_EQ(record.value(557 + k), 1.0f);
-    EXPECT_FLOAT_EQ(record.value(230), 0.4389302134513855f);
-    EXPECT_FLOAT_EQ(record.value(386), 0.5f);
+    EXPECT_FLOAT_EQ(record.value(param::GAIN_SUPERMIXE(channel)), 0.0f);
+    EXPECT_FLOAT_EQ(record.value(param::CLIP_SUPERMIXE(channel)), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::LINK_SUPERMIXE(channel + 1)), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::INV_SUPERMIXE(channel)), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::RATE_LFO(2)), 0.4389302134513855f);
+    EXPECT_FLOAT_EQ(record.value(param::SYNC_TEMPO_LFO(2)), 0.5f);
     EXPECT_EQ(engine.getInputConnection(116 + k), 83);
     EXPECT_EQ(engine.getInputConnection(100 + k), 99);
     // Every change went through the frame: the editor heard each id in order.
-    const ParameterId order[] = {682, 208, 666, 588, 65,  596, 76,  604, 87,
-                                 192, 543, 528, 559, 230, 386, 232, 233};
+    using namespace param;
+    const ParameterId order[] = {
+        IN_AM_SUPERMIXE(3), GAIN_AM_SUPERMIXE(3), INPUT_SUPERMIXE(3), IN_FM1_OSC(1),     AMOUNT_FM1_OSC(1),
+        IN_FM1_OSC(2),      AMOUNT_FM1_OSC(2),    IN_FM1_OSC(3),      AMOUNT_FM1_OSC(3), GAIN_SUPERMIXE(3),
+        CLIP_SUPERMIXE(3),  LINK_SUPERMIXE(4),    INV_SUPERMIXE(3),   RATE_LFO(2),       SYNC_TEMPO_LFO(2),
+        DELAI_LFO(2),       FADE_LFO(2)};
     ASSERT_EQ(host.notified.size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(host.notified[i].first, order[i]) << i;
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plugin/params/curves.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::testing {
 namespace {
@@ -271,11 +272,11 @@ TEST_F(ApplyTest, KeyboardFollowerSwitchesSplitInThirds) {
     preset({{468, 0.5f}, {470, 1.0f}});
     for (int k = 0; k < 4; ++k) {
         engine.clear();
-        applier.setParameter(473 + 7 * k, 0.4f);
-        applier.setParameter(474 + 7 * k, 0.4f);
+        applier.setParameter(param::PORTAMENTO_SUIVIT(k + 1), 0.4f);
+        applier.setParameter(param::PITCH_BEND_SUIVIT(k + 1), 0.4f);
         const auto cmds = commands();
         ASSERT_EQ(cmds.size(), 2u);
-        EXPECT_EQ(static_cast<int>(cmds[1].code), 27 + k);
+        EXPECT_EQ(cmds[1].code, nthModuleCode(ModuleCode::KeyFollower1, k));
         EXPECT_EQ(cmds[1].message.followGlide, 2);
         EXPECT_EQ(cmds[1].message.followBend, 2);
     }
@@ -351,7 +352,7 @@ TEST_F(ApplyTest, OneBandGainSendsThirtyCommands) {
     for (int bus = 0; bus < 2; ++bus)
         for (int band = 0; band < 14; ++band) {
             const ModuleMessage& m = cmds[14 * bus + band].message;
-            EXPECT_EQ(static_cast<int>(cmds[14 * bus + band].code), 64 + bus);
+            EXPECT_EQ(cmds[14 * bus + band].code, nthModuleCode(ModuleCode::FilterBank1Band, bus));
             EXPECT_EQ(m.moduleIndex, band);
             EXPECT_EQ(m.busSwitch, bus == 0 ? 1 : 0);
             EXPECT_FLOAT_EQ(m.bandGainDb, band == 7 ? 6.0f : -60.0f);

@@ -70,11 +70,11 @@ int OscillatorCore::init(int index, double sampleRate, RangeTable sine, RangeTab
 
     for (OscillatorVoice& v : voices_) v = OscillatorVoice{};
 
-    x1_ = double(float(index) * 0.1f);
-    x2_ = double(float(index) * 0.01f);
+    startChaos_ = double(float(index) * 0.1f);
+    jitterChaos_ = double(float(index) * 0.01f);
     // Drift seeds stay inside (0, 0.5): a seed of 1 or more leaves the map,
     // and seeds mirrored about 0.5 would fold onto the same sequence.
-    x3_ = double(float(index) * 0.05f);
+    driftChaos_ = double(float(index) * 0.05f);
     drift_ = 0.0f;
     driftRate_ = 2e-6f;
     driftAmount_ = 1.0f;
@@ -97,11 +97,11 @@ void OscillatorCore::setSampleRate(double sampleRate) {
     table_ = &stepTableForSampleRate(sampleRate);
     tickRate_ = float(table_->oversampling) * sampleRate_;
     const float millisecondSamples = sampleRate_ * 0.001f;
-    coefficient1Ms_ = onePoleCoefficient(double(millisecondSamples));
+    widthGlideCoefficient_ = onePoleCoefficient(double(millisecondSamples));
     double power = 1.0;
     for (float& g : glidePowers_) {
         g = float(power);
-        power *= 1.0 - double(coefficient1Ms_);
+        power *= 1.0 - double(widthGlideCoefficient_);
     }
     // A cycle shorter than one sample could never get past its own edges.
     maxFrequency_ = std::min(kMaxFrequencyHz, sampleRate_ * 0.5f);
@@ -120,13 +120,13 @@ void OscillatorCore::setDrift(float rate, float amount) {
 }
 
 void OscillatorCore::stepChaos() {
-    x2_ = logistic(x2_, kJitterChaosRate);
-    if (!(x2_ >= 1e-11)) x2_ = 1e-6;
-    if (!(x2_ <= 0.9999999999999)) x2_ = 0.999999;
-    x3_ = logistic(x3_, kDriftChaosRate);
-    if (!(x3_ >= 1e-12)) x3_ = 1e-6;
-    if (!(x3_ <= 0.9999999999999)) x3_ = 0.999999;
-    drift_ = float(double(drift_) - (double(drift_) - (1.0 - 2.0 * x3_)) * double(driftRate_));
+    jitterChaos_ = logistic(jitterChaos_, kJitterChaosRate);
+    if (!(jitterChaos_ >= 1e-11)) jitterChaos_ = 1e-6;
+    if (!(jitterChaos_ <= 0.9999999999999)) jitterChaos_ = 0.999999;
+    driftChaos_ = logistic(driftChaos_, kDriftChaosRate);
+    if (!(driftChaos_ >= 1e-12)) driftChaos_ = 1e-6;
+    if (!(driftChaos_ <= 0.9999999999999)) driftChaos_ = 0.999999;
+    drift_ = float(double(drift_) - (double(drift_) - (1.0 - 2.0 * driftChaos_)) * double(driftRate_));
 }
 
 #define OSTINAR_HOT_INLINE __attribute__((always_inline)) inline
@@ -220,10 +220,10 @@ OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, Oscilla
 OSTINAR_HOT_INLINE void OscillatorCore::startVoice(OscillatorVoice& s) {
     s.hasRun = 1;
     s.startFlag = 0;
-    x1_ = logistic(x1_, kStartChaosRate);
-    if (x1_ == 0.0) x1_ = 1e-6;
-    if (x1_ == 1.0) x1_ = 0.999999;
-    s.ramp = 0.5 - x1_;
+    startChaos_ = logistic(startChaos_, kStartChaosRate);
+    if (startChaos_ == 0.0) startChaos_ = 1e-6;
+    if (startChaos_ == 1.0) startChaos_ = 0.999999;
+    s.ramp = 0.5 - startChaos_;
     const double low = double(s.cycleTicks - s.highTicks);
     if (s.ramp >= s.highThreshold) {
         s.pulse = 0.5f;
@@ -252,11 +252,11 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
     OscillatorVoice s = voices_[voice];
     if (s.startFlag == 1) s.ringPosition = blockStart_;
 
-    float* const ring1 = ring(voice, OscillatorRing::Ramp);
-    float* const ring2 = ring(voice, OscillatorRing::Pulse);
-    float* const ring3 = ring(voice, OscillatorRing::Triangle);
-    float* const ring4 = ring(voice, OscillatorRing::Sine);
-    int64_t* const ring5 = positionRing(voice);
+    float* const rampRing = ring(voice, OscillatorRing::Ramp);
+    float* const pulseRing = ring(voice, OscillatorRing::Pulse);
+    float* const triangleRing = ring(voice, OscillatorRing::Triangle);
+    float* const sineRing = ring(voice, OscillatorRing::Sine);
+    int64_t* const positionsRing = positionRing(voice);
     const int mask = ringMask_;
     const StepTable& table = *table_;
     const int64_t ticks = table.oversampling;
@@ -341,8 +341,8 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                         edgeState = 1;
                         ++edgeCount;
                     }
-                    if (wantRamp) ring1[j] += float(ramp);
-                    if (wantPulse) ring2[j] += pulse;
+                    if (wantRamp) rampRing[j] += float(ramp);
+                    if (wantPulse) pulseRing[j] += pulse;
                 };
                 while (again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
                     smoothed = glideStep(block);
@@ -482,8 +482,8 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     float shrink = 1.0f;
                     if (!loRange_) {
                         const double jd = double(jitterDepth(s.frequency));
-                        rampJump = double(float(rampJump * (1.0 - x2_ * jd)));
-                        shrink = float(1.0 - x2_ * jd);
+                        rampJump = double(float(rampJump * (1.0 - jitterChaos_ * jd)));
+                        shrink = float(1.0 - jitterChaos_ * jd);
                     }
                     if (pulseJump != 0.0f) pulseJump = (pulseJump > 0.0f ? 0.5f : -0.5f) * shrink - s.pulse;
 
@@ -497,10 +497,10 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                         const int64_t count = (i >> tickShift) + ((i & (ticks - 1)) > 0 ? 1 : 0);
                         if (wantRamp)
                             for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
-                                ring1[j] += float(double(tap[-m]) * rampJump);
+                                rampRing[j] += float(double(tap[-m]) * rampJump);
                         if (wantPulse)
                             for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
-                                ring2[j] += pulseJump * tap[-m];
+                                pulseRing[j] += pulseJump * tap[-m];
                     }
                     i = s.position + d;
                     if (i < 0) i = 0;
@@ -509,10 +509,10 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                         const int64_t count = ((length - 1 - i) >> tickShift) + 1;
                         if (wantRamp)
                             for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
-                                ring1[j] += float(double(tap[m]) * rampJump - rampJump);
+                                rampRing[j] += float(double(tap[m]) * rampJump - rampJump);
                         if (wantPulse)
                             for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
-                                ring2[j] += pulseJump * tap[m] - pulseJump;
+                                pulseRing[j] += pulseJump * tap[m] - pulseJump;
                     }
                     s.ramp += rampJump;
                     s.edgeState = 0;
@@ -526,9 +526,9 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                         s.position -= ticks;
                         p = previous;
                         previous = (previous - 1) & mask;
-                        if (wantRamp) ring1[p] -= float(s.ramp);
-                        if (out.positions) ring5[p] = s.position;
-                        if (wantPulse) ring2[p] -= s.pulse;
+                        if (wantRamp) rampRing[p] -= float(s.ramp);
+                        if (out.positions) positionsRing[p] = s.position;
+                        if (wantPulse) pulseRing[p] -= s.pulse;
                         --counter;
                         --n;
                     }
@@ -547,21 +547,21 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
                     }
                 }
 
-                if (wantRamp) ring1[p] += float(s.ramp);
-                if (wantPulse) ring2[p] += s.pulse;
-                if (out.positions) ring5[p] = s.position;
+                if (wantRamp) rampRing[p] += float(s.ramp);
+                if (wantPulse) pulseRing[p] += s.pulse;
+                if (out.positions) positionsRing[p] = s.position;
             }
 
             if (triangleLines) {
                 s.triangleValue = s.half == 1 ? s.triangleValue + s.triangleSlope : float(s.ramp);
-                ring3[p] = s.triangleValue;
+                triangleRing[p] = s.triangleValue;
             }
             if (sineWanted && (s.lastEdge < 0 || s.lastEdge == p)) {
                 s.sinePhase += s.sineIncrement;
                 while (s.sinePhase > sineLast) s.sinePhase -= sineSize;
                 const int si = int(s.sinePhase);
                 const float fr = s.sinePhase - float(si);
-                ring4[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
+                sineRing[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
             }
             if (s.lastEdge == p) s.lastEdge = -1;
 

@@ -13,8 +13,8 @@
 // render by the lookahead D.
 //
 // Analogue-style imperfections come from three logistic maps x <- 4r x (1 - x)
-// shared by the voices of one oscillator: the start phase of every voice (x1),
-// a shrinking of every edge below 1500 Hz (x2) and a slow frequency drift (x3).
+// shared by the voices of one oscillator: the start phase of every voice, a
+// shrinking of every edge below 1500 Hz (jitter) and a slow frequency drift.
 // Their seeds depend only on the oscillator's index, so every run sounds alike.
 //
 // The core owns its rings and borrows the sine and 16^x tables. It knows
@@ -43,9 +43,9 @@ struct OscillatorCoreOutputs {
     bool edges = false;     // ramp, pulse, cycle positions, cycle gate or triangle
     bool triangle = false;  // triangle (needs `edges` as well)
     bool sine = false;
-    bool positions = true;  // cycle positions (ring 5, for sync inputs; needs `edges`)
-    bool ramp = true;       // ramp samples (ring 1; needs `edges`)
-    bool pulse = true;      // pulse samples (ring 2: pulse, pulse-derived triangle, cycle gate)
+    bool positions = true;  // cycle positions (the position ring, for sync inputs; needs `edges`)
+    bool ramp = true;       // ramp samples (the ramp ring; needs `edges`)
+    bool pulse = true;      // pulse samples (the pulse ring: pulse, pulse-derived triangle, cycle gate)
 };
 
 // Modulation for one voice and one block. Buffers are indexed by the sample
@@ -57,7 +57,7 @@ struct OscillatorCoreInputs {
     const float* linFm = nullptr;  // added frequency in units of 10 kHz; null = 0
     bool fmControlRate = true;     // read only entry 0, once per control update
     float pwm = 0;                 // width offset; the target width is pwm * 0.5 + width
-    int64_t* sync = nullptr;       // master's cycle positions (see ring 5); consumed
+    int64_t* sync = nullptr;       // master's cycle positions (see the position ring); consumed
                                    // events are overwritten with kNoPosition. null = unbound
     float syncPeriod = 0.1f;       // master's period in seconds
 };
@@ -211,7 +211,7 @@ private:
     float samplePeriod_ = 1.0f / 44100.0f;
     float minusSixteenPeriod_ = -16.0f / 44100.0f;
     float tickRate_ = 0;
-    float coefficient1Ms_ = 0;
+    float widthGlideCoefficient_ = 0;  // 1 ms one-pole
     float maxFrequency_ = kMaxFrequencyHz;
     const StepTable* table_ = nullptr;
 
@@ -224,7 +224,8 @@ private:
     RangeTable sine_;
     ScaledRangeLookup exp16_;
 
-    double x1_ = 0, x2_ = 0, x3_ = 0;
+    // Logistic-map states: start phase, edge jitter, drift.
+    double startChaos_ = 0, jitterChaos_ = 0, driftChaos_ = 0;
     float drift_ = 0;
     float driftRate_ = 2e-6f;
     float driftAmount_ = 1.0f;

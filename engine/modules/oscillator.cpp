@@ -122,8 +122,8 @@ int32_t OscillatorModule::buildOwnTables() {
 
 void OscillatorModule::computeCoefficients() {
     const float a = sampleRate_ * 0.001f;
-    coefficient03Ms_ = onePoleCoefficient(static_cast<double>(a * 0.3f));
-    coefficient2Ms_ = onePoleCoefficient(static_cast<double>(a * 2.0f));
+    triangleFadeCoefficient_ = onePoleCoefficient(static_cast<double>(a * 0.3f));
+    lowRangeTriangleFadeCoefficient_ = onePoleCoefficient(static_cast<double>(a * 2.0f));
 }
 
 void OscillatorModule::setSampleRate(float sr) {
@@ -270,7 +270,7 @@ void OscillatorModule::shapeTriangle(int32_t v, float* out) {
         if (std::fabs(g - 1.0f) > kGainSettledWithin) {
             for (int32_t i = 0; i < blockSize_; ++i) {
                 out[i] *= g;
-                g = glideStep(g, 1.0f, coefficient2Ms_);
+                g = glideStep(g, 1.0f, lowRangeTriangleFadeCoefficient_);
             }
         } else {
             g = 1.0f;
@@ -282,7 +282,7 @@ void OscillatorModule::shapeTriangle(int32_t v, float* out) {
         float m = triangleLowPassState_[v], h = triangleHighPass_[v];
         const bool gliding = std::fabs(g - target) > kGainSettledWithin;
         if (!gliding) g = target;
-        const float fade = gliding ? coefficient03Ms_ : 0.0f;
+        const float fade = gliding ? triangleFadeCoefficient_ : 0.0f;
         core_.readBlock(v, OscillatorRing::Pulse, out);
         for (int32_t i = 0; i < blockSize_; ++i) {
             const float x = g * out[i];

@@ -144,8 +144,10 @@ private:
     float triangleHighPass_[kVoiceSlots] = {};
     float triangleLowPassState_[kVoiceSlots] = {};
     float triangleGainNow_[kVoiceSlots] = {};
-    float coefficient03Ms_ = 0;
-    float coefficient2Ms_ = 0;
+    // One-pole steps of the triangle's fade-in after a range change: 0.3 ms for the shaped
+    // triangle, 2 ms for the lowest range's straight-line one.
+    float triangleFadeCoefficient_ = 0;
+    float lowRangeTriangleFadeCoefficient_ = 0;
 
     RangeTable sine_;
     RangeTable exp16_;

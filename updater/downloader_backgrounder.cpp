@@ -21,7 +21,8 @@ constexpr const char* kCategory = "download";
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -79,8 +80,8 @@ void DownloaderBackgrounder::HttpDownload(const std::shared_ptr<Data>& request) 
     if (closing_.load()) return;
     const std::filesystem::path path(request->file);
     try {
-        CSingleton<CLog>::GetInstance()->Info(kCategory, "HttpDownload Start ", LoggedUrl(request->url), " -> ",
-                                              path, " (expected size: ", request->size,
+        CSingleton<CLog>::GetInstance()->Info(kCategory, "HttpDownload Start ", LoggedUrl(request->url),
+                                              " -> ", path, " (expected size: ", request->size,
                                               ", checksum: ", request->checksum, ")");
         state_.store(kStateDownloading);
         std::int32_t state = Transfer(*request, path);
@@ -165,6 +166,11 @@ std::int32_t DownloaderBackgrounder::Verify(const Data& request, const std::file
     }
     if (request.checksum.empty()) {
         log()->Warning(kCategory, "No expected checksum for ", path, ". Can't verify download.");
+        // Without a size from either side nothing vouches for the bytes.
+        if (expectedTotal_ <= 0 && request.size <= 0) {
+            log()->Error(kCategory, "Nothing to verify ", path, " against");
+            result = kStateFailed;
+        }
         return result;
     }
     std::string checksum = FileChecksum(path);

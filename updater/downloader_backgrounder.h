@@ -24,18 +24,18 @@ namespace Corvane::UpdateManager {
 class DownloaderBackgrounder {
 public:
     struct Data {
-        std::string url;       // the installer's download address
-        std::string file;      // the local installer file
-        std::string checksum;  // expected MD5, lower-case hexadecimal; empty: none
-        std::int64_t size = 0; // expected size from the description; 0: none
+        std::string url;                // the installer's download address
+        std::string file;               // the local installer file
+        std::string checksum;           // expected MD5, lower-case hexadecimal; empty: none
+        std::int64_t size = 0;          // expected size from the description; 0: none
         std::int64_t resumeOffset = 0;  // bytes of `file` to keep; 0: start anew
     };
 
     // The job's state word.
     enum : std::int32_t {
-        kStateLaunched = 0,     // launched, not yet running (also: nothing launched)
+        kStateLaunched = 0,  // launched, not yet running (also: nothing launched)
         kStateDownloading = 1,
-        kStateStopped = 2,      // stopped or interrupted: the file may be resumed
+        kStateStopped = 2,  // stopped or interrupted: the file may be resumed
         kStateVerified = 4,
         kStateFailed = 5,
     };

@@ -38,11 +38,11 @@ public:
 
     // Outcomes of the current request.
     enum : std::int32_t {
-        kStatusRequested = 0,  // head read, body not finished
-        kStatusFinished = 1,   // the whole body was read
-        kStatusBroken = 3,     // the body failed once the expected size was written; or a bad 416 total
-        kStatusResumable = 4,  // the body ended before the expected size: resume from Written
-        kStatusNoResponse = 5, // nothing usable came back (or the request was refused before sending)
+        kStatusRequested = 0,   // head read, body not finished
+        kStatusFinished = 1,    // the whole body was read
+        kStatusBroken = 3,      // the body failed once the expected size was written; or a bad 416 total
+        kStatusResumable = 4,   // the body ended before the expected size: resume from Written
+        kStatusNoResponse = 5,  // nothing usable came back (or the request was refused before sending)
     };
 
     explicit HttpRequest(TlsSettings tls = {});
@@ -80,7 +80,7 @@ private:
     Poco::Net::Context::Ptr context_;  // made with the first "https" connection
     std::istream* response_ = nullptr;
     std::int64_t bodyLength_ = -1;  // the response's own "Content-Length", -1 when none
-    bool bodyPending_ = false;  // the last response left unread bytes on the connection
+    bool bodyPending_ = false;      // the last response left unread bytes on the connection
     std::array<char, kChunkBytes> buffer_{};
     std::int64_t received_ = 0;
     std::atomic<double> progress_{0.0};

@@ -27,8 +27,8 @@ std::string pathSegment(const std::string& value) {
 
 std::string BuildResourcesPath(const std::string& sku, const std::string& type, const std::string& platform,
                                const std::string& release) {
-    return "/api/resources/" + pathSegment(type) + "/" + pathSegment(sku) + "/" + pathSegment(platform) + "/" +
-           pathSegment(release);
+    return "/api/resources/" + pathSegment(type) + "/" + pathSegment(sku) + "/" + pathSegment(platform) +
+           "/" + pathSegment(release);
 }
 
 bool ReadJsonReply(const std::string& text, boost::property_tree::ptree& tree) {

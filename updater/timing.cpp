@@ -25,7 +25,7 @@ CTiming::CTiming(std::string label, bool inMilliseconds)
 CTiming::~CTiming() {
     const std::int64_t elapsed = Elapsed();
     ostinar::CSingleton<ostinar::CLog>::GetInstance()->Notice("timing", label_, " : ", elapsed, " ",
-                                                                UnitName());
+                                                              UnitName());
 }
 
 std::int64_t CTiming::Elapsed() {

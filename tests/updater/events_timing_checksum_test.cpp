@@ -72,7 +72,8 @@ TEST_F(TimingTest, ReportsWholeUnitsAndLogsItsScope) {
     }
     const std::string log = finishLog();
     EXPECT_THAT(log, MatchesRegex("(.|\n)*\\| timing +\\| notice \\| micro scope : [0-9]+ micros\n(.|\n)*"));
-    EXPECT_THAT(log, MatchesRegex("(.|\n)*\\| timing +\\| notice \\| ProcessProductInfo : [0-9]+ ms\n(.|\n)*"));
+    EXPECT_THAT(log,
+                MatchesRegex("(.|\n)*\\| timing +\\| notice \\| ProcessProductInfo : [0-9]+ ms\n(.|\n)*"));
 }
 
 class FileChecksumTest : public ostinar::test::TempFolderTest {};

@@ -38,7 +38,7 @@ TEST_F(HttpRequestTest, AddressWithoutSchemeIsHttpAndOtherSchemesAreRefused) {
     const std::vector<std::tuple<std::string, std::int32_t, bool>> cases = {
         {hostAndPort + "/r", HttpRequest::kStatusRequested, true},
         {"HTTP://" + hostAndPort + "/r", HttpRequest::kStatusRequested, true},
-        {"Http:/" + hostAndPort + "/r", HttpRequest::kStatusNoResponse, false},  // no authority
+        {"Http:/" + hostAndPort + "/r", HttpRequest::kStatusNoResponse, false},    // no authority
         {"https://" + hostAndPort + "/r", HttpRequest::kStatusNoResponse, false},  // no TLS there
         {"ftp://" + hostAndPort + "/r", HttpRequest::kStatusNoResponse, false},
         {"127.0.0.1:1/r", HttpRequest::kStatusNoResponse, false},  // nothing listens
@@ -64,7 +64,7 @@ TEST_F(HttpRequestTest, ConnectionIsKeptPerHostAndPort) {
     other.route("/b", {.body = "second"});
     HttpRequest request;
     const std::vector<std::string> urls = {server_.url("/a"), server_.url("/a"), server_.url("/missing-body"),
-                                           server_.url("/a"), other.url("/b"),  server_.url("/a")};
+                                           server_.url("/a"), other.url("/b"),   server_.url("/a")};
     for (const std::string& url : urls) {
         request.Request(url);
         std::ostringstream body;
@@ -114,10 +114,8 @@ TEST_F(HttpRequestTest, EachKindOfReplyEndsInItsOutcome) {
         {"partial from elsewhere", {.body = file, .rangeFrom = 2000}, 3000, false, 0, 3000, 3000, 0, ""},
         {"not found", {.body = "gone", .status = 404}, 0, false, 0, 4, 0, 0, ""},
         {"complete", {.body = file}, 5000, true, 0, 0, 5000, 1, ""},
-        {"416 short", {.status = 416, .contentRange = "bytes */5000"}, 4000, false, 0, 1000, 4000, 0,
-         ""},
-        {"416 bad total", {.status = 416, .contentRange = "bytes */5k"}, 4000, false, 3, 0, 4000, 0,
-         ""},
+        {"416 short", {.status = 416, .contentRange = "bytes */5000"}, 4000, false, 0, 1000, 4000, 0, ""},
+        {"416 bad total", {.status = 416, .contentRange = "bytes */5k"}, 4000, false, 3, 0, 4000, 0, ""},
         {"no length", {.body = file, .noLength = true}, 0, true, 0, -1, 0, 1, ""},
         {"dropped", {.body = file, .dropAfter = 1000}, 0, true, 0, 5000, 0, 4, file.substr(0, 1000)},
         {"length above body", {.body = file, .extraLength = 10}, 0, true, 0, 5010, 0, 4, file},

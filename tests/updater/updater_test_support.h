@@ -19,8 +19,9 @@ namespace ostinar::test {
 class UpdaterTest : public TempFolderTest {
 protected:
     UpdaterTest() {
-        writeBytes(temp_ / "log.conf", "OutputFile " + logPath().string() +
-                                           "\nweb debug\ndownload debug\nupdate_manager debug\ntiming debug\n");
+        writeBytes(temp_ / "log.conf",
+                   "OutputFile " + logPath().string() +
+                       "\nweb debug\ndownload debug\nupdate_manager debug\ntiming debug\n");
         CSingleton<CLog>::Hold();
         CSingleton<CLog>::GetInstance()->LoadConf((temp_ / "log.conf").string());
         held_ = true;

@@ -41,8 +41,8 @@ TEST(UrlTextTest, LoggedFormKeepsAtMostTheUserName) {
 
 TEST(UrlTextTest, ErrorTextsLoseEveryCopyOfThePassword) {
     const std::string url = "https://user:p%40ss@host/file";
-    const std::string text = LoggedText(
-        "Cannot reach " + url + ": bad part 'user:p%40ss' or p@ss in host", url);
+    const std::string text =
+        LoggedText("Cannot reach " + url + ": bad part 'user:p%40ss' or p@ss in host", url);
     EXPECT_EQ(text.find("p%40ss"), std::string::npos) << text;
     EXPECT_EQ(text.find("p@ss"), std::string::npos) << text;
     EXPECT_NE(text.find("https://user@host/file"), std::string::npos) << text;
@@ -59,20 +59,31 @@ TEST(ResourcesPathTest, EachValueIsOnePathSegment) {
 
 TEST(ContentRangeTest, NumbersAreTakenOnlyInTheirGrammar) {
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> decimals = {
-        {"0", 0}, {" 5000 ", 5000}, {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt},
-        {"-1", std::nullopt}, {"+1", std::nullopt}, {"", std::nullopt}, {"12a", std::nullopt},
+        {"0", 0},
+        {" 5000 ", 5000},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"", std::nullopt},
+        {"12a", std::nullopt},
         {"1 2", std::nullopt}};
     for (const auto& [text, expected] : decimals) EXPECT_EQ(ParseDecimal(text), expected) << text;
 
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> totals = {
-        {"bytes */5000", 5000}, {"bytes 0-99/200", 200}, {"bytes */", std::nullopt},
-        {"bytes */abc", std::nullopt}, {"bytes 0-99/*", std::nullopt}, {"5000", std::nullopt},
+        {"bytes */5000", 5000},
+        {"bytes 0-99/200", 200},
+        {"bytes */", std::nullopt},
+        {"bytes */abc", std::nullopt},
+        {"bytes 0-99/*", std::nullopt},
+        {"5000", std::nullopt},
         {"a/b/7", 7}};
     for (const auto& [text, expected] : totals) EXPECT_EQ(ContentRangeTotal(text), expected) << text;
 
     const std::vector<std::pair<std::string, std::optional<std::int64_t>>> firsts = {
-        {"bytes 3000-5999/6000", 3000}, {"bytes 0-0/*", 0},          {"bytes */6000", std::nullopt},
-        {"bytes 10-9/20", std::nullopt}, {"items 0-9/20", std::nullopt}, {"bytes 0-9", std::nullopt}};
+        {"bytes 3000-5999/6000", 3000}, {"bytes 0-0/*", 0},
+        {"bytes */6000", std::nullopt}, {"bytes 10-9/20", std::nullopt},
+        {"items 0-9/20", std::nullopt}, {"bytes 0-9", std::nullopt}};
     for (const auto& [text, expected] : firsts) EXPECT_EQ(ContentRangeFirst(text), expected) << text;
 }
 

@@ -83,12 +83,18 @@ std::string header(const IncomingRequest& request, const std::string& name) {
 
 std::string reasonFor(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 416: return "Range Not Satisfiable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 416:
+            return "Range Not Satisfiable";
+        default:
+            return "Status";
     }
 }
 
@@ -136,8 +142,7 @@ LocalServer::~LocalServer() {
         for (auto& socket : sockets_) {
             try {
                 socket->shutdown();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         threads.swap(connectionThreads_);
     }
@@ -266,14 +271,14 @@ void LocalServer::serve(StreamSocket socket, int connection) {
     }
     try {
         socket.close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 TlsFiles makeTestCertificate(const std::string& folder, const std::string& name) {
     TlsFiles files{folder + "/" + name + ".crt", folder + "/" + name + ".key"};
     const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost"
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "/CN=localhost"
         " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
         files.privateKey + "' -out '" + files.certificate + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");

@@ -1,0 +1,200 @@
+// Download jobs against the local server: fresh, resumed and restarted
+// transfers, every way a transfer or its file can go wrong, and stopping.
+// Each ends in its state word, and a verified file holds the served bytes.
+
+#include "local_server.h"
+#include "updater/downloader_backgrounder.h"
+#include "updater_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace Corvane::UpdateManager {
+namespace {
+
+using ostinar::test::LocalServer;
+using ostinar::test::md5Of;
+using ostinar::test::readBytes;
+using ostinar::test::Route;
+using ostinar::test::servedBytes;
+using ostinar::test::writeBytes;
+using ::testing::HasSubstr;
+using Job = DownloaderBackgrounder;
+
+constexpr std::size_t kFileBytes = 20000;
+
+class DownloaderTest : public ostinar::test::UpdaterTest {
+protected:
+    DownloaderTest() : file_(servedBytes(kFileBytes)) {}
+
+    // Waits until the job has left "launched" and "downloading".
+    static std::int32_t finish(Job& job) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::int32_t state = job.State();
+            if (state != Job::kStateLaunched && state != Job::kStateDownloading) return state;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return -1;
+    }
+
+    Job::Data data(const std::string& url, std::int64_t resumeOffset = 0) const {
+        return {url, (temp_ / "Installer.exe").string(), md5Of(file_), std::int64_t(file_.size()), resumeOffset};
+    }
+    std::string onDisk() const { return readBytes(temp_ / "Installer.exe"); }
+
+    std::string file_;
+    LocalServer server_;
+};
+
+struct DownloadCase {
+    std::string name;
+    Route route;
+    std::size_t partialBytes;  // of the served file, on disk before the launch
+    std::int64_t resumeOffset;
+    std::string checksum;      // "served": the served file's digest
+    std::int64_t size;         // -1: the served file's size
+    std::int32_t state;
+    std::string range;         // of the request the server saw
+};
+
+TEST_F(DownloaderTest, EachTransferEndsInItsState) {
+    const std::string served = "served";
+    const std::int64_t whole = -1;
+    const std::vector<DownloadCase> cases = {
+        {"fresh", {.body = file_}, 0, 0, served, whole, Job::kStateVerified, ""},
+        {"resumed", {.body = file_}, 3000, 3000, served, whole, Job::kStateVerified, "bytes=3000-"},
+        {"offset not the file's size", {.body = file_}, 3000, 2000, served, whole, Job::kStateVerified, ""},
+        {"already complete", {.body = file_}, kFileBytes, kFileBytes, served, whole, Job::kStateVerified,
+         "bytes=20000-"},
+        {"range ignored", {.body = file_, .ignoreRange = true}, 3000, 3000, served, whole, Job::kStateVerified,
+         "bytes=3000-"},
+        {"range ignored, no checksum", {.body = file_, .ignoreRange = true}, 3000, 3000, "", 0,
+         Job::kStateVerified, "bytes=3000-"},
+        {"partial from elsewhere", {.body = file_, .rangeFrom = 0}, 3000, 3000, served, whole, Job::kStateFailed,
+         "bytes=3000-"},
+        {"dropped", {.body = file_, .dropAfter = 9000}, 0, 0, served, whole, Job::kStateStopped, ""},
+        {"short body", {.body = file_, .extraLength = 100}, 0, 0, served, whole, Job::kStateStopped, ""},
+        {"corrupted byte", {.body = file_, .corruptAt = 12345}, 0, 0, served, whole, Job::kStateFailed, ""},
+        {"wrong checksum", {.body = file_}, 0, 0, md5Of("other"), whole, Job::kStateFailed, ""},
+        {"capital checksum", {.body = file_}, 0, 0, "CAPITAL", whole, Job::kStateFailed, ""},
+        {"no checksum", {.body = file_}, 0, 0, "", whole, Job::kStateVerified, ""},
+        {"description size differs", {.body = file_}, 0, 0, "", kFileBytes + 1, Job::kStateFailed, ""},
+        {"no length, no checksum", {.body = file_, .noLength = true}, 0, 0, "", 0, Job::kStateFailed, ""},
+        {"no length, no checksum, size", {.body = file_, .noLength = true}, 0, 0, "", whole, Job::kStateFailed,
+         ""},
+        {"no length", {.body = file_, .noLength = true}, 0, 0, served, whole, Job::kStateFailed, ""},
+        {"not found", {.body = "gone", .status = 404}, 0, 0, served, whole, Job::kStateFailed, ""},
+        {"416 bad total", {.status = 416, .contentRange = "bytes */x"}, 3000, 3000, served, whole,
+         Job::kStateFailed, "bytes=3000-"},
+    };
+    for (const DownloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalServer server;
+        server.route("/Installer.exe", c.route);
+        std::filesystem::remove(temp_ / "Installer.exe");
+        if (c.partialBytes > 0) writeBytes(temp_ / "Installer.exe", file_.substr(0, c.partialBytes));
+        Job job("soft/OST");
+        Job::Data request = data(server.url("/Installer.exe"), c.resumeOffset);
+        if (c.checksum != served) request.checksum = c.checksum;
+        if (c.size != whole) request.size = c.size;
+        if (c.checksum == "CAPITAL") {
+            std::string upper = md5Of(file_);
+            for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            request.checksum = upper;
+        }
+        job.Launch(request);
+        EXPECT_EQ(finish(job), c.state);
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(server.requests()[0].range, c.range);
+        if (c.state == Job::kStateVerified) {
+            EXPECT_TRUE(onDisk() == file_) << onDisk().size() << " bytes on disk";
+            EXPECT_EQ(job.Checksum(), request.checksum.empty() ? "" : md5Of(file_));
+        }
+        if (c.state == Job::kStateStopped) EXPECT_TRUE(onDisk() == file_.substr(0, onDisk().size()));
+    }
+}
+
+TEST_F(DownloaderTest, InterruptedDownloadResumesFromItsFile) {
+    server_.route("/Installer.exe", {.body = file_, .dropAfter = 9000, .drops = 2});
+    Job job("soft/OST");
+    const std::vector<std::int32_t> states = {Job::kStateStopped, Job::kStateStopped, Job::kStateVerified};
+    for (std::int32_t expected : states) {
+        const auto kept = std::int64_t(onDisk().size());
+        job.Launch(data(server_.url("/Installer.exe"), kept));
+        EXPECT_EQ(finish(job), expected);
+    }
+    EXPECT_TRUE(onDisk() == file_) << onDisk().size() << " bytes on disk";
+    std::vector<std::string> ranges;
+    for (const auto& recorded : server_.requests()) ranges.push_back(recorded.range);
+    EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=9000-", "bytes=18000-"}));
+    EXPECT_DOUBLE_EQ(job.Progress(), 1.0);
+}
+
+TEST_F(DownloaderTest, UnreachableServerLeavesAResumableStop) {
+    Job job("soft/OST");
+    job.Launch(data("127.0.0.1:1/Installer.exe"));
+    EXPECT_EQ(finish(job), Job::kStateStopped);
+}
+
+TEST_F(DownloaderTest, FtpAddressIsLeftLaunched) {
+    Job job("soft/OST");
+    job.Launch(data("FTP://127.0.0.1/Installer.exe"));
+    job.Stop(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(job.State(), Job::kStateLaunched);
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
+    server_.route("/Installer.exe", {.body = file_, .chunkBytes = 1024, .pause = std::chrono::milliseconds(15)});
+    Job job("soft/OST");
+    job.Stop(false);  // idle: nothing is queued for the next download
+    job.Launch(data(server_.url("/Installer.exe")));
+    while (job.State() != Job::kStateDownloading || job.Progress() <= 0.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    job.Stop(true);
+    EXPECT_EQ(job.State(), Job::kStateStopped);
+    const std::string kept = onDisk();
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), file_.size());
+    EXPECT_EQ(kept.size() % 8192, 0u);
+    EXPECT_TRUE(kept == file_.substr(0, kept.size()));
+
+    // The stop was spent on that download: the next one runs to the end.
+    job.Launch(data(server_.url("/Installer.exe"), std::int64_t(kept.size())));
+    EXPECT_EQ(finish(job), Job::kStateVerified);
+    EXPECT_TRUE(onDisk() == file_) << onDisk().size() << " bytes on disk";
+}
+
+TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
+    server_.route("/Installer.exe", {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(20)});
+    const auto started = std::chrono::steady_clock::now();
+    {
+        Job job("soft/OST");
+        job.Launch(data(server_.url("/Installer.exe")));
+        job.Launch(data(server_.url("/Installer.exe")));  // still queued when the job goes
+        while (job.State() != Job::kStateDownloading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The whole file would take 40 pauses per launch.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    EXPECT_EQ(server_.requests().size(), 1u);
+    EXPECT_LT(onDisk().size(), file_.size());
+}
+
+TEST_F(DownloaderTest, LogsNameTheFileButNeverThePassword) {
+    Job job("soft/OST");
+    job.Launch(data("https://user:s3cret@127.0.0.1:1/Installer.exe"));
+    EXPECT_EQ(finish(job), Job::kStateStopped);
+    job.Launch(data("http://user:s3cret@127.0.0.1:1/Installer.exe"));
+    EXPECT_EQ(finish(job), Job::kStateStopped);
+    const std::string log = finishLog();
+    EXPECT_THAT(log, HasSubstr("HttpDownload Start https://user@127.0.0.1:1/Installer.exe -> "));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("s3cret")));
+}
+
+}  // namespace
+}  // namespace Corvane::UpdateManager

@@ -42,7 +42,8 @@ protected:
     }
 
     Job::Data data(const std::string& url, std::int64_t resumeOffset = 0) const {
-        return {url, (temp_ / "Installer.exe").string(), md5Of(file_), std::int64_t(file_.size()), resumeOffset};
+        return {url, (temp_ / "Installer.exe").string(), md5Of(file_), std::int64_t(file_.size()),
+                resumeOffset};
     }
     std::string onDisk() const { return readBytes(temp_ / "Installer.exe"); }
 
@@ -55,10 +56,10 @@ struct DownloadCase {
     Route route;
     std::size_t partialBytes;  // of the served file, on disk before the launch
     std::int64_t resumeOffset;
-    std::string checksum;      // "served": the served file's digest
-    std::int64_t size;         // -1: the served file's size
+    std::string checksum;  // "served": the served file's digest
+    std::int64_t size;     // -1: the served file's size
     std::int32_t state;
-    std::string range;         // of the request the server saw
+    std::string range;  // of the request the server saw
 };
 
 TEST_F(DownloaderTest, EachTransferEndsInItsState) {
@@ -68,13 +69,37 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
         {"fresh", {.body = file_}, 0, 0, served, whole, Job::kStateVerified, ""},
         {"resumed", {.body = file_}, 3000, 3000, served, whole, Job::kStateVerified, "bytes=3000-"},
         {"offset not the file's size", {.body = file_}, 3000, 2000, served, whole, Job::kStateVerified, ""},
-        {"already complete", {.body = file_}, kFileBytes, kFileBytes, served, whole, Job::kStateVerified,
+        {"already complete",
+         {.body = file_},
+         kFileBytes,
+         kFileBytes,
+         served,
+         whole,
+         Job::kStateVerified,
          "bytes=20000-"},
-        {"range ignored", {.body = file_, .ignoreRange = true}, 3000, 3000, served, whole, Job::kStateVerified,
+        {"range ignored",
+         {.body = file_, .ignoreRange = true},
+         3000,
+         3000,
+         served,
+         whole,
+         Job::kStateVerified,
          "bytes=3000-"},
-        {"range ignored, no checksum", {.body = file_, .ignoreRange = true}, 3000, 3000, "", 0,
-         Job::kStateVerified, "bytes=3000-"},
-        {"partial from elsewhere", {.body = file_, .rangeFrom = 0}, 3000, 3000, served, whole, Job::kStateFailed,
+        {"range ignored, no checksum",
+         {.body = file_, .ignoreRange = true},
+         3000,
+         3000,
+         "",
+         0,
+         Job::kStateVerified,
+         "bytes=3000-"},
+        {"partial from elsewhere",
+         {.body = file_, .rangeFrom = 0},
+         3000,
+         3000,
+         served,
+         whole,
+         Job::kStateFailed,
          "bytes=3000-"},
         {"dropped", {.body = file_, .dropAfter = 9000}, 0, 0, served, whole, Job::kStateStopped, ""},
         {"short body", {.body = file_, .extraLength = 100}, 0, 0, served, whole, Job::kStateStopped, ""},
@@ -84,12 +109,24 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
         {"no checksum", {.body = file_}, 0, 0, "", whole, Job::kStateVerified, ""},
         {"description size differs", {.body = file_}, 0, 0, "", kFileBytes + 1, Job::kStateFailed, ""},
         {"no length, no checksum", {.body = file_, .noLength = true}, 0, 0, "", 0, Job::kStateFailed, ""},
-        {"no length, no checksum, size", {.body = file_, .noLength = true}, 0, 0, "", whole, Job::kStateFailed,
+        {"no length, no checksum, size",
+         {.body = file_, .noLength = true},
+         0,
+         0,
+         "",
+         whole,
+         Job::kStateFailed,
          ""},
         {"no length", {.body = file_, .noLength = true}, 0, 0, served, whole, Job::kStateFailed, ""},
         {"not found", {.body = "gone", .status = 404}, 0, 0, served, whole, Job::kStateFailed, ""},
-        {"416 bad total", {.status = 416, .contentRange = "bytes */x"}, 3000, 3000, served, whole,
-         Job::kStateFailed, "bytes=3000-"},
+        {"416 bad total",
+         {.status = 416, .contentRange = "bytes */x"},
+         3000,
+         3000,
+         served,
+         whole,
+         Job::kStateFailed,
+         "bytes=3000-"},
     };
     for (const DownloadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +187,8 @@ TEST_F(DownloaderTest, FtpAddressIsLeftLaunched) {
 }
 
 TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
-    server_.route("/Installer.exe", {.body = file_, .chunkBytes = 1024, .pause = std::chrono::milliseconds(15)});
+    server_.route("/Installer.exe",
+                  {.body = file_, .chunkBytes = 1024, .pause = std::chrono::milliseconds(15)});
     Job job("soft/OST");
     job.Stop(false);  // idle: nothing is queued for the next download
     job.Launch(data(server_.url("/Installer.exe")));
@@ -171,13 +209,15 @@ TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
 }
 
 TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
-    server_.route("/Installer.exe", {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(20)});
+    server_.route("/Installer.exe",
+                  {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(20)});
     const auto started = std::chrono::steady_clock::now();
     {
         Job job("soft/OST");
         job.Launch(data(server_.url("/Installer.exe")));
         job.Launch(data(server_.url("/Installer.exe")));  // still queued when the job goes
-        while (job.State() != Job::kStateDownloading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (job.State() != Job::kStateDownloading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The whole file would take 40 pauses per launch.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));

@@ -211,6 +211,10 @@ void LocalServer::serve(StreamSocket socket, int connection) {
                     route = found->second;
                 }
             }
+            if (known && route.raw) {
+                sendAll(socket, route.raw->data(), route.raw->size());
+                break;
+            }
             if (!known) {
                 sendPage(socket, 404, {}, "no such resource");
                 continue;

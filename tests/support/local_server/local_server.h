@@ -41,6 +41,7 @@ struct Route {
     std::size_t chunkBytes = 8192;          // body bytes per write
     std::chrono::milliseconds pause{0};     // between writes
     std::string basicAuth;                  // required "Authorization" value, when not empty
+    std::optional<std::string> raw;         // sent as it stands in place of a reply, then close
 };
 
 struct RecordedRequest {

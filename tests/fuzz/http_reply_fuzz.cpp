@@ -5,6 +5,7 @@
 // every byte it wrote, and it ends in one of its outcomes. The first two
 // bytes choose the range start.
 
+#include "tests/fuzz/fuzz_check.h"
 #include "local_server.h"
 #include "updater/http_request.h"
 
@@ -12,14 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+using ostinar::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

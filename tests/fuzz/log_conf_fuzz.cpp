@@ -3,6 +3,7 @@
 // most 255 characters, thresholds are level indexes, and the two keywords
 // never become categories.
 
+#include "tests/fuzz/fuzz_check.h"
 #include "log/conf_parser.h"
 #include "log/log_level.h"
 
@@ -11,15 +12,13 @@
 #include <sstream>
 #include <string>
 
+using ostinar::fuzz::check;
+
 namespace {
 
 bool isToken(const std::string& text) {
     return !text.empty() && text.size() <= ostinar::kMaxConfLineChars &&
            text.find_first_of(" \t\r\n") == std::string::npos;
-}
-
-void check(bool condition) {
-    if (!condition) std::abort();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // prefix of the served file, the verified file then holding the served
 // bytes.
 
+#include "tests/fuzz/fuzz_check.h"
 #include "local_server.h"
 #include "log/clog.h"
 #include "updater/downloader_backgrounder.h"
@@ -21,13 +22,11 @@
 #include <string>
 #include <thread>
 
+using ostinar::fuzz::check;
+
 namespace {
 
 using Job = Corvane::UpdateManager::DownloaderBackgrounder;
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 std::filesystem::path scratchFile() {
     static const std::filesystem::path file = [] {

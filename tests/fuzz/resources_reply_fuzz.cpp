@@ -2,20 +2,14 @@
 // counts as valid only when it lists exactly "total" resources, at least
 // one, as an array; its first resource is then the array's first element.
 
+#include "tests/fuzz/fuzz_check.h"
 #include "updater/resources.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+using ostinar::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

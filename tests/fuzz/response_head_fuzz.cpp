@@ -4,6 +4,7 @@
 // for, or a 416 that says the resource is complete. The first two bytes
 // choose the range start.
 
+#include "tests/fuzz/fuzz_check.h"
 #include "updater/content_range.h"
 #include "updater/response_head.h"
 
@@ -15,14 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+using ostinar::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

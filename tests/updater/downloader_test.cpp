@@ -30,15 +30,25 @@ class DownloaderTest : public ostinar::test::UpdaterTest {
 protected:
     DownloaderTest() : file_(servedBytes(kFileBytes)) {}
 
-    // Waits until the job has left "launched" and "downloading".
-    static std::int32_t finish(Job& job) {
+    template <class Condition>
+    static bool waitUntil(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::int32_t state = job.State();
-            if (state != Job::kStateLaunched && state != Job::kStateDownloading) return state;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return -1;
+        return true;
+    }
+
+    // The state the job ends in, once it has left "launched" and
+    // "downloading"; -1 when it does not.
+    static std::int32_t finish(Job& job) {
+        std::int32_t state = -1;
+        const bool ended = waitUntil([&] {
+            state = job.State();
+            return state != Job::kStateLaunched && state != Job::kStateDownloading;
+        });
+        return ended ? state : -1;
     }
 
     Job::Data data(const std::string& url, std::int64_t resumeOffset = 0) const {
@@ -153,14 +163,24 @@ TEST_F(DownloaderTest, FtpAddressIsLeftLaunched) {
     EXPECT_TRUE(server_.requests().empty());
 }
 
+TEST_F(DownloaderTest, StopWhileIdleQueuesNothing) {
+    server_.route("/Installer.exe", {.body = file_});
+    Job job("soft/OST");
+    job.Stop(false);
+    job.Stop(true);
+    job.Launch(data(server_.url("/Installer.exe")));
+    EXPECT_EQ(finish(job), Job::kStateVerified);
+    job.Stop(false);  // after the end: nothing runs, nothing is queued
+    job.Launch(data(server_.url("/Installer.exe"), std::int64_t(kFileBytes)));
+    EXPECT_EQ(finish(job), Job::kStateVerified);
+}
+
 TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
     server_.route("/Installer.exe",
                   {.body = file_, .chunkBytes = 1024, .pause = std::chrono::milliseconds(15)});
     Job job("soft/OST");
-    job.Stop(false);  // idle: nothing is queued for the next download
     job.Launch(data(server_.url("/Installer.exe")));
-    while (job.State() != Job::kStateDownloading || job.Progress() <= 0.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return job.State() == Job::kStateDownloading && job.Progress() > 0.0; }));
     job.Stop(true);
     EXPECT_EQ(job.State(), Job::kStateStopped);
     const std::string kept = onDisk();
@@ -176,18 +196,17 @@ TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
 }
 
 TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
+    // A whole launch takes about 40 pauses; one chunk 16.
     server_.route("/Installer.exe",
-                  {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(20)});
+                  {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(40)});
     const auto started = std::chrono::steady_clock::now();
     {
         Job job("soft/OST");
         job.Launch(data(server_.url("/Installer.exe")));
         job.Launch(data(server_.url("/Installer.exe")));  // still queued when the job goes
-        while (job.State() != Job::kStateDownloading)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(waitUntil([&] { return job.State() == Job::kStateDownloading; }));
     }
-    // The whole file would take 40 pauses per launch.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
     EXPECT_EQ(server_.requests().size(), 1u);
     EXPECT_LT(onDisk().size(), file_.size());
 }

@@ -75,7 +75,7 @@ void HttpRequest::Request(const std::string& url) {
 
         const ResponseHead head = ReadResponseHead(response, rangeStart);
         bodyLength_ = response.has(Poco::Net::HTTPMessage::CONTENT_LENGTH) ? head.contentLength : -1;
-        if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_REQUESTED_RANGE_NOT_SATISFIABLE)
+        if (head.httpStatus == Poco::Net::HTTPResponse::HTTP_REQUESTED_RANGE_NOT_SATISFIABLE)
             bodyLength_ = -1;  // the error page's length is no measure of the resource
         contentLength_.store(head.contentLength);
         if (head.rangeStart != rangeStart) {

@@ -2,6 +2,7 @@
 
 #include "updater/content_range.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace Corvane {
@@ -12,6 +13,19 @@ using Poco::Net::HTTPResponse;
 
 constexpr const char* kContentRange = "Content-Range";
 
+// The status code as the server sent it. The library keeps it in an
+// enumeration that cannot hold every three-digit code a server may send, so
+// it is read back from the status line the library writes, never through
+// that enumeration.
+int statusCode(const HTTPResponse& response) {
+    std::ostringstream head;
+    response.write(head);
+    std::string version;
+    int code = 0;
+    std::istringstream(head.str()) >> version >> code;
+    return code;
+}
+
 std::string badHeader(const std::string& name, const std::string& value) {
     return "Bad response header: " + name + ": " + value;
 }
@@ -20,6 +34,7 @@ std::string badHeader(const std::string& name, const std::string& value) {
 
 ResponseHead ReadResponseHead(const HTTPResponse& response, std::int64_t rangeStart) {
     ResponseHead head;
+    head.httpStatus = statusCode(response);
     head.rangeStart = rangeStart;
     if (response.has(HTTPResponse::CONTENT_LENGTH)) {
         const std::string& value = response.get(HTTPResponse::CONTENT_LENGTH);
@@ -27,7 +42,7 @@ ResponseHead ReadResponseHead(const HTTPResponse& response, std::int64_t rangeSt
         if (!length) throw std::runtime_error(badHeader(HTTPResponse::CONTENT_LENGTH, value));
         head.contentLength = *length;
     }
-    switch (response.getStatus()) {
+    switch (head.httpStatus) {
         case HTTPResponse::HTTP_OK:
             head.accepted = true;
             // The whole resource, whatever was asked: it starts at byte 0.

@@ -18,6 +18,7 @@
 namespace Corvane {
 
 struct ResponseHead {
+    int httpStatus = 0;
     bool accepted = false;
     std::int64_t contentLength = -1;  // -1: not announced; after a 416, the bytes still missing
     std::int64_t rangeStart = 0;      // where the body starts in the resource

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0;
     }
-    const int status = response.getStatus();
+    const int status = head.httpStatus;
     check(head.rangeStart == (status == 200 ? 0 : rangeStart));
     check(!head.badTotal || (status == 416 && !head.accepted));
     if (!head.accepted) return 0;

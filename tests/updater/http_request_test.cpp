@@ -113,6 +113,7 @@ TEST_F(HttpRequestTest, EachKindOfReplyEndsInItsOutcome) {
         {"range ignored", {.body = file, .ignoreRange = true}, 3000, true, 0, 5000, 0, 1, file},
         {"partial from elsewhere", {.body = file, .rangeFrom = 2000}, 3000, false, 0, 3000, 3000, 0, ""},
         {"not found", {.body = "gone", .status = 404}, 0, false, 0, 4, 0, 0, ""},
+        {"unknown status", {.body = "odd", .status = 679}, 0, false, 0, 3, 0, 0, ""},
         {"complete", {.body = file}, 5000, true, 0, 0, 5000, 1, ""},
         {"416 short", {.status = 416, .contentRange = "bytes */5000"}, 4000, false, 0, 1000, 4000, 0, ""},
         {"416 bad total", {.status = 416, .contentRange = "bytes */5k"}, 4000, false, 3, 0, 4000, 0, ""},

@@ -3,7 +3,8 @@
 // The import and export dialogs of the file layer. The file layer runs the
 // whole choosing procedure (patterns, forced extension, replace question) and
 // asks a FileDialogHost only to show the windows. Without a window system no
-// host is installed, and every dialog answers "cancelled".
+// host is installed, and every dialog answers "cancelled"; the library then
+// only logs what it would have shown in a warning box.
 
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     // An OK/Cancel question box; true only when the first button was pressed.
     virtual bool askQuestion(const std::string& title, const std::string& message,
                              const std::string& firstButton, const std::string& secondButton) = 0;
+    // A warning box with one button; returns when it is closed.
+    virtual void showWarning(const std::string& title, const std::string& message) = 0;
 };
 
 // The process-wide dialog host, none by default. The host must outlive every

@@ -2,6 +2,7 @@
 
 #include "presets/data_folder.h"
 #include "presets/file_dialogs.h"
+#include "presets/library_word.h"
 #include "presets/number_text.h"
 #include "presets/preset_store_settings.h"
 #include "presets/safe_path.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
 constexpr std::size_t kMaxNumberWordBytes = 4096;
 constexpr std::size_t kInputBufferBytes = 4096;
-
-bool isWordByte(int c) { return c >= '!' && c <= 'z'; }
 
 bool modeWrites(const char* mode) { return std::strchr(mode, 'w') != nullptr; }
 
@@ -171,11 +170,11 @@ bool CStdFileIO::nextWord(std::string& out, std::size_t limit) {
     out.clear();
     wordEndedLine_ = false;
     int c;
-    while ((c = std::getc(input_)) != EOF && !isWordByte(c)) {}
+    while ((c = std::getc(input_)) != EOF && !isWordByte(static_cast<unsigned char>(c))) {}
     if (c == EOF) return false;
     do {
         if (out.size() < limit) out.push_back(char(c));
-    } while ((c = std::getc(input_)) != EOF && isWordByte(c));
+    } while ((c = std::getc(input_)) != EOF && isWordByte(static_cast<unsigned char>(c)));
     wordEndedLine_ = c == '\n';
     return true;
 }

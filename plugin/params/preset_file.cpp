@@ -16,8 +16,6 @@ constexpr std::string_view kPresetLine = "Nom de l'instrument : ";
 constexpr std::string_view kAttributeWord = "@ATTR";
 constexpr std::string_view kHeaderWord = "Nom";
 
-bool isWordByte(unsigned char c) { return c >= '!' && c <= 'z'; }
-
 int writeLine(CCPFileIO& file, const std::string& line) { return file.write(line.data(), line.size(), 1); }
 
 std::string keyLine(std::string_view key, std::string_view value) {
@@ -81,13 +79,6 @@ std::string presetHeaderText(std::string_view name) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return text;
-}
-
-std::string presetAttributeText(std::string_view text) {
-    std::string word(text);
-    for (char& c : word)
-        if (!isWordByte(static_cast<unsigned char>(c))) c = '_';
-    return word;
 }
 
 int writePresetParameterFile(CCPFileIO& file, const PresetFileHeader& header, const ProgramRecord& record,

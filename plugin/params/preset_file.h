@@ -25,10 +25,10 @@
 #include "plugin/params/internal_names.h"
 #include "plugin/params/program_record.h"
 #include "presets/file_io.h"
+#include "presets/library_paths.h"
+#include "presets/library_word.h"
 
 namespace ostinar {
-
-inline constexpr const char* kPresetParameterFileName = "Parametres";
 
 struct PresetAttributeText {
     std::string name;
@@ -55,10 +55,6 @@ public:
 // A header name as it goes on its line: control characters become blanks, so
 // no name can start a line of its own.
 std::string presetHeaderText(std::string_view name);
-// An attribute name or value as it goes into its "@ATTR" word: every byte the
-// reader would take as a word break becomes "_", so the attribute reads back
-// as one word and cannot shift the pairs after it.
-std::string presetAttributeText(std::string_view text);
 
 // Writes the whole file into an open file object. 0, or the first failed
 // write's code (nothing is written after it).

@@ -254,11 +254,15 @@ public:
         questions.push_back(title + "|" + message + "|" + first + "|" + second);
         return replace;
     }
+    void showWarning(const std::string& title, const std::string& message) override {
+        warnings.push_back(title + "|" + message);
+    }
 
     std::optional<std::string> choice;
     bool replace = false;
     std::string lastTitle, lastPatterns;
     std::vector<std::string> questions;
+    std::vector<std::string> warnings;
 };
 
 class FileDialogTest : public FileIoTest {

@@ -1,4 +1,5 @@
 #include "presets/preferences.h"
+#include "capturing_logger.h"
 #include "presets_test_support.h"
 
 #include <algorithm>
@@ -14,31 +15,11 @@ namespace ostinar {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CapturingLogger;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 juce::File toJuceFile(const fs::path& path) { return juce::File(juce::String::fromUTF8(path.c_str())); }
-
-// Collects what the store writes to the log while the test runs.
-class CapturingLogger : public juce::Logger {
-public:
-    CapturingLogger() { juce::Logger::setCurrentLogger(this); }
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger(nullptr); }
-    int count(const juce::String& message) {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return int(std::count(lines_.begin(), lines_.end(), message));
-    }
-
-protected:
-    void logMessage(const juce::String& message) override {
-        std::lock_guard<std::mutex> guard(mutex_);
-        lines_.push_back(message);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<juce::String> lines_;
-};
 
 class PreferencesTest : public test::DataFolderTest {
 protected:

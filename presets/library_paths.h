@@ -1,0 +1,48 @@
+#pragma once
+
+// Where the library keeps its entries, relative to the data folder:
+//
+//   save\P<b>\NomPreset                 bank name
+//   save\P<b>\B<s>\NomBanque            sub-bank name
+//   save\P<b>\B<s>\I<p>\NomInstrument   preset name
+//   save\P<b>\B<s>\I<p>\Parametres      the preset's parameters
+//
+// Numbers are decimal without leading zeros; parts are joined with the
+// settings' separator.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostinar {
+
+class PresetStoreSettings;
+
+inline constexpr const char* kBankNameFileName = "NomPreset";
+inline constexpr const char* kSubBankNameFileName = "NomBanque";
+inline constexpr const char* kPresetNameFileName = "NomInstrument";
+inline constexpr const char* kPresetParameterFileName = "Parametres";
+
+inline constexpr char kBankFolderPrefix = 'P';
+inline constexpr char kSubBankFolderPrefix = 'B';
+inline constexpr char kPresetFolderPrefix = 'I';
+
+// "P3", "B0", "I12"; a bare number when prefix is 0.
+std::string numberedFolderName(char prefix, int number);
+// The number of a folder named prefix and decimal digits without leading
+// zeros ("I0", "I12"; not "I01", "I", "Ix"); nothing for any other name.
+std::optional<int> numberOfFolderName(std::string_view name, char prefix);
+
+// parent + separator + child.
+std::string joinLibraryPath(const PresetStoreSettings& settings, std::string_view parent,
+                            std::string_view child);
+
+// save\P<b>
+std::string bankFolderPath(const PresetStoreSettings& settings, int bank);
+// <bankFolder>\B<s>
+std::string subBankFolderPath(const PresetStoreSettings& settings, std::string_view bankFolder, int subBank);
+// <bankFolder>\B<s>\I<p>
+std::string presetFolderPath(const PresetStoreSettings& settings, std::string_view bankFolder, int subBank,
+                             int preset);
+
+}  // namespace ostinar

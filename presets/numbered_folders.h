@@ -1,0 +1,65 @@
+#pragma once
+
+// The numbered folders of one level of the library: the sub-banks B<s> of a
+// bank folder or the presets I<p> of a sub-bank folder, each holding a name
+// file. An entry's number is its position in its list and the name of its
+// folder; these helpers keep the folders in step when positions change, and
+// read back what the disk holds when a change could not be completed.
+
+#include <string>
+#include <vector>
+
+namespace ostinar {
+
+class PresetStoreSettings;
+
+struct NumberedFolders {
+    const PresetStoreSettings* settings;
+    std::string parent;    // the folder holding the numbered folders
+    char prefix;           // 'B' or 'I'
+    const char* nameFile;  // "NomBanque" or "NomInstrument"
+
+    std::string folderName(int number) const;
+    std::string folderPath(int number) const;
+    std::string nameFilePath(int number) const;
+};
+
+// Renames folders so that the entry at position i lives in prefix<i>.
+// numbers[i] is the folder number of the entry at position i; on success
+// every numbers[i] is i. Each moved folder goes through its bare number
+// first, so two entries can swap folders. A failed rename stops the work:
+// the renames already done are undone (as far as the disk lets them) and the
+// failure returned, numbers unchanged.
+int renumberFolders(const NumberedFolders& level, std::vector<int>& numbers);
+
+// The entries on disk: every folder prefix<n> whose name file can be read,
+// by ascending n, with the name file's first word.
+struct FolderEntry {
+    int number;
+    std::string name;
+};
+std::vector<FolderEntry> readNumberedFolders(const NumberedFolders& level);
+
+// How many of prefix0, prefix1, ... in a row hold a readable name file.
+int countNumberedFolders(const NumberedFolders& level);
+
+// The first word of a name file into name. 0, or kFileCannotOpen.
+int readNameFile(const PresetStoreSettings* settings, const std::string& path, std::string& name);
+// A name file holding name as the single word it reads back as, no
+// terminator. 0, kFileCannotOpen or the failed write's or close's code.
+int writeNameFile(const PresetStoreSettings* settings, const std::string& path, const std::string& name);
+
+// True when path (relative to the data folder) is a folder that can be
+// searched.
+bool folderExists(const PresetStoreSettings* settings, const std::string& path);
+
+// A new entry's folder parent\folderName with its name file holding name
+// and, when emptyFile is given, that file empty. A folder whose name file can
+// already be read is somebody's entry and is refused (kFileOpFailed). On a
+// failure what this call made is removed again: the folder when it made it,
+// else only its name file, so nothing counts as an entry afterwards.
+int writeEntryFolder(const PresetStoreSettings* settings, const std::string& parent,
+                     const std::string& folderName, const char* nameFile, const std::string& name,
+                     const char* emptyFile);
+
+}  // namespace ostinar

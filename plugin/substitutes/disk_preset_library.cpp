@@ -1,7 +1,9 @@
 #include "plugin/substitutes/disk_preset_library.h"
 
 #include "plugin/params/preset_file.h"
+#include "presets/bank.h"
 #include "presets/file_io.h"
+#include "presets/library_paths.h"
 
 namespace ostinar {
 
@@ -52,22 +54,27 @@ std::string uniqueName(const std::string& requested, const Entries& siblings) {
 }  // namespace
 
 DiskPresetLibrary::DiskPresetLibrary(const PresetStoreSettings& settings) : settings_(settings) {
-    const std::string sep = settings_.separator();
+    readBanksFromDisk();
+}
+
+void DiskPresetLibrary::readBanksFromDisk() {
+    banks_.clear();
     auto file = createFileIO(&settings_);
+    const std::string sep = settings_.separator();
     for (int b = 0;; ++b) {
-        const std::string bankPath = settings_.rootFolder() + sep + "P" + std::to_string(b);
         BankEntry bank;
         std::string type;
-        if (!readNameFile(*file, bankPath + sep + "NomPreset", bank.name, &type)) break;
+        if (!readNameFile(*file, bankFolder(b) + sep + kBankNameFileName, bank.name, &type)) break;
         bank.factory = type == "FACTORY";
         for (int s = 0;; ++s) {
-            const std::string subPath = bankPath + sep + "B" + std::to_string(s);
             SubBankEntry sub;
-            if (!readNameFile(*file, subPath + sep + "NomBanque", sub.name, nullptr)) break;
+            if (!readNameFile(*file, subBankFolder(b, s) + sep + kSubBankNameFileName, sub.name, nullptr))
+                break;
             for (int p = 0;; ++p) {
-                const std::string presetPath = subPath + sep + "I" + std::to_string(p);
                 PresetEntry preset{{}, b, s, p};
-                if (!readNameFile(*file, presetPath + sep + "NomInstrument", preset.name, nullptr)) break;
+                if (!readNameFile(*file, presetFolder(b, s, p) + sep + kPresetNameFileName, preset.name,
+                                  nullptr))
+                    break;
                 sub.presets.push_back(std::move(preset));
             }
             bank.subBanks.push_back(std::move(sub));
@@ -148,16 +155,29 @@ bool DiskPresetLibrary::isBankNameTaken(const std::string& name) const {
     return false;
 }
 
-int DiskPresetLibrary::importBank(CCPFileIO& /*file*/) { return kFileOpFailed; }
+// The bank file becomes a new bank folder; a bank of a name already listed
+// is renamed <name>0, <name>1, ... and the banks are read in again.
+int DiskPresetLibrary::importBank(CCPFileIO& file) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Bank imported(&settings_);
+    if (const int result = imported.importBankFile(settings_.rootFolder(), &file); result != kFileOk)
+        return result;
+    const std::string name = uniqueName(imported.name(), banks_);
+    if (name != imported.name()) {
+        const std::string path = bankFolder(imported.index()) + settings_.separator() + kBankNameFileName;
+        if (const int renamed = writeNameFile(path, name, false); renamed != kFileOk) return renamed;
+    }
+    readBanksFromDisk();
+    return kFileOk;
+}
 
 std::string DiskPresetLibrary::presetFilePath(int bank, int subBank, int preset) const {
     std::lock_guard<std::mutex> guard(lock_);
     const SubBankEntry* s = subBankAt(bank, subBank);
     if (!s || !inRange(preset, s->presets.size())) return {};
     const PresetEntry& p = s->presets[static_cast<std::size_t>(preset)];
-    const std::string sep = settings_.separator();
-    return settings_.rootFolder() + sep + "P" + std::to_string(p.originBank) + sep + "B" +
-           std::to_string(p.originSubBank) + sep + "I" + std::to_string(p.originPreset) + sep + "Parametres";
+    return presetFolder(p.originBank, p.originSubBank, p.originPreset) + settings_.separator() +
+           kPresetParameterFileName;
 }
 
 // ---- Saving ----
@@ -210,16 +230,14 @@ DiskPresetLibrary::SubBankEntry* DiskPresetLibrary::realSubBankAt(int bank, int 
     return &b->subBanks[static_cast<std::size_t>(subBank)];
 }
 
-std::string DiskPresetLibrary::bankFolder(int bank) const {
-    return settings_.rootFolder() + settings_.separator() + "P" + std::to_string(bank);
-}
+std::string DiskPresetLibrary::bankFolder(int bank) const { return bankFolderPath(settings_, bank); }
 
 std::string DiskPresetLibrary::subBankFolder(int bank, int subBank) const {
-    return bankFolder(bank) + settings_.separator() + "B" + std::to_string(subBank);
+    return subBankFolderPath(settings_, bankFolder(bank), subBank);
 }
 
 std::string DiskPresetLibrary::presetFolder(int bank, int subBank, int preset) const {
-    return subBankFolder(bank, subBank) + settings_.separator() + "I" + std::to_string(preset);
+    return presetFolderPath(settings_, bankFolder(bank), subBank, preset);
 }
 
 int DiskPresetLibrary::makeFolder(const std::string& parent, const std::string& name) const {
@@ -251,7 +269,7 @@ int DiskPresetLibrary::addBank(std::string& bank, std::string& subBank, std::str
     const int index = bankCount();
     if (makeFolder(settings_.rootFolder(), "P" + std::to_string(index)) != kFileOk) return kFileOpFailed;
     if (const int r =
-            writeNameFile(bankFolder(index) + settings_.separator() + "NomPreset", entry.name, false);
+            writeNameFile(bankFolder(index) + settings_.separator() + kBankNameFileName, entry.name, false);
         r != kFileOk)
         return r;
     bank = entry.name;
@@ -275,7 +293,7 @@ int DiskPresetLibrary::addSubBankLocked(int bank, std::string& subBank, std::str
     entry.name = uniqueName(subBank, b->subBanks);
     const int index = static_cast<int>(b->subBanks.size());
     if (makeFolder(bankFolder(bank), "B" + std::to_string(index)) != kFileOk) return kFileOpFailed;
-    if (const int r = writeNameFile(subBankFolder(bank, index) + settings_.separator() + "NomBanque",
+    if (const int r = writeNameFile(subBankFolder(bank, index) + settings_.separator() + kSubBankNameFileName,
                                     entry.name, false);
         r != kFileOk)
         return r;
@@ -299,7 +317,7 @@ int DiskPresetLibrary::addPresetLocked(int bank, int subBank, std::string& prese
     if (makeFolder(subBankFolder(bank, subBank), "I" + std::to_string(index)) != kFileOk)
         return kFileOpFailed;
     const std::string folder = presetFolder(bank, subBank, index) + settings_.separator();
-    if (const int r = writeNameFile(folder + "NomInstrument", entry.name, false); r != kFileOk) return r;
+    if (const int r = writeNameFile(folder + kPresetNameFileName, entry.name, false); r != kFileOk) return r;
     if (const int r = writeEmptyFile(folder + kPresetParameterFileName); r != kFileOk) return r;
     preset = entry.name;
     s->presets.push_back(std::move(entry));
@@ -312,7 +330,8 @@ int DiskPresetLibrary::renameBank(int bank, const std::string& name) {
     if (!b) return kFileOpFailed;
     const std::string word = presetAttributeText(name);
     if (word == b->name) return kFileOk;
-    const int r = writeNameFile(bankFolder(bank) + settings_.separator() + "NomPreset", word, b->factory);
+    const int r =
+        writeNameFile(bankFolder(bank) + settings_.separator() + kBankNameFileName, word, b->factory);
     if (r == kFileOk) b->name = word;
     return r;
 }
@@ -323,8 +342,8 @@ int DiskPresetLibrary::renameSubBank(int bank, int subBank, const std::string& n
     if (!s) return kFileOpFailed;
     const std::string word = presetAttributeText(name);
     if (word == s->name) return kFileOk;
-    const int r =
-        writeNameFile(subBankFolder(bank, subBank) + settings_.separator() + "NomBanque", word, false);
+    const int r = writeNameFile(subBankFolder(bank, subBank) + settings_.separator() + kSubBankNameFileName,
+                                word, false);
     if (r == kFileOk) {
         s->name = word;
         buildAllBank();
@@ -339,8 +358,8 @@ int DiskPresetLibrary::renamePreset(int bank, int subBank, int preset, const std
     PresetEntry& p = s->presets[static_cast<std::size_t>(preset)];
     const std::string word = presetAttributeText(name);
     if (word == p.name) return kFileOk;
-    const int r = writeNameFile(presetFolder(bank, subBank, preset) + settings_.separator() + "NomInstrument",
-                                word, false);
+    const int r = writeNameFile(
+        presetFolder(bank, subBank, preset) + settings_.separator() + kPresetNameFileName, word, false);
     if (r == kFileOk) {
         p.name = word;
         buildAllBank();

@@ -10,7 +10,8 @@
 // Numbers run from 0 and counting stops at the first missing folder or
 // unreadable name file. Saving a preset may add banks, sub-banks and presets
 // at the end of their lists and rename entries (name files are rewritten);
-// nothing is ever deleted, moved or sorted, and importing a bank fails.
+// a bank file is imported as a new bank at the end; nothing is ever deleted,
+// moved or sorted.
 // Names are single words on disk: bytes that would split one become "_".
 // One lock guards the lists, since all instances of the process share them.
 
@@ -72,6 +73,8 @@ private:
     BankEntry* realBankAt(int bank);
     SubBankEntry* realSubBankAt(int bank, int subBank);
     void buildAllBank();
+    // The banks as the folders hold them, counted in a row from 0.
+    void readBanksFromDisk();
     // Unlocked parts of the add operations.
     int addSubBankLocked(int bank, std::string& subBank, std::string& preset);
     int addPresetLocked(int bank, int subBank, std::string& preset);

@@ -64,7 +64,8 @@ void Bank::rereadSubBanks(const std::string& bankFolder) {
         const std::shared_ptr<SubBank> subBank = subBankAt(i);
         subBank->rereadPresets(bankFolder, subBank->index());
     }
-    subBanks_.reread(subBankFolders(bankFolder), [&](int number) { return subBankFromDisk(bankFolder, number); });
+    subBanks_.reread(subBankFolders(bankFolder),
+                     [&](int number) { return subBankFromDisk(bankFolder, number); });
 }
 
 int Bank::writeSubBankFolder(const PresetStoreSettings* settings, const std::string& name,
@@ -78,7 +79,8 @@ int Bank::deleteSubBankFiles(const std::string& bankFolder, int s) {
     if (subBank == nullptr) return kFileCannotOpen;
     const int number = subBank->index();
     for (int p = 0; p < subBank->presetCount(); ++p) {
-        const int result = SubBank::deletePresetFiles(settings_, bankFolder, number, subBank->presetAt(p)->index());
+        const int result =
+            SubBank::deletePresetFiles(settings_, bankFolder, number, subBank->presetAt(p)->index());
         if (result != kFileOk) return result;
     }
     const std::string folder = subBankFolderPath(*settings_, bankFolder, number);

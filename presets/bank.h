@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ostinar {
@@ -97,7 +98,9 @@ private:
     std::shared_ptr<SubBank> subBankFromDisk(const std::string& bankFolder, int number) const;
 
     int readFromFolder(const std::string& bankFolder, int type, int subBankNumber, int presetNumber);
-    int readSubBankFromFolder(SubBank& subBank, const std::string& bankFolder, int s, int presetNumber);
+    // Every preset of sub-bank s, or only the one given.
+    int readSubBankFromFolder(SubBank& subBank, const std::string& bankFolder, int s,
+                              std::optional<int> onlyPreset);
     int readPresetFromFolder(Preset& preset, const std::string& bankFolder, int s, int p);
     int writeRecord(const char* tag, std::string_view data);
     int writeCountRecord(const char* tag, int count);

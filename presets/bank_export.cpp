@@ -16,6 +16,7 @@
 #include "presets/preset_store_settings.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace ostinar {
 
@@ -41,32 +42,38 @@ int Bank::readFromFolder(const std::string& bankFolder, int type, int subBankNum
     if (readNameFile(settings_, joinLibraryPath(*settings_, bankFolder, kBankNameFileName), name) != kFileOk)
         return kFileCannotOpen;
     name_ = name;
-    const int first = type == kExportBank ? 0 : subBankNumber;
-    const int end = type == kExportBank ? countSubBankFolders(settings_, bankFolder) : subBankNumber + 1;
-    for (int s = first; s < end; ++s) {
+    const std::optional<int> onlyPreset =
+        type == kExportPreset ? std::optional<int>(presetNumber) : std::nullopt;
+    const auto readSubBank = [&](int s) {
         auto subBank = std::make_shared<SubBank>(settings_);
-        const int read =
-            readSubBankFromFolder(*subBank, bankFolder, s, type == kExportPreset ? presetNumber : -1);
-        if (read != kFileOk) return read;
-        addSubBank(std::move(subBank), bankFolder, false);
-    }
+        const int read = readSubBankFromFolder(*subBank, bankFolder, s, onlyPreset);
+        if (read == kFileOk) addSubBank(std::move(subBank), bankFolder, false);
+        return read;
+    };
+    if (type != kExportBank) return readSubBank(subBankNumber);
+    const int count = countSubBankFolders(settings_, bankFolder);
+    for (int s = 0; s < count; ++s)
+        if (const int read = readSubBank(s); read != kFileOk) return read;
     return kFileOk;
 }
 
-// presetNumber -1 reads every preset of the sub-bank.
-int Bank::readSubBankFromFolder(SubBank& subBank, const std::string& bankFolder, int s, int presetNumber) {
+int Bank::readSubBankFromFolder(SubBank& subBank, const std::string& bankFolder, int s,
+                                std::optional<int> onlyPreset) {
     const std::string nameFile =
         joinLibraryPath(*settings_, subBankFolderPath(*settings_, bankFolder, s), kSubBankNameFileName);
     std::string name;
     if (readNameFile(settings_, nameFile, name) != kFileOk) return kFileCannotOpen;
     subBank.setName(name.c_str());
-    const int first = presetNumber >= 0 ? presetNumber : 0;
-    const int end = presetNumber >= 0 ? presetNumber + 1 : countPresetFolders(settings_, bankFolder, s);
-    for (int p = first; p < end; ++p) {
+    const auto readPreset = [&](int p) {
         auto preset = std::make_shared<Preset>();
-        if (const int read = readPresetFromFolder(*preset, bankFolder, s, p); read != kFileOk) return read;
-        subBank.addPreset(std::move(preset), bankFolder, s, false);
-    }
+        const int read = readPresetFromFolder(*preset, bankFolder, s, p);
+        if (read == kFileOk) subBank.addPreset(std::move(preset), bankFolder, s, false);
+        return read;
+    };
+    if (onlyPreset) return readPreset(*onlyPreset);
+    const int count = countPresetFolders(settings_, bankFolder, s);
+    for (int p = 0; p < count; ++p)
+        if (const int read = readPreset(p); read != kFileOk) return read;
     return kFileOk;
 }
 

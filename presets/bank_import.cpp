@@ -167,9 +167,8 @@ int Bank::writePresetToFolders(Preset& preset, const std::string& bankFolder, in
         lines += name + " " + value + "\n";
     }
     auto file = createFileIO(settings_);
-    const std::string path =
-        joinLibraryPath(*settings_, presetFolderPath(*settings_, bankFolder, s, preset.index()),
-                        kPresetParameterFileName);
+    const std::string path = joinLibraryPath(
+        *settings_, presetFolderPath(*settings_, bankFolder, s, preset.index()), kPresetParameterFileName);
     if (file->open(path.c_str(), "w") != kFileOk) return kFileCannotOpen;
     result = lines.empty() ? kFileOk : file->write(lines.data(), 1, lines.size());
     const int closed = file->close();

@@ -43,7 +43,8 @@ int ChunkStream::readRecord(const char* expectedTag) {
     char tag[kRecordTagBytes];
     if (file_->read(tag, 1, sizeof tag) != int(sizeof tag)) return kRecordShort;
     std::array<char, kRecordTagBytes> expected{};
-    if (expectedTag != nullptr) std::memcpy(expected.data(), expectedTag, strnlen(expectedTag, kRecordTagBytes));
+    if (expectedTag != nullptr)
+        std::memcpy(expected.data(), expectedTag, strnlen(expectedTag, kRecordTagBytes));
     tagMatched_ = std::memcmp(tag, expected.data(), sizeof tag) == 0;
 
     unsigned char length[2];

@@ -55,12 +55,13 @@ constexpr const char* kSoftParameters =
     "INPUT_VCA1 OUT_OSC1_SAW\n"
     "TUNE_OSC1 12\n"
     "TUNE_OSC1 34\n";
-constexpr const char* kHeaderOnly = "Nom du fichier      : Pads\nNom de la banque    : x\nNom de l'instrument : y\n";
+constexpr const char* kHeaderOnly =
+    "Nom du fichier      : Pads\nNom de la banque    : x\nNom de l'instrument : y\n";
 
-const Records kSoftRecords = {{"PRST", "Soft"},          {"NBPA", "05"},           {"PARA", "@ATTR"},
-                              {"PARV", "author=me"},     {"PARA", "VOLUME_VCA1"},  {"PARV", "5.000000e-001"},
-                              {"PARA", "INPUT_VCA1"},    {"PARV", "OUT_OSC1_SAW"}, {"PARA", "TUNE_OSC1"},
-                              {"PARV", "12"},            {"PARA", "TUNE_OSC1"},    {"PARV", "34"}};
+const Records kSoftRecords = {{"PRST", "Soft"},       {"NBPA", "05"},           {"PARA", "@ATTR"},
+                              {"PARV", "author=me"},  {"PARA", "VOLUME_VCA1"},  {"PARV", "5.000000e-001"},
+                              {"PARA", "INPUT_VCA1"}, {"PARV", "OUT_OSC1_SAW"}, {"PARA", "TUNE_OSC1"},
+                              {"PARV", "12"},         {"PARA", "TUNE_OSC1"},    {"PARV", "34"}};
 
 Records concat(std::initializer_list<Records> parts) {
     Records all;
@@ -78,7 +79,8 @@ public:
                                                 const std::string&) override {
         return std::nullopt;
     }
-    bool askQuestion(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    bool askQuestion(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {
         return false;
     }
     void showWarning(const std::string& title, const std::string& message) override {
@@ -97,7 +99,8 @@ protected:
         putLibraryFile("P0/B0/I0/Parametres", kSoftParameters);
         putLibraryFile("P0/B0/I1/Parametres", kHeaderOnly);
         putSubBank("P0", 1, "Cold", {"c0", "c1", "c2"});
-        for (int p = 0; p < 3; ++p) putLibraryFile("P0/B1/I" + std::to_string(p) + "/Parametres", kHeaderOnly);
+        for (int p = 0; p < 3; ++p)
+            putLibraryFile("P0/B1/I" + std::to_string(p) + "/Parametres", kHeaderOnly);
         putSubBank("P0", 3, "Hidden", {"h0"});
     }
 
@@ -126,15 +129,12 @@ protected:
     std::vector<std::string> bankFolders() { return entriesIn(""); }
 };
 
-const Records kWholeBank = concat({{{"ZORM", "0000"},
-                                    {"BANK", "Pads"},
-                                    {"NBSB", "02"},
-                                    {"SBNK", "Warm"},
-                                    {"NBPR", "02"}},
-                                   kSoftRecords,
-                                   {{"PRST", "Two"}, {"NBPA", "00"}, {"SBNK", "Cold"}, {"NBPR", "03"}},
-                                   {{"PRST", "c0"}, {"NBPA", "00"}, {"PRST", "c1"}, {"NBPA", "00"}},
-                                   {{"PRST", "c2"}, {"NBPA", "00"}}});
+const Records kWholeBank =
+    concat({{{"ZORM", "0000"}, {"BANK", "Pads"}, {"NBSB", "02"}, {"SBNK", "Warm"}, {"NBPR", "02"}},
+            kSoftRecords,
+            {{"PRST", "Two"}, {"NBPA", "00"}, {"SBNK", "Cold"}, {"NBPR", "03"}},
+            {{"PRST", "c0"}, {"NBPA", "00"}, {"PRST", "c1"}, {"NBPA", "00"}},
+            {{"PRST", "c2"}, {"NBPA", "00"}}});
 
 TEST_F(BankFileTest, ExportWritesTheRecordsOfEachType) {
     putFixtureBank();
@@ -149,6 +149,7 @@ TEST_F(BankFileTest, ExportWritesTheRecordsOfEachType) {
     EXPECT_EQ(exported(3, 0, -1, -1), Records{}) << "an unknown type writes nothing";
     EXPECT_EQ(exported(kExportBank, 5, -1, -1, -1), Records{}) << "no such bank";
     EXPECT_EQ(exported(kExportPreset, 0, 0, 7, -1), Records{}) << "no such preset";
+    EXPECT_EQ(exported(kExportPreset, 0, 0, -1, -1), Records{}) << "the preset type needs a preset";
 }
 
 TEST_F(BankFileTest, ImportWritesTheBankBackAsTheNextFolderWithTheSameContent) {
@@ -159,8 +160,9 @@ TEST_F(BankFileTest, ImportWritesTheBankBackAsTheNextFolderWithTheSameContent) {
     ASSERT_EQ(imported(file, &name), 0);
     EXPECT_EQ(name, "Pads");
     EXPECT_EQ(readBytes(libraryPath("P1/NomPreset")), "Pads");
-    EXPECT_EQ(readBytes(libraryPath("P1/B0/I0/Parametres")),
-              "@ATTR author=me\nVOLUME_VCA1 5.000000e-001\nINPUT_VCA1 OUT_OSC1_SAW\nTUNE_OSC1 12\nTUNE_OSC1 34\n");
+    EXPECT_EQ(
+        readBytes(libraryPath("P1/B0/I0/Parametres")),
+        "@ATTR author=me\nVOLUME_VCA1 5.000000e-001\nINPUT_VCA1 OUT_OSC1_SAW\nTUNE_OSC1 12\nTUNE_OSC1 34\n");
     EXPECT_EQ(readBytes(libraryPath("P1/B0/I1/Parametres")), "");
     EXPECT_EQ(exported(kExportBank, 1, -1, -1), original) << "names, counts and parameter lines survive";
 
@@ -213,28 +215,34 @@ TEST_F(BankFileTest, HostileFilesEndInTheirCodeWithNothingNewOnDisk) {
     const Case cases[] = {
         {"empty file", "", kRecordShort},
         {"header only", record("ZORM", "0000"), kRecordShort},
-        {"tag not BANK", record("ZORM", "0000") + record("XXXX", "B") + record("NBSB", "01"), kFileCannotOpen},
+        {"tag not BANK", record("ZORM", "0000") + record("XXXX", "B") + record("NBSB", "01"),
+         kFileCannotOpen},
         {"NBSB 00", head + record("NBSB", "00"), kRecordCountOutOfRange},
         {"NBSB no number", head + record("NBSB", "ab"), kRecordCountOutOfRange},
         {"NBPR 00", head + record("NBSB", "01") + record("SBNK", "s") + record("NBPR", "00"),
          kRecordCountOutOfRange},
-        {"NBPA -1", head + record("NBSB", "01") + record("SBNK", "s") + record("NBPR", "01") +
-                        record("PRST", "p") + record("NBPA", "-1"),
+        {"NBPA -1",
+         head + record("NBSB", "01") + record("SBNK", "s") + record("NBPR", "01") + record("PRST", "p") +
+             record("NBPA", "-1"),
          kRecordCountOutOfRange},
         {"three sub-banks in a file of two",
          head + record("NBSB", "03") +
              recordsText({{"SBNK", "a"}, {"NBPR", "01"}, {"PRST", "p"}, {"NBPA", "00"}}) +
              recordsText({{"SBNK", "b"}, {"NBPR", "01"}, {"PRST", "q"}, {"NBPA", "00"}}),
          kRecordShort},
-        {"huge counts", head + record("NBSB", "2147483647") + record("SBNK", "a") + record("NBPR", "99999999999"),
+        {"huge counts",
+         head + record("NBSB", "2147483647") + record("SBNK", "a") + record("NBPR", "99999999999"),
          kRecordShort},
         {"length 0xFFFF in 20 bytes", std::string("ZORM\xFF\xFF", 6) + std::string(14, 'z'), kRecordTooLong},
         {"a 600-byte record", record("ZORM", "0000") + record("BANK", std::string(600, 'n')), kRecordTooLong},
         {"a 100 KB name", record("ZORM", "0000") + std::string("BANK\xFF\xFF", 6) + std::string(100000, 'n'),
          kRecordTooLong},
-        {"cut inside a value", head + record("NBSB", "01") + record("SBNK", "s") + record("NBPR", "01") +
-                                   record("PRST", "p") + record("NBPA", "01") + record("PARA", "K") +
-                                   std::string("PARV\x00\x09" "12", 8),
+        {"cut inside a value",
+         head + record("NBSB", "01") + record("SBNK", "s") + record("NBPR", "01") + record("PRST", "p") +
+             record("NBPA", "01") + record("PARA", "K") +
+             std::string("PARV\x00\x09"
+                         "12",
+                         8),
          kRecordShort},
     };
     for (const Case& c : cases) {
@@ -261,8 +269,13 @@ TEST_F(BankFileTest, AnImportWhoseFoldersFailLeavesNoBankBehind) {
     putLibraryFile("P0/NomPreset", "Mine");
     // A stale folder at the next number, with a file where the sub-bank goes.
     putLibraryFile("P1/B0", "in the way");
-    const std::string file = recordsText(
-        {{"ZORM", "0000"}, {"BANK", "New"}, {"NBSB", "01"}, {"SBNK", "s"}, {"NBPR", "01"}, {"PRST", "p"}, {"NBPA", "00"}});
+    const std::string file = recordsText({{"ZORM", "0000"},
+                                          {"BANK", "New"},
+                                          {"NBSB", "01"},
+                                          {"SBNK", "s"},
+                                          {"NBPR", "01"},
+                                          {"PRST", "p"},
+                                          {"NBPA", "00"}});
     EXPECT_EQ(imported(file), kFileCannotOpen);
     EXPECT_FALSE(fs::exists(libraryPath("P1/NomPreset")));
     EXPECT_EQ(readBytes(libraryPath("P1/B0")), "in the way") << "what was there stays";

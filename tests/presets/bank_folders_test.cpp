@@ -14,13 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 
-constexpr const char* kBankFolder = "save\\P0";
-
 class BankFoldersTest : public test::LibraryFolderTest {
 protected:
     std::unique_ptr<Bank> fromDisk() {
         auto bank = std::make_unique<Bank>(&settings_);
-        bank->rereadSubBanks(kBankFolder);
+        bank->rereadSubBanks(test::kFixtureBankFolder);
         return bank;
     }
     static std::vector<std::string> listed(const Bank& bank) {
@@ -36,9 +34,9 @@ TEST_F(BankFoldersTest, CountingStopsAtTheFirstGap) {
     putSubBank("P0", 1, "b", {});
     putSubBank("P0", 3, "d", {});
     EXPECT_EQ(Bank::firstFreeBankFolder(&settings_), 2);
-    EXPECT_EQ(Bank::countSubBankFolders(&settings_, kBankFolder), 2);
-    EXPECT_EQ(Bank::countPresetFolders(&settings_, kBankFolder, 0), 3);
-    EXPECT_EQ(Bank::countPresetFolders(&settings_, kBankFolder, 1), 0);
+    EXPECT_EQ(Bank::countSubBankFolders(&settings_, test::kFixtureBankFolder), 2);
+    EXPECT_EQ(Bank::countPresetFolders(&settings_, test::kFixtureBankFolder, 0), 3);
+    EXPECT_EQ(Bank::countPresetFolders(&settings_, test::kFixtureBankFolder, 1), 0);
     EXPECT_EQ(Bank::countSubBankFolders(&settings_, "save\\P9"), 0);
 }
 
@@ -48,7 +46,7 @@ TEST_F(BankFoldersTest, SortingSubBanksMovesTheirPresetsAlong) {
     putSubBank("P0", 1, "Cold", {"c1", "c2"});
     auto bank = fromDisk();
     ASSERT_EQ(listed(*bank), (std::vector<std::string>{"warm", "Cold"}));
-    ASSERT_EQ(bank->sortSubBanks(kBankFolder), 0);
+    ASSERT_EQ(bank->sortSubBanks(test::kFixtureBankFolder), 0);
     EXPECT_EQ(listed(*bank), (std::vector<std::string>{"Cold", "warm"}));
     EXPECT_EQ(readBytes(libraryPath("P0/B0/NomBanque")), "Cold");
     EXPECT_EQ(presetNamesOnDisk("P0", 0), (std::vector<std::string>{"c1", "c2"}));
@@ -62,7 +60,7 @@ TEST_F(BankFoldersTest, AStaleFolderFailsTheSubBankSortWithListAndDiskAgreeing) 
     putSubBank("P0", 1, "Cold", {"c1"});
     putLibraryFile("P0/1/keep", "x");
     auto bank = fromDisk();
-    EXPECT_EQ(bank->sortSubBanks(kBankFolder), -21);
+    EXPECT_EQ(bank->sortSubBanks(test::kFixtureBankFolder), -21);
     EXPECT_EQ(listed(*bank), (std::vector<std::string>{"warm", "Cold"}));
     EXPECT_EQ(readBytes(libraryPath("P0/B0/NomBanque")), "warm");
     EXPECT_EQ(readBytes(libraryPath("P0/B1/I0/NomInstrument")), "c1");
@@ -74,20 +72,20 @@ TEST_F(BankFoldersTest, AddingAndRemovingSubBanksKeepsFoldersAndListTogether) {
     auto bank = fromDisk();
     auto added = std::make_shared<SubBank>(&settings_);
     added->setName("new one");
-    ASSERT_EQ(bank->addSubBank(added, kBankFolder, true), 0);
+    ASSERT_EQ(bank->addSubBank(added, test::kFixtureBankFolder, true), 0);
     EXPECT_EQ(added->index(), 1);
     EXPECT_EQ(added->name(), "new_one");
     EXPECT_EQ(readBytes(libraryPath("P0/B1/NomBanque")), "new_one");
 
     putLibraryFile("P0/B2", "in the way");
-    EXPECT_EQ(bank->addSubBank(std::make_shared<SubBank>(&settings_), kBankFolder, true), -21);
+    EXPECT_EQ(bank->addSubBank(std::make_shared<SubBank>(&settings_), test::kFixtureBankFolder, true), -21);
     EXPECT_EQ(bank->subBankCount(), 2);
 
-    EXPECT_EQ(bank->removeSubBank(kBankFolder, 2), -1);
-    ASSERT_EQ(bank->removeSubBank(kBankFolder, 0), 0);
+    EXPECT_EQ(bank->removeSubBank(test::kFixtureBankFolder, 2), -1);
+    ASSERT_EQ(bank->removeSubBank(test::kFixtureBankFolder, 0), 0);
     EXPECT_FALSE(fs::exists(libraryPath("P0/B0")));
     EXPECT_EQ(listed(*bank), (std::vector<std::string>{"new_one"}));
-    ASSERT_EQ(bank->sortSubBanks(kBankFolder), 0);
+    ASSERT_EQ(bank->sortSubBanks(test::kFixtureBankFolder), 0);
     EXPECT_EQ(readBytes(libraryPath("P0/B0/NomBanque")), "new_one");
     EXPECT_FALSE(fs::exists(libraryPath("P0/B1")));
 }
@@ -98,7 +96,7 @@ TEST_F(BankFoldersTest, ARefusedSubBankRemovalIsReadBackFromTheDisk) {
     fs::remove(libraryPath("P0/B0/I1/Parametres"));
     putLibraryFile("P0/B0/I1/Parametres/inside", "x");
     auto bank = fromDisk();
-    EXPECT_EQ(bank->removeSubBank(kBankFolder, 0), -21);
+    EXPECT_EQ(bank->removeSubBank(test::kFixtureBankFolder, 0), -21);
     ASSERT_EQ(listed(*bank), (std::vector<std::string>{"a", "b"})) << "its name file is still there";
     EXPECT_EQ(bank->subBankAt(0)->presetCount(), 0) << "both presets lost their name files";
     EXPECT_EQ(bank->subBankAt(1)->presetCount(), 1);

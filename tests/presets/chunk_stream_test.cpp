@@ -85,8 +85,8 @@ TEST_F(ChunkStreamTest, DataTooLongForARecordIsRefusedAndThePreviousDataWrittenA
 
 TEST_F(ChunkStreamTest, ReadsRecordsWhateverTheirTagAndNotesWhetherItWasExpected) {
     auto file = openRecords(bytes({'X', 'X', 'X', 'X', 0x00, 0x03, 'a', 'b', 'c'}) +
-                            bytes({'B', 'A', 'N', 'K', 0x00, 0x00}) + bytes({'N', 'B', 'S', 'B', 0x00, 0x02}) +
-                            "12abc");
+                            bytes({'B', 'A', 'N', 'K', 0x00, 0x00}) +
+                            bytes({'N', 'B', 'S', 'B', 0x00, 0x02}) + "12abc");
     ChunkStream stream;
     ASSERT_EQ(stream.attach(file.get()), kFileOk);
     ASSERT_EQ(stream.readRecord("BANK"), kFileOk);
@@ -113,9 +113,8 @@ TEST_F(ChunkStreamTest, ReadsRecordsWhateverTheirTagAndNotesWhetherItWasExpected
 
 TEST_F(ChunkStreamTest, ARecordStatingMoreThanItMayHoldIsRefusedBeforeItsDataIsRead) {
     // 0xFFFF stated in a 20-byte file, and a 600-byte record in full.
-    for (const std::string& content :
-         {bytes({'P', 'A', 'R', 'V', 0xFF, 0xFF}) + std::string(14, 'z'),
-          bytes({'P', 'A', 'R', 'V', 0x02, 0x58}) + std::string(600, 'z')}) {
+    for (const std::string& content : {bytes({'P', 'A', 'R', 'V', 0xFF, 0xFF}) + std::string(14, 'z'),
+                                       bytes({'P', 'A', 'R', 'V', 0x02, 0x58}) + std::string(600, 'z')}) {
         auto file = openRecords(content);
         ChunkStream stream;
         ASSERT_EQ(stream.attach(file.get()), kFileOk);
@@ -127,8 +126,8 @@ TEST_F(ChunkStreamTest, ARecordStatingMoreThanItMayHoldIsRefusedBeforeItsDataIsR
 }
 
 TEST_F(ChunkStreamTest, ShortRecordsAndMissingFilesAreReported) {
-    for (const std::string& content :
-         {std::string("NB"), bytes({'N', 'B', 'S', 'B', 0x00}), bytes({'N', 'B', 'S', 'B', 0x00, 0x04, '1'})}) {
+    for (const std::string& content : {std::string("NB"), bytes({'N', 'B', 'S', 'B', 0x00}),
+                                       bytes({'N', 'B', 'S', 'B', 0x00, 0x04, '1'})}) {
         auto file = openRecords(content);
         ChunkStream stream;
         ASSERT_EQ(stream.attach(file.get()), kFileOk);
@@ -144,7 +143,10 @@ TEST_F(ChunkStreamTest, ShortRecordsAndMissingFilesAreReported) {
 
 TEST_F(ChunkStreamTest, CountsSaturateInsteadOfOverflowing) {
     auto file = openRecords(bytes({'N', 'B', 'S', 'B', 0x00, 0x0C}) + " 99999999999" +
-                            bytes({'N', 'B', 'S', 'B', 0x00, 0x04}) + std::string("-7\0" "9", 4));
+                            bytes({'N', 'B', 'S', 'B', 0x00, 0x04}) +
+                            std::string("-7\0"
+                                        "9",
+                                        4));
     ChunkStream stream;
     ASSERT_EQ(stream.attach(file.get()), kFileOk);
     int count = 0;

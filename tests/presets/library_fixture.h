@@ -13,11 +13,16 @@
 
 namespace ostinar::test {
 
+// The bank folder the tests build their sub-banks in, as the library names it.
+inline constexpr const char* kFixtureBankFolder = "save\\P0";
+
 class LibraryFolderTest : public DataFolderTest {
 protected:
     LibraryFolderTest() { settings_.setFileExtension(kPluginFileExtension); }
 
-    std::filesystem::path libraryPath(const std::string& relative) const { return dataPath() / "save" / relative; }
+    std::filesystem::path libraryPath(const std::string& relative) const {
+        return dataPath() / "save" / relative;
+    }
     void putLibraryFile(const std::string& relative, std::string_view bytes) {
         putFile("save/" + relative, bytes);
     }
@@ -37,7 +42,8 @@ protected:
     std::vector<std::string> presetNamesOnDisk(const std::string& bank, int s) const {
         std::vector<std::string> names;
         for (int p = 0;; ++p) {
-            const auto file = libraryPath(bank + "/B" + std::to_string(s) + "/I" + std::to_string(p) + "/NomInstrument");
+            const auto file =
+                libraryPath(bank + "/B" + std::to_string(s) + "/I" + std::to_string(p) + "/NomInstrument");
             if (!std::filesystem::is_regular_file(file)) return names;
             names.push_back(readBytes(file));
         }

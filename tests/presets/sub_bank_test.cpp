@@ -15,15 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 
-constexpr const char* kBankFolder = "save\\P0";
-
 class SubBankTest : public test::LibraryFolderTest {
 protected:
     // The sub-bank as the disk holds it under save/P0/B0.
     std::unique_ptr<SubBank> fromDisk(const std::vector<std::string>& presets) {
         putSubBank("P0", 0, "Leads", presets);
         auto subBank = std::make_unique<SubBank>(&settings_);
-        subBank->rereadPresets(kBankFolder, 0);
+        subBank->rereadPresets(test::kFixtureBankFolder, 0);
         return subBank;
     }
     static std::vector<std::string> listed(const SubBank& subBank) {
@@ -47,7 +45,7 @@ protected:
 TEST_F(SubBankTest, SortingOrdersByBytesAndMovesTheFoldersAlong) {
     auto subBank = fromDisk({"b", "B", "a"});
     ASSERT_EQ(listed(*subBank), (std::vector<std::string>{"b", "B", "a"}));
-    ASSERT_EQ(subBank->sortPresets(kBankFolder, 0), 0);
+    ASSERT_EQ(subBank->sortPresets(test::kFixtureBankFolder, 0), 0);
     EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"B", "a", "b"}));
     for (int p = 0; p < 3; ++p) EXPECT_EQ(subBank->presetAt(p)->index(), p);
     EXPECT_EQ(presetNamesOnDisk("P0", 0), (std::vector<std::string>{"B", "a", "b"}));
@@ -58,7 +56,7 @@ TEST_F(SubBankTest, SortingOrdersByBytesAndMovesTheFoldersAlong) {
 TEST_F(SubBankTest, TwoPresetsSwapFoldersThroughTheirBareNumbers) {
     auto subBank = fromDisk({"b", "a"});
     const auto a = subBank->presetAt(1);
-    ASSERT_EQ(subBank->sortPresets(kBankFolder, 0), 0);
+    ASSERT_EQ(subBank->sortPresets(test::kFixtureBankFolder, 0), 0);
     EXPECT_EQ(subBank->presetAt(0), a) << "the same object, moved";
     EXPECT_EQ(a->index(), 0);
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I0/Parametres")), "TAG a\n");
@@ -68,7 +66,7 @@ TEST_F(SubBankTest, TwoPresetsSwapFoldersThroughTheirBareNumbers) {
 TEST_F(SubBankTest, AStaleFolderOfTheBareNumberFailsTheSortWithListAndDiskAgreeing) {
     auto subBank = fromDisk({"b", "a"});
     putLibraryFile("P0/B0/1/keep", "somebody's");
-    EXPECT_EQ(subBank->sortPresets(kBankFolder, 0), -21);
+    EXPECT_EQ(subBank->sortPresets(test::kFixtureBankFolder, 0), -21);
     expectListAgreesWithDisk(*subBank);
     EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(entriesIn("P0/B0"), (std::vector<std::string>{"1", "I0", "I1", "NomBanque"}))
@@ -80,12 +78,12 @@ TEST_F(SubBankTest, AddingWritesTheFolderAndANameThatReadsBackAsStored) {
     auto subBank = fromDisk({"a"});
     auto preset = std::make_shared<Preset>();
     preset->setName("Warm Pad\n2");
-    ASSERT_EQ(subBank->addPreset(preset, kBankFolder, 0, true), 0);
+    ASSERT_EQ(subBank->addPreset(preset, test::kFixtureBankFolder, 0, true), 0);
     EXPECT_EQ(preset->index(), 1);
     EXPECT_EQ(preset->name(), "Warm_Pad_2");
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I1/NomInstrument")), "Warm_Pad_2");
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I1/Parametres")), "");
-    EXPECT_EQ(subBank->addPreset(nullptr, kBankFolder, 0, true), -1);
+    EXPECT_EQ(subBank->addPreset(nullptr, test::kFixtureBankFolder, 0, true), -1);
     EXPECT_EQ(subBank->presetCount(), 2);
 }
 
@@ -94,29 +92,29 @@ TEST_F(SubBankTest, APresetWhoseFolderCannotBeWrittenIsNotListed) {
     // A file where the folder should go, then another entry's folder.
     putLibraryFile("P0/B0/I2", "in the way");
     auto blocked = std::make_shared<Preset>();
-    EXPECT_EQ(subBank->addPreset(blocked, kBankFolder, 0, true), -21);
+    EXPECT_EQ(subBank->addPreset(blocked, test::kFixtureBankFolder, 0, true), -21);
     EXPECT_EQ(blocked->index(), -1);
     EXPECT_EQ(subBank->presetCount(), 2);
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I2")), "in the way");
 
     fs::remove(libraryPath("P0/B0/I2"));
     putLibraryFile("P0/B0/I2/NomInstrument", "other");
-    EXPECT_EQ(subBank->addPreset(std::make_shared<Preset>(), kBankFolder, 0, true), -21);
+    EXPECT_EQ(subBank->addPreset(std::make_shared<Preset>(), test::kFixtureBankFolder, 0, true), -21);
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I2/NomInstrument")), "other") << "never overwritten";
     EXPECT_EQ(subBank->presetCount(), 2);
 }
 
 TEST_F(SubBankTest, RemovingDeletesTheFolderAndTheNextSortClosesTheGap) {
     auto subBank = fromDisk({"a", "b", "c"});
-    EXPECT_EQ(subBank->removePreset(kBankFolder, 0, 3), -1) << "a position equal to the count";
+    EXPECT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 3), -1) << "a position equal to the count";
     EXPECT_EQ(subBank->presetCount(), 3);
     const auto removed = subBank->presetAt(1);
-    ASSERT_EQ(subBank->removePreset(kBankFolder, 0, 1), 0);
+    ASSERT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 1), 0);
     EXPECT_EQ(removed->name(), "b") << "still valid for whoever holds it";
     EXPECT_FALSE(fs::exists(libraryPath("P0/B0/I1")));
     EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(subBank->presetAt(1)->index(), 2) << "c keeps its folder until the sort";
-    ASSERT_EQ(subBank->sortPresets(kBankFolder, 0), 0);
+    ASSERT_EQ(subBank->sortPresets(test::kFixtureBankFolder, 0), 0);
     EXPECT_EQ(presetNamesOnDisk("P0", 0), (std::vector<std::string>{"a", "c"}));
     expectListAgreesWithDisk(*subBank);
 }
@@ -127,7 +125,7 @@ TEST_F(SubBankTest, ARemovalTheDiskRefusesIsReadBackFromTheDisk) {
     // as a file: the name file is gone already, the folder stays.
     fs::remove(libraryPath("P0/B0/I1/Parametres"));
     putLibraryFile("P0/B0/I1/Parametres/inside", "x");
-    EXPECT_EQ(subBank->removePreset(kBankFolder, 0, 1), -21);
+    EXPECT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 1), -21);
     EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(subBank->presetAt(1)->index(), 2);
     EXPECT_EQ(readBytes(libraryPath("P0/B0/I2/NomInstrument")), "c");

@@ -18,9 +18,9 @@ std::string record(std::string_view tag, std::string_view data) {
 
 // One sub-bank "Imported" with one preset "Loud" whose VCA 1 volume is 0.77.
 std::string bankFile(std::string_view bankName) {
-    return record("ZORM", "0000") + record("BANK", bankName) + record("NBSB", "01") + record("SBNK", "Imported") +
-           record("NBPR", "01") + record("PRST", "Loud") + record("NBPA", "01") + record("PARA", "VOLUME_VCA1") +
-           record("PARV", "7.700000e-001");
+    return record("ZORM", "0000") + record("BANK", bankName) + record("NBSB", "01") +
+           record("SBNK", "Imported") + record("NBPR", "01") + record("PRST", "Loud") + record("NBPA", "01") +
+           record("PARA", "VOLUME_VCA1") + record("PARV", "7.700000e-001");
 }
 
 class BankAutoload : public test::FixturePresets {

@@ -72,7 +72,8 @@ void checkWrittenBank(const fs::path& bank) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
         const std::string content = contentOf(entry.path());
-        const bool ok = name == ostinar::kPresetParameterFileName ? isParameterFile(content) : isWord(content);
+        const bool ok =
+            name == ostinar::kPresetParameterFileName ? isParameterFile(content) : isWord(content);
         if (!ok) __builtin_trap();
     }
 }

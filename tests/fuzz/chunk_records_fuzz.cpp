@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view record = reader.data();
         if (record.size() > ostinar::kMaxRecordBytes) __builtin_trap();
         reader.dataAsString(text);
-        if (std::memcmp(text, record.data(), record.size()) != 0 || text[record.size()] != '\0') __builtin_trap();
+        if (std::memcmp(text, record.data(), record.size()) != 0 || text[record.size()] != '\0')
+            __builtin_trap();
         int count = 0;
         reader.dataAsInt(&count);
         char tag[ostinar::kRecordTagBytes + 1] = {};

@@ -23,10 +23,12 @@ TEST(LibraryPathsTest, OnlyNamesThatANumberIsWrittenAsHaveANumber) {
         std::optional<int> number;
     };
     const Case cases[] = {
-        {"I0", 'I', 0},          {"I12", 'I', 12},        {"B7", 'B', 7},
-        {"7", 0, 7},             {"I01", 'I', {}},        {"I", 'I', {}},
-        {"Ix", 'I', {}},         {"I-1", 'I', {}},        {"B0", 'I', {}},
-        {"I2147483647", 'I', 2147483647}, {"I2147483648", 'I', {}}, {"", 0, {}},
+        {"I0", 'I', 0},           {"I12", 'I', 12},
+        {"B7", 'B', 7},           {"7", 0, 7},
+        {"I01", 'I', {}},         {"I", 'I', {}},
+        {"Ix", 'I', {}},          {"I-1", 'I', {}},
+        {"B0", 'I', {}},          {"I2147483647", 'I', 2147483647},
+        {"I2147483648", 'I', {}}, {"", 0, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(numberOfFolderName(c.name, c.prefix), c.number) << c.name;
 }

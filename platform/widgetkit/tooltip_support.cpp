@@ -1,0 +1,52 @@
+#include "platform/widgetkit/tooltip_support.h"
+
+#include "platform/widgetkit/clock.h"
+#include "platform/widgetkit/frame.h"
+
+namespace ostinar {
+
+CTooltipSupport::CTooltipSupport(CFrame* f, int delay) : frame(f), delayMs(delay < 0 ? 0 : delay) {
+    if (frame) frame->setTooltipSupport(this);
+}
+
+CTooltipSupport::~CTooltipSupport() {
+    if (frame && frame->getTooltipSupport() == this) {
+        hide();
+        frame->setTooltipSupport(nullptr);
+    }
+}
+
+void CTooltipSupport::onMouseMoved(CView* view, const CPoint& where) {
+    pointer = where;
+    if (view == hovered) return;
+    hide();
+    hovered = view;
+    restingSince = currentTimeMillis();
+}
+
+void CTooltipSupport::onMouseDown() {
+    hide();
+    // A click starts the wait again rather than showing the tip at once.
+    restingSince = currentTimeMillis();
+}
+
+void CTooltipSupport::idle() {
+    if (!hovered || !shown.empty() || hovered->getTooltipText().empty()) return;
+    if (currentTimeMillis() - restingSince < delayMs) return;
+    shown = hovered->getTooltipText();
+    if (frame) frame->showTooltip(shown, pointer);
+}
+
+void CTooltipSupport::forgetView(CView* view) {
+    if (view != hovered) return;
+    hide();
+    hovered = nullptr;
+}
+
+void CTooltipSupport::hide() {
+    if (shown.empty()) return;
+    shown.clear();
+    if (frame) frame->hideTooltip();
+}
+
+}  // namespace ostinar

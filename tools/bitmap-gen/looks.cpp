@@ -1,0 +1,265 @@
+#include "tools/bitmap-gen/looks.h"
+
+#include <cmath>
+
+namespace ostinar::bitmaps {
+
+namespace {
+
+const juce::Colour kKeyGreen(0, 255, 0);
+const juce::Colour kPanelDark(41, 43, 42);
+const juce::Colour kPanelLight(220, 224, 223);
+const juce::Colour kAccent(255, 224, 0);
+
+// The knobs' angle range: 30 degrees past straight down on either side.
+constexpr float kKnobStartRad = 0.5233333f;
+constexpr float kKnobEndRad = 5.7566667f;
+
+// Where frame `f` of `n` lies between 0 and 1.
+float position(int f, int n) { return n > 1 ? static_cast<float>(f) / static_cast<float>(n - 1) : 0.0f; }
+
+// A shade that differs from id to id, so neighbouring panels stay apart.
+juce::Colour panelShade(int id) {
+    const int step = (id * 37) % 24;
+    return kPanelDark.brighter(0.05f * static_cast<float>(step % 6)).withRotatedHue(step / 96.0f);
+}
+
+void panel(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
+    g.setColour(panelShade(id));
+    g.fillRect(r);
+    g.setColour(kPanelLight.withAlpha(0.12f));
+    for (float x = r.getX() + 8; x < r.getRight(); x += 16)
+        g.drawVerticalLine(static_cast<int>(x), r.getY(), r.getBottom());
+    for (float y = r.getY() + 8; y < r.getBottom(); y += 16)
+        g.drawHorizontalLine(static_cast<int>(y), r.getX(), r.getRight());
+    g.setColour(kPanelLight.withAlpha(0.6f));
+    g.drawRect(r, 1.0f);
+}
+
+void knob(juce::Graphics& g, const juce::Rectangle<float>& r, float at) {
+    const float size = std::min(r.getWidth(), r.getHeight()) - 2.0f;
+    const auto body = juce::Rectangle<float>(size, size).withCentre(r.getCentre());
+    g.setColour(juce::Colour(30, 30, 32));
+    g.fillEllipse(body);
+    g.setColour(kPanelLight.withAlpha(0.5f));
+    g.drawEllipse(body.reduced(0.5f), 1.0f);
+    // Angles count clockwise from straight down.
+    const float angle = kKnobStartRad + (kKnobEndRad - kKnobStartRad) * at;
+    const float radius = size * 0.5f - 2.0f;
+    juce::Path arc;
+    arc.addCentredArc(body.getCentreX(), body.getCentreY(), radius, radius, juce::MathConstants<float>::pi,
+                      kKnobStartRad, angle, true);
+    g.setColour(kAccent);
+    g.strokePath(arc, juce::PathStrokeType(std::max(1.5f, size * 0.08f)));
+    const juce::Point<float> tip(body.getCentreX() - std::sin(angle) * radius,
+                                 body.getCentreY() + std::cos(angle) * radius);
+    g.setColour(juce::Colours::white);
+    g.drawLine(juce::Line<float>(body.getCentre(), tip), std::max(1.5f, size * 0.06f));
+}
+
+void lever(juce::Graphics& g, const juce::Rectangle<float>& r, float at) {
+    const auto body = r.reduced(1.0f);
+    g.setColour(juce::Colour(60, 62, 64));
+    g.fillRoundedRectangle(body, 2.0f);
+    const bool across = body.getWidth() > body.getHeight();
+    const float span = across ? body.getWidth() : body.getHeight();
+    const float thumb = std::max(3.0f, span * 0.4f);
+    auto handle = across ? body.withWidth(thumb).withX(body.getX() + (span - thumb) * at)
+                         : body.withHeight(thumb).withY(body.getY() + (span - thumb) * at);
+    g.setColour(kPanelLight.interpolatedWith(kAccent, at));
+    g.fillRoundedRectangle(handle.reduced(1.0f), 1.5f);
+}
+
+void lamp(juce::Graphics& g, const juce::Rectangle<float>& r, float at) {
+    const float size = std::min(r.getWidth(), r.getHeight()) - 2.0f;
+    const auto body = juce::Rectangle<float>(size, size).withCentre(r.getCentre());
+    g.setColour(juce::Colour(90, 10, 10).interpolatedWith(juce::Colour(255, 60, 40), at));
+    g.fillEllipse(body);
+    g.setColour(juce::Colours::black);
+    g.drawEllipse(body.reduced(0.5f), 1.0f);
+}
+
+void jack(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
+    const float size = std::min(r.getWidth(), r.getHeight()) - 1.0f;
+    const auto body = juce::Rectangle<float>(size, size).withCentre(r.getCentre());
+    g.setColour(juce::Colour(170, 172, 175));
+    g.fillEllipse(body);
+    g.setColour(juce::Colours::black);
+    g.fillEllipse(body.reduced(size * 0.28f));
+    if (n == 2 && f == 1) {
+        // Plugged: the plug's tip fills the hole.
+        g.setColour(kAccent);
+        g.fillEllipse(body.reduced(size * 0.34f));
+    } else if (n > 2) {
+        // Amount: an arc that grows with the frame.
+        juce::Path arc;
+        const float radius = size * 0.5f - 1.5f;
+        arc.addCentredArc(body.getCentreX(), body.getCentreY(), radius, radius, 0.0f, 0.0f,
+                          juce::MathConstants<float>::twoPi * position(f, n) + 0.05f, true);
+        g.setColour(kAccent);
+        g.strokePath(arc, juce::PathStrokeType(2.0f));
+    }
+}
+
+void button(juce::Graphics& g, const juce::Rectangle<float>& r, bool pressed) {
+    g.setColour(pressed ? juce::Colour(25, 26, 26) : juce::Colour(80, 82, 84));
+    g.fillRect(r);
+    g.setColour(pressed ? juce::Colour(10, 10, 10) : kPanelLight.withAlpha(0.7f));
+    g.drawRect(r, 1.0f);
+    g.setColour(pressed ? kAccent : kPanelLight);
+    g.fillEllipse(juce::Rectangle<float>(4.0f, 4.0f).withCentre(r.getCentre()));
+}
+
+void field(juce::Graphics& g, const juce::Rectangle<float>& r) {
+    g.setColour(juce::Colour(18, 18, 20));
+    g.fillRect(r);
+    g.setColour(kPanelLight.withAlpha(0.5f));
+    g.drawRect(r, 1.0f);
+}
+
+void whiteKey(juce::Graphics& g, const juce::Rectangle<float>& r, int f) {
+    static const juce::Colour shades[] = {juce::Colour(245, 245, 240), juce::Colour(200, 200, 195),
+                                          juce::Colour(220, 220, 214)};
+    g.setColour(shades[f % 3]);
+    g.fillRect(r);
+    g.setColour(juce::Colour(60, 60, 60));
+    g.drawRect(r, 1.0f);
+}
+
+void blackKey(juce::Graphics& g, const juce::Rectangle<float>& r, int f) {
+    g.setColour(f == 0 ? juce::Colour(20, 20, 20) : juce::Colour(70, 70, 74));
+    g.fillRect(r);
+}
+
+void handle(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
+    g.setColour(juce::Colour(200, 202, 205));
+    g.fillRoundedRectangle(r.reduced(0.5f), 2.0f);
+    g.setColour(juce::Colour(40, 40, 40));
+    g.drawRoundedRectangle(r.reduced(0.5f), 2.0f, 1.0f);
+    if (n > 1) {
+        // The joystick's frames run back and forth over a 9 x 9 grid: a dot
+        // shows the row and the column of the frame.
+        const int row = f / 9;
+        const int column = row % 2 == 0 ? f % 9 : 8 - f % 9;
+        const float x = r.getX() + 2.0f + (r.getWidth() - 6.0f) * static_cast<float>(column) / 8.0f;
+        const float y = r.getY() + 2.0f + (r.getHeight() - 6.0f) * static_cast<float>(8 - row) / 8.0f;
+        g.setColour(juce::Colours::red);
+        g.fillRect(juce::Rectangle<float>(x, y, 2.0f, 2.0f));
+    }
+}
+
+void header(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
+    g.setColour(juce::Colour(15, 15, 15));
+    g.fillRect(r);
+    // A bar code of the id's digits tells the headers apart.
+    g.setColour(kPanelLight);
+    float x = r.getX() + 2.0f;
+    for (int digits = id; digits > 0 && x < r.getRight() - 2.0f; digits /= 10) {
+        const float w = 1.0f + static_cast<float>(digits % 10 % 4);
+        g.fillRect(juce::Rectangle<float>(x, r.getY() + 1.0f, w, r.getHeight() - 2.0f));
+        x += w + 2.0f;
+    }
+}
+
+juce::Colour cableColour(int id) {
+    switch ((id / 100) % 10) {
+        case 1:
+            return juce::Colours::red;
+        case 2:
+            return juce::Colours::yellow;
+        case 3:
+            return juce::Colour(0, 170, 60);  // not the key green
+        case 4:
+            return juce::Colours::blue;
+        case 5:
+            return juce::Colours::white;
+        default:
+            return juce::Colours::orange;  // "all cables"
+    }
+}
+
+void icon(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
+    const auto box = r.reduced(3.0f);
+    g.setColour(cableColour(id));
+    if (id % 2 == 1) {
+        g.fillRect(box);
+    } else {
+        g.drawRect(box, 1.0f);
+    }
+}
+
+void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
+    const juce::Rectangle<float> r(0.0f, static_cast<float>(f * spec.frameHeight),
+                                   static_cast<float>(spec.width), static_cast<float>(spec.frameHeight));
+    const float at = position(f, spec.frames);
+    switch (spec.look) {
+        case Look::Panel:
+            panel(g, r, spec.id);
+            break;
+        case Look::Knob:
+            knob(g, r, at);
+            break;
+        case Look::Switch:
+            lever(g, r, at);
+            break;
+        case Look::Lamp:
+            lamp(g, r, at);
+            break;
+        case Look::Jack:
+            jack(g, r, f, spec.frames);
+            break;
+        case Look::Button:
+            button(g, r, f == 1);
+            break;
+        case Look::Field:
+            field(g, r);
+            break;
+        case Look::WhiteKey:
+            whiteKey(g, r, f);
+            break;
+        case Look::BlackKey:
+            blackKey(g, r, f);
+            break;
+        case Look::Handle:
+            handle(g, r, f, spec.frames);
+            break;
+        case Look::Stick:
+            field(g, r);
+            break;
+        case Look::Header:
+            header(g, r, spec.id);
+            break;
+        case Look::Icon:
+            icon(g, r, spec.id);
+            break;
+    }
+}
+
+}  // namespace
+
+juce::Image drawBitmap(const BitmapSpec& spec) {
+    const int height = spec.frameHeight * spec.frames;
+    juce::Image shapes(juce::Image::ARGB, spec.width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(shapes);
+        for (int f = 0; f < spec.frames; ++f) {
+            g.saveState();
+            g.reduceClipRegion(0, f * spec.frameHeight, spec.width, spec.frameHeight);
+            drawFrame(g, spec, f);
+            g.restoreState();
+        }
+    }
+    // Hard edges against the key colour: a half-covered pixel belongs to the
+    // shape, less than that is transparent. Soft edges would leave a green
+    // fringe wherever the bitmap is drawn without its key colour.
+    juce::Image image(juce::Image::RGB, spec.width, height, false, juce::SoftwareImageType());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            const juce::Colour c = shapes.getPixelAt(x, y);
+            image.setPixelAt(x, y, c.getAlpha() >= 128 ? c.withAlpha(static_cast<uint8_t>(255)) : kKeyGreen);
+        }
+    }
+    return image;
+}
+
+}  // namespace ostinar::bitmaps

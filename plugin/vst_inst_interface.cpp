@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gui/toolkit/juce_gui_setup.h"
 #include "plugin/params/constants.h"
 #include "presets/data_folder.h"
 #include "presets/file_io.h"
@@ -111,6 +112,9 @@ VstInstInterface::VstInstInterface() {
     std::lock_guard<std::mutex> guard(instanceLock());
     library = joinSharedLibrary(*settings);
     if (liveInstances == 0) {
+        // The first instance starts JUCE's GUI support and the dialogs' look
+        // (nothing on the desktop: this may not be the GUI thread).
+        initJuceGui();
         // The first instance reads the preferences file into the shared store.
         if (jucePreferencesManagerImplementation* preferences = getPreferences()) {
             if (preferences->getFile() == juce::File())
@@ -128,8 +132,12 @@ VstInstInterface::~VstInstInterface() {
         std::lock_guard<std::mutex> storeGuard(presetStoreMutex());
         library.reset();
     }
-    // The last instance saves and releases the preferences.
-    if (liveInstances == 0) destroyPreferences();
+    // The last instance saves and releases the preferences, then stops the
+    // GUI support with any dialog window left open.
+    if (liveInstances == 0) {
+        destroyPreferences();
+        shutdownJuceGui();
+    }
 }
 
 int VstInstInterface::instanceCount() {

@@ -1,0 +1,81 @@
+#include "gui/toolkit/juce_gui_setup.h"
+
+#include <memory>
+#include <mutex>
+
+#include "gui/toolkit/dialog_look.h"
+#include "platform/widgetkit/gui_thread.h"
+
+namespace ostinar {
+
+namespace {
+
+constexpr int kTooltipDelayMs = 300;
+
+struct DialogSupport {
+    std::mutex lock;
+    bool up = false;
+    std::unique_ptr<juce::TooltipWindow> tooltips;
+    std::unique_ptr<CMapLookAndFeel> look;
+};
+
+DialogSupport& support() {
+    static DialogSupport shared;
+    return shared;
+}
+
+}  // namespace
+
+void initJuceGui() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.up) return;
+    acquireJuceGui();
+    s.up = true;
+    juce::Font::setFallbackFontName(juce::Font::getDefaultSansSerifFontName());
+    if (!s.look) s.look = std::make_unique<CMapLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel(s.look.get());
+}
+
+void startDialogTooltips() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.up || s.tooltips) return;
+    s.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
+}
+
+void shutdownJuceGui() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.up) return;
+    if (s.tooltips) {
+        s.tooltips->removeFromDesktop();
+        s.tooltips.reset();
+    }
+    // Windows that dialogs left open go with the GUI support.
+    const int windows = juce::TopLevelWindow::getNumTopLevelWindows();
+    for (int i = 0; i < windows; ++i) {
+        juce::TopLevelWindow* window = juce::TopLevelWindow::getTopLevelWindow(0);
+        if (!window) break;
+        window->removeFromDesktop();
+        delete window;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    s.look.reset();
+    s.up = false;
+    releaseJuceGui();
+}
+
+juce::TooltipWindow* dialogTooltipWindow() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.tooltips.get();
+}
+
+CMapLookAndFeel* dialogLookAndFeel() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.look.get();
+}
+
+}  // namespace ostinar

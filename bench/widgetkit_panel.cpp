@@ -8,6 +8,7 @@
 // second takes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ constexpr int kKnobHeight = 45;
 constexpr int kKnobFrames = 64;
 constexpr int kVisibleHeight = 622;
 
+double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
+}
+
 void FullPanelPass(benchmark::State& state) {
     CBitmap background(2003);
     CBitmap knob(6004);
@@ -37,6 +43,7 @@ void FullPanelPass(benchmark::State& state) {
     std::vector<std::string> labels;
     for (int i = 0; i < kLabels; ++i) labels.push_back("Label " + std::to_string(i));
     int frame = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         panel.resetClipRect();
         background.draw(&panel, CRect(0, 0, kPanelWidth, kPanelHeight));
@@ -57,9 +64,7 @@ void FullPanelPass(benchmark::State& state) {
         benchmark::DoNotOptimize(window.getImage().getPixelAt(10, 10));
         ++frame;
     }
-    state.counters["ms_per_pass"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
 }
 BENCHMARK(FullPanelPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -79,10 +84,10 @@ void IdleWithNothingToDraw(benchmark::State& state) {
             new KnobView(CRect(CPoint((i % 22) * 46, (i / 22) * 30), kKnobWidth, kKnobHeight), &knob));
     }
     frame->idle();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) frame->idle();
-    state.counters["cpu_percent_at_30hz"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / (100.0 * 30.0),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // ms per idle x 30 idles per second / 1000 ms x 100 %
+    state.counters["cpu_percent_at_30hz"] = millisecondsPer(start, state.iterations()) * 30.0 / 10.0;
     frame->forget();
 }
 BENCHMARK(IdleWithNothingToDraw)->UseRealTime();

@@ -6,11 +6,7 @@
 
 namespace ostinar::commands {
 
-namespace {
-
-constexpr int32_t kVcaEnvelopes = 2;
-
-}  // namespace
+namespace {}  // namespace
 
 void envelope(SynthEngine& e, ModuleMessage& m, int32_t index) {
     EnvelopeSettings& s = e.envelopeSettings;
@@ -22,7 +18,7 @@ void envelope(SynthEngine& e, ModuleMessage& m, int32_t index) {
     s.sustainLevel = m.envSustainLevel;
     s.loop = m.envLoopSwitch;
     s.retrigger = m.envRetrigger;
-    const bool vcaEnvelope = index < kVcaEnvelopes;
+    const bool vcaEnvelope = index < kVcaEnvelopeCount;
     s.unread1 = vcaEnvelope ? 0.0f : m.followerThreshold;
     s.unread2 = vcaEnvelope ? 1.0f : m.envSpare1;
     s.unread3 = vcaEnvelope ? 0.0f : m.envSpare2;

@@ -36,6 +36,7 @@ enum EnvelopeStage : int32_t {
 inline constexpr int32_t kOscillatorCount = 9;
 inline constexpr int32_t kFilterCount = 4;
 inline constexpr int32_t kEnvelopeCount = 8;  // 0, 1: VCA envelopes; 2..7: AUX 1..6
+inline constexpr int32_t kVcaEnvelopeCount = 2;
 inline constexpr int32_t kVcaCount = 2;
 inline constexpr int32_t kLfoCount = 2;
 inline constexpr int32_t kFollowerCount = 4;

@@ -12,6 +12,7 @@
 // VCA's audio input holds a cable); a VCA that has stopped contributes nothing to its bus.
 #include <algorithm>
 
+#include "engine/module_order.h"
 #include "engine/render_steps.h"
 
 namespace ostinar {
@@ -24,12 +25,8 @@ void SynthEngine::renderBlock(float* left, float* right) {
     const ActiveModules active = askModules(*this);
 
     // Control sources.
-    for (auto& lfo : lfos) lfo.process();
     notesPending.store(0, std::memory_order_relaxed);
-    sequencer.process();
-    triggerDelay.process();
-    envelopes[0].process();
-    envelopes[1].process();
+    forEachControlModule(*this, [](auto& m, int32_t) { m.process(); });
     renderControlValue(*this, kSourceModWheel, modWheelValue, modWheelTarget);
     renderExternalInput(*this);
     for (int32_t p = 0; p < 4; ++p)

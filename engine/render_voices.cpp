@@ -2,7 +2,12 @@
 // voice states, aftertouch, voice notifications, glide and followers, the keyboard pitches of
 // filters and oscillators (and the fixed pitches of oscillators that do not follow the keyboard),
 // then every module's process in its fixed order.
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
 #include "engine/module_calls.h"
+#include "engine/module_order.h"
 #include "engine/render_steps.h"
 
 namespace ostinar::render_steps {
@@ -16,38 +21,123 @@ inline float sequencerFactor(const SynthEngine& e, int32_t choice) {
     return choice >= 1 && choice <= 4 ? e.sequencer.rowValue(choice) : 1.0f;
 }
 
+// Where askModules keeps the activity of a module; kinds without a flag always run.
+template <typename A>
+auto activeFlag(A& a, const VcaModule&, int32_t k) {
+    return &a.vca[k];
+}
+template <typename A>
+auto activeFlag(A& a, const NoiseModule&, int32_t) {
+    return &a.noise;
+}
+template <typename A>
+auto activeFlag(A& a, const FormantModule&, int32_t) {
+    return &a.formant;
+}
+template <typename A>
+auto activeFlag(A& a, const RingModModule&, int32_t) {
+    return &a.ringMod;
+}
+template <typename A>
+auto activeFlag(A& a, const BodeShifterModule&, int32_t) {
+    return &a.bode;
+}
+template <typename A>
+auto activeFlag(A& a, const SampleHoldModule&, int32_t k) {
+    return &a.sampleHold[k];
+}
+template <typename A>
+auto activeFlag(A& a, const EnvFollowerModule&, int32_t k) {
+    return &a.follower[k];
+}
+template <typename A>
+auto activeFlag(A& a, const LfoModule&, int32_t k) {
+    return &a.lfo[k];
+}
+template <typename A>
+auto activeFlag(A& a, const FilterModule&, int32_t k) {
+    return &a.filter[k];
+}
+template <typename A>
+auto activeFlag(A& a, const OscillatorModule&, int32_t k) {
+    return &a.oscillator[k];
+}
+template <typename A, typename M>
+std::nullptr_t activeFlag(A&, const M&, int32_t) {
+    return nullptr;
+}
+
+template <typename M>
+constexpr bool kHasActiveFlag = !std::is_null_pointer_v<decltype(activeFlag(std::declval<ActiveModules&>(),
+                                                                            std::declval<const M&>(), 0))>;
+
+template <typename M>
+bool runs(const ActiveModules& a, const M& m, int32_t k) {
+    if constexpr (kHasActiveFlag<M>)
+        return *activeFlag(a, m, k);
+    else
+        return true;
+}
+
+// The voice-state command of each kind the voice pass tells of a voice's state: the kind's
+// settings block, its voice and state cells and its local code.
+template <typename Settings>
+struct VoiceStateCommand {
+    Settings SynthEngine::*settings;
+    int32_t Settings::*voice;
+    int32_t Settings::*state;
+    int32_t code;
+};
+
+constexpr VoiceStateCommand<VcaSettings> voiceStateCommand(const VcaModule&) {
+    return {&SynthEngine::vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, kVcaCodeVoiceState};
+}
+constexpr VoiceStateCommand<MixerSettings> voiceStateCommand(const MixerModule&) {
+    return {&SynthEngine::mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
+            kMixerCodeVoiceState};
+}
+constexpr VoiceStateCommand<NoiseSettings> voiceStateCommand(const NoiseModule&) {
+    return {&SynthEngine::noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
+            kNoiseCodeVoiceState};
+}
+constexpr VoiceStateCommand<FormantSettings> voiceStateCommand(const FormantModule&) {
+    return {&SynthEngine::formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
+            kFormantCodeVoiceState};
+}
+constexpr VoiceStateCommand<RingModSettings> voiceStateCommand(const RingModModule&) {
+    return {&SynthEngine::ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
+            kRingModCodeVoiceState};
+}
+constexpr VoiceStateCommand<BodeShifterSettings> voiceStateCommand(const BodeShifterModule&) {
+    return {&SynthEngine::bodeShifterSettings, &BodeShifterSettings::voice, &BodeShifterSettings::voiceState,
+            kBodeCodeVoiceState};
+}
+constexpr VoiceStateCommand<SampleHoldSettings> voiceStateCommand(const SampleHoldModule&) {
+    return {&SynthEngine::sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
+            kSampleHoldCodeVoiceState};
+}
+constexpr VoiceStateCommand<FollowerSettings> voiceStateCommand(const EnvFollowerModule&) {
+    return {&SynthEngine::followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
+            kFollowerCodeVoiceState};
+}
+constexpr VoiceStateCommand<LfoSettings> voiceStateCommand(const LfoModule&) {
+    return {&SynthEngine::lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, kLfoCodeVoiceState};
+}
+
+template <typename M>
+concept TakesVoiceState = requires(const M& m) {
+    voiceStateCommand(m);
+};
+
 void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     const int32_t state = e.voiceState[v];
-    for (int32_t k = 0; k < kVcaCount; ++k)
-        if (a.vca[k])
-            sendVoiceState(e.vcas[k], e.vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState,
-                           kVcaCodeVoiceState, v, state);
-    sendVoiceState(e.mixer, e.mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
-                   kMixerCodeVoiceState, v, state);
-    if (a.noise)
-        sendVoiceState(e.noise, e.noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
-                       kNoiseCodeVoiceState, v, state);
-    if (a.formant)
-        sendVoiceState(e.formant, e.formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
-                       kFormantCodeVoiceState, v, state);
-    if (a.ringMod)
-        sendVoiceState(e.ringMod, e.ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
-                       kRingModCodeVoiceState, v, state);
-    if (a.bode)
-        sendVoiceState(e.bodeShifter, e.bodeShifterSettings, &BodeShifterSettings::voice,
-                       &BodeShifterSettings::voiceState, kBodeCodeVoiceState, v, state);
-    for (int32_t k = 0; k < kSampleHoldCount; ++k)
-        if (a.sampleHold[k])
-            sendVoiceState(e.sampleHolds[k], e.sampleHoldSettings, &SampleHoldSettings::voice,
-                           &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, state);
-    for (int32_t k = 0; k < kFollowerCount; ++k)
-        if (a.follower[k])
-            sendVoiceState(e.followers[k], e.followerSettings, &FollowerSettings::voice,
-                           &FollowerSettings::voiceState, kFollowerCodeVoiceState, v, state);
-    for (int32_t k = 0; k < kLfoCount; ++k)
-        if (a.lfo[k])
-            sendVoiceState(e.lfos[k], e.lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState,
-                           kLfoCodeVoiceState, v, state);
+    forEachModule(e, [&](auto& m, int32_t k) {
+        if constexpr (TakesVoiceState<std::remove_cvref_t<decltype(m)>>) {
+            if (!runs(a, m, k)) return;
+            const auto c = voiceStateCommand(m);
+            sendVoiceState(m, e.*c.settings, c.voice, c.state, c.code, v, state);
+        }
+    });
 }
 
 void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
@@ -93,16 +183,10 @@ inline bool resting(int32_t stage) { return stage == kStageFinished || stage == 
 
 ActiveModules askModules(const SynthEngine& e) {
     ActiveModules a{};
-    for (int32_t k = 0; k < kVcaCount; ++k) a.vca[k] = e.vcas[k].isActive() != 0;
-    a.noise = e.noise.isActive() != 0;
-    a.formant = e.formant.isActive() != 0;
-    a.ringMod = e.ringMod.isActive() != 0;
-    a.bode = e.bodeShifter.isActive() != 0;
-    for (int32_t k = 0; k < kSampleHoldCount; ++k) a.sampleHold[k] = e.sampleHolds[k].isActive() != 0;
-    for (int32_t k = 0; k < kFollowerCount; ++k) a.follower[k] = e.followers[k].isActive() != 0;
-    for (int32_t k = 0; k < kLfoCount; ++k) a.lfo[k] = e.lfos[k].isActive() != 0;
-    for (int32_t k = 0; k < kFilterCount; ++k) a.filter[k] = e.filters[k].isActive() != 0;
-    for (int32_t k = 0; k < kOscillatorCount; ++k) a.oscillator[k] = e.oscillators[k].isActive() != 0;
+    forEachModule(e, [&a](const auto& m, int32_t k) {
+        if constexpr (kHasActiveFlag<std::remove_cvref_t<decltype(m)>>)
+            *activeFlag(a, m, k) = m.isActive() != 0;
+    });
     return a;
 }
 
@@ -157,23 +241,11 @@ void voicePass(SynthEngine& e, const ActiveModules& a) {
 }
 
 void processModules(SynthEngine& e, const ActiveModules& a) {
-    for (int32_t k = 2; k < kEnvelopeCount; ++k) e.envelopes[k].process();
-    for (int32_t i = 0; i < kOscillatorCount; ++i)
-        if (a.oscillator[i]) e.oscillators[i].process();
-    for (int32_t k = 0; k < kFilterCount; ++k)
-        if (a.filter[k]) e.filters[k].process();
-    e.mixer.process();
-    if (a.noise) e.noise.process();
-    if (a.formant) e.formant.process();
-    if (a.ringMod) e.ringMod.process();
-    if (a.bode) e.bodeShifter.process();
-    for (int32_t k = 0; k < kSampleHoldCount; ++k)
-        if (a.sampleHold[k]) e.sampleHolds[k].process();
-    for (int32_t k = 0; k < kFollowerCount; ++k)
-        if (a.follower[k]) e.followers[k].process();
-    // A VCA that stopped since the last block still has to silence its outputs once: its process
-    // does only that while inactive, so it is called either way.
-    for (auto& vca : e.vcas) vca.process();
+    forEachVoiceModule(e, [&a](auto& m, int32_t k) {
+        // A VCA that stopped since the last block still has to silence its outputs once: its
+        // process does only that while inactive, so it is called either way.
+        if (std::is_same_v<std::remove_cvref_t<decltype(m)>, VcaModule> || runs(a, m, k)) m.process();
+    });
 }
 
 }  // namespace ostinar::render_steps

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/module_order.h"
 #include "support/engine_fixture.h"
 
 namespace ostinar {
@@ -30,20 +31,7 @@ struct HostileSource {
 };
 
 void processEveryModule(SynthEngine& e) {
-    e.sequencer.process();
-    e.triggerDelay.process();
-    for (auto& m : e.envelopes) m.process();
-    for (auto& m : e.oscillators) m.process();
-    for (auto& m : e.filters) m.process();
-    e.mixer.process();
-    e.noise.process();
-    e.formant.process();
-    e.ringMod.process();
-    e.bodeShifter.process();
-    for (auto& m : e.sampleHolds) m.process();
-    for (auto& m : e.followers) m.process();
-    for (auto& m : e.vcas) m.process();
-    for (auto& m : e.lfos) m.process();
+    forEachModule(e, [](auto& m, int32_t) { m.process(); });
 }
 
 TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {

@@ -19,7 +19,7 @@ struct Move {
     int to;
 };
 
-int renameChild(const NumberedFolders& level, const std::string& from, const std::string& to) {
+int renameInLevel(const NumberedFolders& level, const std::string& from, const std::string& to) {
     auto file = createFileIO(level.settings);
     return file->renameChild(level.parent.c_str(), from.c_str(), to.c_str());
 }
@@ -30,9 +30,9 @@ std::string bareName(int number) { return numberedFolderName(0, number); }
 // `named` moves had already reached their new names.
 void undoMoves(const NumberedFolders& level, const std::vector<Move>& moves, std::size_t named) {
     for (std::size_t k = named; k-- > 0;)
-        renameChild(level, level.folderName(moves[k].to), bareName(moves[k].to));
+        renameInLevel(level, level.folderName(moves[k].to), bareName(moves[k].to));
     for (std::size_t k = moves.size(); k-- > 0;)
-        renameChild(level, bareName(moves[k].to), level.folderName(moves[k].from));
+        renameInLevel(level, bareName(moves[k].to), level.folderName(moves[k].from));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int renumberFolders(const NumberedFolders& level, std::vector<int>& numbers) {
     std::vector<Move> moves;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (numbers[i] == int(i)) continue;
-        const int result = renameChild(level, level.folderName(numbers[i]), bareName(int(i)));
+        const int result = renameInLevel(level, level.folderName(numbers[i]), bareName(int(i)));
         if (result != 0) {
             undoMoves(level, moves, 0);
             return result;
@@ -59,7 +59,7 @@ int renumberFolders(const NumberedFolders& level, std::vector<int>& numbers) {
         moves.push_back({numbers[i], int(i)});
     }
     for (std::size_t k = 0; k < moves.size(); ++k) {
-        const int result = renameChild(level, bareName(moves[k].to), level.folderName(moves[k].to));
+        const int result = renameInLevel(level, bareName(moves[k].to), level.folderName(moves[k].to));
         if (result != 0) {
             undoMoves(level, moves, k);
             return result;

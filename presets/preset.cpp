@@ -46,8 +46,9 @@ const PresetParameter* Preset::parameterAt(int i) const { return entryAt(paramet
 
 const PresetAttribute* Preset::attributeAt(int i) const { return entryAt(attributes_, i); }
 
-bool Preset::hasAttribute(const char* name) const {
-    if (name == nullptr) return false;
+bool Preset::hasAttribute(const char* name) const { return name != nullptr && hasAttributeNamed(name); }
+
+bool Preset::hasAttributeNamed(std::string_view name) const {
     for (const PresetAttribute& attribute : attributes_)
         if (attribute.name() == name) return true;
     return false;
@@ -58,7 +59,7 @@ int Preset::addAttributeLine(std::string_view line) {
     if (equals == std::string_view::npos) return kFileCannotOpen;
     std::string name(line.substr(0, std::min(equals, kMaxAttributeTextBytes)));
     std::string value(line.substr(equals + 1).substr(0, kMaxAttributeTextBytes));
-    if (hasAttribute(name.c_str())) return kFileOk;
+    if (hasAttributeNamed(name)) return kFileOk;
     attributes_.emplace_back(std::move(name), std::move(value));
     return kFileOk;
 }

@@ -72,6 +72,8 @@ public:
     int addAttributeLine(std::string_view line);
 
 private:
+    bool hasAttributeNamed(std::string_view name) const;
+
     std::vector<PresetParameter> parameters_;
     std::vector<PresetAttribute> attributes_;
     int index_ = -1;

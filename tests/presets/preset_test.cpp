@@ -29,6 +29,13 @@ TEST(PresetTest, AttributeLinesSplitAtTheFirstEqualsAndTheFirstOfANameWins) {
     EXPECT_FALSE(preset.hasAttribute(nullptr));
 }
 
+TEST(PresetTest, AttributeNamesAreComparedByteForByte) {
+    Preset preset;
+    ASSERT_EQ(preset.addAttributeLine(std::string("a\0b=1", 5)), 0);
+    ASSERT_EQ(preset.addAttributeLine("a=2"), 0);
+    EXPECT_EQ(preset.attributeCount(), 2) << "a zero byte is part of the name";
+}
+
 TEST(PresetTest, AttributeTextsAreCutAt127Bytes) {
     Preset preset;
     const std::string longName(200, 'n');

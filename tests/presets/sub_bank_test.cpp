@@ -74,6 +74,19 @@ TEST_F(SubBankTest, AStaleFolderOfTheBareNumberFailsTheSortWithListAndDiskAgreei
     EXPECT_EQ(readBytes(libraryPath("P0/B0/1/keep")), "somebody's");
 }
 
+TEST_F(SubBankTest, AFailureInTheSecondPassIsUndoneAsWell) {
+    auto subBank = fromDisk({"b", "x", "a"});
+    ASSERT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 1), 0);
+    // A leftover I1 that is no entry: b can reach its bare number 1, not I1.
+    putLibraryFile("P0/B0/I1/leftover", "x");
+    EXPECT_EQ(subBank->sortPresets(test::kFixtureBankFolder, 0), -21);
+    EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(subBank->presetAt(0)->index(), 0);
+    EXPECT_EQ(subBank->presetAt(1)->index(), 2);
+    EXPECT_EQ(readBytes(libraryPath("P0/B0/I2/Parametres")), "TAG a\n");
+    EXPECT_EQ(entriesIn("P0/B0"), (std::vector<std::string>{"I0", "I1", "I2", "NomBanque"}));
+}
+
 TEST_F(SubBankTest, AddingWritesTheFolderAndANameThatReadsBackAsStored) {
     auto subBank = fromDisk({"a"});
     auto preset = std::make_shared<Preset>();

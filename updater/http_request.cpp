@@ -14,6 +14,7 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
+#include <limits>
 #include <sstream>
 
 namespace Corvane {
@@ -168,6 +169,15 @@ void HttpRequest::EndBody(std::int32_t status, bool keepConnection) {
         bodyPending_ = false;
         if (connection_) connection_->reset();
     }
+}
+
+std::int64_t HttpRequest::ExpectedSize() const {
+    const std::int64_t length = contentLength_.load();
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(rangeStart_.load(), length, &sum))
+        return length > 0 ? std::numeric_limits<std::int64_t>::max()
+                          : std::numeric_limits<std::int64_t>::min();
+    return sum;
 }
 
 void HttpRequest::UpdateProgress() {

@@ -61,7 +61,9 @@ public:
     // resource.
     std::int64_t RangeStart() const { return rangeStart_.load(); }
     std::int64_t ContentLength() const { return contentLength_.load(); }
-    std::int64_t ExpectedSize() const { return rangeStart_.load() + contentLength_.load(); }
+    // Range start + content length, held to the 64-bit range: both may come
+    // from the server.
+    std::int64_t ExpectedSize() const;
 
     std::int32_t Status() const { return status_; }
     bool IsAccepted() const { return accepted_; }

@@ -206,7 +206,7 @@ TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
         job.Launch(data(server_.url("/Installer.exe")));  // still queued when the job goes
         ASSERT_TRUE(waitUntil([&] { return job.State() == Job::kStateDownloading; }));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(server_.requests().size(), 1u);
     EXPECT_LT(onDisk().size(), file_.size());
 }

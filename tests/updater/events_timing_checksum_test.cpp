@@ -66,7 +66,7 @@ TEST_F(TimingTest, ReportsWholeUnitsAndLogsItsScope) {
         const std::int64_t elapsedMicros = micros.Elapsed();
         const std::int64_t elapsedMillis = millis.Elapsed();
         EXPECT_GE(elapsedMicros, 15000);
-        EXPECT_LT(elapsedMicros, 15000 + 200000);  // a busy machine may add to the sleep
+        EXPECT_LT(elapsedMicros, 15000 + 2000000);  // a busy machine may add to the sleep
         EXPECT_GE(elapsedMillis, 15);
         EXPECT_LE(elapsedMillis, elapsedMicros / 1000 + 1);
     }

@@ -194,7 +194,7 @@ void playMode(SynthEngine& e, ModuleMessage& m, int32_t) {
             break;
     }
     // Whatever the mode value: no note survives a change of play mode.
-    e.sequencer.handleMessage(e.sequencerSettings, 17);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeStop);
     e.forgetAllNotes();
 }
 

@@ -190,7 +190,7 @@ void sequencerStep(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.next = m.seqNext;
     s.tie = m.seqTie;
     s.repeat = m.seqRepeat;
-    e.sequencer.handleMessage(s, 21);
+    e.sequencer.handleMessage(s, kSequencerCodeStep);
 }
 
 void sequencerSettings(SynthEngine& e, ModuleMessage& m, int32_t) {
@@ -207,27 +207,27 @@ void sequencerSettings(SynthEngine& e, ModuleMessage& m, int32_t) {
     s.tempo = m.tempo;
     s.tempoRatio = m.tempoRatio1;
     s.backAndForth = m.seqProgression;
-    e.sequencer.handleMessage(s, 20);
+    e.sequencer.handleMessage(s, kSequencerCodeSettings);
 }
 
 void sequencerRun(SynthEngine& e, ModuleMessage&, int32_t) {
-    e.sequencer.handleMessage(e.sequencerSettings, 16);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeStart);
 }
 
 void sequencerStop(SynthEngine& e, ModuleMessage&, int32_t) {
-    e.sequencer.handleMessage(e.sequencerSettings, 17);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeStop);
 }
 
 void sequencerStepAndRow(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.sequencerSettings.index = m.seqIndex;
-    e.sequencer.handleMessage(e.sequencerSettings, 22);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeGoToStep);
     e.sequencerSettings.index = m.channelIndex;
-    e.sequencer.handleMessage(e.sequencerSettings, 23);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeRow);
 }
 
 void sequencerRow(SynthEngine& e, ModuleMessage& m, int32_t) {
     e.sequencerSettings.index = m.seqIndex;
-    e.sequencer.handleMessage(e.sequencerSettings, 23);
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeRow);
 }
 
 void envelopeFollower(SynthEngine& e, ModuleMessage& m, int32_t follower) {

@@ -16,10 +16,8 @@ namespace {
 
 constexpr float kFixedPitchHz = 500.0f;
 
-// The frequency a sequencer row choice (1..4) multiplies a pitch by; 1 for no row.
-inline float sequencerFactor(const SynthEngine& e, int32_t choice) {
-    return choice >= 1 && choice <= 4 ? e.sequencer.rowValue(choice) : 1.0f;
-}
+// The ratio a sequencer row choice (1..4) multiplies a pitch by; 1 for no row.
+inline float sequencerFactor(const SynthEngine& e, int32_t choice) { return e.sequencer.rowRatio(choice); }
 
 // Where askModules keeps the activity of a module; kinds without a flag always run.
 template <typename A>

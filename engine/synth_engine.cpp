@@ -166,7 +166,7 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(sampleHolds, sampleHoldSettings, kSampleHoldCodeVoiceCount, count);
     sendVoiceCount(followers, followerSettings, kFollowerCodeVoiceCount, count);
     sendVoiceCount(lfos, lfoSettings, kLfoCodeVoiceCount, count);
-    sendVoiceCount(sequencer, sequencerSettings, 18, count);
+    sendVoiceCount(sequencer, sequencerSettings, kSequencerCodeVoiceCount, count);
     sendVoiceCount(triggerDelay, triggerDelaySettings, kTriggerDelayCodeVoiceCount, count);
 }
 

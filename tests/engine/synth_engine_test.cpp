@@ -281,7 +281,8 @@ TEST(EngineReadOuts, OutOfRangeQueriesReadAsOff) {
     EXPECT_EQ(e.isVoiceGateOn(-1), 0);
     EXPECT_EQ(e.isVoiceGateOn(32), 0);
     EXPECT_EQ(e.getEnvFollowerGate(4), 0);
-    EXPECT_EQ(e.getSequencerStep(), 0);
+    // Before its first start the sequencer stands on its last step, so the first tick enters step 0.
+    EXPECT_EQ(e.getSequencerStep(), 7);
     e.extActivityLeft = 1;
     EXPECT_EQ(e.takeExternalInputActivityLeft(), 1);
     EXPECT_EQ(e.takeExternalInputActivityLeft(), 0);

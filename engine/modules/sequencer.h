@@ -52,8 +52,7 @@ inline constexpr int32_t kSequencerCodeGoToStep = 22;    // the current step bec
 inline constexpr int32_t kSequencerCodeRow = 23;         // output 4 plays row `index`
 
 // Selectors of the outputs (in port order) and of the input slots, as the router passes them.
-inline constexpr int32_t kSequencerOutputSelectors[13] = {53, 54, 55, 56, 57, 64, 65,
-                                                          66, 67, 68, 69, 70, 71};
+inline constexpr int32_t kSequencerOutputSelectors[13] = {53, 54, 55, 56, 57, 64, 65, 66, 67, 68, 69, 70, 71};
 inline constexpr int32_t kSequencerInputSlots[14] = {32, 33, 34, 49, 50, 51, 35, 36, 37, 38, 39, 40, 41, 48};
 
 class SequencerModule : public SelectorJacks<13, 14, kSequencerOutputSelectors, kSequencerInputSlots> {

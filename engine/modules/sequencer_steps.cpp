@@ -206,9 +206,11 @@ void SequencerModule::stepChaos() {
 
 void SequencerModule::writeOutputs(bool fire) {
     for (int k = 0; k < 4; ++k) {
-        output_[k] = glideToward(output_[k], target_[k], slew_[k]);
-        const int32_t semitones = saturatingInt((target_[k] + 1.0f) * 12.0f + 0.5f, 0, 24);
-        ratio_[k] = glideStep(ratio_[k], semitoneRatio_[semitones], slew_[k]);
+        // A slew of 0 (coefficient 1) lands exactly on the step's value.
+        const bool jump = slew_[k] >= 1.0f;
+        output_[k] = jump ? target_[k] : glideToward(output_[k], target_[k], slew_[k]);
+        const float ratio = semitoneRatio_[saturatingInt((target_[k] + 1.0f) * 12.0f + 0.5f, 0, 24)];
+        ratio_[k] = jump ? ratio : glideStep(ratio_[k], ratio, slew_[k]);
         float* out = out_.nextBlock(k, 0);
         if (!out) continue;
         for (int32_t i = 0; i < out_.block; ++i) out[i] = output_[k];

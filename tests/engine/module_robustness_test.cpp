@@ -93,6 +93,23 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.mixer.handleMessage(e.mixerSettings, kMixerCodeAmAmount);
     }
 
+    // The sequencer running fast with full FM and every step leading to a random one.
+    e.sequencerSettings.rate = 200.0f;
+    e.sequencerSettings.fmAmount = 1.0f;
+    e.sequencerSettings.slew1 = e.sequencerSettings.slew4 = 5.0f;
+    e.sequencerSettings.rowMode = 10;
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeSettings);
+    for (int32_t k = 0; k < SequencerModule::kSteps; ++k) {
+        e.sequencerSettings.index = k;
+        e.sequencerSettings.value1 = 1e5f;
+        e.sequencerSettings.value2 = -1e5f;
+        e.sequencerSettings.length = 2;
+        e.sequencerSettings.next = 8;
+        e.sequencerSettings.repeat = 1;
+        e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeStep);
+    }
+    e.sequencer.handleMessage(e.sequencerSettings, kSequencerCodeStart);
+
     std::mt19937 random(7);
     std::uniform_real_distribution<float> wide(-1e5f, 1e5f);
     const float fixed[] = {0.0f, 1e5f, -1e5f};
@@ -113,6 +130,10 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
             ASSERT_NE(p, nullptr);
             for (int i = -p->historyLength; i < p->blockLength; ++i)
                 ASSERT_TRUE(std::isfinite(p->data[i])) << "block " << block;
+        }
+        for (int32_t row = 1; row <= 4; ++row) {
+            ASSERT_GE(e.sequencer.rowRatio(row), 0.5f) << "block " << block;
+            ASSERT_LE(e.sequencer.rowRatio(row), 2.0f) << "block " << block;
         }
     }
     for (int32_t in = 0; in < kInputJackCount; ++in)

@@ -21,6 +21,12 @@ inline void hostCall(EngineFixture& rig, std::span<const float> left, std::span<
     rig.pullFrames(static_cast<int32_t>(left.size()));
 }
 
+// One host call of one block, each channel's input held at a constant value.
+inline void hostBlock(EngineFixture& rig, float left, float right = 0.0f) {
+    const std::vector<float> l(kBlockSize, left), r(kBlockSize, right);
+    hostCall(rig, l, r);
+}
+
 // Host calls of `hostBlock` frames over a whole input signal.
 inline void hostRun(EngineFixture& rig, const std::vector<float>& input, int32_t hostBlock) {
     for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t>(hostBlock)) {

@@ -35,10 +35,7 @@ struct FollowerRig : ModuleRig {
     }
     const GateRecord& record(int32_t selector) { return *follower().port(selector, 0)->gateRecord(); }
     // One engine block per host call.
-    void block(float left, float right) {
-        const std::vector<float> l(kBlockSize, left), r(kBlockSize, right);
-        hostCall(rig, l, r);
-    }
+    void block(float left, float right) { hostBlock(rig, left, right); }
 };
 
 TEST(EnvFollower, SineOfAmplitudeOneSettlesAtTwoOverPi) {

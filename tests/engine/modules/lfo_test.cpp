@@ -56,10 +56,7 @@ struct LfoRig {
         rig->dispatch(m, ModuleCode::Lfo1);
     }
     // One block with `left` pushed through the external left input (the FM and PWM source).
-    void block(float left = 0.0f) {
-        const std::vector<float> l(kBlockSize, left), r(kBlockSize, 0.0f);
-        hostCall(rig, l, r);
-    }
+    void block(float left = 0.0f) { hostBlock(rig, left); }
     float value(int32_t selector, int32_t v) { return rig->lfos[0].port(selector, v)->data[0]; }
     int32_t soundingVoice() {
         for (int32_t v = 0; v < kVoiceSlots; ++v)

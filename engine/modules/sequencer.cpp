@@ -86,11 +86,15 @@ void SequencerModule::computeRateTimes() {
 
 int32_t SequencerModule::handleMessage(const SequencerSettings& s, int32_t localCode) {
     switch (localCode) {
+        // The later of a start and a stop request wins: a stop left over from a play-mode change
+        // made while nothing used the sequencer must not cancel a start that came after it.
         case kSequencerCodeStart:
             startRequest_ = 1;
+            stopRequest_ = 0;
             break;
         case kSequencerCodeStop:
             stopRequest_ = 1;
+            startRequest_ = 0;
             break;
         case kSequencerCodeVoiceCount:
             voices_.setCount(s.voiceCount);

@@ -85,7 +85,8 @@ struct SeqRig {
 
     // Blocks (from now) at which the current step changes, over `blocks` blocks; with `stepsSeen`
     // the steps entered.
-    std::vector<int32_t> entries(int32_t blocks, std::vector<int32_t>* stepsSeen = nullptr, float left = 0.0f) {
+    std::vector<int32_t> entries(int32_t blocks, std::vector<int32_t>* stepsSeen = nullptr,
+                                 float left = 0.0f) {
         std::vector<int32_t> at;
         int32_t last = step();
         for (int32_t b = 0; b < blocks; ++b) {
@@ -123,7 +124,8 @@ TEST(Sequencer, StepsLastTheirTicksAtTheFreeOrTempoRate) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << rate << " Hz");
             SeqRig q(rate);
             q.defaultSteps();
-            if (c.longStep >= 0) q.setStep(c.longStep, {.values = {0.5f, 0, 0}, .length = 3, .next = (c.longStep + 1) % 8});
+            if (c.longStep >= 0)
+                q.setStep(c.longStep, {.values = {0.5f, 0, 0}, .length = 3, .next = (c.longStep + 1) % 8});
             q.set(c.s);
             q.start();
             const double tickMs = 1000.0 / c.tickHz;
@@ -375,7 +377,8 @@ TEST(Sequencer, RowValuesShiftAFollowingOscillatorByUpToAnOctave) {
                 rig.clearOutput();
                 rig.pullFrames(ms(500.0));
                 const std::span<const float> x(rig.left().data() + ms(100.0), ms(350.0));
-                EXPECT_NEAR(frequencyByZeroCrossings(x, rate), 440.0 * c.ratios[k], 440.0 * c.ratios[k] * 0.003)
+                EXPECT_NEAR(frequencyByZeroCrossings(x, rate), 440.0 * c.ratios[k],
+                            440.0 * c.ratios[k] * 0.003)
                     << "step " << k + 1;
             }
         }
@@ -415,6 +418,35 @@ TEST(Sequencer, StepCommandsOutsideTheTablesChangeNothingAndValuesStayWithinAnOc
     EXPECT_EQ(q.rig->sequencer.rowRatio4(), 2.0f);  // output 4 plays row 1
 }
 
+// Requests wait for the next block the sequencer computes; of a start and a stop made before it,
+// the later one counts, so the stop of a play-mode change made while nothing used the sequencer
+// cannot cancel a start that followed.
+TEST(Sequencer, TheLaterOfAStartAndAStopRequestCounts) {
+    struct Case {
+        const char* name;
+        std::vector<ModuleCode> requests;
+        int32_t running;
+    };
+    const Case cases[] = {
+        {"play mode, then start", {ModuleCode::PlayMode, ModuleCode::SequencerRun}, 1},
+        {"start, then stop", {ModuleCode::SequencerRun, ModuleCode::SequencerStop}, 0},
+        {"stop, then start", {ModuleCode::SequencerStop, ModuleCode::SequencerRun}, 1},
+        {"start, then play mode", {ModuleCode::SequencerRun, ModuleCode::PlayMode}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqRig q(44100.0f);
+        q.rig.unplug(kTaker);
+        q.block();
+        for (const ModuleCode code : c.requests) q.rig->dispatch(q.rig.message(), code);
+        q.block();
+        q.rig.connect(kOutRow1, kTaker);
+        q.block();
+        EXPECT_EQ(q.rig->sequencer.isRunning(), c.running);
+        EXPECT_EQ(q.step(), c.running ? 0 : 7);
+    }
+}
+
 // A period shorter than a block, or a modulated one that rounds to 0 ms, steps once per block;
 // once the period is long again the next step comes one period later, not a backlog of steps.
 // An FM value that stretches the period beyond any int32 count of ms stops the clock.
@@ -422,8 +454,8 @@ TEST(Sequencer, ClockStepsAtMostOncePerBlockAndKeepsNoDebt) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
-        float rateHz;  // for the first second, then 2 Hz
-        float fm;      // on the FM input for the first second, then 0
+        float rateHz;            // for the first second, then 2 Hz
+        float fm;                // on the FM input for the first second, then 0
         double firstIntervalMs;  // between steps in the first second; 0: no step
     };
     const Case cases[] = {

@@ -35,4 +35,11 @@ inline const char* inputJackName(int32_t in) {
     return in >= 0 && in < kInputJackCount ? kInputJackNames[in].name : nullptr;
 }
 
+// Input jack whose cable parameter has that name (exact, case-sensitive); -1 for no match.
+inline int32_t inputJackFromName(std::string_view name) {
+    for (int32_t i = 0; i < kInputJackCount; ++i)
+        if (kInputJackNames[i].name && name == kInputJackNames[i].name) return i;
+    return kNoJack;
+}
+
 }  // namespace ostinar

@@ -22,7 +22,7 @@ void CView::setVisible(bool state) {
     if (visible == state) return;
     visible = state;
     // A view that hides leaves its area to be drawn again by its parent.
-    if (parent) parent->invalidRect(viewSize);
+    if (parent) parent->invalidChildArea(viewSize);
     setDirty(true);
 }
 

@@ -18,7 +18,7 @@ bool CViewContainer::addView(CView* view) {
     if (!view || isChild(view)) return false;
     children.push_back(view);
     view->attached(this, getFrame());
-    invalidRect(CRect(view->getViewSize()).offset(childOrigin().x, childOrigin().y));
+    invalidChildArea(view->getViewSize());
     return true;
 }
 
@@ -27,7 +27,7 @@ bool CViewContainer::removeView(CView* view, bool withForget) {
     if (it == children.end()) return false;
     children.erase(it);
     if (mouseDownView == view) mouseDownView = nullptr;
-    invalidRect(CRect(view->getViewSize()).offset(childOrigin().x, childOrigin().y));
+    invalidChildArea(view->getViewSize());
     view->removed();
     if (withForget) view->forget();
     return true;

@@ -32,6 +32,10 @@ public:
 
     // An area (this container's parent coordinates) to draw again.
     void invalidRect(const CRect& area);
+    // The same for an area in the children's coordinates.
+    void invalidChildArea(const CRect& area) {
+        invalidRect(CRect(area).offset(childOrigin().x, childOrigin().y));
+    }
     // Collects the dirty views into the area to redraw (frame coordinates)
     // and clears their flags.
     void collectDirty(CRect& area);

@@ -100,20 +100,25 @@ TEST_F(FrameTest, OnlyChangedViewsAreDrawnAgain) {
 }
 
 TEST_F(FrameTest, HiddenAndRemovedViewsLeaveTheirAreaToWhatLiesBelow) {
-    auto* under = new Swatch(CRect(0, 0, 100, 100), kGrey);
+    // In a container away from the frame's corner, so that the area to draw
+    // again must be found in frame coordinates.
+    auto* panel = new CViewContainer(CRect(60, 30, 160, 90), frame);
+    frame->addView(panel);
+    auto* under = new Swatch(CRect(0, 0, 100, 60), kGrey);
     auto* over = new Swatch(CRect(10, 10, 20, 20), kRed);
-    frame->addView(under);
-    frame->addView(over);
+    panel->addView(under);
+    panel->addView(over);
     frame->idle();
+    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 75, 45), kRed);
     over->setVisible(false);
     frame->idle();
-    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 15, 15), kGrey);
+    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 75, 45), kGrey);
     over->setVisible(true);
     frame->idle();
-    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 15, 15), kRed);
-    frame->removeView(over);
+    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 75, 45), kRed);
+    panel->removeView(over);
     frame->idle();
-    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 15, 15), kGrey);
+    EXPECT_EQ(test::pixelAt(frame->getBackBuffer(), 75, 45), kGrey);
 }
 
 TEST_F(FrameTest, PressGoesToTheTopmostViewInParentCoordinatesAndKeepsMovesAndRelease) {

@@ -30,7 +30,7 @@
 #include "plugin/apply/applier_host.h"
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/apply/synth_engine_sink.h"
-#include "plugin/control_map_handler.h"
+#include "controlmap/control_map_handler.h"
 #include "plugin/held_midi_events.h"
 #include "plugin/midi_event_queue.h"
 #include "plugin/params/program_record.h"
@@ -213,6 +213,7 @@ public:
 
     // ---- ControlMapHandler ----
     void setMappedParameter(ParameterId id, float value) override { setParameter(id, value); }
+    float getMappedParameter(ParameterId id) override { return getParameter(id); }
 
     // ---- Preset path ----
     // The stored names joined with "/" into the record's path field (cut to fit).

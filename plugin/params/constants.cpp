@@ -26,11 +26,6 @@ std::mutex& presetStoreMutex() {
     return lock;
 }
 
-std::recursive_mutex& repositoryLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 std::recursive_mutex& controlMapStateLock() {
     static std::recursive_mutex lock;
     return lock;

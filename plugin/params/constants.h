@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide constants and locks shared by every plug-in instance in the host
 // process: the names of the product's files, folders and registry key, the locks
-// around the shared preset store and control-map repository, the control-map
+// around the shared preset store and the control maps, the control-map
 // smoother's coefficients and the dialog colours.
 // Locks and flags are function-local statics so they exist before the first
 // instance is built, whatever the order of static initialisation.
@@ -41,8 +41,6 @@ inline constexpr Colour lookLightColour{220, 224, 223, 255};
 
 // Guards creating and releasing the shared preset store.
 std::mutex& presetStoreMutex();
-// Guards creating the shared control-map repository.
-std::recursive_mutex& repositoryLock();
 // Taken before controlMapLock when a thread needs both; the MIDI and audio paths
 // only try it.
 std::recursive_mutex& controlMapStateLock();

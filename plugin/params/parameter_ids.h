@@ -66,6 +66,12 @@ constexpr int compositeDriver(ParameterId id) noexcept {
 
 constexpr bool isCompositeControl(ParameterId id) noexcept { return compositeDriver(id) >= 0; }
 
+// The ids setParameter acts on: every stored id, the composite controls and
+// the filter-bank reset command. It passes any other id to the editor alone.
+constexpr bool isSettableParameter(ParameterId id) noexcept {
+    return isStoredParameter(id) || isCompositeControl(id) || id == kResetFilterBankCommand;
+}
+
 // Cables hold the number of the output jack plugged into their input jack.
 constexpr bool isCableParameter(ParameterId id) noexcept {
     if (id >= 573 && id <= 695) return true;

@@ -21,7 +21,7 @@ TEST(Constants, LocksAreOnePerProcessAndDistinct) {
     EXPECT_EQ(&presetStoreMutex(), &presetStoreMutex());
     EXPECT_EQ(&controlMapLock(), &controlMapLock());
     EXPECT_NE(&controlMapLock(), &controlMapStateLock());
-    EXPECT_NE(&repositoryLock(), &autoloadLock());
+    EXPECT_NE(&controlMapStateLock(), &autoloadLock());
     EXPECT_FALSE(instanceCreationFailed().load());
 }
 

@@ -1,0 +1,53 @@
+#include "controlmap/configurations_file.h"
+
+#include "controlmap/xml_file.h"
+
+namespace ostinar {
+
+namespace {
+
+constexpr const char* kFileTag = "PROPERTIES";
+constexpr const char* kValueTag = "VALUE";
+constexpr const char* kNameAttribute = "name";
+constexpr const char* kValueAttribute = "val";
+
+std::unique_ptr<juce::XmlElement> readPropertyFile(const juce::File& file) {
+    auto root = readGuardedXmlFile(file);
+    return root && root->hasTagName(kFileTag) ? std::move(root) : nullptr;
+}
+
+juce::XmlElement* findValue(juce::XmlElement& root, const juce::String& key) {
+    for (juce::XmlElement* value : root.getChildWithTagNameIterator(kValueTag))
+        if (value->getStringAttribute(kNameAttribute) == key) return value;
+    return nullptr;
+}
+
+}  // namespace
+
+juce::String readConfigurationsProperty(const juce::File& file, const juce::String& key) {
+    const auto root = readPropertyFile(file);
+    if (!root) return {};
+    // The last VALUE of a key wins, as it would when the file is loaded into a set.
+    juce::String found;
+    for (const juce::XmlElement* value : root->getChildWithTagNameIterator(kValueTag)) {
+        if (value->getStringAttribute(kNameAttribute) != key) continue;
+        if (const juce::XmlElement* xml = value->getFirstChildElement())
+            found = xml->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        else
+            found = value->getStringAttribute(kValueAttribute);
+    }
+    return found;
+}
+
+bool writeConfigurationsProperty(const juce::File& file, const juce::String& key, const juce::String& value) {
+    auto root = readPropertyFile(file);
+    if (!root) root = std::make_unique<juce::XmlElement>(kFileTag);
+    // One VALUE for the key from now on, at the end.
+    while (juce::XmlElement* old = findValue(*root, key)) root->removeChildElement(old, true);
+    juce::XmlElement* element = root->createNewChildElement(kValueTag);
+    element->setAttribute(kNameAttribute, key);
+    element->setAttribute(kValueAttribute, value);
+    return writeXmlFile(*root, file);
+}
+
+}  // namespace ostinar

@@ -1,0 +1,25 @@
+#pragma once
+// What the repository throws when a configuration cannot be added, removed or
+// saved; the learn menu shows the message in an alert.
+
+#include <stdexcept>
+
+namespace ostinar {
+
+class ControlMapAlreadyExists : public std::runtime_error {
+public:
+    ControlMapAlreadyExists() : std::runtime_error("could not add configuration, already exists") {}
+};
+
+class ControlMapNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A name that cannot be a file of its own in the control folder.
+class ControlMapInvalidName : public std::runtime_error {
+public:
+    ControlMapInvalidName() : std::runtime_error("could not add configuration, invalid name") {}
+};
+
+}  // namespace ostinar

@@ -1,0 +1,92 @@
+#pragma once
+// The named control-map configurations every plug-in instance of the process
+// shares. They live as "<name>.xml" files in the control folder, read once
+// when the folder is set, and "configurations.props" there names the one new
+// instances select ("default"). Changes stay in memory: the disk is written,
+// after the files of removed configurations are deleted, only when the
+// repository is destroyed (when the last instance lets it go), so a process
+// that never closes its instances leaves the folder as it was.
+//
+// Instances keep pointers into the stored configurations (get, current);
+// such a pointer stays valid until its configuration is removed or the
+// repository destroyed. A name that is not stored gets the unnamed
+// configuration (id -1, empty name), never stored and never written.
+//
+// Every operation takes the repository lock. It may be taken while the
+// control-map state lock is held, never the other way round; the map lock is
+// taken inside it.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "controlmap/control_map.h"
+#include "controlmap/control_map_errors.h"
+
+namespace ostinar {
+
+class ControlMapRepository {
+public:
+    ControlMapRepository() = default;
+    ControlMapRepository(const ControlMapRepository&) = delete;
+    ControlMapRepository& operator=(const ControlMapRepository&) = delete;
+    // Writes everything back (saveAll).
+    virtual ~ControlMapRepository();
+
+    // Accepts the first existing folder it is given and scans it; later calls
+    // and folders that do not exist change nothing.
+    void setFolder(const juce::File& folder);
+    juce::File getFolder() const;
+    // Reads every "*.xml" file of the folder and the default from
+    // "configurations.props"; what was in memory is dropped.
+    void scanFolder();
+
+    // Stores a copy of map under name (the copy takes the name). Throws
+    // ControlMapInvalidName for a name that cannot be a file of the folder
+    // and ControlMapAlreadyExists (releasing the map's reserved id) for a
+    // stored name; the repository is then unchanged.
+    void add(const juce::String& name, const ControlMap& map);
+    // Forgets the configuration; its file goes at the final save. A removed
+    // current configuration passes current to the next by name, or the first.
+    // Throws ControlMapNotFound.
+    void remove(const juce::String& name);
+    // The stored configuration becomes a copy of map. Throws ControlMapNotFound.
+    void save(const juce::String& name, const ControlMap& map);
+
+    ControlMap* get(const juce::String& name);
+    bool contains(const juce::String& name) const;
+    // The name of the first configuration by name with that id; empty when none.
+    juce::String nameOfId(int id) const;
+    std::vector<juce::String> names() const;
+    // The default configuration for new instances; null when there is none.
+    ControlMap* current();
+    // The smallest id >= 0 that no stored configuration has and that was not
+    // handed out before; it stays reserved until a configuration takes it or
+    // an add with it fails.
+    int nextFreeId();
+
+protected:
+    // The destruction's write-back: deletions first, then every
+    // configuration, then the default. Nothing without a folder.
+    void saveAll();
+
+private:
+    using Configurations = std::map<juce::String, ControlMap>;
+    bool isIdTaken(int id) const;
+    juce::File fileOf(const juce::String& name) const;
+
+    juce::File folder_;
+    Configurations configurations_;
+    Configurations::iterator current_ = configurations_.end();
+    std::vector<juce::File> filesToDelete_;
+    std::set<int> reservedIds_;
+    mutable std::recursive_mutex lock_;
+    bool folderSet_ = false;
+    std::unique_ptr<ControlMap> unnamed_;
+};
+
+}  // namespace ostinar

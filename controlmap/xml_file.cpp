@@ -1,0 +1,89 @@
+#include "controlmap/xml_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "presets/atomic_file.h"
+#include "presets/file_result.h"
+#include "presets/utf8_text.h"
+
+namespace ostinar {
+
+namespace {
+
+bool declaresDocumentType(std::string_view text) {
+    constexpr std::string_view kDoctype = "<!doctype";
+    const auto found =
+        std::search(text.begin(), text.end(), kDoctype.begin(), kDoctype.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return found != text.end();
+}
+
+// Element depth counted from the tags alone: an opening tag goes down a
+// level, a closing tag or "/>" comes back. Declarations, comments and
+// processing instructions count for nothing; text that only looks like a tag
+// can only make the count larger, which errs on the side of refusing.
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '/' && text[i + 1] == '>') {
+            --depth;
+        } else if (text[i] == '<') {
+            const char next = text[i + 1];
+            if (next == '/') {
+                --depth;
+            } else if (next != '!' && next != '?') {
+                if (++depth > kMaxXmlDepth) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0 || size > kMaxXmlFileBytes) return nullptr;
+    const std::string_view text(bytes, size);
+    if (!isStrictUtf8(bytes, size) || declaresDocumentType(text) || nestsTooDeep(text)) return nullptr;
+    // Built from text, the document has no source to resolve other files against.
+    juce::XmlDocument document(juce::String::fromUTF8(bytes, static_cast<int>(size)));
+    return document.getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> readGuardedXmlFile(const juce::File& file) {
+    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64>(kMaxXmlFileBytes)) return nullptr;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes)) return nullptr;
+    return parseGuardedXml(static_cast<const char*>(bytes.getData()), bytes.getSize());
+}
+
+bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    const std::string text = root.toString(format).toStdString();
+    const std::filesystem::path target(file.getFullPathName().toStdString());
+    return writeFileAtomically(target, text) == kFileOk;
+}
+
+int parseIntAttribute(const juce::String& text) {
+    const std::string bytes = text.toStdString();
+    std::size_t i = 0;
+    while (i < bytes.size() && std::strchr(" \t\r\n", bytes[i]) != nullptr && bytes[i] != '\0') ++i;
+    const bool negative = i < bytes.size() && bytes[i] == '-';
+    if (negative) ++i;
+    long long value = 0;
+    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+        value = value * 10 + (bytes[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace ostinar

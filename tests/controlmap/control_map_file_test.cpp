@@ -29,8 +29,8 @@ std::string control(const std::string& type, int id, const std::string& entries)
 }
 
 std::string document(const std::string& controls, const std::string& inner = "map") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map name=\"Live\" id=\"4\"><map name=\"" + inner + "\">" +
-           controls + "</map></map>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map name=\"Live\" id=\"4\"><map name=\"" + inner +
+           "\">" + controls + "</map></map>";
 }
 
 // A readable map but for the depth of what it holds.
@@ -57,7 +57,8 @@ TEST_F(ControlMapFile, ReadsWritesAndReadsBackAsTheFileSays) {
     };
     const std::vector<Case> cases = {
         {"two parameters on one control keep their order",
-         document(control("cc", 7, R"(<entry param="9" min="0" max="1"/><entry param="2" min="0.5" max="0.6"/>)")),
+         document(
+             control("cc", 7, R"(<entry param="9" min="0" max="1"/><entry param="2" min="0.5" max="0.6"/>)")),
          {{1, 7, 9, 0.0f, 1.0f}, {1, 7, 2, 0.5f, 0.6f}},
          {R"(<control type="cc" id="7">)", R"(param="9" min="0" max="1")",
           R"(param="2" min="0.5" max="0.60000002384185791016")"}},
@@ -69,26 +70,37 @@ TEST_F(ControlMapFile, ReadsWritesAndReadsBackAsTheFileSays) {
          document(control("CC", 7, R"(<entry param="6" min="0" max="1"/>)")),
          {{0, 7, 6, 0.0f, 1.0f}},
          {R"(type="none" id="7")"}},
-        {"an entry without max gets 0", document(control("cc", 1, R"(<entry param="6" min="0.25"/>)")),
-         {{1, 1, 6, 0.25f, 0.0f}}, {}},
+        {"an entry without max gets 0",
+         document(control("cc", 1, R"(<entry param="6" min="0.25"/>)")),
+         {{1, 1, 6, 0.25f, 0.0f}},
+         {}},
         {"an inner map of another name gives no ties",
-         document(control("cc", 1, R"(<entry param="6" min="0" max="1"/>)"), "Map"), {}, {}},
+         document(control("cc", 1, R"(<entry param="6" min="0" max="1"/>)"), "Map"),
+         {},
+         {}},
         {"a parameter named twice ends on the last control",
-         document(control("cc", 1, R"(<entry param="6" min="0.1" max="0.2"/><entry param="6" min="0.3" max="0.4"/>)") +
-                  control("cc", 2, R"(<entry param="6" min="0.7" max="0.8"/>)")),
-         {{1, 2, 6, 0.7f, 0.8f}}, {}},
-        {"ids setParameter does not act on are skipped",
          document(control("cc", 1,
-                          R"(<entry param="799" min="0" max="1"/><entry param="100006" min="0" max="1"/>)"
-                          R"(<entry param="-1" min="0" max="1"/><entry param="930" min="0" max="1"/>)"
-                          R"(<entry param="814" min="0" max="1"/><entry param="99999999999" min="0" max="1"/>)")),
-         {{1, 1, 930, 0.0f, 1.0f}, {1, 1, 814, 0.0f, 1.0f}}, {}},
+                          R"(<entry param="6" min="0.1" max="0.2"/><entry param="6" min="0.3" max="0.4"/>)") +
+                  control("cc", 2, R"(<entry param="6" min="0.7" max="0.8"/>)")),
+         {{1, 2, 6, 0.7f, 0.8f}},
+         {}},
+        {"ids setParameter does not act on are skipped",
+         document(
+             control("cc", 1,
+                     R"(<entry param="799" min="0" max="1"/><entry param="100006" min="0" max="1"/>)"
+                     R"(<entry param="-1" min="0" max="1"/><entry param="930" min="0" max="1"/>)"
+                     R"(<entry param="814" min="0" max="1"/><entry param="99999999999" min="0" max="1"/>)")),
+         {{1, 1, 930, 0.0f, 1.0f}, {1, 1, 814, 0.0f, 1.0f}},
+         {}},
         {"range ends that are no finite float read as a new tie's",
-         document(control("cc", 1, R"(<entry param="5" min="nan" max="inf"/><entry param="6" min="1e39" max="-1e300"/>)")),
-         {{1, 1, 5, 0.0f, 1.0f}, {1, 1, 6, 0.0f, 1.0f}}, {}},
+         document(control(
+             "cc", 1, R"(<entry param="5" min="nan" max="inf"/><entry param="6" min="1e39" max="-1e300"/>)")),
+         {{1, 1, 5, 0.0f, 1.0f}, {1, 1, 6, 0.0f, 1.0f}},
+         {}},
         {"controller ids past int saturate",
          document(R"(<control type="cc" id="-99999999999"><entry param="3" min="0" max="1"/></control>)"),
-         {{1, INT32_MIN, 3, 0.0f, 1.0f}}, {}},
+         {{1, INT32_MIN, 3, 0.0f, 1.0f}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +114,8 @@ TEST_F(ControlMapFile, ReadsWritesAndReadsBackAsTheFileSays) {
         map.saveToFile(file("out.xml"));
         const std::string saved = test::readBytes(temp_ / "out.xml");
         EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << saved;
-        for (const std::string& text : c.written) EXPECT_NE(saved.find(text), std::string::npos) << text << "\n" << saved;
+        for (const std::string& text : c.written)
+            EXPECT_NE(saved.find(text), std::string::npos) << text << "\n" << saved;
         ControlMap again(-1, {});
         again.loadFromFile(file("out.xml"));
         EXPECT_EQ(tiesOf(again), c.ties);
@@ -137,8 +150,8 @@ TEST_F(ControlMapFile, WhatIsNoReadableMapLeavesTheMapAsItWas) {
 }
 
 TEST_F(ControlMapFile, ARootWithoutNameOrIdKeepsTheMapsOwnAndOtherRootsGiveNoTies) {
-    test::writeBytes(temp_ / "m.xml", R"(<map><map name="map">)" + control("cc", 3, R"(<entry param="1"/>)") +
-                                          "</map></map>");
+    test::writeBytes(temp_ / "m.xml",
+                     R"(<map><map name="map">)" + control("cc", 3, R"(<entry param="1"/>)") + "</map></map>");
     ControlMap map(8, "own");
     map.loadFromFile(file());
     EXPECT_EQ(map.getName(), "own");

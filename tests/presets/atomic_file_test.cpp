@@ -20,6 +20,10 @@ TEST_F(AtomicFileTest, SaveReplacesTheWholeFile) {
     EXPECT_EQ(writeFileAtomically(folder_ / "Parametres", "new"), kFileOk);
     EXPECT_EQ(test::readBytes(folder_ / "Parametres"), "new");
     EXPECT_EQ(entryCount(), 1u);
+    // A name as long as a file name may be still has room for its temporary file.
+    const std::string longest(255, 'n');
+    EXPECT_EQ(writeFileAtomically(folder_ / longest, "long"), kFileOk);
+    EXPECT_EQ(test::readBytes(folder_ / longest), "long");
 }
 
 TEST_F(AtomicFileTest, UncommittedOrFailedSavesLeaveTheOldFile) {

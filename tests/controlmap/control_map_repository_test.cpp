@@ -1,0 +1,291 @@
+// The shared repository of configurations in a private data folder.
+#include "controlmap/control_map_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "controlmap/configurations_file.h"
+#include "controlmap/refcounted_singleton.h"
+#include "support/temp_folder.h"
+
+namespace ostinar {
+namespace {
+
+using Repository = RefCountedSingleton<ControlMapRepository>;
+
+juce::File juceFile(const std::filesystem::path& path) { return juce::File(juce::String(path.string())); }
+
+class ControlMapRepositoryTest : public test::TempFolderTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Repository::liveReferences(), 0);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { EXPECT_EQ(Repository::liveReferences(), 0); }
+
+    Repository::Reference open() {
+        Repository::Reference repository = Repository::getInstance();
+        repository->setFolder(juceFile(folder_));
+        return repository;
+    }
+    void writeMap(const std::string& name, const std::string& idAttribute, int controller = 7, int param = 6) {
+        test::writeBytes(folder_ / (name + ".xml"),
+                         "<map name=\"inner name\"" + idAttribute + "><map name=\"map\"><control type=\"cc\" id=\"" +
+                             std::to_string(controller) + "\"><entry param=\"" + std::to_string(param) +
+                             "\" min=\"0.5\" max=\"0.6\"/></control></map></map>");
+    }
+    void writeDefault(const std::string& name) {
+        writeConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default", juce::String(name));
+    }
+    std::string defaultOnDisk() const {
+        return readConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default").toStdString();
+    }
+    static std::string currentName(Repository::Reference& r) {
+        return r->current() ? r->current()->getName().toStdString() : "<none>";
+    }
+
+    test::ScopedEnv xdg_{"XDG_DATA_HOME", temp_.c_str()};
+    std::filesystem::path folder_ = temp_ / "Corvane" / "Ostinar" / "control";
+};
+
+TEST_F(ControlMapRepositoryTest, TwoFilesWithOneIdEndUpWithThatIdAndTheSmallestFreeOne) {
+    writeMap("a", " id=\"3\"");
+    writeMap("b", " id=\"3\"");
+    Repository::Reference repository = open();
+    ASSERT_EQ(repository->names(), (std::vector<juce::String>{"a", "b"}));
+    EXPECT_EQ(repository->get("a")->getId(), 3);
+    EXPECT_EQ(repository->get("b")->getId(), 0);
+    // The name is the file's, not the one inside it.
+    EXPECT_EQ(repository->get("a")->getName(), "a");
+    EXPECT_EQ(repository->nameOfId(0), "b");
+    EXPECT_EQ(repository->nameOfId(7), "");
+}
+
+TEST_F(ControlMapRepositoryTest, FilesWithoutIdsAfterTheFirstGetFreshOnes) {
+    writeMap("a", "");
+    writeMap("b", "");
+    writeMap("c", " id=\"0\"");
+    Repository::Reference repository = open();
+    EXPECT_EQ(repository->get("a")->getId(), -1);
+    EXPECT_EQ(repository->get("b")->getId(), 0);
+    EXPECT_EQ(repository->get("c")->getId(), 1);
+}
+
+TEST_F(ControlMapRepositoryTest, TheDefaultIsTheNamedConfigurationElseTheFirstByName) {
+    writeMap("b", " id=\"1\"");
+    writeMap("a", " id=\"2\"");
+    writeDefault("b");
+    EXPECT_EQ(currentName(*std::make_unique<Repository::Reference>(open())), "b");
+    writeDefault("gone");
+    EXPECT_EQ(currentName(*std::make_unique<Repository::Reference>(open())), "a");
+}
+
+TEST_F(ControlMapRepositoryTest, RemovingTheCurrentConfigurationPassesCurrentOn) {
+    for (const char* name : {"A", "B", "C"}) writeMap(name, "");
+    writeDefault("B");
+    Repository::Reference repository = open();
+    ASSERT_EQ(currentName(repository), "B");
+    repository->remove("B");
+    EXPECT_EQ(currentName(repository), "C");
+    repository->remove("C");
+    EXPECT_EQ(currentName(repository), "A");
+    repository->remove("A");
+    EXPECT_EQ(currentName(repository), "<none>");
+    try {
+        repository->remove("A");
+        FAIL();
+    } catch (const ControlMapNotFound& e) {
+        EXPECT_STREQ(e.what(), "could not remove configuration, does not exists");
+    }
+    repository.reset();
+    // The files went at the final save; the default on disk stays what it was.
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "B.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "A.xml"));
+    EXPECT_EQ(defaultOnDisk(), "B");
+}
+
+TEST_F(ControlMapRepositoryTest, ARemovedNameAddedAgainIsWrittenAfterTheOldFileIsDeleted) {
+    writeMap("A", " id=\"1\"", 7, 6);
+    writeMap("B", " id=\"2\"", 7, 6);
+    {
+        Repository::Reference repository = open();
+        repository->remove("A");
+        repository->remove("B");
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "A.xml")) << "nothing on disk changes before the end";
+        ControlMap fresh(repository->nextFreeId(), "A");
+        fresh.assign(kControllerTypeCc, 8, 9);
+        repository->add("A", fresh);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "B.xml"));
+    Repository::Reference repository = open();
+    ASSERT_TRUE(repository->contains("A"));
+    EXPECT_EQ(repository->get("A")->controllerOf(9), 8);
+    EXPECT_EQ(repository->get("A")->controllerOf(6), -1);
+}
+
+TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
+    Repository::Reference repository = open();
+    repository->add("kept", ControlMap(1, "kept"));
+    const std::string longest(251, 'n');
+    const std::vector<std::string> refused = {"../x", "a/b", "a\\b", "tab\there", "bell\x07", std::string(300, 'n'),
+                                              longest + "n", std::string(250, 'n') + "\xc3\xa9"};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name.substr(0, 20));
+        try {
+            repository->add(juce::String::fromUTF8(name.c_str()), ControlMap(5, "x"));
+            FAIL();
+        } catch (const ControlMapInvalidName& e) {
+            EXPECT_STREQ(e.what(), "could not add configuration, invalid name");
+        }
+    }
+    EXPECT_EQ(repository->names(), std::vector<juce::String>{"kept"});
+    repository->add(juce::String(longest), ControlMap(2, "y"));
+    repository->add("..", ControlMap(3, "z"));
+    repository.reset();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / (longest + ".xml")));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "...xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x.xml"));
+}
+
+TEST_F(ControlMapRepositoryTest, AnAddedCopyTakesItsStoredNameAndSavesAreCopiesToo) {
+    Repository::Reference repository = open();
+    ControlMap map(4, "other");
+    map.assign(kControllerTypeCc, 1, 2);
+    repository->add("live", map);
+    EXPECT_EQ(repository->get("live")->getName(), "live");
+    try {
+        repository->add("live", map);
+        FAIL();
+    } catch (const ControlMapAlreadyExists& e) {
+        EXPECT_STREQ(e.what(), "could not add configuration, already exists");
+    }
+    map.assign(kControllerTypeCc, 3, 4);
+    repository->save("live", map);
+    EXPECT_EQ(repository->get("live")->controllerOf(4), 3);
+    EXPECT_EQ(repository->get("live")->getName(), "live");
+    ControlMap* stored = repository->get("live");
+    repository->save("live", *stored);
+    EXPECT_EQ(stored->controllerOf(2), 1);
+    try {
+        repository->save("missing", map);
+        FAIL();
+    } catch (const ControlMapNotFound& e) {
+        EXPECT_STREQ(e.what(), "could not save configuration, does not exists");
+    }
+    // Added after the scan: no current yet.
+    EXPECT_EQ(repository->current(), nullptr);
+}
+
+TEST_F(ControlMapRepositoryTest, UnknownNamesShareOneUnnamedConfigurationThatIsNeverListedOrWritten) {
+    Repository::Reference repository = open();
+    ControlMap* unnamed = repository->get("nobody");
+    EXPECT_EQ(repository->get("somebody else"), unnamed);
+    EXPECT_EQ(unnamed->getId(), -1);
+    EXPECT_TRUE(unnamed->getName().isEmpty());
+    unnamed->assign(kControllerTypeCc, 1, 1);
+    EXPECT_TRUE(repository->names().empty());
+    repository.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(ControlMapRepositoryTest, HandedOutIdsAreNotHandedOutAgainUntilAnAddWithThemFails) {
+    writeMap("a", " id=\"0\"");
+    Repository::Reference repository = open();
+    const int first = repository->nextFreeId();
+    const int second = repository->nextFreeId();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    repository->add("b", ControlMap(second, "b"));
+    EXPECT_EQ(repository->nextFreeId(), 3);
+    EXPECT_THROW(repository->add("a", ControlMap(first, "a")), ControlMapAlreadyExists);
+    EXPECT_EQ(repository->nextFreeId(), first);
+}
+
+TEST_F(ControlMapRepositoryTest, TheLastReleaseWritesEveryConfigurationAndTheDefaultKeepingOtherKeys) {
+    writeMap("b", " id=\"1\"");
+    test::writeBytes(folder_ / "configurations.props",
+                     "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"theme\" val=\"dark\"/>"
+                     "<VALUE name=\"default\" val=\"b\"/><VALUE name=\"layout\"><grid rows=\"2\"/></VALUE>"
+                     "</PROPERTIES>");
+    {
+        Repository::Reference first = open();
+        Repository::Reference second = Repository::getInstance();
+        EXPECT_EQ(first.get(), second.get());
+        ControlMap map(first->nextFreeId(), "a");
+        map.assign(kControllerTypeNrpn, 130, 12);
+        first->add("a", map);
+        first.reset();
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "a.xml")) << "one reference is still out";
+    }
+    EXPECT_EQ(Repository::liveReferences(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "a.xml"));
+    const juce::File props = juceFile(folder_ / "configurations.props");
+    EXPECT_EQ(defaultOnDisk(), "b");
+    EXPECT_EQ(readConfigurationsProperty(props, "theme"), "dark");
+    EXPECT_EQ(readConfigurationsProperty(props, "layout"), "<grid rows=\"2\"/>");
+
+    Repository::Reference again = open();
+    EXPECT_EQ(again->names(), (std::vector<juce::String>{"a", "b"}));
+    EXPECT_EQ(again->get("a")->typeOf(12), kControllerTypeNrpn);
+    EXPECT_EQ(again->get("a")->entryMin(kControllerTypeNrpn, 130, 12), 0.0f);
+}
+
+TEST_F(ControlMapRepositoryTest, AnEmptyFolderHasNoCurrentAndLeavesTheDefaultAlone) {
+    const std::string props = "<PROPERTIES><VALUE name=\"default\" val=\"Z\"/></PROPERTIES>";
+    test::writeBytes(folder_ / "configurations.props", props);
+    Repository::Reference repository = open();
+    EXPECT_EQ(repository->current(), nullptr);
+    repository.reset();
+    EXPECT_EQ(test::readBytes(folder_ / "configurations.props"), props);
+}
+
+TEST_F(ControlMapRepositoryTest, WithoutAFolderConfigurationsLiveInMemoryOnly) {
+    std::filesystem::remove_all(folder_);
+    Repository::Reference repository = open();
+    EXPECT_EQ(repository->getFolder(), juce::File());
+    repository->add("a", ControlMap(0, "a"));
+    EXPECT_TRUE(repository->contains("a"));
+    repository.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder_));
+}
+
+TEST_F(ControlMapRepositoryTest, InstancesComeAndGoOnTwoThreadsWhileAThirdAddsConfigurations) {
+    writeMap("base", " id=\"0\"");
+    std::atomic<bool> stop{false};
+    auto comeAndGo = [&] {
+        for (int i = 0; i < 200; ++i) {
+            Repository::Reference repository = open();
+            if (ControlMap* current = repository->current()) (void)current->getId();
+            (void)repository->names();
+        }
+    };
+    std::thread adder([&] {
+        for (int i = 0; !stop; ++i) {
+            Repository::Reference repository = open();
+            const juce::String name = "added " + juce::String(i);
+            repository->add(name, ControlMap(repository->nextFreeId(), name));
+            (void)repository->get(name)->getId();
+        }
+    });
+    std::thread one(comeAndGo), two(comeAndGo);
+    one.join();
+    two.join();
+    stop = true;
+    adder.join();
+    Repository::Reference repository = open();
+    EXPECT_TRUE(repository->contains("base"));
+    EXPECT_TRUE(repository->contains("added 0"));
+    // Every configuration kept its own id.
+    std::set<int> ids;
+    for (const juce::String& name : repository->names()) ids.insert(repository->get(name)->getId());
+    EXPECT_EQ(ids.size(), repository->names().size());
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -23,6 +23,20 @@ bool declaresDocumentType(std::string_view text) {
     return found != text.end();
 }
 
+// The XML declaration may open the document; any other processing
+// instruction is refused: one inside an element's content, followed by text,
+// sends the parser round in circles.
+bool hasProcessingInstructionPastTheDeclaration(std::string_view text) {
+    std::size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos) return false;
+    if (text.compare(from, 2, "<?") == 0) {
+        const std::size_t end = text.find("?>", from + 2);
+        if (end == std::string_view::npos) return true;
+        from = end + 2;
+    }
+    return text.find("<?", from) != std::string_view::npos;
+}
+
 // Element depth counted from the tags alone: an opening tag goes down a
 // level, a closing tag or "/>" comes back. Declarations, comments and
 // processing instructions count for nothing; text that only looks like a tag
@@ -49,7 +63,9 @@ bool nestsTooDeep(std::string_view text) {
 std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* bytes, std::size_t size) {
     if (bytes == nullptr || size == 0 || size > kMaxXmlFileBytes) return nullptr;
     const std::string_view text(bytes, size);
-    if (!isStrictUtf8(bytes, size) || declaresDocumentType(text) || nestsTooDeep(text)) return nullptr;
+    if (!isStrictUtf8(bytes, size) || declaresDocumentType(text) ||
+        hasProcessingInstructionPastTheDeclaration(text) || nestsTooDeep(text))
+        return nullptr;
     // Built from text, the document has no source to resolve other files against.
     juce::XmlDocument document(juce::String::fromUTF8(bytes, static_cast<int>(size)));
     return document.getDocumentElement();

@@ -2,10 +2,10 @@
 // Reading and writing the small XML files of the control folder. The files
 // are the user's and may be anything, so a document is refused (read as "does
 // not parse") when it is larger than any configuration could be, is not
-// strict UTF-8, nests deeper than these files ever do, or declares a
-// document type: a DTD could name other files on the disk or define entities
-// that expand into one another without end. Nothing outside the document is
-// ever read.
+// strict UTF-8, nests deeper than these files ever do, holds a processing
+// instruction past the XML declaration, or declares a document type: a DTD
+// could name other files on the disk or define entities that expand into one
+// another without end. Nothing outside the document is ever read.
 //
 // Writing goes through a temporary file renamed over the target, so a failed
 // save leaves the old file whole.

@@ -1,6 +1,8 @@
 #include "plugin/vst_inst_interface.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "gui/toolkit/juce_gui_setup.h"
@@ -107,8 +109,15 @@ VstInstInterface::VstInstInterface() {
     settings->setChooserFilter(kPluginChooserFilter);
     settings->setPrefCode(kPluginPrefCode);
     dataFolder = findDataFolder(productName, settings->registryKey());
-    controlMap =
-        createControlMapAccess(dataFolder.empty() ? dataFolder : dataFolder / settings->controlFolderName());
+    std::filesystem::path controlFolder;
+    if (!dataFolder.empty()) {
+        // Made here: the control maps only take a folder that exists, and
+        // without one every configuration made in this session is lost at exit.
+        controlFolder = dataFolder / settings->controlFolderName();
+        std::error_code ignored;
+        std::filesystem::create_directories(controlFolder, ignored);
+    }
+    controlMap = createControlMapAccess(controlFolder);
     std::lock_guard<std::mutex> guard(instanceLock());
     library = joinSharedLibrary(*settings);
     if (liveInstances == 0) {

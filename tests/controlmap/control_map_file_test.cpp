@@ -133,6 +133,7 @@ TEST_F(ControlMapFile, WhatIsNoReadableMapLeavesTheMapAsItWas) {
         "<!DOCTYPE map SYSTEM \"/etc/passwd\"><map name=\"x\" id=\"1\"/>",
         std::string(100, '<') + "map" + std::string(100, '>'),
         deeplyNested(200),
+        "<map name=\"x\" id=\"1\"> <?pi?>text</map>",
     };
     for (const std::string& text : unreadable) {
         SCOPED_TRACE(text.substr(0, 60));

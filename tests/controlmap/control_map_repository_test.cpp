@@ -34,17 +34,21 @@ protected:
         repository->setFolder(juceFile(folder_));
         return repository;
     }
-    void writeMap(const std::string& name, const std::string& idAttribute, int controller = 7, int param = 6) {
-        test::writeBytes(folder_ / (name + ".xml"),
-                         "<map name=\"inner name\"" + idAttribute + "><map name=\"map\"><control type=\"cc\" id=\"" +
-                             std::to_string(controller) + "\"><entry param=\"" + std::to_string(param) +
-                             "\" min=\"0.5\" max=\"0.6\"/></control></map></map>");
+    void writeMap(const std::string& name, const std::string& idAttribute, int controller = 7,
+                  int param = 6) {
+        test::writeBytes(folder_ / (name + ".xml"), "<map name=\"inner name\"" + idAttribute +
+                                                        "><map name=\"map\"><control type=\"cc\" id=\"" +
+                                                        std::to_string(controller) + "\"><entry param=\"" +
+                                                        std::to_string(param) +
+                                                        "\" min=\"0.5\" max=\"0.6\"/></control></map></map>");
     }
     void writeDefault(const std::string& name) {
-        writeConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default", juce::String(name));
+        writeConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default",
+                                    juce::String(name));
     }
     std::string defaultOnDisk() const {
-        return readConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default").toStdString();
+        return readConfigurationsProperty(juceFile(folder_ / "configurations.props"), "default")
+            .toStdString();
     }
     static std::string currentName(Repository::Reference& r) {
         return r->current() ? r->current()->getName().toStdString() : "<none>";
@@ -133,7 +137,9 @@ TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
     Repository::Reference repository = open();
     repository->add("kept", ControlMap(1, "kept"));
     const std::string longest(251, 'n');
-    const std::vector<std::string> refused = {"../x", "a/b", "a\\b", "tab\there", "bell\x07", std::string(300, 'n'),
+    const std::vector<std::string> refused = {"../x",        "a/b",
+                                              "a\\b",        "tab\there",
+                                              "bell\x07",    std::string(300, 'n'),
                                               longest + "n", std::string(250, 'n') + "\xc3\xa9"};
     for (const std::string& name : refused) {
         SCOPED_TRACE(name.substr(0, 20));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "midi_object_rig.h"
@@ -17,37 +18,72 @@ namespace {
 
 class MidiController : public PluginObjectRig {};
 
-TEST_F(MidiController, ModulationWheelSetsItsParameterAndReachesTheControlMap) {
+// A mapped parameter glides one step per engine block: from 0 to 1 in 939
+// steps, and from any start in well under a thousand.
+constexpr int kBlocksFromZeroToOne = 939;
+constexpr int kBlocksToSettle = 1000;
+
+std::string tie(const char* type, int controller, int param, float min = 0.0f, float max = 1.0f) {
+    return "<control type=\"" + std::string(type) + "\" id=\"" + std::to_string(controller) +
+           "\"><entry param=\"" + std::to_string(param) + "\" min=\"" + std::to_string(min) + "\" max=\"" +
+           std::to_string(max) + "\"/></control>";
+}
+
+TEST_F(MidiController, ModulationWheelSetsItsParameterAndDrivesItsTie) {
+    restartWithControlMap(tie("cc", 1, 6, 0.5f, 0.6f));
     send({{0, 0xB0, 1, 127}});
     EXPECT_EQ(plugin->getParameter(244), 1.0f);
-    EXPECT_EQ(maps().lastValue().type, 1);
-    EXPECT_EQ(maps().lastValue().controllerId, 1);
-    EXPECT_EQ(maps().lastValue().value, 1.0f);
+    renderBlocks(kBlocksToSettle);
+    EXPECT_FLOAT_EQ(plugin->getParameter(6), 0.6f);
 }
 
-TEST_F(MidiController, OtherControllersAndNrpnsGoToTheMapsAndToLearn) {
+TEST_F(MidiController, ControllersAndNrpnsDriveTheirTies) {
     struct Case {
-        int controller, value, type;
+        int controller, value;
+        ParameterId param;
     };
-    for (const Case& c : {Case{7, 127, 1}, Case{74, 0, 1}, Case{127 + 1, 64, 2}, Case{16511, 1, 2}}) {
-        SCOPED_TRACE(c.controller);
-        maps().setLearning(c.controller == 74);
-        plugin->handleController(c.controller, c.value);
-        EXPECT_EQ(maps().lastValue().type, c.type);
-        EXPECT_EQ(maps().lastValue().controllerId, c.controller);
-        EXPECT_FLOAT_EQ(maps().lastValue().value, static_cast<float>(c.value) / 127.0f);
-    }
-    EXPECT_EQ(maps().lastLearned().controllerId, 74);
-    // NRPN 1 arrives as controller id 129 of type 2.
+    const Case cases[] = {{7, 127, 1}, {74, 0, 2}, {127 + 1, 64, 4}, {16511, 1, 5}};
+    std::string controls;
+    for (const Case& c : cases) controls += tie(c.controller < 128 ? "cc" : "nrpn", c.controller, c.param);
+    // NRPN 1 arrives as controller id 129.
+    controls += tie("nrpn", 129, 8);
+    restartWithControlMap(controls);
+    for (const Case& c : cases) plugin->handleController(c.controller, c.value);
     plugin->nrpnReceived(1, 127);
-    EXPECT_EQ(maps().lastValue().type, 2);
-    EXPECT_EQ(maps().lastValue().controllerId, 129);
+    renderBlocks(kBlocksToSettle);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(plugin->getParameter(c.param), static_cast<float>(c.value) / 127.0f) << c.controller;
+    EXPECT_FLOAT_EQ(plugin->getParameter(8), 1.0f);
 }
 
-TEST_F(MidiController, BankSelectAndSustainDoNotReachTheMaps) {
-    const long before = maps().valueCount();
-    send({{0, 0xB0, 0, 1}, {0, 0xB0, 32, 1}, {0, 0xB0, 64, 127}, {0, 0xB0, 64, 0}, {0, 0xB0, 123, 0}});
-    EXPECT_EQ(maps().valueCount(), before);
+TEST_F(MidiController, BankSelectSustainAndAllNotesOffDoNotReachTheMaps) {
+    restartWithControlMap(tie("cc", 0, 1, 0.25f, 0.25f) + tie("cc", 32, 2, 0.25f, 0.25f) +
+                          tie("cc", 64, 4, 0.25f, 0.25f) + tie("cc", 123, 5, 0.25f, 0.25f) +
+                          tie("cc", 7, 8, 0.25f, 0.25f));
+    std::vector<float> before;
+    for (ParameterId id : {1, 2, 4, 5}) before.push_back(plugin->getParameter(id));
+    send({{0, 0xB0, 0, 1},
+          {0, 0xB0, 32, 1},
+          {0, 0xB0, 64, 127},
+          {0, 0xB0, 64, 0},
+          {0, 0xB0, 123, 0},
+          {0, 0xB0, 7, 9}});
+    renderBlocks(kBlocksToSettle);
+    std::vector<float> after;
+    for (ParameterId id : {1, 2, 4, 5}) after.push_back(plugin->getParameter(id));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(plugin->getParameter(8), 0.25f) << "a mapped controller in the same list moved its parameter";
+}
+
+TEST_F(MidiController, ControlMapsStepOncePerEngineBlock) {
+    restartWithControlMap(tie("cc", 7, 6, 1.0f, 1.0f));
+    plugin->setParameter(6, 0.0f);
+    send({{0, 0xB0, 7, 64}});
+    renderBlocks(kBlocksFromZeroToOne - 1);
+    EXPECT_LT(plugin->getParameter(6), 1.0f);
+    EXPECT_GT(plugin->getParameter(6), 0.99f);
+    renderBlocks(1);
+    EXPECT_EQ(plugin->getParameter(6), 1.0f);
 }
 
 TEST_F(MidiController, PitchBendAndItsRange) {
@@ -68,12 +104,6 @@ TEST_F(MidiController, PitchBendAndItsRange) {
         plugin->pitchBendRangeReceived(r.semitones);
         EXPECT_EQ(plugin->getParameter(344), r.value) << r.semitones;
     }
-}
-
-TEST_F(MidiController, ControlMapsTickOncePerEngineBlock) {
-    const long before = maps().tickCount();
-    render(44 * 100);
-    EXPECT_EQ(maps().tickCount() - before, 100);
 }
 
 TEST_F(MidiController, TempoChangesReapplyTheTempoLinkedParametersOnce) {

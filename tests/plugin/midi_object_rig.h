@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio_host_rig.h"
 #include "plugin/ostinar.h"
 #include "plugin/substitutes/headless_editor.h"
-#include "plugin/substitutes/no_control_map.h"
 
 namespace ostinar::test {
 
@@ -42,12 +42,21 @@ protected:
     }
 
     HeadlessEditor& editor() { return *static_cast<HeadlessEditor*>(plugin->pluginEditor()); }
-    NoControlMap& maps() { return dynamic_cast<NoControlMap&>(plugin->controlMaps()); }
+    // Starts the instance again with one configuration, "Rig", as the
+    // default: `controls` are its <control> elements.
+    void restartWithControlMap(const std::string& controls) {
+        plugin.reset();
+        writeFile(dataFolder() / "control" / "Rig.xml",
+                  R"(<map name="Rig" id="1"><map name="map">)" + controls + "</map></map>");
+        create();
+    }
 
     void send(const std::vector<MidiAt>& items) {
         MidiList list(items);
         plugin->processEvents(list.get());
     }
+    // Renders whole engine blocks: one control-map step each.
+    void renderBlocks(int blocks) { render(blocks * kBlockSize); }
     void render(int frames) {
         std::vector<float> left(static_cast<std::size_t>(frames)), right(left);
         float* outputs[2] = {left.data(), right.data()};

@@ -60,6 +60,12 @@ TEST_F(PluginEntry, ZeroHostVersionGivesNoEffectAndTouchesNoFiles) {
     EXPECT_TRUE(std::filesystem::is_empty(root));
 }
 
+TEST_F(PluginEntry, ANewInstanceMakesTheControlMapFolder) {
+    Vst2HostCallback host;
+    Vst2Plugin plugin(OSTINAR_SO, host);
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "control"));
+}
+
 TEST_F(PluginEntry, BothBuildsAnnounceTheirIdentityCountsAndFlags) {
     struct Case {
         const char* path;

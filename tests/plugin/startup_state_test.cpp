@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plugin/substitutes/no_control_map.h"
+#include "controlmap/control_map.h"
 #include "preset_fixture.h"
 #include "presets/preferences.h"
 
@@ -15,14 +15,23 @@ namespace {
 
 class StartupState : public test::FixturePresets {
 protected:
-    NoControlMap& maps(COstinar& plugin) { return static_cast<NoControlMap&>(plugin.controlMaps()); }
+    std::filesystem::path importedFile() const {
+        return dataFolder() / "control" / "Imported old-style MIDI template.xml";
+    }
+    // The imported configuration as the last instance left it on disk.
+    ControlMap importedOnDisk() const {
+        ControlMap map(-1, {});
+        map.loadFromFile(juce::File(juce::String(importedFile().string())));
+        return map;
+    }
     std::filesystem::path templatePath() const { return dataFolder() / "save" / "controlMidi"; }
-    std::string preferencesText() const {
-        std::ifstream in(dataFolder() / kPreferencesFileName);
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
+    std::string preferencesText() const { return readFile(dataFolder() / kPreferencesFileName); }
 };
 
 TEST_F(StartupState, NewInstanceStartsWithTheFirstPresetOfTheFirstBank) {
@@ -50,42 +59,43 @@ TEST_F(StartupState, TemplateIsImportedOnceAndASecondStartIgnoresAChangedTemplat
               "VOLUME_VCA2 16511");
     {
         Instance plugin = create();
-        const NoControlMap& m = maps(*plugin);
-        EXPECT_EQ(m.configurationName(), "Imported old-style MIDI template");
-        ASSERT_EQ(m.assignments().size(), 4u);
-        const auto& a = m.assignments();
-        EXPECT_EQ((std::array<int, 3>{a[0].type, a[0].controllerId, a[0].parameterId}),
-                  (std::array<int, 3>{1, 7, 6}));
-        EXPECT_EQ((std::array<int, 3>{a[1].type, a[1].controllerId, a[1].parameterId}),
-                  (std::array<int, 3>{2, 130, 0}));
-        EXPECT_EQ((std::array<int, 3>{a[2].type, a[2].controllerId, a[2].parameterId}),
-                  (std::array<int, 3>{1, 3, 696}));
-        EXPECT_EQ((std::array<int, 3>{a[3].type, a[3].controllerId, a[3].parameterId}),
-                  (std::array<int, 3>{2, 16511, 14}));
-        EXPECT_EQ(m.configurationSaves(), 1);
+        // The instance follows the imported configuration, which took the first free id.
+        int32_t id = -1;
+        EXPECT_TRUE(plugin->controlMaps().currentConfigurationId(id));
+        EXPECT_EQ(id, 0);
     }
-    // The last instance saved the preferences on its way out.
+    // The last instance saved the preferences and the configuration on its way out.
     EXPECT_NE(preferencesText().find("configimported"), std::string::npos);
+    const ControlMap imported = importedOnDisk();
+    EXPECT_EQ(imported.getName(), "Imported old-style MIDI template");
+    EXPECT_EQ(imported.parameters(), (std::vector<int>{0, 6, 14, 696}));
+    struct Tie {
+        ParameterId param;
+        int type, controller;
+    };
+    for (const Tie& t : {Tie{6, 1, 7}, Tie{0, 2, 130}, Tie{696, 1, 3}, Tie{14, 2, 16511}}) {
+        EXPECT_EQ(imported.typeOf(t.param), t.type) << t.param;
+        EXPECT_EQ(imported.controllerOf(t.param), t.controller) << t.param;
+    }
 
+    const std::string saved = readFile(importedFile());
     writeFile(templatePath(), "VOLUME_VCA1 9\n");
-    Instance again = create();
-    EXPECT_TRUE(maps(*again).configurationName().empty());
-    EXPECT_TRUE(maps(*again).assignments().empty());
-    EXPECT_EQ(maps(*again).configurationSaves(), 0);
+    { Instance again = create(); }
+    EXPECT_EQ(readFile(importedFile()), saved);
 }
 
 TEST_F(StartupState, FirstStartWithoutATemplateUsesUpTheImportAndCreatesNoConfiguration) {
     {
         Instance plugin = create();
-        EXPECT_TRUE(maps(*plugin).configurationName().empty());
-        EXPECT_EQ(maps(*plugin).configurationSaves(), 0);
         // A second instance in the same process shares the preferences.
         writeFile(templatePath(), "VOLUME_VCA1 7\n");
         Instance second = create();
-        EXPECT_TRUE(maps(*second).assignments().empty());
+        int32_t id = -1;
+        EXPECT_FALSE(second->controlMaps().currentConfigurationId(id));
     }
-    Instance later = create();
-    EXPECT_TRUE(maps(*later).assignments().empty());
+    { Instance later = create(); }
+    EXPECT_FALSE(std::filesystem::exists(importedFile()));
+    EXPECT_TRUE(std::filesystem::is_empty(dataFolder() / "control"));
 }
 
 }  // namespace

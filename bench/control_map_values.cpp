@@ -1,0 +1,77 @@
+// The control maps' work on the audio thread: one controller value applied
+// to a configuration of 400 ties (two of them on the moved controller), and
+// one smoother tick over 400 tracked parameters, idle or all gliding.
+// Counter "x_budget": how many times the work fits into what the audio thread
+// may spend on it (100 ns per value, 2 us per idle tick); at 1 or above the
+// goal is met.
+#include <benchmark/benchmark.h>
+
+#include "controlmap/control_map.h"
+#include "controlmap/parameter_smoother.h"
+
+namespace {
+
+using namespace ostinar;
+
+constexpr int kTies = 400;
+constexpr double kValueBudgetSeconds = 100e-9;
+constexpr double kIdleTickBudgetSeconds = 2e-6;
+
+// Parameters 0..399 on 200 controllers, two each.
+struct Configured {
+    ControlMap map{0, "bench"};
+    ParameterSmoother smoother;
+    Configured() {
+        for (int param = 0; param < kTies; ++param) map.assign(kControllerTypeCc + param % 2, param / 2, param);
+        smoother.resetFrom(&map);
+    }
+};
+
+// Stands in for the plug-in: keeps the last value per parameter.
+class Sink : public ControlMapHandler {
+public:
+    void setMappedParameter(ParameterId id, float value) override { values[id % kTies] = value; }
+    float getMappedParameter(ParameterId id) override { return values[id % kTies]; }
+    float values[kTies] = {};
+};
+
+void budget(benchmark::State& state, double seconds) {
+    state.counters["x_budget"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ApplyControlValue(benchmark::State& state) {
+    Configured c;
+    float value = 0.0f;
+    for (auto _ : state) {
+        c.map.applyControlValue(&c.smoother, kControllerTypeCc, 100, value);
+        value = value < 1.0f ? value + 1.0f / 127.0f : 0.0f;
+    }
+    budget(state, kValueBudgetSeconds);
+}
+BENCHMARK(BM_ApplyControlValue);
+
+void BM_TickIdle(benchmark::State& state) {
+    Configured c;
+    Sink sink;
+    for (auto _ : state) c.smoother.tick(&sink);
+    budget(state, kIdleTickBudgetSeconds);
+}
+BENCHMARK(BM_TickIdle);
+
+// Every parameter gliding: each tick sends 400 values. No goal of its own;
+// shows what a tick costs at its worst.
+void BM_TickAllGliding(benchmark::State& state) {
+    Configured c;
+    Sink sink;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int param = 0; param < kTies; ++param) c.smoother.setTarget(param, param % 2 ? 1.0f : 0.0f);
+        state.ResumeTiming();
+        c.smoother.tick(&sink);
+    }
+}
+BENCHMARK(BM_TickAllGliding);
+
+}  // namespace
+
+BENCHMARK_MAIN();

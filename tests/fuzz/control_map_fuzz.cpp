@@ -1,0 +1,55 @@
+// A control-map file as the repository's scan reads it (the guarded parse,
+// then the map), and the properties file beside it. What a map holds after
+// any input must be a map the plug-in can use and save: every tie on a
+// parameter setParameter acts on, finite float ranges, one tie per
+// parameter, and a save that reads back to the same ties.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "controlmap/control_map.h"
+#include "controlmap/xml_file.h"
+
+namespace {
+
+using ostinar::ControlMap;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool sameTies(const std::vector<ControlMap::Tie>& a, const std::vector<ControlMap::Tie>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].type != b[i].type || a[i].controller != b[i].controller || a[i].entry.param != b[i].entry.param ||
+            a[i].entry.min != b[i].entry.min || a[i].entry.max != b[i].entry.max)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto root = ostinar::parseGuardedXml(reinterpret_cast<const char*>(data), size);
+    if (!root) return 0;
+    ControlMap map(-1, {});
+    map.loadFromXml(*root);
+    const std::vector<ControlMap::Tie> ties = map.ties();
+    for (const ControlMap::Tie& tie : ties) {
+        check(ostinar::isSettableParameter(tie.entry.param));
+        check(std::isfinite(tie.entry.min) && std::isfinite(tie.entry.max));
+        check(map.controllerOf(tie.entry.param) == tie.controller && map.typeOf(tie.entry.param) == tie.type);
+    }
+    check(map.parameters().size() == ties.size());
+
+    const std::string saved = map.toXml()->toString().toStdString();
+    const auto again = ostinar::parseGuardedXml(saved.data(), saved.size());
+    check(again != nullptr);
+    ControlMap reread(-1, {});
+    reread.loadFromXml(*again);
+    check(sameTies(reread.ties(), ties));
+    check(reread.getId() == map.getId() && reread.getName() == map.getName());
+    return 0;
+}

@@ -1,12 +1,14 @@
 // The control maps' work on the audio thread: one controller value applied
-// to a configuration of 400 ties (two of them on the moved controller), and
-// one smoother tick over 400 tracked parameters, idle or all gliding.
+// through an instance's state to a configuration of 400 ties (two of them on
+// the moved controller), and one smoother tick over 400 tracked parameters,
+// idle or all gliding.
 // Counter "x_budget": how many times the work fits into what the audio thread
 // may spend on it (100 ns per value, 2 us per idle tick); at 1 or above the
 // goal is met.
 #include <benchmark/benchmark.h>
 
 #include "controlmap/control_map.h"
+#include "controlmap/control_map_state.h"
 #include "controlmap/parameter_smoother.h"
 
 namespace {
@@ -22,7 +24,8 @@ struct Configured {
     ControlMap map{0, "bench"};
     ParameterSmoother smoother;
     Configured() {
-        for (int param = 0; param < kTies; ++param) map.assign(kControllerTypeCc + param % 2, param / 2, param);
+        for (int param = 0; param < kTies; ++param)
+            map.assign(kControllerTypeCc + param % 2, param / 2, param);
         smoother.resetFrom(&map);
     }
 };
@@ -40,10 +43,12 @@ void budget(benchmark::State& state, double seconds) {
 }
 
 void BM_ApplyControlValue(benchmark::State& state) {
-    Configured c;
+    ControlMapState maps;
+    maps.createConfiguration("bench");
+    for (int param = 0; param < kTies; ++param) maps.assign(kControllerTypeCc + param % 2, param / 2, param);
     float value = 0.0f;
     for (auto _ : state) {
-        c.map.applyControlValue(&c.smoother, kControllerTypeCc, 100, value);
+        maps.handleControlValue(kControllerTypeCc, 100, value);
         value = value < 1.0f ? value + 1.0f / 127.0f : 0.0f;
     }
     budget(state, kValueBudgetSeconds);

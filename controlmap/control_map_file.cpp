@@ -66,7 +66,7 @@ juce::String rangeText(float value) {
 }
 
 float rangeValue(const juce::XmlElement& entry, const char* attribute, float fallback) {
-    const double value = entry.getDoubleAttribute(attribute, 0.0);
+    const double value = parseDoubleAttribute(entry.getStringAttribute(attribute), 0.0);
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return fallback;
     return static_cast<float>(value);
 }

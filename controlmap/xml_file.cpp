@@ -1,6 +1,9 @@
 #include "controlmap/xml_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <system_error>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -37,6 +40,32 @@ bool hasProcessingInstructionPastTheDeclaration(std::string_view text) {
     return text.find("<?", from) != std::string_view::npos;
 }
 
+// Every numeric character reference must be whole ("&#" or "&#x", digits,
+// ';') and name a Unicode scalar value: the parser reads past the end of
+// its text after one that is cut short.
+bool hasMalformedCharacterReference(std::string_view text) {
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex) ++i;
+        const std::size_t maxDigits = hex ? 6 : 7;
+        long value = 0;
+        std::size_t digits = 0;
+        for (; i < text.size() && digits <= maxDigits; ++i, ++digits) {
+            const char c = text[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) break;
+            value = value * (hex ? 16 : 10) + digit;
+        }
+        if (digits == 0 || digits > maxDigits || i >= text.size() || text[i] != ';') return true;
+        if (value < 1 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return true;
+    }
+    return false;
+}
+
 // Element depth counted from the tags alone: an opening tag goes down a
 // level, a closing tag or "/>" comes back. Declarations, comments and
 // processing instructions count for nothing; text that only looks like a tag
@@ -64,7 +93,8 @@ std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* bytes, std::size_t
     if (bytes == nullptr || size == 0 || size > kMaxXmlFileBytes) return nullptr;
     const std::string_view text(bytes, size);
     if (!isStrictUtf8(bytes, size) || declaresDocumentType(text) ||
-        hasProcessingInstructionPastTheDeclaration(text) || nestsTooDeep(text))
+        hasProcessingInstructionPastTheDeclaration(text) || hasMalformedCharacterReference(text) ||
+        nestsTooDeep(text))
         return nullptr;
     // Built from text, the document has no source to resolve other files against.
     juce::XmlDocument document(juce::String::fromUTF8(bytes, static_cast<int>(size)));
@@ -85,6 +115,18 @@ bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
     const std::string text = root.toString(format).toStdString();
     const std::filesystem::path target(file.getFullPathName().toStdString());
     return writeFileAtomically(target, text) == kFileOk;
+}
+
+double parseDoubleAttribute(const juce::String& text, double fallback) {
+    const std::string bytes = text.trim().toStdString();
+    if (bytes.empty()) return fallback;
+    // A leading '+' is a sign to the file's writers but not to from_chars.
+    const std::size_t from = bytes[0] == '+' ? 1 : 0;
+    double value = 0.0;
+    const auto [end, error] =
+        std::from_chars(bytes.data() + from, bytes.data() + bytes.size(), value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<double>::quiet_NaN();
+    return error == std::errc() ? value : fallback;
 }
 
 int parseIntAttribute(const juce::String& text) {

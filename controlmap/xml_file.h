@@ -3,7 +3,8 @@
 // are the user's and may be anything, so a document is refused (read as "does
 // not parse") when it is larger than any configuration could be, is not
 // strict UTF-8, nests deeper than these files ever do, holds a processing
-// instruction past the XML declaration, or declares a document type: a DTD
+// instruction past the XML declaration, holds a numeric character reference
+// that is not whole, or declares a document type: a DTD
 // could name other files on the disk or define entities that expand into one
 // another without end. Nothing outside the document is ever read.
 //
@@ -33,5 +34,10 @@ bool writeXmlFile(const juce::XmlElement& root, const juce::File& file);
 // optional '-', then digits up to the first other character; no digit gives
 // 0. Values beyond int saturate instead of wrapping.
 int parseIntAttribute(const juce::String& text);
+
+// Decimal number attributes: the number at the start of the trimmed text, or
+// fallback when there is none. A number out of double's range reads as not a
+// number, for the caller to refuse.
+double parseDoubleAttribute(const juce::String& text, double fallback);
 
 }  // namespace ostinar

@@ -20,7 +20,8 @@ public:
     explicit ControlMapStateAccess(const std::filesystem::path& controlFolder) {
         if (controlFolder.is_absolute())
             state_.repository().setFolder(juce::File(juce::String::fromUTF8(controlFolder.c_str())));
-        if (const ControlMap* current = state_.repositoryCurrent()) state_.selectConfiguration(current->getName());
+        if (const ControlMap* current = state_.repositoryCurrent())
+            state_.selectConfiguration(current->getName());
     }
 
     bool currentConfigurationId(int32_t& id) const override {

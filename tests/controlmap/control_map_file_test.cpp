@@ -134,6 +134,8 @@ TEST_F(ControlMapFile, WhatIsNoReadableMapLeavesTheMapAsItWas) {
         std::string(100, '<') + "map" + std::string(100, '>'),
         deeplyNested(200),
         "<map name=\"x\" id=\"1\"> <?pi?>text</map>",
+        "<map name=\"x\" id=\"1\">&#x",
+        "<map name=\"&#xD800;\" id=\"1\"/>",
     };
     for (const std::string& text : unreadable) {
         SCOPED_TRACE(text.substr(0, 60));

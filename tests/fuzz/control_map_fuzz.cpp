@@ -22,8 +22,9 @@ void check(bool condition) {
 bool sameTies(const std::vector<ControlMap::Tie>& a, const std::vector<ControlMap::Tie>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].type != b[i].type || a[i].controller != b[i].controller || a[i].entry.param != b[i].entry.param ||
-            a[i].entry.min != b[i].entry.min || a[i].entry.max != b[i].entry.max)
+        if (a[i].type != b[i].type || a[i].controller != b[i].controller ||
+            a[i].entry.param != b[i].entry.param || a[i].entry.min != b[i].entry.min ||
+            a[i].entry.max != b[i].entry.max)
             return false;
     }
     return true;

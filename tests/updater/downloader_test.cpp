@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace Corvane::UpdateManager {
@@ -196,19 +197,25 @@ TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
 }
 
 TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
-    // A whole launch takes about 40 pauses; one chunk 16.
+    // The whole transfer takes minutes of server pauses, one read of the
+    // downloader about a third of a second: a stop that waited for the
+    // transfer, or for the queued second launch, could never meet the bound,
+    // while a loaded machine has seconds to spare.
+    const std::string longFile = servedBytes(4'000'000, 2);
     server_.route("/Installer.exe",
-                  {.body = file_, .chunkBytes = 512, .pause = std::chrono::milliseconds(40)});
-    const auto started = std::chrono::steady_clock::now();
-    {
-        Job job("soft/OST");
-        job.Launch(data(server_.url("/Installer.exe")));
-        job.Launch(data(server_.url("/Installer.exe")));  // still queued when the job goes
-        ASSERT_TRUE(waitUntil([&] { return job.State() == Job::kStateDownloading; }));
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+                  {.body = longFile, .chunkBytes = 512, .pause = std::chrono::milliseconds(20)});
+    auto job = std::make_unique<Job>("soft/OST");
+    Job::Data request = data(server_.url("/Installer.exe"));
+    request.checksum = md5Of(longFile);
+    request.size = std::int64_t(longFile.size());
+    job->Launch(request);
+    ASSERT_TRUE(waitUntil([&] { return job->State() == Job::kStateDownloading; }));
+    job->Launch(request);  // queued behind the running transfer, never started
+    const auto destroyed = std::chrono::steady_clock::now();
+    job.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::seconds(20));
     EXPECT_EQ(server_.requests().size(), 1u);
-    EXPECT_LT(onDisk().size(), file_.size());
+    EXPECT_LT(onDisk().size(), longFile.size());
 }
 
 TEST_F(DownloaderTest, LogsNameTheFileButNeverThePassword) {

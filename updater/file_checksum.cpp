@@ -33,4 +33,10 @@ std::string FileChecksum(const std::filesystem::path& path) {
     return Poco::DigestEngine::digestToHex(md5.digest());
 }
 
+std::string BytesChecksum(std::string_view bytes) {
+    Poco::MD5Engine md5;
+    md5.update(bytes.data(), bytes.size());
+    return Poco::DigestEngine::digestToHex(md5.digest());
+}
+
 }  // namespace Corvane

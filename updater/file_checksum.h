@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Corvane {
 
 std::string FileChecksum(const std::filesystem::path& path);
+
+// The same digest of bytes in memory.
+std::string BytesChecksum(std::string_view bytes);
 
 }  // namespace Corvane

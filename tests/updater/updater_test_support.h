@@ -21,7 +21,8 @@ protected:
     UpdaterTest() {
         writeBytes(temp_ / "log.conf",
                    "OutputFile " + logPath().string() +
-                       "\nweb debug\ndownload debug\nupdate_manager debug\ntiming debug\n");
+                       "\nweb debug\ndownload debug\nupdate_manager debug\ntiming debug\ndescription debug\n"
+                       "install debug\nexternal debug\n");
         CSingleton<CLog>::Hold();
         CSingleton<CLog>::GetInstance()->LoadConf((temp_ / "log.conf").string());
         held_ = true;

@@ -120,26 +120,31 @@ constexpr RouteTable kRoutes = buildRoutes();
 
 constexpr int32_t kNoteOnSelector = 3;
 
+const CommandRoute* routeOf(ModuleCode code) {
+    const auto c = static_cast<int32_t>(code);
+    if (c < kFirstModuleCode || c > kLastModuleCode) return nullptr;
+    const CommandRoute& r = kRoutes[static_cast<std::size_t>(c)];
+    return r.run ? &r : nullptr;
+}
+
 }  // namespace
 
 int32_t SynthEngine::dispatch(ModuleMessage& message, ModuleCode code) {
-    EngineLockGuard guard(engineLock);
-    return applyCommand(message, code);
+    // A code without a meaning leaves everything as it was, read-outs included.
+    if (!routeOf(code)) return 0;
+    applyCommand(message, code);
+    publishReadouts();
+    return 0;
 }
 
 int32_t SynthEngine::applyCommand(ModuleMessage& message, ModuleCode code) {
-    const auto c = static_cast<int32_t>(code);
-    if (c < kFirstModuleCode || c > kLastModuleCode) return 0;
-    const CommandRoute& r = kRoutes[static_cast<std::size_t>(c)];
-    if (r.run) r.run(*this, message, r.instance);
+    if (const CommandRoute* r = routeOf(code)) r->run(*this, message, r->instance);
     return 0;
 }
 
 namespace commands {
 
 void note(SynthEngine& e, ModuleMessage& m, int32_t) {
-    // A render running beside this command keeps the triggers it sets.
-    e.notesPending.store(1);
     const bool poly = e.polyMode == 1;
     if (m.selector == kNoteOnSelector) {
         if (poly)

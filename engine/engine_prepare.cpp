@@ -20,7 +20,7 @@ constexpr int32_t kVcaEnvelopeKind = 2, kAuxEnvelopeKind = 1;
 
 int32_t SynthEngine::prepare(const ModuleMessage& config) {
     freeBuffers();  // a second preparation starts from nothing
-    for (auto& c : inputToOutput) c = kNoJack;
+    clearConnections();
 
     // 1. Defaults.
     samplesPerMs = 44.1f;
@@ -51,6 +51,7 @@ int32_t SynthEngine::prepare(const ModuleMessage& config) {
 
     // Every module learns the voice count the render will run, not the count of the early steps.
     tellModulesVoiceCount(activeVoices);
+    publishReadouts();
     prepared.store(1, std::memory_order_release);
     return 0;
 }
@@ -311,7 +312,6 @@ void SynthEngine::setControlDefaults() {
     endThresholdMid = static_cast<float>(std::pow(2.0, -3.5));
     endThresholdLow = static_cast<float>(std::pow(2.0, -3.75));
     bus1Level = bus2Level = 0;
-    notesPending.store(0);
     hold = 0;
     allVoicesEachBlock = 0;
 }

@@ -1,6 +1,7 @@
-// The host-facing side of the two FIFOs: the pulls serve the output FIFO, rendering one block
-// under the engine lock whenever too few frames are buffered; the push feeds the external-input
-// FIFO. An engine that is not prepared serves silence and takes no input.
+// The host-facing side of the two FIFOs: the pulls serve the output FIFO, applying the queued
+// commands and rendering one block whenever too few frames are buffered; the push feeds the
+// external-input FIFO. An engine that is not prepared serves silence and takes no input.
+// Both run on the audio thread inside its RenderScope (engine/render_gate.h).
 #include <algorithm>
 
 #include "engine/dsp/denormals.h"
@@ -28,10 +29,10 @@ int32_t SynthEngine::pull(float* left, float* right, int32_t& frames, int32_t& m
         more = 0;
         return 0;
     }
-    // The render holds the lock for one block; the FIFO copy shares that hold.
-    EngineLockGuard guard(engineLock);
     const auto render = [this](float* l, float* r) {
         ScopedFlushDenormals noDenormals;
+        renderBlocks_.fetch_add(1);
+        drainCommands();
         renderBlock(l, r);
     };
     return accumulate ? outFifo.pullAccumulating(left, right, frames, more, render)
@@ -40,7 +41,6 @@ int32_t SynthEngine::pull(float* left, float* right, int32_t& frames, int32_t& m
 
 int32_t SynthEngine::pushExternalInput(const float* left, const float* right, int32_t frames) {
     if (!isPrepared() || frames <= 0) return 0;
-    EngineLockGuard guard(engineLock);
     extFifo.push(left, right, frames);
     return 0;
 }

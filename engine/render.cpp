@@ -1,4 +1,4 @@
-// One internal block of the whole patch. The caller (the pulls) holds the engine lock and the
+// One internal block of the whole patch. The caller (the pulls) owns the engine and holds the
 // flush-to-zero scope.
 //
 // Order of a block:
@@ -25,7 +25,6 @@ void SynthEngine::renderBlock(float* left, float* right) {
     const ActiveModules active = askModules(*this);
 
     // Control sources.
-    notesPending.store(0, std::memory_order_relaxed);
     forEachControlModule(*this, [](auto& m, int32_t) { m.process(); });
     renderControlValue(*this, kSourceModWheel, modWheelValue, modWheelTarget);
     renderExternalInput(*this);
@@ -77,8 +76,9 @@ void SynthEngine::renderBlock(float* left, float* right) {
     clampBlock(left, n);
     clampBlock(right, n);
 
-    // The one-block trigger flags end here, unless a note command arrived during the block.
-    finishVoicesForBlock();
+    // The one-block trigger flags end here.
+    clearBlockTriggers();
+    publishReadouts();
 }
 
 }  // namespace ostinar

@@ -181,10 +181,40 @@ void SynthEngine::routeInput(int32_t in, int32_t v, const SignalPort* port, bool
 }
 
 int32_t SynthEngine::connect(int32_t out, int32_t in) {
+    notePosted(EngineCommand::connect(out, in));
+    makeCable(out, in);
+    return 0;
+}
+
+void SynthEngine::unplugInput(int32_t in) {
+    notePosted(EngineCommand::unplug(in));
+    removeCable(in);
+}
+
+int32_t SynthEngine::getInputConnection(int32_t in) const {
+    if (in < 0 || in >= kInputJackCount) return kNoJack;
+    return postedConnection_[in].load(std::memory_order_relaxed);
+}
+
+void SynthEngine::clearConnections() {
+    for (auto& o : inputToOutput) o = kNoJack;
+    for (auto& o : postedConnection_) o.store(kNoJack, std::memory_order_relaxed);
+}
+
+void SynthEngine::notePosted(const EngineCommand& c) {
+    if (!isInputJack(c.in)) return;
+    std::atomic<int32_t>& posted = postedConnection_[c.in];
+    if (c.kind == EngineCommand::Kind::Unplug) {
+        posted.store(kNoJack, std::memory_order_relaxed);
+    } else if (c.kind == EngineCommand::Kind::Connect && isOutputJack(c.out) && posted.load() < 0) {
+        posted.store(c.out, std::memory_order_relaxed);
+    }
+}
+
+void SynthEngine::makeCable(int32_t out, int32_t in) {
     // Ids that are not jacks change nothing: a preset may hold anything in a cable parameter.
-    if (!isInputJack(in) || !isOutputJack(out)) return 0;
-    EngineLockGuard guard(engineLock);
-    if (inputToOutput[in] >= 0) return 0;
+    if (!isInputJack(in) || !isOutputJack(out)) return;
+    if (inputToOutput[in] >= 0) return;
     inputToOutput[in] = out;
     for (int32_t v = 0; v < kVoiceSlots; ++v) bindInput(in, resolveOutput(out, v), v);
     if (in == kVca1AudioInput || in == kVca2AudioInput) {
@@ -193,16 +223,10 @@ int32_t SynthEngine::connect(int32_t out, int32_t in) {
         for (int32_t v = 0; v < kVoiceSlots; ++v)
             vcas[k].bindCvInput(VcaModule::kEnvelopeSlot, envelopes[k].getOutput(kEnvelopeOutput, v), v);
     }
-    return 0;
 }
 
-void SynthEngine::unplugInput(int32_t in) {
+void SynthEngine::removeCable(int32_t in) {
     if (!isInputJack(in)) return;
-    EngineLockGuard guard(engineLock);
-    unplugLocked(in);
-}
-
-void SynthEngine::unplugLocked(int32_t in) {
     const int32_t out = inputToOutput[in];
     if (out < 0) return;
     inputToOutput[in] = kNoJack;
@@ -215,12 +239,6 @@ void SynthEngine::unplugLocked(int32_t in) {
         }
     }
     for (int32_t v = 0; v < kVoiceSlots; ++v) releaseSource(out, v);
-}
-
-int32_t SynthEngine::getInputConnection(int32_t in) const {
-    if (in < 0 || in >= kInputJackCount) return kNoJack;
-    EngineLockGuard guard(engineLock);
-    return inputToOutput[in];
 }
 
 }  // namespace ostinar

@@ -14,7 +14,7 @@ SynthEngine::SynthEngine() {
     bodeShifterSettings.sampleRate = kPrepareSampleRateHz;
     phaserSettings.dryDb = 1.0f;
     // Nothing is plugged in until a cable is made.
-    for (auto& o : inputToOutput) o = kNoJack;
+    clearConnections();
     for (auto& s : sources)
         for (auto& p : s.ports) p.data = silentSamples();
 }
@@ -170,31 +170,38 @@ void SynthEngine::tellModulesVoiceCount(int32_t count) {
     sendVoiceCount(triggerDelay, triggerDelaySettings, kTriggerDelayCodeVoiceCount, count);
 }
 
-int32_t SynthEngine::takeLfoTick(int32_t which) {
-    EngineLockGuard guard(engineLock);
-    return lfos[which != 0 ? 1 : 0].takeTick();
+void SynthEngine::publishReadouts() {
+    for (int32_t i = 0; i < kLfoCount; ++i)
+        if (lfos[i].takeTick()) readouts_.setLfoTick(i);
+    for (int32_t f = 0; f < kFollowerCount; ++f) readouts_.setFollowerGate(f, followers[f].getGate());
+    readouts_.setSequencerStep(sequencer.getCurrentStep());
+    uint32_t gates = 0;
+    for (int32_t v = 0; v < kVoiceSlots; ++v)
+        if (sources[kSourceKeyboardGate].gates[v].gate != 0) gates |= 1u << v;
+    readouts_.setKeyboardGates(gates);
+    EngineReadouts::FormantBand bands[EngineReadouts::kFormantBands];
+    for (int32_t b = 0; b < EngineReadouts::kFormantBands; ++b)
+        formant.getBand(b, bands[b].frequency, bands[b].gain, bands[b].width);
+    readouts_.setFormantBands(bands);
 }
 
 int32_t SynthEngine::getEnvFollowerGate(int32_t follower) const {
     if (follower < 0 || follower >= kFollowerCount) return 0;
-    EngineLockGuard guard(engineLock);
-    return followers[follower].getGate();
+    return readouts_.followerGate(follower);
 }
 
 void SynthEngine::getFormantBand(int32_t band, float& frequency, float& gain, float& width) const {
-    EngineLockGuard guard(engineLock);
-    formant.getBand(band, frequency, gain, width);
-}
-
-int32_t SynthEngine::getSequencerStep() const {
-    EngineLockGuard guard(engineLock);
-    return sequencer.getCurrentStep();
+    const int32_t b =
+        band < 0 ? 0 : (band >= EngineReadouts::kFormantBands ? EngineReadouts::kFormantBands - 1 : band);
+    const EngineReadouts::FormantBand read = readouts_.formantBand(b);
+    frequency = read.frequency;
+    gain = read.gain;
+    width = read.width;
 }
 
 int32_t SynthEngine::isVoiceGateOn(int32_t voice) const {
     if (voice < 0 || voice >= kVoiceSlots) return 0;
-    EngineLockGuard guard(engineLock);
-    return sources[kSourceKeyboardGate].gates[voice].gate;
+    return readouts_.keyboardGate(voice);
 }
 
 }  // namespace ostinar

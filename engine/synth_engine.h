@@ -3,17 +3,15 @@
 // settings blocks through which commands reach the modules, the voice tables, the engine-owned
 // sources, the patch connection table, the shared lookup tables and the two sample FIFOs.
 //
-// Threading (see engine/engine_lock.h): the render holds the engine lock for one 44-sample block
-// at a time; dispatch, connect and unplugInput hold it for their one call. prepare, freeBuffers and
-// destruction take no lock: the plug-in keeps the audio callback away while they run.
-// setSampleRate, resolveOutput, bindInput, clearInput, releaseSource and the global-source calls
-// are the unlocked engine operations; they run under the hold of the entry point that calls them.
+// Threading: see engine/render_gate.h. The public operations below run on the engine's owner (the
+// render, or a writer that holds the render off) unless their comment says otherwise.
 #include <atomic>
 #include <cstdint>
 
 #include "engine/dsp/block_fifo.h"
 #include "engine/engine_constants.h"
-#include "engine/engine_lock.h"
+#include "engine/command_queue.h"
+#include "engine/engine_readouts.h"
 #include "engine/module_message.h"
 #include "engine/modules/bode_shifter.h"
 #include "engine/modules/chorus.h"
@@ -34,6 +32,7 @@
 #include "engine/modules/trigger_delay.h"
 #include "engine/modules/vca.h"
 #include "engine/ports.h"
+#include "engine/render_gate.h"
 
 namespace ostinar {
 
@@ -77,35 +76,52 @@ public:
     // Frees every module buffer and engine allocation; harmless twice or on a partly prepared engine.
     void freeBuffers();
     bool isPrepared() const { return prepared.load(std::memory_order_acquire) != 0; }
-    EngineLock& lock() { return engineLock; }
+    // The gate between the render and writers that hold it off (the plug-in's process lock).
+    RenderGate& renderGate() { return renderGate_; }
 
-    // ---- Audio road (host audio thread) ----
+    // ---- Audio road (host audio thread, inside a RenderScope) ----
     // Serve at most `frames` frames from the output FIFO, rendering one block when too few are
-    // buffered; `frames` returns the count written, `more` 1 when frames remain buffered.
+    // buffered, after applying the commands queued for it; `frames` returns the count written,
+    // `more` 1 when frames remain buffered.
     // While the engine is not prepared they write zeros (accumulating: add nothing).
     int32_t pullReplacing(float* left, float* right, int32_t& frames, int32_t& more);
     int32_t pullAccumulating(float* left, float* right, int32_t& frames, int32_t& more);
     // Host input into the external-input FIFO; a null channel pushes zeros. Ignored while not prepared.
     int32_t pushExternalInput(const float* left, const float* right, int32_t frames);
-    // One internal block into left/right (the caller holds the engine lock).
+    // One internal block into left/right.
     void renderBlock(float* left, float* right);
 
+    // ---- Writers (engine/engine_commands.cpp; the caller holds the writers' lock) ----
+    // Queues a command or cable change for the render's next block. post waits while the queue is
+    // full; a command that may allocate (a sample-rate change), or any command while the render
+    // is held off or has stopped, is applied at once with the render held off. tryPost never
+    // waits: false when the queue is full, and nothing is queued.
+    void post(const EngineCommand& command);
+    bool tryPost(const EngineCommand& command);
+    // Every note off at the start of the next block the engine's owner applies: from any thread,
+    // never waiting, without the writers' lock (a preset load, an overlapping audio callback).
+    void requestAllNotesOff() { allNotesOffRequested_.store(1); }
+    // The owner applies the pending all-notes-off and every queued command, oldest first.
+    void drainCommands();
+
     // ---- Commands (engine/dispatch*.cpp) ----
-    // One command from any thread: holds the engine lock for the call. Codes without a meaning,
-    // and values outside 1..137, change nothing. Always 0. Code 16 writes its clamped pulse width
-    // back into the message.
+    // One command applied at once, read-outs published after it. Codes without a meaning, and
+    // values outside 1..137, change nothing. Always 0. Code 16 writes its clamped pulse width back
+    // into the message.
     int32_t dispatch(ModuleMessage& message, ModuleCode code);
-    // The same command under the caller's hold of the lock (for code already inside a locked
-    // entry point, such as allNotesOff's note-off).
+    // The same command without publishing, for code already inside a larger step (a drain,
+    // allNotesOff's note-off).
     int32_t applyCommand(ModuleMessage& message, ModuleCode code);
 
-    // ---- Patch routing (any thread; each call holds the engine lock) ----
+    // ---- Patch routing ----
     // Makes the cable unless the input already holds one or either id is not a jack. Always 0.
     int32_t connect(int32_t out, int32_t in);
     void unplugInput(int32_t in);
+    // Any thread: the output plugged into an input once every cable change posted so far (or made
+    // by the owner) is applied; -1 for none.
     int32_t getInputConnection(int32_t in) const;
 
-    // Unlocked routing steps (under the caller's hold).
+    // Routing steps inside connect and unplugInput.
     SignalPort* resolveOutput(int32_t out, int32_t voice);
     void bindInput(int32_t in, const SignalPort* port, int32_t voice);
     void clearInput(int32_t in, int32_t voice);
@@ -116,7 +132,7 @@ public:
     static bool isInputJack(int32_t in);
 
     // ---- Notes, voices and gates (engine/voices.cpp) ----
-    // Unlocked operations: the dispatcher calls them under its hold of the engine lock (ModuleCode
+    // Steps of the note and mode commands (ModuleCode
     // 1: noteOn/noteOff Poly when polyMode is 1, else Mono; 112: setHold; 24: forgetAllNotes after
     // its mode settings; 101/24: setVoiceCount). Note commands read `note` and `velocity` of the
     // message; notes clamp to 21..127, velocities to 0..126.
@@ -139,41 +155,34 @@ public:
     void forgetAllNotes();
     // Voice count 1..32 (clamped) and release limit count - 1, told to every module.
     void setVoiceCount(int32_t n);
-    // Entry points that HOLD THE ENGINE LOCK themselves (the plug-in calls them at preset loads,
-    // chunk restores and the all-notes-off controllers); never call them under the lock.
     // allNotesOff: nothing sounds until the next note: every gate closed without firing the
     // release trigger, held keys and the mono stack forgotten, then the reset.
-    void allNotesOff();
+    void allNotesOff() { silenceAllNotes(); }
     // reset: every envelope voice idled (open gates taken as seen, so nothing restarts), the bus
     // effects cleared and the samples of both FIFOs zeroed; gates, notes and indexes stay.
-    void reset();
-    // The same two without taking the lock, for code already under it.
+    void reset() { resetVoices(); }
     void silenceAllNotes();
     void resetVoices();
-    // Per-block voice control for the render (under its lock):
+    // Per-block voice control for the render:
     //  - updateVoiceControl(v): glide, then the four keyboard followers of voice v. Call it in the
     //    voice pass for each voice the pass touches, before sending that voice's oscillator and
     //    filter pitches (they read followerFrequency).
     //  - updateVoicesForBlock(): the same for every slot below activeVoices, for a render that
     //    does not touch voices one by one.
-    //  - finishVoicesForBlock(): once at the end of the block: clears the one-block trigger flags
-    //    (keyboard, release, follow, end and external triggers) unless a note command set
-    //    notesPending during the block. The render sets notesPending to 0 at its start.
-    //  - clearBlockTriggers(): the clearing itself, unconditionally.
+    //  - clearBlockTriggers(): once at the end of the block: clears the one-block trigger flags
+    //    (keyboard, release, follow, end and external triggers). Commands never arrive during a
+    //    block, so a flag a note raised before the block has been seen by all of it.
     void updateVoiceControl(int32_t v);
     void updateVoicesForBlock();
-    void finishVoicesForBlock();
     void clearBlockTriggers();
 
-    // ---- Read-outs for the editor ----
-    // The external-input lamps are atomics; the others read render state and hold the engine lock
-    // for the read (an editor poll may wait for the block in progress, never the other way round).
+    // ---- Read-outs for the editor (any thread; what the owner last published) ----
     int32_t takeExternalInputActivityLeft() { return extActivityLeft.exchange(0); }
     int32_t takeExternalInputActivityRight() { return extActivityRight.exchange(0); }
-    int32_t takeLfoTick(int32_t which);
+    int32_t takeLfoTick(int32_t which) { return readouts_.takeLfoTick(which != 0 ? 1 : 0); }
     int32_t getEnvFollowerGate(int32_t follower) const;
     void getFormantBand(int32_t band, float& frequency, float& gain, float& width) const;
-    int32_t getSequencerStep() const;
+    int32_t getSequencerStep() const { return readouts_.sequencerStep(); }
     int32_t isVoiceGateOn(int32_t voice) const;
     void idle() {}
 
@@ -194,7 +203,6 @@ public:
     float levelSmoothing = 0;
     int32_t bus1EndGate = 0, bus2EndGate = 0;
     int32_t bus1Loud = 0, bus2Loud = 0;
-    std::atomic<int32_t> notesPending{0};
     int32_t hold = 0;
     float masterTune = 0;
     float masterGain = 0;
@@ -341,11 +349,31 @@ private:
     float velocityOf(int32_t velocity) const;
     void freeEngineSources();
     int32_t pull(float* left, float* right, int32_t& frames, int32_t& more, bool accumulate);
-    void unplugLocked(int32_t in);
+    // Nothing plugged in, in the engine and in the posted table.
+    void clearConnections();
+    void makeCable(int32_t out, int32_t in);
+    void removeCable(int32_t in);
+    // The posted connection table follows a cable change with the rules makeCable and removeCable
+    // apply.
+    void notePosted(const EngineCommand& command);
+    void applyQueued(EngineCommand& command);
+    // Holds the render off, applies the queue and then `command`.
+    void applyHeldOff(const EngineCommand& command);
+    // Waits for the render to free room in the queue; false when it has stopped.
+    bool awaitRoom();
+    void publishReadouts();
     SignalPort* routeOutput(int32_t out, int32_t voice, bool take);
     void routeInput(int32_t in, int32_t voice, const SignalPort* port, bool bind);
 
-    mutable EngineLock engineLock;
+    RenderGate renderGate_;
+    CommandQueue commands_;
+    EngineReadouts readouts_;
+    std::atomic<int32_t> postedConnection_[kInputJackCount];
+    std::atomic<int32_t> allNotesOffRequested_{0};
+    // Blocks the render has started; a writer that saw it stand still while the queue stayed full
+    // remembers the count in stoppedAt_ (under the writers' lock), so it waits only once.
+    std::atomic<uint64_t> renderBlocks_{0};
+    uint64_t stoppedAt_ = 0;
 };
 
 }  // namespace ostinar

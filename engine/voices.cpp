@@ -245,11 +245,6 @@ void SynthEngine::forgetKeys(bool openRelease) {
     stackDepth = 0;
 }
 
-void SynthEngine::allNotesOff() {
-    EngineLockGuard guard(engineLock);
-    silenceAllNotes();
-}
-
 void SynthEngine::silenceAllNotes() {
     // Every key up without a release: no gate opens, and the one-block flags already raised by
     // earlier note commands are dropped, so nothing patched to the keyboard sources fires.
@@ -258,11 +253,6 @@ void SynthEngine::silenceAllNotes() {
         for (GateRecord& r : sources[s].gates) r.retrigger = 0;
         sources[s].gates[0].anyRetrigger = 0;
     }
-    resetVoices();
-}
-
-void SynthEngine::reset() {
-    EngineLockGuard guard(engineLock);
     resetVoices();
 }
 
@@ -337,10 +327,6 @@ void SynthEngine::clearBlockTriggers() {
             g[v].released = 0;
         }
     }
-}
-
-void SynthEngine::finishVoicesForBlock() {
-    if (notesPending.load(std::memory_order_acquire) == 0) clearBlockTriggers();
 }
 
 }  // namespace ostinar

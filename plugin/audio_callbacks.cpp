@@ -83,7 +83,7 @@ void COstinar::requestProgramChange(int program) {
     // clock: the load is awaited here, as if it ran in place, so a render comes
     // out the same every time. Live, the events behind it wait instead.
     // Inside a render the worker could not take the process lock: never wait there.
-    if (programChangeWorker.isRunning() && !renderInProgress.load() &&
+    if (programChangeWorker.isRunning() && !engine.renderGate().isRendering() &&
         getCurrentProcessLevel() == kVstProcessLevelOffline) {
         programChangeWorker.waitUntilIdle();
     } else {
@@ -115,7 +115,7 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
                 break;
             }
             if (data1 == kModWheelController)
-                setParameter(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
+                setParameterFromAudio(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
             handleController(data1, data2);
             break;
         case kPolyPressureStatus:
@@ -131,7 +131,8 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
             });
             break;
         case kPitchBendStatus:
-            setParameter(kPitchBendParameter, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
+            setParameterFromAudio(kPitchBendParameter,
+                                  static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
             break;
         case kProgramChangeStatus:
             // Loading reads the preset's file: that happens on the worker thread.
@@ -150,11 +151,11 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
     if (known) midiActivity.store(1);
 }
 
-// The worker thread's half of a program change or bank select: the process
-// lock silences the audio callbacks while the preset loads.
+// The worker thread's half of a program change or bank select: holding the
+// render off silences the audio callbacks while the preset loads.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
     StateGuard state(stateLock);
-    ProcessLockGuard guard(*this);
+    RenderHold hold(renderGate());
     if (kind != ProgramChangeWorker::Kind::Program) {
         midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
         return;
@@ -194,7 +195,7 @@ void COstinar::followHostTime() {
         const double bpm = clampTempo(time->tempo);
         if (bpm != tempo.load()) {
             tempo.store(bpm);
-            for (ParameterId id : kTempoLinkedParameters) setParameter(id, getParameter(id));
+            for (ParameterId id : kTempoLinkedParameters) setParameterFromAudio(id, getParameter(id));
         }
     }
     if (time->flags & kVstPpqPosValid) {
@@ -234,7 +235,7 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
         ~EndOfCallback() { flag.store(0); }
     } endOfCallback{inProcess};
 
-    ProcessRenderScope renderScope(*this);
+    RenderScope renderScope(renderGate());
     if (reconfiguring.load() || !renderScope.rendering()) {
         // Queued notes wait for the first callback that renders.
         silence(0);
@@ -254,7 +255,7 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
     int32_t done = 0;
     for (;;) {
         midiQueue.applyDue(
-            done, [this](int note, int velocity, int channel) { playNote(note, velocity, channel); });
+            done, [this](int note, int velocity, int /*channel*/) { playQueuedNote(note, velocity); });
         if (done >= frames) break;
         int32_t count = frames - done;
         const int32_t buffered = engine.outFifo.framesBuffered();
@@ -263,6 +264,8 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
             // the next block starts exactly where they end.
             if (count > buffered) count = buffered;
         } else {
+            // Changes parked while a writer held the order go into the block about to render.
+            applier->sendParkedFromAudio();
             tickControlMap();
         }
         int32_t more = 0;

@@ -58,7 +58,8 @@ void COstinar::nrpnReceived(int number, int value) {
 
 void COstinar::pitchBendRangeReceived(int semitones) {
     const int range = std::clamp(semitones, 0, kMaxBendRangeSemitones);
-    setParameter(kBendRangeParameter, static_cast<float>(range) / static_cast<float>(kMaxBendRangeSemitones));
+    setParameterFromAudio(kBendRangeParameter,
+                          static_cast<float>(range) / static_cast<float>(kMaxBendRangeSemitones));
 }
 
 void COstinar::tickControlMap() {
@@ -70,6 +71,15 @@ void COstinar::tickControlMap() {
 }
 
 void COstinar::playNote(int note, int velocity, int /*channel*/) {
+    playNoteWith(note, velocity, [this](ModuleCode code, auto fill) { applier->sendEvent(code, fill); });
+}
+
+void COstinar::playQueuedNote(int note, int velocity) {
+    playNoteWith(note, velocity, [this](ModuleCode code, auto fill) { sendCommand(code, fill); });
+}
+
+template <typename Send>
+void COstinar::playNoteWith(int note, int velocity, Send send) {
     PluginEditor* editor = pluginEditor();
     if (note == MidiEventQueue::kAllNotes) {
         // Every note released as if its key went up (the sustain pedal still
@@ -80,7 +90,7 @@ void COstinar::playNote(int note, int velocity, int /*channel*/) {
                 const int bit = __builtin_ctzll(bits);
                 bits &= bits - 1;
                 const int held = static_cast<int>(word) * 64 + bit;
-                sendCommand(ModuleCode::Note, [held](ModuleMessage& m) {
+                send(ModuleCode::Note, [held](ModuleMessage& m) {
                     m.note = held;
                     m.velocity = 0;
                     m.selector = kNoteOffSelector;
@@ -90,7 +100,7 @@ void COstinar::playNote(int note, int velocity, int /*channel*/) {
         if (editor) editor->noteOff(MidiEventQueue::kAllNotes);
         return;
     }
-    sendCommand(ModuleCode::Note, [note, velocity](ModuleMessage& m) {
+    send(ModuleCode::Note, [note, velocity](ModuleMessage& m) {
         m.note = note;
         m.velocity = velocity;
         m.selector = velocity == 0 ? kNoteOffSelector : kNoteOnSelector;

@@ -137,7 +137,7 @@ void COstinar::init() {
     engineSampleRate = kDefaultSampleRate;
     message.channels = outputCount;
     engine.prepare(message);
-    sendCommand(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
+    applier->sendEvent(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
     ready.store(1);
     programChangePending.store(0);
     tempo = kInitialTempo;
@@ -150,7 +150,7 @@ void COstinar::init() {
     ownStandaloneHost = hostVendorIs(kOwnStandaloneVendor) ? 1 : 0;
 }
 
-void COstinar::allNotesOff() { engine.allNotesOff(); }
+void COstinar::allNotesOff() { engine.requestAllNotesOff(); }
 
 // ---- Audio set-up ----
 
@@ -170,7 +170,7 @@ void COstinar::setSampleRate(float rate) {
     reconfiguring.store(1);
     engineSampleRate = rate < 1.0f ? 1.0f : rate;
     inverseSampleRate = 1.0f / engineSampleRate;
-    sendCommand(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
+    applier->sendEvent(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
     reconfiguring.store(0);
 }
 
@@ -200,6 +200,10 @@ void COstinar::setParameter(VstInt32 index, float value) {
         return;
     }
     applier->setParameter(index, value);
+}
+
+void COstinar::setParameterFromAudio(ParameterId id, float value) {
+    if (applier) applier->setParameterFromAudio(id, value);
 }
 
 void COstinar::notifyEditor(ParameterId id, float value) {

@@ -13,8 +13,9 @@
 // saves, the preset position and names) holds stateLock for its whole call,
 // so they take effect one after another whatever thread they come from. The
 // audio thread never takes it: single values are atomic 32-bit slots (a chunk
-// snapshot never holds a torn value), engine commands take only the engine's
-// short command lock, and MIDI that must change the preset goes to the worker.
+// snapshot never holds a torn value), engine commands go through parameter
+// application's writers' order, which the audio thread only ever tries
+// (engine/render_gate.h), and MIDI that must change the preset goes to the worker.
 
 #include <array>
 #include <atomic>
@@ -35,7 +36,6 @@
 #include "plugin/midi_event_queue.h"
 #include "plugin/params/program_record.h"
 #include "plugin/plugin_editor.h"
-#include "plugin/process_lock.h"
 #include "plugin/program_change_worker.h"
 #include "plugin/test_api.h"
 #include "plugin/vst_inst_interface.h"
@@ -46,7 +46,6 @@ class COstinar : public AudioEffectX,
                  public VstInstInterface,
                  public TestAPIDispatcher,
                  public ControlMapHandler,
-                 public ProcessLockImpl,
                  public ApplierHost {
 public:
     static constexpr int kOutputCount = 2;
@@ -145,7 +144,7 @@ public:
     // ---- Preset selection (program_selection.cpp) ----
     // Each moves the position (indices wrap: past the end to the first, below 0
     // to the last), keeps the selectors 696..698 in step and loads the preset
-    // there under the process lock. Result: that of loadCurrentPreset.
+    // there with the render held off. Result: that of loadCurrentPreset.
     int selectPreset(int bank, int subBank, int preset) override;
     int selectPresetIndex(int preset) override;
     int selectSubBank(int subBank) override;
@@ -205,14 +204,19 @@ public:
     void pitchBendRangeReceived(int semitones) override;
     // One control-map smoothing step; the render calls it before every engine block.
     void tickControlMap();
-    // A note on (velocity above 0) or off; note -1 releases every note played
-    // and not yet released. The channel is not used. Also the editor's keyboard.
+    // The editor's keyboard: a note on (velocity above 0) or off; note -1
+    // releases every note played and not yet released. The channel is not used.
     void playNote(int note, int velocity, int channel);
+    // The same for the render loop's queued notes: never waits.
+    void playQueuedNote(int note, int velocity);
+    // A parameter change made on the audio thread (MIDI, tempo, control maps):
+    // never waits (ParameterApplier::setParameterFromAudio).
+    void setParameterFromAudio(ParameterId id, float value);
     // True from a MIDI program change or bank select until it has been served.
     bool isProgramChangeLoading() const { return programChangeWorker.isBusy(); }
 
     // ---- ControlMapHandler ----
-    void setMappedParameter(ParameterId id, float value) override { setParameter(id, value); }
+    void setMappedParameter(ParameterId id, float value) override { setParameterFromAudio(id, value); }
     float getMappedParameter(ParameterId id) override { return getParameter(id); }
 
     // ---- Preset path ----
@@ -243,6 +247,9 @@ public:
     bool isReady() const { return ready.load() != 0; }
     const ProgramRecord& programRecord() const { return programs[0]; }
     SynthEngine& synthEngine() { return engine; }
+    // The process lock: a RenderHold on it silences the audio callbacks (they
+    // never wait for it) while the engine is rebuilt.
+    RenderGate& renderGate() { return engine.renderGate(); }
     bool isOwnStandaloneHost() const { return ownStandaloneHost != 0; }
 
 protected:
@@ -254,9 +261,9 @@ protected:
     void importMidiTemplate();
     void allNotesOff();
     // The render loop of both process calls: engine frames until the host's
-    // buffers are full; silence while the process lock is held or the engine is
-    // being set up. A render runs inside a ProcessRenderScope (process_lock.h),
-    // so that a selection taking the lock waits for the block under way.
+    // buffers are full; silence while the render is held off or the engine is
+    // being set up. A render runs inside a RenderScope (engine/render_gate.h),
+    // so that a selection holding the render off waits for the block under way.
     void render(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
     // Host tempo and transport at the start of a render (audio_callbacks.cpp).
     void followHostTime();
@@ -270,14 +277,15 @@ protected:
     void requestProgramChange(int program);
     // The events held behind a program change, once its load has landed.
     void releaseHeldEvents();
-    // One engine command with the shared message, its cells written by `fill`
-    // under the command lock that parameter application also holds.
+    // One event command from the audio thread, its cells written by `fill`: it
+    // never waits (ParameterApplier::sendEventFromAudio).
     template <typename Fill>
     void sendCommand(ModuleCode code, Fill fill) {
-        EngineLockGuard guard(applier->commandLock());
-        fill(message);
-        engineSink.dispatch(message, code);
+        applier->sendEventFromAudio(code, fill);
     }
+    // A note through `send(ModuleCode, fill)`, the held notes and the editor's keys.
+    template <typename Send>
+    void playNoteWith(int note, int velocity, Send send);
     bool hostVendorIs(const char* expected);
     template <typename Move>
     int moveAndLoad(Move move);

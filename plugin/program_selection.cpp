@@ -9,14 +9,14 @@
 
 namespace ostinar {
 
-// Runs a move of the position and the load at its end under the process
-// lock. A load that fails (its file cannot be opened) puts the position and
+// Runs a move of the position and the load at its end with the render held
+// off. A load that fails (its file cannot be opened) puts the position and
 // the three selectors back, so they keep describing the sound that plays.
 template <typename Move>
 int COstinar::moveAndLoad(Move move) {
-    // The state lock first, then the process lock: the order every loader keeps.
+    // The state lock first, then the render held off: the order every loader keeps.
     StateGuard state(stateLock);
-    ProcessLockGuard guard(*this);
+    RenderHold hold(renderGate());
     const PresetPosition before = position;
     const float selectors[3] = {programs[0].value(kBankSelector), programs[0].value(kSubBankSelector),
                                 programs[0].value(kPresetSelector)};

@@ -60,19 +60,14 @@ int32_t ParameterApplier::outputJackFromName(const char* text) noexcept {
     return text ? ostinar::outputJackFromName(text) : kNoJack;
 }
 
-void ParameterApplier::applyCable(float value, int32_t input) {
-    EngineLockGuard guard(commandLock_);
+bool ParameterApplier::applyCable(float value, int32_t input) {
     // NaN, negative numbers and numbers past the last output jack are no cable.
-    if (!(value >= 0.0f) || !(value < static_cast<float>(kOutputJackCount))) {
-        engine_.unplugInput(input);
-        return;
-    }
+    if (!(value >= 0.0f) || !(value < static_cast<float>(kOutputJackCount))) return unplug(input);
     const int32_t out = saturatingToInt(value);
     // Re-sending the cable an input already holds leaves it alone: no unplug and
     // replug, so a program re-send does not restart what the cable feeds.
-    if (engine_.getInputConnection(input) == out) return;
-    engine_.unplugInput(input);
-    engine_.connect(out, input);
+    if (engine_.getInputConnection(input) == out) return true;
+    return unplug(input) && plug(out, input);
 }
 
 int32_t ParameterApplier::getInputConnection(int32_t input) const {

@@ -61,7 +61,28 @@ float ParameterApplier::stored(ParameterId id) const { return boundedStoredValue
 
 void ParameterApplier::store(ParameterId id, float value) { record_.setValue(id, value); }
 
-void ParameterApplier::send(ModuleCode code) { engine_.dispatch(message_, code); }
+bool ParameterApplier::taken(bool accepted) {
+    if (!accepted) ++refusedSends_;
+    return accepted;
+}
+
+bool ParameterApplier::send(ModuleCode code) {
+    if (fromAudio_) return taken(engine_.tryDispatch(message_, code));
+    engine_.dispatch(message_, code);
+    return true;
+}
+
+bool ParameterApplier::unplug(int32_t input) {
+    if (fromAudio_) return taken(engine_.tryUnplugInput(input));
+    engine_.unplugInput(input);
+    return true;
+}
+
+bool ParameterApplier::plug(int32_t output, int32_t input) {
+    if (fromAudio_) return taken(engine_.tryConnect(output, input));
+    engine_.connect(output, input);
+    return true;
+}
 
 bool ParameterApplier::writeTempoSync(ParameterId syncSwitch) {
     const bool on = stored(syncSwitch) < 0.5f;
@@ -70,18 +91,22 @@ bool ParameterApplier::writeTempoSync(ParameterId syncSwitch) {
     return on;
 }
 
+float ParameterApplier::storeKept(ParameterId id, float value, GroupRef ref) {
+    float kept = value;
+    if (ref.group == ParameterGroup::Cable && !(value < 0.0f) && !isOutputJackValue(value)) {
+        // A number past the last output jack (or NaN) would reach the router as a
+        // jack: it is a missing cable, stored and shown as one.
+        kept = kNoCableValue;
+    }
+    store(id, kept);
+    return kept;
+}
+
 void ParameterApplier::setParameter(ParameterId id, float value) {
     float told = value;
     if (isStoredParameter(id)) {
         const GroupRef ref = parameterGroup(id);
-        float kept = value;
-        if (ref.group == ParameterGroup::Cable && !(value < 0.0f) && !isOutputJackValue(value)) {
-            // A number past the last output jack (or NaN) would reach the router as a
-            // jack: it is a missing cable, stored and shown as one.
-            kept = kNoCableValue;
-            told = kNoCableValue;
-        }
-        store(id, kept);
+        told = storeKept(id, value, ref);
         applyStored(id, ref);
     } else if (const int driver = compositeDriver(id); driver >= 0) {
         const int offset = id - kDriverControlBase[driver];
@@ -92,37 +117,84 @@ void ParameterApplier::setParameter(ParameterId id, float value) {
     host_.notifyEditor(id, told);
 }
 
+void ParameterApplier::setParameterFromAudio(ParameterId id, float value) {
+    float told = value;
+    if (isStoredParameter(id)) {
+        const GroupRef ref = parameterGroup(id);
+        if (ref.group == ParameterGroup::PresetSelector) return;
+        told = storeKept(id, value, ref);
+        bool sent = false;
+        if (order_.try_lock()) {
+            AudioTurn turn(*this);
+            sent = sendParked() && sendStored(id, ref);
+        }
+        if (!sent) parking_.parkParameter(id);
+        notifyVowelBands(ref);
+    } else if (const int driver = compositeDriver(id); driver >= 0) {
+        const int offset = id - kDriverControlBase[driver];
+        for (int k = 1; k <= 3; ++k) setParameterFromAudio(compositeMember(offset, 3 * driver + k), value);
+    } else if (id == kResetFilterBankCommand) {
+        if (value > 0.5f)
+            for (const ParameterStep& step : kFilterBankReset) setParameterFromAudio(step.id, step.value);
+    }
+    host_.notifyEditor(id, told);
+}
+
+void ParameterApplier::sendParkedFromAudio() {
+    if (parking_.empty() || !order_.try_lock()) return;
+    AudioTurn turn(*this);
+    sendParked();
+}
+
+bool ParameterApplier::sendParked() {
+    parking_.sendParameters([this](ParameterId id) { return sendStored(id, parameterGroup(id)); });
+    return parking_.sendEvents([this](const AudioParking::Event& e) {
+        message_ = e.message;
+        return send(e.code);
+    });
+}
+
 void ParameterApplier::applyStored(ParameterId id, GroupRef ref) {
+    if (ref.group == ParameterGroup::PresetSelector) {
+        applySelector(ref.index);
+        return;
+    }
+    {
+        OrderGuard order(*this);
+        sendStored(id, ref);
+    }
+    notifyVowelBands(ref);
+}
+
+bool ParameterApplier::sendStored(ParameterId id, GroupRef ref) {
+    const uint32_t refusedBefore = refusedSends_;
     switch (ref.group) {
         case ParameterGroup::None:
         case ParameterGroup::StoredOnly:
-            return;
-        case ParameterGroup::Cable: {
-            applyCable(stored(id), cableParameterToInputJack(id));
-            return;
-        }
         case ParameterGroup::PresetSelector:
-            applySelector(ref.index);
-            return;
+            break;
+        case ParameterGroup::Cable:
+            applyCable(stored(id), cableParameterToInputJack(id));
+            break;
         case ParameterGroup::SequencerButton:
             if (resending_.load(std::memory_order_relaxed) == 0) applySequencerButton(id, ref.index);
-            return;
+            break;
         default:
+            applyModuleGroup(ref);
             break;
     }
-    {
-        EngineLockGuard guard(commandLock_);
-        applyModuleGroup(ref);
-    }
-    if (ref.group == ParameterGroup::FormantVowel) {
-        // A vowel moves the four bands: the editor gets their stored values
-        // (frequencies, then gains, then resonances) before the id itself.
-        for (int part = 0; part < 3; ++part)
-            for (int band = 0; band < 4; ++band) {
-                const ParameterId bandId = param::FORMANT_FREQ(band + 1) + part;
-                host_.notifyEditor(bandId, stored(bandId));
-            }
-    }
+    return refusedSends_ == refusedBefore;
+}
+
+void ParameterApplier::notifyVowelBands(GroupRef ref) {
+    if (ref.group != ParameterGroup::FormantVowel) return;
+    // A vowel moves the four bands: the editor gets their stored values
+    // (frequencies, then gains, then resonances) before the id itself.
+    for (int part = 0; part < 3; ++part)
+        for (int band = 0; band < 4; ++band) {
+            const ParameterId bandId = param::FORMANT_FREQ(band + 1) + part;
+            host_.notifyEditor(bandId, stored(bandId));
+        }
 }
 
 void ParameterApplier::applyModuleGroup(GroupRef ref) {
@@ -249,22 +321,25 @@ bool ParameterApplier::applySequencerButton(ParameterId id, int index) {
     } else {
         return false;
     }
-    {
-        EngineLockGuard guard(commandLock_);
-        if (id == param::ON_LFO_SEQUENCEUR) {
-            send(ModuleCode::SequencerRun);
-        } else if (id == param::OFF_LFO_SEQUENCEUR) {
-            send(ModuleCode::SequencerStop);
-        } else if (id <= param::SET_LIGNE3_SEQUENCEUR) {
-            message_.seqIndex = id - param::SET_LIGNE1_SEQUENCEUR;
-            send(ModuleCode::SequencerRow);
-        } else {
-            message_.seqIndex = id - param::SET_PAS1_SEQUENCEUR;
-            // The step command also offers a row change; 3 is no row, so a step
-            // button moves the step and leaves the row played by output 4 alone.
-            message_.channelIndex = 3;
-            send(ModuleCode::SequencerStepAndRow);
-        }
+    bool sent;
+    if (id == param::ON_LFO_SEQUENCEUR) {
+        sent = send(ModuleCode::SequencerRun);
+    } else if (id == param::OFF_LFO_SEQUENCEUR) {
+        sent = send(ModuleCode::SequencerStop);
+    } else if (id <= param::SET_LIGNE3_SEQUENCEUR) {
+        message_.seqIndex = id - param::SET_LIGNE1_SEQUENCEUR;
+        sent = send(ModuleCode::SequencerRow);
+    } else {
+        message_.seqIndex = id - param::SET_PAS1_SEQUENCEUR;
+        // The step command also offers a row change; 3 is no row, so a step
+        // button moves the step and leaves the row played by output 4 alone.
+        message_.channelIndex = 3;
+        sent = send(ModuleCode::SequencerStepAndRow);
+    }
+    if (!sent) {
+        // Not taken: the press is still to come when the parked id is sent again.
+        latch.store(expected);
+        return false;
     }
     if (id != param::ON_LFO_SEQUENCEUR) store(id, 1.0f);
     return true;

@@ -9,17 +9,25 @@
 //
 // The message is never cleared: a command writes only the cells it reads, every
 // other cell keeps what an earlier command left there. Commands are built and
-// sent under commandLock(), so two threads changing parameters never mix cells;
-// the plug-in takes the same lock around the commands it sends itself (notes,
-// pitch bend, transport) with the same message.
+// sent in the writers' order (one ordinary lock), so two threads changing
+// parameters never mix cells and a module's command always carries the values
+// stored last; the events the plug-in sends itself (notes, aftertouch, the
+// sustain pedal, transport) take the same order with the same message.
+//
+// The audio thread never waits for that order: its changes (the ...FromAudio
+// calls) take the lock only when it is free, and are otherwise parked for the
+// holder, which sends them before it lets the lock go (engine/render_gate.h has
+// the whole design). They also never wait for room in the engine's queue: a
+// change the queue cannot take is parked the same way.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
-#include "engine/engine_lock.h"
 #include "engine/module_message.h"
 #include "plugin/apply/applier_host.h"
+#include "plugin/apply/audio_parking.h"
 #include "plugin/apply/engine_command_sink.h"
 #include "plugin/apply/parameter_groups.h"
 #include "plugin/params/parameter_ids.h"
@@ -39,7 +47,40 @@ public:
     ParameterApplier& operator=(const ParameterApplier&) = delete;
 
     // The plug-in's setParameter: store, apply, notify. Accepts any id and value.
+    // May wait for the writers' order; never call it on the audio thread.
     void setParameter(ParameterId id, float value);
+    // The same from the audio thread (MIDI controllers, pitch bend, tempo, control
+    // maps): never waits. Module, cable and button ids, and the composite and
+    // filter-bank controls; a preset selector moves only in the writers' order
+    // and is ignored here.
+    void setParameterFromAudio(ParameterId id, float value);
+
+    // An event command: fill(ModuleMessage&) writes its cells, then it is sent in
+    // the writers' order.
+    template <typename Fill>
+    void sendEvent(ModuleCode code, Fill fill) {
+        OrderGuard order(*this);
+        fill(message_);
+        send(code);
+    }
+    // The same from the audio thread: never waits.
+    template <typename Fill>
+    void sendEventFromAudio(ModuleCode code, Fill fill) {
+        if (order_.try_lock()) {
+            AudioTurn turn(*this);
+            if (sendParked()) {
+                fill(message_);
+                if (send(code)) return;
+            }
+        }
+        parking_.parkEvent(code, fill);
+    }
+    // Sends what the audio thread parked, when the writers' order is free; the
+    // render calls it before every engine block.
+    void sendParkedFromAudio();
+    // The writers' order itself, for a caller that must keep every writer out
+    // for a while without sending anything (tests stall writers with it).
+    std::mutex& writersLock() { return order_; }
 
     // While a ResendScope lives, parameter changes re-send a stored state (program
     // load, chunk restore): a sequencer button then keeps its latch and sends
@@ -58,16 +99,13 @@ public:
     // The engine set-up at construction releases every sequencer button.
     void clearSequencerButtonLatches();
 
-    EngineLock& commandLock() { return commandLock_; }
-
     // Band gains, qualities and the bank volume to the middle, both bank switches
     // on: each step a full parameter change.
     void resetFilterBank();
 
     // ---- Cables ----
-    // Applies one cable value to an input jack: a value that is no output jack
-    // unplugs; the cable the input already holds is left untouched.
-    void applyCable(float value, int32_t input);
+    // The output jack plugged into an input once the cable changes sent so far
+    // are applied.
     int32_t getInputConnection(int32_t input) const;
     // Routes LFO 2's sine, scaled by the modulation wheel through a free mixer
     // channel, into the FM of oscillators 1..3. 1 done; 2 no mixer channel free;
@@ -90,17 +128,68 @@ public:
     static int32_t outputJackFromName(const char* text) noexcept;
 
 private:
+    // Holds the writers' order; before letting it go, sends what the audio
+    // thread parked meanwhile.
+    class OrderGuard {
+    public:
+        explicit OrderGuard(ParameterApplier& a) : applier_(a) { applier_.order_.lock(); }
+        ~OrderGuard() {
+            applier_.sendParked();
+            applier_.order_.unlock();
+        }
+        OrderGuard(const OrderGuard&) = delete;
+        OrderGuard& operator=(const OrderGuard&) = delete;
+
+    private:
+        ParameterApplier& applier_;
+    };
+    // The audio thread's turn in the order, once its try_lock succeeded: commands
+    // are offered to the engine's queue without waiting.
+    class AudioTurn {
+    public:
+        explicit AudioTurn(ParameterApplier& a) : applier_(a) { applier_.fromAudio_ = true; }
+        ~AudioTurn() {
+            applier_.fromAudio_ = false;
+            applier_.order_.unlock();
+        }
+        AudioTurn(const AudioTurn&) = delete;
+        AudioTurn& operator=(const AudioTurn&) = delete;
+
+    private:
+        ParameterApplier& applier_;
+    };
+
     float stored(ParameterId id) const;
     void store(ParameterId id, float value);
-    void send(ModuleCode code);
+    // Stores a value as setParameter keeps it; returns the value the editor is told.
+    float storeKept(ParameterId id, float value, GroupRef ref);
+    // One command with the message as it stands. False only on the audio thread's
+    // turn, when the engine's queue is full: the caller parks its change.
+    bool send(ModuleCode code);
+    // Counts a send the engine's queue refused.
+    bool taken(bool accepted);
+    bool unplug(int32_t input);
+    bool plug(int32_t output, int32_t input);
+    // Under the order: the commands of a stored id's group. False when the audio
+    // thread's turn could not send them all.
+    bool sendStored(ParameterId id, GroupRef ref);
+    // Under the order: what the audio thread parked, parameters first. False when
+    // something stays parked (only on the audio thread's turn).
+    bool sendParked();
+    void notifyVowelBands(GroupRef ref);
     // Tempo cells of a module whose sync switch is on below one half: the host
     // tempo when on, else 120 and no sync. Returns whether sync is on.
     bool writeTempoSync(ParameterId syncSwitch);
 
     void applyStored(ParameterId id, GroupRef ref);
-    void applyModuleGroup(GroupRef ref);  // under commandLock_
+    void applyModuleGroup(GroupRef ref);  // under the order
     void applySelector(int index);
+    // Under the order. False when the audio thread's turn could not send.
     bool applySequencerButton(ParameterId id, int index);
+    // Under the order: one cable value to an input jack. A value that is no output
+    // jack unplugs; the cable the input already holds is left untouched. False
+    // when the audio thread's turn could not send.
+    bool applyCable(float value, int32_t input);
 
     // Voice modules (apply_voice_modules.cpp).
     void applyVcaEnvelope(int vca);
@@ -155,7 +244,11 @@ private:
     ModuleMessage& message_;
     EngineCommandSink& engine_;
     ApplierHost& host_;
-    EngineLock commandLock_;
+    std::mutex order_;
+    // Set only during the audio thread's turn, read only by the holder of the order.
+    bool fromAudio_ = false;
+    uint32_t refusedSends_ = 0;
+    AudioParking parking_;
     std::atomic<int> resending_{0};
     std::atomic<int32_t> buttonLatch_[kSequencerButtonCount] = {};
 };

@@ -23,6 +23,25 @@ void RecordingCommandSink::unplugInput(int32_t in) {
     if (in >= 0 && in < kInputJackCount) connections_[in] = kNoJack;
 }
 
+bool RecordingCommandSink::tryDispatch(const ModuleMessage& message, ModuleCode code) {
+    if (refusing_) return false;
+    ModuleMessage copy = message;
+    dispatch(copy, code);
+    return true;
+}
+
+bool RecordingCommandSink::tryConnect(int32_t out, int32_t in) {
+    if (refusing_) return false;
+    connect(out, in);
+    return true;
+}
+
+bool RecordingCommandSink::tryUnplugInput(int32_t in) {
+    if (refusing_) return false;
+    unplugInput(in);
+    return true;
+}
+
 int32_t RecordingCommandSink::getInputConnection(int32_t in) const {
     return in >= 0 && in < kInputJackCount ? connections_[in] : kNoJack;
 }

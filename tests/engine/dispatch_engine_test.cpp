@@ -324,20 +324,6 @@ TEST(DispatchSwitches, SelectorAndBusSwitchCommandsSetTheirFields) {
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rig->padTarget[i], pads[i]);
 }
 
-TEST(DispatchNotes, NoteCommandsMarkNotesPending) {
-    test::EngineFixture rig;
-    rig->notesPending.store(0);
-    rig.message().selector = 3;
-    rig.message().note = 60;
-    rig.message().velocity = 100;
-    send(rig, ModuleCode::Note);
-    EXPECT_EQ(rig->notesPending.load(), 1);
-    rig->notesPending.store(0);
-    rig.message().selector = 4;
-    send(rig, ModuleCode::Note);
-    EXPECT_EQ(rig->notesPending.load(), 1);
-}
-
 TEST(DispatchNotes, PolyNoteOnGatesAVoiceAndNoteOffReleasesIt) {
     test::EngineFixture rig;
     SynthEngine& e = rig.engine();

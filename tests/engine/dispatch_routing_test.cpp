@@ -61,14 +61,12 @@ TEST(DispatchRouting, CodesWithoutMeaningLeaveEngineAndMessageByteForByteUnchang
     }
 }
 
-TEST(DispatchRouting, EveryCommandReturnsZeroAndReleasesTheLock) {
+TEST(DispatchRouting, EveryCommandReturnsZeroAndTheEngineStillRendersFiniteSamples) {
     test::EngineFixture rig;
     ModuleMessage m = busyMessage();
     for (int32_t c : kCommandCodes) {
         if (c == 26) continue;  // a sample-rate change is exercised on its own
         EXPECT_EQ(rig->dispatch(m, static_cast<ModuleCode>(c)), 0) << "code " << c;
-        EXPECT_TRUE(rig->lock().try_lock()) << "code " << c << " left the engine locked";
-        rig->lock().unlock();
     }
     rig.renderBlocks(2);
     EXPECT_TRUE(test::allFinite(rig.left()));

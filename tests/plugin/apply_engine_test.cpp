@@ -29,11 +29,11 @@ protected:
     }
 
     void note(int32_t selector) {
-        EngineLockGuard guard(applier.commandLock());
-        message.selector = selector;
-        message.note = 69;
-        message.velocity = 100;
-        engine->dispatch(message, ModuleCode::Note);
+        applier.sendEvent(ModuleCode::Note, [selector](ModuleMessage& m) {
+            m.selector = selector;
+            m.note = 69;
+            m.velocity = 100;
+        });
     }
 
     // RMS of both channels over `frames` rendered frames.

@@ -161,41 +161,20 @@ TEST_F(ProgramSelection, NestedLockGuardsCountAndSilenceTheOutputUntilTheLastGoe
             if (left[i] != 0.0f || right[i] != 0.0f) return false;
         return true;
     };
-    std::vector<int> counts{plugin->processLockHolders()};
+    std::vector<int> counts{plugin->renderGate().holders()};
     {
-        ProcessLockGuard outer(*plugin);
-        counts.push_back(plugin->processLockHolders());
+        RenderHold outer(plugin->renderGate());
+        counts.push_back(plugin->renderGate().holders());
         {
-            ProcessLockGuard inner(*plugin);
-            counts.push_back(plugin->processLockHolders());
+            RenderHold inner(plugin->renderGate());
+            counts.push_back(plugin->renderGate().holders());
             EXPECT_TRUE(renderedSilence());
         }
-        counts.push_back(plugin->processLockHolders());
+        counts.push_back(plugin->renderGate().holders());
         EXPECT_TRUE(renderedSilence());
     }
-    counts.push_back(plugin->processLockHolders());
+    counts.push_back(plugin->renderGate().holders());
     EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 1, 0}));
-}
-
-TEST(ProcessLock, ATakerWaitsForTheRenderUnderWayAndARenderNeverStartsWhileHeld) {
-    ProcessLockImpl lock;
-    ASSERT_TRUE(lock.tryBeginRender());
-    std::atomic<bool> taken{false};
-    std::atomic<bool> release{false};
-    std::thread taker([&] {
-        ProcessLockGuard guard(lock);
-        taken.store(true);
-        while (!release.load()) std::this_thread::yield();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(taken.load());  // the block under way is not cut short
-    lock.endRender();
-    while (!taken.load()) std::this_thread::yield();
-    EXPECT_FALSE(lock.tryBeginRender());  // held: the audio side backs out at once
-    release.store(true);
-    taker.join();
-    EXPECT_TRUE(lock.tryBeginRender());
-    lock.endRender();
 }
 
 }  // namespace

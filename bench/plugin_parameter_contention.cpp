@@ -2,10 +2,10 @@
 // eight notes on oscillator 1's saw through VCA 1, rendered in host blocks of
 // 512 frames, with and without a second thread calling setParameter on the
 // host-visible parameters as fast as it can. Each iteration is one block,
-// timed alone on the audio thread's CPU clock (a wait on the engine's spin
-// lock spins, so it counts; time the thread spends preempted by other
-// programs does not), so the worst block shows whether the audio thread ever
-// waits on the engine lock for longer than a command.
+// timed alone on the audio thread's CPU clock (a spinning wait would count;
+// time the thread spends preempted by other programs does not), so the worst
+// block shows whether the audio thread ever waits for the writer, and what
+// applying a full command queue at the start of a block costs.
 // Counters: "worst_block_us" and "mean_block_us" (CPU), "x_realtime_worst"
 // and "x_realtime": the block's duration of audio over the worst and the mean
 // CPU time it took; "p999_block_us": the block time that 99.9 % of blocks

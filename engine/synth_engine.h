@@ -76,7 +76,7 @@ public:
     // Frees every module buffer and engine allocation; harmless twice or on a partly prepared engine.
     void freeBuffers();
     bool isPrepared() const { return prepared.load(std::memory_order_acquire) != 0; }
-    // The gate between the render and writers that hold it off (the plug-in's process lock).
+    // The gate between the render and writers that hold it off (a preset load, a rate change).
     RenderGate& renderGate() { return renderGate_; }
 
     // ---- Audio road (host audio thread, inside a RenderScope) ----

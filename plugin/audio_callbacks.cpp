@@ -82,7 +82,7 @@ void COstinar::requestProgramChange(int program) {
     // Rendering to a file, the host waits for its callbacks rather than for the
     // clock: the load is awaited here, as if it ran in place, so a render comes
     // out the same every time. Live, the events behind it wait instead.
-    // Inside a render the worker could not take the process lock: never wait there.
+    // Inside a render the worker could not hold the render off: never wait there.
     if (programChangeWorker.isRunning() && !engine.renderGate().isRendering() &&
         getCurrentProcessLevel() == kVstProcessLevelOffline) {
         programChangeWorker.waitUntilIdle();

@@ -4,7 +4,7 @@
 // the loaded preset, so from the program change on the events wait here, in
 // arrival order, and are handled as if they had just arrived once the load has
 // landed. Notes among them then play at their recorded frame offsets within the
-// first block after the load, as notes sent while the process lock is held do.
+// first block after the load, as notes sent while the render is held off do.
 //
 // A fixed ring inside the plug-in object, used by the host's audio thread only:
 // nothing is allocated. When it is full the newest events are dropped.

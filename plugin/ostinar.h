@@ -247,8 +247,8 @@ public:
     bool isReady() const { return ready.load() != 0; }
     const ProgramRecord& programRecord() const { return programs[0]; }
     SynthEngine& synthEngine() { return engine; }
-    // The process lock: a RenderHold on it silences the audio callbacks (they
-    // never wait for it) while the engine is rebuilt.
+    // A RenderHold on the gate silences the audio callbacks (they never wait
+    // for it) while the engine is rebuilt.
     RenderGate& renderGate() { return engine.renderGate(); }
     bool isOwnStandaloneHost() const { return ownStandaloneHost != 0; }
 

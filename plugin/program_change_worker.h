@@ -2,7 +2,7 @@
 // Carries MIDI program changes and bank selects off the audio thread. Loading
 // a preset reads its file and rebuilds the whole sound, which the audio thread
 // must never wait for: processEvents only records what was asked and wakes
-// this thread, which does the work (under the process lock, so the audio
+// this thread, which does the work (with the render held off, so the audio
 // callbacks write silence meanwhile). Bank selects travel the same way, so
 // they stay in order with the program changes that follow them and never
 // touch the preset position while a load moves it.

@@ -1,5 +1,5 @@
-// Preset selection: by index from the editor and the test interface (under the
-// process lock, so the audio callbacks stay silent while the preset loads),
+// Preset selection: by index from the editor and the test interface (with the
+// render held off, so the audio callbacks stay silent while the preset loads),
 // and by MIDI bank select, which only moves the selector parameters and lets
 // parameter application load when a program change is pending.
 

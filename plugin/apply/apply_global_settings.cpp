@@ -1,6 +1,6 @@
 // Commands of the VCAs and their buses, the mixer, the bus effects (filter bank,
 // delay, chorus, phaser) and the global performance settings. Each builds the
-// group's whole command from the stored values; callers hold the command lock.
+// group's whole command from the stored values; callers hold the writers' order.
 
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/apply/value_reading.h"

@@ -2,7 +2,7 @@
 // filters, oscillators, LFOs, noise, sequencer, sample-and-holds, trigger delay,
 // keyboard followers, formant filter, ring modulator, frequency shifter and
 // envelope followers. Each builds its module's whole command from the stored
-// values of all the module's ids; callers hold the command lock.
+// values of all the module's ids; callers hold the writers' order.
 
 #include "plugin/apply/parameter_applier.h"
 #include "plugin/apply/value_reading.h"

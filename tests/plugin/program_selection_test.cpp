@@ -1,8 +1,8 @@
 // Program re-send and preset selection: the host sees every visible parameter
 // once per program load; selections by index, sub-bank, test code, MIDI program
 // change (program_change_test.cpp) and bank select reach the right fixture preset and wrap at both ends;
-// a load that fails changes nothing; the process lock silences and excludes
-// the render.
+// a load that fails changes nothing; holding the render off silences and
+// excludes it.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
-// The command handlers behind SynthEngine::dispatch. Each runs on the engine's owner and receives the instance its command addresses (0 for commands with one target).
-// A handler writes engine fields or fills the settings block of a module kind and sends that
-// kind's local code to the addressed instance.
+// The command handlers behind SynthEngine::dispatch. Each runs on the engine's owner and receives the
+// instance its command addresses (0 for commands with one target). A handler writes engine fields or fills
+// the settings block of a module kind and sends that kind's local code to the addressed instance.
 #include <cstdint>
 
 #include "engine/module_message.h"

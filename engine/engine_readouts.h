@@ -21,7 +21,9 @@ public:
 
     // ---- Any thread ----
     int32_t takeLfoTick(int32_t lfo) { return lfoTick_[lfo].exchange(0, std::memory_order_relaxed); }
-    int32_t followerGate(int32_t follower) const { return followerGate_[follower].load(std::memory_order_relaxed); }
+    int32_t followerGate(int32_t follower) const {
+        return followerGate_[follower].load(std::memory_order_relaxed);
+    }
     int32_t sequencerStep() const { return sequencerStep_.load(std::memory_order_relaxed); }
     int32_t keyboardGate(int32_t voice) const {
         return static_cast<int32_t>((keyboardGates_.load(std::memory_order_relaxed) >> voice) & 1u);

@@ -70,7 +70,8 @@ TEST(CommandQueue, AFullQueueTakesNothingMoreAndDrainsOldestFirst) {
     EXPECT_FALSE(q.tryPush(EngineCommand::unplug(-1)));
     int32_t next = 0;
     bool inOrder = true;
-    EXPECT_EQ(q.drain([&](EngineCommand& c) { inOrder = inOrder && c.in == next++; }), CommandQueue::kCapacity);
+    EXPECT_EQ(q.drain([&](EngineCommand& c) { inOrder = inOrder && c.in == next++; }),
+              CommandQueue::kCapacity);
     EXPECT_TRUE(inOrder);
     EXPECT_TRUE(q.empty());
     EXPECT_TRUE(q.tryPush(EngineCommand::unplug(7)));

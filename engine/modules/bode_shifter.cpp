@@ -135,6 +135,13 @@ void BodeShifterModule::glideShift(int32_t v, float t) {
     increment_[v] = static_cast<float>(sine_.size) / sampleRate_ * shift;
 }
 
+void BodeShifterModule::releaseOutput(int32_t selector, int32_t voice) {
+    SelectorJacks::releaseOutput(selector, voice);
+    if (isActive()) return;
+    out_.idle();
+    for (int32_t& r : running_) r = 0;
+}
+
 void BodeShifterModule::process() {
     if (!sine_.data) return;
     out_.runSoundingVoices(voices_, running_, [this](int32_t v) { runVoice(v); });

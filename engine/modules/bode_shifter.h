@@ -69,6 +69,10 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const BodeShifterSettings& s, int32_t localCode);
+    // Letting go of the last output zeroes every voice's buffers at once: the render stops
+    // calling process while nothing is taken, and the next cable must not start from the
+    // history of the last one.
+    void releaseOutput(int32_t selector, int32_t voice);
 
     float shift(int32_t voice) const { return shift_[voice]; }
 

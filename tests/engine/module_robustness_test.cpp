@@ -75,6 +75,9 @@ TEST(ModuleRobustness, HostileInputsNeverMakeAnOutputNonFinite) {
         e.noise.handleMessage(e.noiseSettings, kNoiseCodeVoiceState);
         for (auto& m : e.sampleHolds) m.handleMessage(e.sampleHoldSettings, kSampleHoldCodeVoiceState);
         for (auto& m : e.lfos) m.handleMessage(e.lfoSettings, kLfoCodeVoiceState);
+        e.followerSettings.voice = v;
+        e.followerSettings.voiceState = kVoiceSounding;
+        for (auto& m : e.followers) m.handleMessage(e.followerSettings, kFollowerCodeVoiceState);
     }
     // The ring modulator oversampled, at full depth.
     e.ringModSettings.frequency = 440.0f;

@@ -1,6 +1,7 @@
 // The frequency shifter inside the real render: a sine shifted up on output A and down on output B
 // with the other sideband suppressed across the audio band, the shift set by the base frequency and
-// the FM response ranges, a shift of 0 where A and B agree, and FM values that are not numbers.
+// the FM response ranges, a shift of 0 where A and B agree, FM values that are not numbers, two
+// voices with their own shifts, and buffers zeroed when the last output is let go.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +144,68 @@ TEST(BodeShifter, MixCrossfadesOutputMFromAToB) {
         EXPECT_NEAR(r.amplitude(x, 1100.0), 0.5 * (1.0 - mix), 0.01) << mix;
         EXPECT_NEAR(r.amplitude(x, 900.0), 0.5 * mix, 0.01) << mix;
     }
+}
+
+// Velocity into FM 1 under range 4 (base + 500 t): each voice shifts by its own velocity. Each
+// voice's output A is read straight from its port, block by block through the render.
+TEST(BodeShifter, TwoVoicesKeepTheirOwnShifts) {
+    constexpr int32_t kOutVelocity = 84;
+    constexpr double kRate = 44100.0;
+    ShifterRig r(kRate, kShiftA, 100.0f, 4);
+    r.rig.connect(kOutVelocity, kShiftFm1);
+    r.message().note = 67;
+    r.message().velocity = 40;
+    r.message().selector = 3;
+    r.dispatch(ModuleCode::Note);
+    SynthEngine& e = r.engine();
+    const auto in = sine(1000.0, 0.5, static_cast<std::size_t>(1.5 * kRate), kRate);
+    std::vector<float> left(kBlockSize), right(kBlockSize);
+    std::vector<int32_t> voices;
+    std::vector<std::vector<float>> out;
+    for (std::size_t at = 0; at + kBlockSize <= in.size(); at += kBlockSize) {
+        e.pushExternalInput(in.data() + at, in.data() + at, kBlockSize);
+        e.renderBlock(left.data(), right.data());
+        if (voices.empty()) {
+            for (int32_t v = 0; v < kVoiceSlots; ++v)
+                if (e.voiceState[v] == kVoiceSounding) voices.push_back(v);
+            ASSERT_EQ(voices.size(), 2u);
+            out.resize(2);
+        }
+        for (std::size_t k = 0; k < voices.size(); ++k) {
+            const float* p = e.bodeShifter.port(BodeShifterModule::kPortA, voices[k])->data;
+            out[k].insert(out[k].end(), p, p + kBlockSize);
+        }
+    }
+    double shift[2];
+    for (std::size_t k = 0; k < 2; ++k)
+        shift[k] = 100.0 + 500.0 * e.sources[kSourceVelocity].ports[voices[k]].data[0];
+    ASSERT_GT(std::fabs(shift[0] - shift[1]), 100.0);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::vector<float> x(out[k].end() - static_cast<std::ptrdiff_t>(kRate), out[k].end());
+        EXPECT_NEAR(goertzelAmplitude(x, 1000.0 + shift[k], kRate), 0.5, 0.01) << "voice " << voices[k];
+        EXPECT_LT(goertzelAmplitude(x, 1000.0 + shift[1 - k], kRate), 0.005) << "voice " << voices[k];
+    }
+}
+
+TEST(BodeShifter, LettingGoOfTheLastOutputZeroesEveryVoice) {
+    ShifterRig r(44100.0, kShiftA, 100.0f, 1);
+    r.rig.connect(kShiftB, kInVca2Audio);
+    r.run(sine(1000.0, 0.5, 8820, 44100.0));
+    const BodeShifterModule& s = r.engine().bodeShifter;
+    const auto peakOf = [&s](int32_t port) {
+        const SignalPort* p = s.port(port, 0);
+        float peak = 0.0f;
+        for (int32_t i = -p->historyLength; i < p->blockLength; ++i)
+            peak = std::max(peak, std::fabs(p->data[i]));
+        return peak;
+    };
+    ASSERT_GT(peakOf(BodeShifterModule::kPortA), 0.1f);
+    r.rig.unplug(kInVca2Audio);  // one output still taken: the sound stays
+    EXPECT_GT(peakOf(BodeShifterModule::kPortA), 0.1f);
+    r.rig.unplug(kInVca1Audio);
+    EXPECT_EQ(s.isActive(), 0);
+    for (int32_t port : {BodeShifterModule::kPortA, BodeShifterModule::kPortB, BodeShifterModule::kPortM})
+        EXPECT_EQ(peakOf(port), 0.0f) << port;
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ TEST(EngineCommands, AWriterFacingAFullQueueWaitsForTheRenderAndLosesNothing) {
     audio.join();
     ASSERT_TRUE(renderOneBlock(e));
     EXPECT_FLOAT_EQ(e.masterGain, gainOf(-0.01f * static_cast<float>(commands - 1)));
-    // More commands than the queue holds: the writer went on only as the render emptied it.
-    EXPECT_GE(blocksWhilePosting, 2);
+    // More commands than the queue holds: the writer went on only as the render emptied it. One
+    // block is all a heavily loaded machine guarantees: a render stalled past the writer's patience
+    // counts as stopped, and the writer then applies the rest itself, losing nothing either way.
+    EXPECT_GE(blocksWhilePosting, 1);
 }
 
 TEST(EngineCommands, ARenderThatStoppedIsWaitedForOnceThenTheWriterAppliesTheQueueItself) {

@@ -102,7 +102,7 @@ void filterBankBand(SynthEngine& e, ModuleMessage& m, int32_t bus) {
     s.band = m.moduleIndex;
     s.gainDb = m.bandGainDb;
     s.quality = m.bandQ;
-    e.filterBanks[bus].handleMessage(s, 3);
+    e.filterBanks[bus].handleMessage(s, kFilterBankCodeBand);
     e.filterBankOn[bus] = m.busSwitch;
 }
 

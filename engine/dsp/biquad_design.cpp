@@ -24,8 +24,8 @@ float prewarpedHz(float cutoffHz, const BiquadRate& rate) {
 // gain = 10^(dB/20), rounded to float.
 float gainOf(float gainDb) { return static_cast<float>(std::pow(10.0, static_cast<double>(gainDb) / 20.0)); }
 
-BiquadCoefficients bilinear(const Prototype& h, bool exchange, const BiquadRate& rate) {
-    const double k = static_cast<double>(rate.samplePeriod) * 0.5;
+// k = half the sample period.
+BiquadCoefficients bilinear(const Prototype& h, bool exchange, double k) {
     const double kk = k * k;
     double b0 = h.n2 + h.n1 * k + h.n0 * kk;
     double b1 = 2.0 * (h.n0 * kk - h.n2);
@@ -41,6 +41,8 @@ BiquadCoefficients bilinear(const Prototype& h, bool exchange, const BiquadRate&
     const double inverse = 1.0 / a0;
     return BiquadCoefficients{b0 * inverse, b1 * inverse, b2 * inverse, a1 * inverse, a2 * inverse};
 }
+
+double halfPeriod(const BiquadRate& rate) { return static_cast<double>(rate.samplePeriod) * 0.5; }
 
 bool hasGain(FilterType t) {
     return t == FilterType::Bell || t == FilterType::HighShelf || t == FilterType::LowShelf;
@@ -88,7 +90,7 @@ BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, flo
             h = {1.0, 0.0, ww, 1.0, w / qq, ww};
             break;  // Notch
     }
-    return bilinear(h, hasGain(t) && gain < 1.0f, rate);
+    return bilinear(h, hasGain(t) && gain < 1.0f, halfPeriod(rate));
 }
 
 BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, const BiquadRate& rate) {
@@ -98,7 +100,28 @@ BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, c
     const double qq = q;
     const float gain = gainOf(gainDb);
     const double a = gain > 1.0f / gain ? gain : 1.0f / gain;
-    return bilinear(Prototype{1.0, a * w / qq, ww, 1.0, w / qq, ww}, gain < 1.0f, rate);
+    return bilinear(Prototype{1.0, a * w / qq, ww, 1.0, w / qq, ww}, gain < 1.0f, halfPeriod(rate));
+}
+
+BiquadCoefficients designBankBand(FilterType type, float frequencyHz, float q, float gainDb,
+                                  float sampleRate) {
+    if (gainDb == 0.0f) return kBiquadIdentity;
+    float gain = gainOf(gainDb);
+    const bool cut = gain < 1.0f;
+    if (cut) gain = 1.0f / gain;
+    const double sr = sampleRate;
+    const auto warped = static_cast<float>(sr * std::tan(kPi * static_cast<double>(frequencyHz) / sr) / kPi);
+    const double w = static_cast<double>(warped) * 2.0 * kPi;
+    const double ww = w * w;
+    const double g = gain;
+    const double d1 = w / static_cast<double>(q);
+    const double shelfN1 = static_cast<float>(std::sqrt(g * d1 * d1));
+    Prototype h{1.0, g * d1, ww, 1.0, d1, ww};
+    if (type == FilterType::LowShelf)
+        h = {1.0, shelfN1, g * ww, 1.0, d1, ww};
+    else if (type == FilterType::HighShelf)
+        h = {g, shelfN1, ww, 1.0, d1, ww};
+    return bilinear(h, cut, 0.5 / sr);
 }
 
 }  // namespace ostinar

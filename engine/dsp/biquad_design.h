@@ -9,9 +9,10 @@
 // A cut (gain below 0 dB) of the bell and the shelves exchanges numerator and denominator, so a cut
 // of x dB is the exact inverse of a boost of x dB.
 //
-// The filter and the formant bands each have their own designer: they round differently (the filter
-// bounds Q and the pre-warped low-pass and high-pass cutoffs, the formant does not), and each keeps
-// its sound.
+// The filter, the formant bands and the bus filter bank each have their own designer: they round
+// differently (the filter bounds Q and the pre-warped low-pass and high-pass cutoffs, the formant
+// does not, the bank pre-warps with the exact tangent and rounds the shelves' middle term), and each
+// keeps its sound.
 #include <cstdint>
 
 #include "engine/dsp/biquad.h"
@@ -47,5 +48,10 @@ BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, flo
 
 // One formant band: the bell with Q taken as given; exactly 0 dB gives the identity.
 BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, const BiquadRate& rate);
+
+// One band of the bus filter bank: a bell, a low shelf or a high shelf (any other type designs the
+// bell); exactly 0 dB gives the identity. The caller keeps the frequency below half the rate.
+BiquadCoefficients designBankBand(FilterType type, float frequencyHz, float q, float gainDb,
+                                  float sampleRate);
 
 }  // namespace ostinar

@@ -6,52 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <vector>
 
 #include "engine/modules/filter_bank.h"
 #include "module_rig.h"
+#include "support/bank_prototype.h"
 
 namespace ostinar::test {
 namespace {
 
 constexpr float kLevel = 0.1f;
-
-// What the Part defines for the bands this file measures: type, frequency and, for the bells, the
-// frequency whose ratio to the band's gives Q at the knob's centre.
-enum class Shape { LowShelf, Bell, HighShelf };
-struct BandSpec {
-    int32_t index;
-    Shape shape;
-    double hz, baseHz;
-};
-constexpr BandSpec kLowShelf{0, Shape::LowShelf, 80.0, 0.0};
-constexpr BandSpec kBand8{8, Shape::Bell, 1400.0, 1000.0};
-constexpr BandSpec kBand12{12, Shape::Bell, 5600.0, 2400.0};
-constexpr BandSpec kHighShelf{13, Shape::HighShelf, 6400.0, 0.0};
-
-// Q of a band for a knob: the centre gives frequency / base, each end multiplies or divides that
-// by 11; the shelves keep 0.707.
-double qOf(const BandSpec& b, double knob) {
-    if (b.shape != Shape::Bell) return 0.707;
-    const double centre = b.hz / b.baseHz;
-    return knob >= 0.5 ? centre * (1.0 + 20.0 * (knob - 0.5)) : centre / (1.0 + 20.0 * (0.5 - knob));
-}
-
-// The analogue prototype's level in dB at the analogue frequency the bilinear transform maps `hz`
-// to, relative to the band's pre-warped corner. A cut is the inverse of the same boost.
-double prototypeDb(const BandSpec& b, double knob, double gainDb, double hz, double rate) {
-    const double x = std::tan(M_PI * hz / rate) / std::tan(M_PI * b.hz / rate);
-    const double g = std::pow(10.0, std::fabs(gainDb) / 20.0), q = qOf(b, knob);
-    const std::complex<double> s(0.0, x);
-    const std::complex<double> d = s * s + s / q + 1.0;
-    std::complex<double> n = s * s + g * s / q + 1.0;
-    if (b.shape == Shape::LowShelf) n = s * s + std::sqrt(g) * s / q + g;
-    if (b.shape == Shape::HighShelf) n = g * s * s + std::sqrt(g) * s / q + 1.0;
-    const double db = 20.0 * std::log10(std::abs(n / d));
-    return gainDb < 0.0 ? -db : db;
-}
 
 struct BankRig : ModuleRig {
     explicit BankRig(double rate) : ModuleRig(rate) { toVca1(kOutExtLeft); }
@@ -92,12 +57,14 @@ TEST(FilterBankEffect, AtZeroDecibelsTheBankPassesTheBusUnchangedAtTwiceItsLevel
     BankRig off(44100.0), on(44100.0);
     on.flat();
     // Band numbers outside the bank are ignored, whatever they carry.
-    for (const int32_t stray : {-1, 14, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
+    for (const int32_t stray :
+         {-1, 14, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()})
         on.band(stray, 12.0f, 1.0f);
     off.run(noise);
     on.run(noise);
     ASSERT_EQ(on.engine().filterBankOn[0], 1);
-    for (int32_t b = 0; b < FilterBankEffect::kBands; ++b) EXPECT_FALSE(on.engine().filterBanks[0].bandEnabled(b));
+    for (int32_t b = 0; b < FilterBankEffect::kBands; ++b)
+        EXPECT_FALSE(on.engine().filterBanks[0].bandEnabled(b));
     const auto a = off.lastSecond(), b = on.lastSecond();
     ASSERT_GT(rms(a), 0.01);
     double worst = 0.0;
@@ -116,14 +83,14 @@ TEST(FilterBankEffect, EachBandFollowsItsPrototype) {
     };
     const double third = std::pow(2.0, 1.0 / 3.0);
     const Case cases[] = {
-        {kBand8, 6.0f, 0.5f, 1400.0},         {kBand8, 6.0f, 0.5f, 700.0},
-        {kBand8, 6.0f, 0.5f, 2800.0},         {kBand8, -20.0f, 0.5f, 1400.0},
-        {kBand8, -20.0f, 0.5f, 700.0},        {kBand8, -20.0f, 0.5f, 2800.0},
-        {kBand8, 12.0f, 0.0f, 1400.0 * third}, {kBand8, 12.0f, 0.5f, 1400.0 * third},
-        {kBand8, 12.0f, 1.0f, 1400.0 * third}, {kBand8, 12.0f, 0.0f, 1400.0 / third},
-        {kBand8, 12.0f, 1.0f, 1400.0 / third}, {kBand12, 9.0f, 0.5f, 4000.0},
-        {kLowShelf, 6.0f, 0.5f, 30.0},         {kLowShelf, 6.0f, 0.5f, 1000.0},
-        {kHighShelf, -6.0f, 0.9f, 16000.0},    {kHighShelf, -6.0f, 0.9f, 500.0},
+        {kBand8, 6.0f, 0.5f, 1400.0},           {kBand8, 6.0f, 0.5f, 700.0},
+        {kBand8, 6.0f, 0.5f, 2800.0},           {kBand8, -20.0f, 0.5f, 1400.0},
+        {kBand8, -20.0f, 0.5f, 700.0},          {kBand8, -20.0f, 0.5f, 2800.0},
+        {kBand8, 12.0f, 0.0f, 1400.0 * third},  {kBand8, 12.0f, 0.5f, 1400.0 * third},
+        {kBand8, 12.0f, 1.0f, 1400.0 * third},  {kBand8, 12.0f, 0.0f, 1400.0 / third},
+        {kBand8, 12.0f, 1.0f, 1400.0 / third},  {kBand12, 9.0f, 0.5f, 4000.0},
+        {kLowShelfBand, 6.0f, 0.5f, 30.0},      {kLowShelfBand, 6.0f, 0.5f, 1000.0},
+        {kHighShelfBand, -6.0f, 0.9f, 16000.0}, {kHighShelfBand, -6.0f, 0.9f, 500.0},
     };
     for (const double rate : {44100.0, 96000.0}) {
         for (const Case& c : cases) {
@@ -191,8 +158,8 @@ TEST(FilterBankEffect, ARateChangeRedesignsEveryBandFromItsSetting) {
     }
     for (const double hz : {1400.0, 20000.0}) {
         const double db = decibels(on.through(hz) / (2.0 * off.through(hz)));
-        const double expected = prototypeDb(kBand8, 1.0, 6.0, hz, 96000.0) +
-                                prototypeDb(kHighShelf, 0.5, -6.0, hz, 96000.0);
+        const double expected =
+            prototypeDb(kBand8, 1.0, 6.0, hz, 96000.0) + prototypeDb(kHighShelfBand, 0.5, -6.0, hz, 96000.0);
         EXPECT_NEAR(db, expected, 0.05) << hz;
     }
 }

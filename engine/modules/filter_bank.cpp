@@ -56,6 +56,15 @@ void glide(BiquadCoefficients& c, const BiquadCoefficients& t, double k) {
     c.a2 -= (c.a2 - t.a2) * k;
 }
 
+// Multiplicative generator over the low 23 bits with the exponent of 2 set: the bits read as a
+// float in [2, 4), less 3.
+inline float nextDither(uint32_t& state) {
+    state = ((state * 16807u) & 0x007FFFFFu) | 0x40000000u;
+    float value;
+    std::memcpy(&value, &state, sizeof value);
+    return value - 3.0f;
+}
+
 }  // namespace
 
 int32_t FilterBankEffect::init(int32_t sampleRate) {
@@ -99,33 +108,28 @@ int32_t FilterBankEffect::handleMessage(const FilterBankSettings& s, int32_t cod
     return 0;
 }
 
-// Multiplicative generator over the low 23 bits with the exponent of 2 set: the bits read as a
-// float in [2, 4).
-float FilterBankEffect::nextDither() {
-    noise_ = ((noise_ * 16807u) & 0x007FFFFFu) | 0x40000000u;
-    float value;
-    std::memcpy(&value, &noise_, sizeof value);
-    return value - 3.0f;
-}
-
+// The terms that do not depend on the previous output are summed first, so each sample waits on
+// the one before it for a single multiply and add.
 void FilterBankEffect::runBand(int32_t b, float* samples, int32_t count) {
     const bool gliding = !settled(current_[b], target_[b]);
     BiquadCoefficients c = gliding ? current_[b] : target_[b];
     const BiquadCoefficients& t = target_[b];
     const double k = smoothCoef_;
     BiquadMemory m = memory_[b];
+    uint32_t noise = noise_;
     for (int32_t i = 0; i < count; ++i) {
         if (gliding) glide(c, t, k);
         const float x = samples[i];
-        const float dithered = x + nextDither() * kDitherLevel;
+        const float dithered = x + nextDither(noise) * kDitherLevel;
         const double y =
-            static_cast<double>(dithered) * c.b0 + c.b1 * m.x1 + c.b2 * m.x2 - c.a1 * m.y1 - c.a2 * m.y2;
+            (static_cast<double>(dithered) * c.b0 + c.b1 * m.x1 + c.b2 * m.x2 - c.a2 * m.y2) - c.a1 * m.y1;
         samples[i] = static_cast<float>(y);
         m.x2 = m.x1;
         m.x1 = x;
         m.y2 = m.y1;
         m.y1 = y;
     }
+    noise_ = noise;
     memory_[b] = m;
     if (gliding) current_[b] = c;
 }

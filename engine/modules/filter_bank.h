@@ -47,8 +47,6 @@ public:
 private:
     void design(int32_t band);
     void runBand(int32_t band, float* samples, int32_t count);
-    // One dither value in [-1, 1).
-    float nextDither();
 
     float sampleRate_ = 0;
     float smoothCoef_ = 0;
@@ -58,7 +56,7 @@ private:
     int32_t enabled_[kBands] = {};
     float gainDb_[kBands] = {};
     float knob_[kBands] = {};
-    uint32_t noise_ = 1;
+    uint32_t noise_ = 1;  // dither generator, shared by the bands
 };
 
 }  // namespace ostinar

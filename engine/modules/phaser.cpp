@@ -80,11 +80,16 @@ int32_t PhaserEffect::handleMessage(const PhaserSettings& s, int32_t code) {
     return 0;
 }
 
+// Each section's output is written as (its input x a gain) + (terms of its own memory), so a
+// sample waits on the section before it for one multiply and one add; the divisions depend on the
+// corner alone and run beside the chain.
 float PhaserEffect::runChain(Chain& c, double f, float x, double feedback, int32_t stages) const {
     const double k = stages == kMaxStages ? rateOverPi_ / (2.0 * f) : rateOverPi_ / f;
+    const double lowPassGain = 1.0 / (1.0 + k);
+    const double lowPassPole = (1.0 - k) * lowPassGain;
     double s = c.allpassOut[stages - 1];
     for (int32_t j = 0; j < kLowPassSections; ++j) {
-        const double r = (s + c.lowPassIn[j] - (1.0 - k) * c.lowPassOut[j]) / (1.0 + k);
+        const double r = s * lowPassGain + (c.lowPassIn[j] * lowPassGain - lowPassPole * c.lowPassOut[j]);
         c.lowPassIn[j] = s;
         c.lowPassOut[j] = r;
         s = r;
@@ -93,7 +98,7 @@ float PhaserEffect::runChain(Chain& c, double f, float x, double feedback, int32
     const double fw = f * angularStep_;
     const double a = (2.0 - fw) / (fw + 2.0);
     for (int32_t j = 0; j < stages; ++j) {
-        const double r = (s + c.allpassOut[j]) * a - c.allpassIn[j];
+        const double r = s * a + (c.allpassOut[j] * a - c.allpassIn[j]);
         c.allpassIn[j] = s;
         c.allpassOut[j] = r;
         s = r;

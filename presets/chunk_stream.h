@@ -30,6 +30,8 @@ public:
     // kFileCannotOpen for a null file; otherwise the file is remembered and
     // kFileNotOpen returned when it holds no open file.
     int attach(CCPFileIO* file);
+    // Forgets the file, before it is destroyed.
+    void detach() { file_ = nullptr; }
 
     // The next written record's tag: the first four bytes of tag, or as many
     // as the text holds (the rest zero). kFileCannotOpen for null.

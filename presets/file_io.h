@@ -100,7 +100,8 @@ public:
     virtual void flush() = 0;
 
     // Entries directly in the folder, hidden ones included, in the order the
-    // file system yields them. The list operations fill names[0] to
+    // file system yields them; a symbolic link counts as a file, whatever it
+    // points to. The list operations fill names[0] to
     // names[min(found, max) - 1] (each kListNameSize bytes, zero-terminated)
     // and return the number found, which may exceed max. kFileOpFailed when
     // the folder cannot be searched, kNoInputOrBuffer for null names.

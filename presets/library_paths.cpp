@@ -26,6 +26,21 @@ std::optional<int> numberOfFolderName(std::string_view name, char prefix) {
     return int(number);
 }
 
+std::optional<int> looseNumberOfFolderName(std::string_view name, char prefix) {
+    if (name.empty() || name.front() != prefix) return std::nullopt;
+    name.remove_prefix(1);
+    if (name.empty()) return std::nullopt;
+    const bool negative = name.front() == '-';
+    if (negative) name.remove_prefix(1);
+    long long number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+        if (number > INT_MAX) return std::nullopt;
+    }
+    return int(negative ? -number : number);
+}
+
 std::string joinLibraryPath(const PresetStoreSettings& settings, std::string_view parent,
                             std::string_view child) {
     std::string path(parent);

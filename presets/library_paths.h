@@ -33,6 +33,12 @@ std::string numberedFolderName(char prefix, int number);
 // zeros ("I0", "I12"; not "I01", "I", "Ix"); nothing for any other name.
 std::optional<int> numberOfFolderName(std::string_view name, char prefix);
 
+// The number of a folder the repair pass still counts as numbered: prefix,
+// an optional minus sign and decimal digits, leading zeros allowed ("P01",
+// "P-1", "P-" as 0). Such a folder is renamed by its real name to a proper
+// one; a number outside the int range is not numbered.
+std::optional<int> looseNumberOfFolderName(std::string_view name, char prefix);
+
 // parent + separator + child.
 std::string joinLibraryPath(const PresetStoreSettings& settings, std::string_view parent,
                             std::string_view child);

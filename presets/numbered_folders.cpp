@@ -1,11 +1,11 @@
 #include "presets/numbered_folders.h"
 
 #include "presets/file_io.h"
+#include "presets/folder_listing.h"
 #include "presets/library_paths.h"
 #include "presets/library_word.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -72,14 +72,8 @@ int renumberFolders(const NumberedFolders& level, std::vector<int>& numbers) {
 std::vector<FolderEntry> readNumberedFolders(const NumberedFolders& level) {
     std::vector<FolderEntry> found;
     auto file = createFileIO(level.settings);
-    const int count = file->countFolders(level.parent.c_str());
-    if (count <= 0) return found;
-    std::vector<std::array<char, kListNameSize>> buffers(static_cast<std::size_t>(count));
-    std::vector<char*> names;
-    for (auto& buffer : buffers) names.push_back(buffer.data());
-    const int listed = std::min(file->listFolders(level.parent.c_str(), count, names.data()), count);
-    for (int k = 0; k < listed; ++k) {
-        const std::optional<int> number = numberOfFolderName(names[std::size_t(k)], level.prefix);
+    for (const std::string& folder : listFolderEntries(*file, level.parent, ListedKind::Folders)) {
+        const std::optional<int> number = numberOfFolderName(folder, level.prefix);
         if (!number) continue;
         std::string name;
         if (readNameFile(level.settings, level.nameFilePath(*number), name) != 0) continue;

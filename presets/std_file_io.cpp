@@ -299,7 +299,9 @@ int CStdFileIO::listEntries(const char* relativePath, EntryKind kind, int max, c
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (error) return kFileOpFailed;
         std::error_code kindError;
-        bool isFolder = it->is_directory(kindError);
+        // A symbolic link is never a folder of the library: listed as a
+        // file, it is deleted as a link and its target is left alone.
+        bool isFolder = !it->is_symlink(kindError) && it->is_directory(kindError);
         if ((kind == EntryKind::File && isFolder) || (kind == EntryKind::Folder && !isFolder)) continue;
         if (names != nullptr && found < max) {
             std::string name = it->path().filename().string();

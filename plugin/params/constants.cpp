@@ -21,11 +21,6 @@ const std::string configurationsFileName = "configurations.props";
 const float smoothingFastCoefficient = onePoleCoefficient(44.1f);
 const float smoothingSlowCoefficient = onePoleCoefficient(352.8f);
 
-std::mutex& presetStoreMutex() {
-    static std::mutex lock;
-    return lock;
-}
-
 std::recursive_mutex& controlMapStateLock() {
     static std::recursive_mutex lock;
     return lock;

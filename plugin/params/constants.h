@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "presets/shared_preset_store.h"
+
 namespace ostinar {
 
 extern const std::string presetFileExtension;  // ".kvb"
@@ -39,8 +41,6 @@ struct Colour {
 inline constexpr Colour lookDarkColour{41, 43, 42, 255};
 inline constexpr Colour lookLightColour{220, 224, 223, 255};
 
-// Guards creating and releasing the shared preset store.
-std::mutex& presetStoreMutex();
 // Taken before controlMapLock when a thread needs both; the MIDI and audio paths
 // only try it.
 std::recursive_mutex& controlMapStateLock();

@@ -1,0 +1,196 @@
+#pragma once
+
+// The one library of banks, sub-banks and presets of a process, shared by
+// every plug-in instance (see shared_preset_store.h). The tree mirrors the
+// folders under "save": each change touches the folders at once and then
+// renumbers them so that folder numbers follow list positions. Bank number
+// bankCount() names the merged "All" bank, which lists the sub-banks of all
+// banks grouped by name (the same preset objects, not copies) wherever the
+// store is read; changes need a real bank.
+//
+// The store is used from several threads at once (the editor changes it,
+// host threads and the program-change path read it), so one lock guards the
+// tree: readers get copies of names, never pointers into the tree, and
+// listeners are told after the lock is released, on the changing thread.
+//
+// The tree is loaded from the tree cache "kvbt.dat" or rebuilt from the
+// folders (tree_cache.cpp); marker files coordinate several processes on one
+// library (library_markers.cpp); a repair pass brings a damaged root into
+// shape (library_repair.cpp).
+
+#include "presets/bank.h"
+#include "presets/chunk_stream.h"
+#include "presets/numbered_folders.h"
+#include "presets/preset_store_settings.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ostinar {
+
+class CCPFileIO;
+class PresetTreeListener;
+
+inline constexpr const char* kMergedBankName = "All";
+inline constexpr const char* kNoEntryName = "Error";
+
+class PresetStore {
+public:
+    // Loads the tree: after the session check, from the cache when one may
+    // be trusted, else from the folders.
+    explicit PresetStore(const PresetStoreSettings& settings);
+    // Writes the cache from the folders and, for the only running instance,
+    // the session marker.
+    ~PresetStore();
+    PresetStore(const PresetStore&) = delete;
+    PresetStore& operator=(const PresetStore&) = delete;
+
+    // ---- Listeners (not owned; one may be listed twice) ----
+    void addListener(PresetTreeListener* listener);
+    // Removes the first entry equal to it. Waits for a notification under
+    // way, so a removed listener is never called afterwards.
+    void removeListener(PresetTreeListener* listener);
+
+    // ---- Reading ----
+    int bankCount() const;
+    int bankCountWithAll() const;
+    // The bank, the merged bank for bankCount(), null otherwise. Its contents
+    // change under other threads' feet: read through the store elsewhere.
+    std::shared_ptr<Bank> bankAt(int b) const;
+    // "All" for the merged bank, "Error" for a number that names nothing.
+    std::string bankName(int b) const;
+    // 0 for a bank out of range.
+    int subBankCount(int b) const;
+    // Merged bank: 0 for s out of range. -1 for b, or s of a real bank, out
+    // of range.
+    int presetCount(int b, int s) const;
+    std::string subBankName(int b, int s) const;
+    std::string presetName(int b, int s, int p) const;
+    // False for the merged bank and numbers out of range.
+    bool isBankUser(int b) const;
+    // The first real bank of exactly that name, or -1.
+    int indexOfBank(const std::string& name) const;
+    // save\P<b>
+    std::string bankFolderPath(int b) const;
+    int instanceNumber() const { return instanceNumber_; }
+
+    // ---- Changing: 0, -1 for a number that names no real entry, or the
+    // first failure of the disk (the list then agrees with the disk). ----
+    // New entries, named uniquely among their siblings; the texts receive
+    // the names given.
+    int addBank(std::string& bankName, std::string& subBankName, std::string& presetName);
+    int addSubBank(std::string& subBankName, std::string& presetName, int b);
+    int addPreset(std::string& presetName, int b, int s);
+    int removeBank(int b);
+    int removeSubBank(int b, int s);
+    int removePreset(int b, int s, int p);
+    // The new name as the one word it reads back as; not checked for being
+    // free (callers ask first).
+    int renameBank(const std::string& name, int b);
+    int renameSubBank(const std::string& name, int b, int s);
+    int renamePreset(const std::string& name, int b, int s, int p);
+    // Adopts a ready bank at the end (nothing for null); with writeFolder its
+    // folder P<bankCount> is written too.
+    void appendBank(std::unique_ptr<Bank> bank, bool writeFolder);
+    int sortBanks();
+    void rebuildAllBank();
+
+    // save\P<b>\B<s>\I<p>\Parametres opened "wb" or "rt"; null when it cannot
+    // be opened. The caller closes and destroys it.
+    std::unique_ptr<CCPFileIO> openPresetFileForWrite(int b, int s, int p) const;
+    std::unique_ptr<CCPFileIO> openPresetFileForRead(int b, int s, int p) const;
+
+    // ---- Folder helpers ----
+    // save\P<b> with "NomPreset" holding the name. 0 or the failure; nothing
+    // is left behind after one.
+    int writeBankFolder(const std::string& name, int b);
+    // The rename forms: the name (" FACTORY" after a factory bank's) and one
+    // zero byte.
+    int writeBankNameFile(const std::string& name, int b);
+    int writeSubBankNameFile(const std::string& name, int b, int s);
+    int writePresetNameFile(const std::string& name, int b, int s, int p);
+    // Deletes the bank's sub-banks, its name file and its folder, stopping at
+    // the first failure. -21 when b names no bank.
+    int deleteBankFolders(int b);
+    // Moves bank folders so that bank i lives in P<i>; a refused rename
+    // undoes the moves and is returned, every index still naming its folder.
+    int renumberBankFolders();
+
+    // ---- Library folders (library_repair.cpp) ----
+    // Brings "save" into the library's shape; touches only the disk.
+    int scanAndRepairRoot();
+
+    // ---- Tree cache (tree_cache.cpp) ----
+    // Rewrites the cache from the folders; with makeTree the banks are made
+    // and appended too. 0 or the first failure; a cache not written whole is
+    // removed.
+    int writeCache(bool makeTree);
+    int readCache();
+    // Appends the banks the open cache file lists. 0, -5 for no bank or an
+    // empty level, or the first record's failure.
+    int readCacheTree(CCPFileIO& file);
+
+    // ---- Markers (library_markers.cpp) ----
+    int runningInstanceCount() const;
+    void checkSessionMarker();
+    void writeSessionMarker();
+    int writeChangeMarker(int n);
+    bool hasChangeMarker(int n) const;
+    void deleteChangeMarker(int n);
+    int notifyOtherInstances();
+    // Reloads the tree when another process asked for it.
+    int pollForChanges();
+
+private:
+    enum class Change { Banks, SubBanks, Presets };
+    class ChangeScope;
+
+    std::shared_ptr<Bank> realBank(int b) const;
+    std::shared_ptr<SubBank> realSubBank(int b, int s) const;
+    std::shared_ptr<Bank> bankOrMerged(int b) const;
+    std::string folderOf(const Bank& bank) const;
+    NumberedFolders bankFolders() const;
+    void notify(Change change) { pending_.push_back(change); }
+    void deliver(const std::vector<Change>& changes);
+    void sortBanksInOrder();
+    void mergeBanks();
+
+    int addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName);
+    int addSubBankLocked(std::string& subBankName, std::string& presetName, int b);
+    int addPresetLocked(std::string& presetName, int b, int s);
+    int writeTerminatedNameFile(const std::string& path, const std::string& text);
+    std::unique_ptr<CCPFileIO> openPresetFile(int b, int s, int p, const char* mode) const;
+
+    // tree_cache.cpp
+    int writeCacheBank(int b, bool makeTree);
+    int writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s, bool makeTree);
+    int writeCountRecord(const char* tag, int count);
+    int writeTextRecord(const char* tag, std::string_view text);
+    int readBankRecords();
+    int readSubBankRecords(Bank& bank);
+    int readTextRecord(std::string& out);
+    int readCountRecord(int& out);
+    void discardBanks();
+
+    // library_markers.cpp
+    std::string changeMarkerPath(int n) const;
+
+    mutable std::recursive_mutex treeMutex_;
+    std::recursive_mutex listenerMutex_;
+    std::vector<std::shared_ptr<Bank>> banks_;
+    std::vector<PresetTreeListener*> listeners_;
+    std::shared_ptr<Bank> allBank_;
+    std::vector<Change> pending_;
+    int instanceNumber_ = 1;
+    std::array<char, 4> header_ = {'0', '0', '0', '0'};
+    ChunkStream chunks_;
+    bool cacheWritten_ = true;
+    bool rebuildRequested_ = false;
+    bool reloading_ = false;
+    const PresetStoreSettings settings_;
+};
+
+}  // namespace ostinar

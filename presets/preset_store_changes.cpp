@@ -1,0 +1,300 @@
+// The store's changes of the library: each changes the folders at once,
+// renumbers them so that folder numbers follow list positions, rebuilds the
+// merged bank and asks the other processes to reload. A change the disk
+// refuses is reported and leaves the list agreeing with the disk.
+
+#include "presets/file_io.h"
+#include "presets/library_paths.h"
+#include "presets/library_word.h"
+#include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
+#include "presets/unique_name.h"
+
+#include <algorithm>
+
+namespace ostinar {
+
+namespace {
+
+constexpr const char* kFactoryWord = "FACTORY";
+
+// Factory banks first, then user banks; by name as unsigned bytes within
+// each group.
+bool bankOrder(const std::shared_ptr<Bank>& a, const std::shared_ptr<Bank>& b) {
+    if (a->isUser() != b->isUser()) return !a->isUser();
+    return a->name() < b->name();
+}
+
+}  // namespace
+
+int PresetStore::addBank(std::string& bankName, std::string& subBankName, std::string& presetName) {
+    ChangeScope scope(*this);
+    return addBankLocked(bankName, subBankName, presetName);
+}
+
+int PresetStore::addSubBank(std::string& subBankName, std::string& presetName, int b) {
+    ChangeScope scope(*this);
+    return addSubBankLocked(subBankName, presetName, b);
+}
+
+int PresetStore::addPreset(std::string& presetName, int b, int s) {
+    ChangeScope scope(*this);
+    return addPresetLocked(presetName, b, s);
+}
+
+int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName) {
+    auto bank = std::make_shared<Bank>(&settings_);
+    bank->setName(uniqueName(bankName, [&](std::string_view name) {
+                      return std::any_of(banks_.begin(), banks_.end(),
+                                         [&](const auto& other) { return other->name() == name; });
+                  }).c_str());
+    bankName = bank->name();
+    const int number = int(banks_.size());
+    const int written = writeBankFolder(bank->name(), number);
+    if (written != kFileOk) return written;
+    bank->setIndex(number);
+    banks_.push_back(bank);
+    sortBanksInOrder();
+    const int b = int(std::find(banks_.begin(), banks_.end(), bank) - banks_.begin());
+    const int added = addSubBankLocked(subBankName, presetName, b);
+    notify(Change::Banks);
+    notifyOtherInstances();
+    return added;
+}
+
+int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetName, int b) {
+    const std::shared_ptr<Bank> bank = realBank(b);
+    if (!bank) return kFileCannotOpen;
+    auto subBank = std::make_shared<SubBank>(&settings_);
+    subBank->setName(
+        uniqueName(subBankName, [&](std::string_view name) { return bank->subBankIndexOf(std::string(name).c_str()) >= 0; })
+            .c_str());
+    subBankName = subBank->name();
+    const std::string folder = folderOf(*bank);
+    int result = bank->addSubBank(subBank, folder, true);
+    if (result == kFileOk) result = bank->sortSubBanks(folder);
+    const int s = bank->subBankIndexOf(subBankName.c_str());
+    if (result == kFileOk && s >= 0) result = addPresetLocked(presetName, b, s);
+    rebuildAllBank();
+    notify(Change::SubBanks);
+    notifyOtherInstances();
+    return result;
+}
+
+int PresetStore::addPresetLocked(std::string& presetName, int b, int s) {
+    const std::shared_ptr<Bank> bank = realBank(b);
+    const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
+    if (!subBank) return kFileCannotOpen;
+    auto preset = std::make_shared<Preset>();
+    preset->setName(
+        uniqueName(presetName, [&](std::string_view name) { return subBank->presetIndexOf(std::string(name).c_str()) >= 0; })
+            .c_str());
+    presetName = preset->name();
+    const std::string folder = folderOf(*bank);
+    int result = subBank->addPreset(preset, folder, subBank->index(), true);
+    if (result == kFileOk) result = subBank->sortPresets(folder, subBank->index());
+    rebuildAllBank();
+    notify(Change::Presets);
+    notifyOtherInstances();
+    return result;
+}
+
+int PresetStore::removeBank(int b) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    if (!bank) return kFileCannotOpen;
+    const int deleted = deleteBankFolders(b);
+    if (deleted != kFileOk) {
+        // Whatever the deletion took is gone from the list too; the bank and
+        // what is left of it keep their folders.
+        bank->rereadSubBanks(folderOf(*bank));
+        rebuildAllBank();
+        notify(Change::Banks);
+        return deleted;
+    }
+    banks_.erase(banks_.begin() + b);
+    sortBanksInOrder();
+    notify(Change::Banks);
+    notifyOtherInstances();
+    return kFileOk;
+}
+
+int PresetStore::removeSubBank(int b, int s) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    if (!bank || !bank->subBankAt(s)) return kFileCannotOpen;
+    const std::string folder = folderOf(*bank);
+    int result = bank->removeSubBank(folder, s);
+    if (result == kFileOk) result = bank->sortSubBanks(folder);
+    rebuildAllBank();
+    notify(Change::SubBanks);
+    notifyOtherInstances();
+    return result;
+}
+
+int PresetStore::removePreset(int b, int s, int p) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
+    if (!subBank || !subBank->presetAt(p)) return kFileCannotOpen;
+    const std::string folder = folderOf(*bank);
+    int result = subBank->removePreset(folder, subBank->index(), p);
+    if (result == kFileOk) result = subBank->sortPresets(folder, subBank->index());
+    rebuildAllBank();
+    notify(Change::Presets);
+    notifyOtherInstances();
+    return result;
+}
+
+int PresetStore::renameBank(const std::string& name, int b) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    if (!bank) return kFileCannotOpen;
+    const std::string word = presetAttributeText(name);
+    const int written = writeBankNameFile(word, b);
+    if (written != kFileOk) return written;
+    bank->setName(word.c_str());
+    sortBanksInOrder();
+    notify(Change::Banks);
+    notifyOtherInstances();
+    return kFileOk;
+}
+
+int PresetStore::renameSubBank(const std::string& name, int b, int s) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
+    if (!subBank) return kFileCannotOpen;
+    const std::string word = presetAttributeText(name);
+    int result = writeSubBankNameFile(word, b, s);
+    if (result != kFileOk) return result;
+    subBank->setName(word.c_str());
+    result = bank->sortSubBanks(folderOf(*bank));
+    rebuildAllBank();
+    notify(Change::SubBanks);
+    notifyOtherInstances();
+    return result;
+}
+
+int PresetStore::renamePreset(const std::string& name, int b, int s, int p) {
+    ChangeScope scope(*this);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
+    const std::shared_ptr<Preset> preset = subBank ? subBank->presetAt(p) : nullptr;
+    if (!preset) return kFileCannotOpen;
+    const std::string word = presetAttributeText(name);
+    int result = writePresetNameFile(word, b, s, p);
+    if (result != kFileOk) return result;
+    preset->setName(word.c_str());
+    result = subBank->sortPresets(folderOf(*bank), subBank->index());
+    rebuildAllBank();
+    notify(Change::Presets);
+    notifyOtherInstances();
+    return result;
+}
+
+void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
+    if (!bank) return;
+    ChangeScope scope(*this);
+    const int number = int(banks_.size());
+    bank->setIndex(number);
+    banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
+    if (writeFolder) writeBankFolder(banks_.back()->name(), number);
+}
+
+int PresetStore::sortBanks() {
+    ChangeScope scope(*this);
+    sortBanksInOrder();
+    return kFileOk;
+}
+
+void PresetStore::sortBanksInOrder() {
+    std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
+    renumberBankFolders();
+    rebuildAllBank();
+}
+
+int PresetStore::renumberBankFolders() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    std::vector<int> numbers;
+    for (const auto& bank : banks_) numbers.push_back(bank->index());
+    const int result = renumberFolders(bankFolders(), numbers);
+    if (result != kFileOk) return result;
+    for (std::size_t i = 0; i < banks_.size(); ++i) banks_[i]->setIndex(numbers[i]);
+    return kFileOk;
+}
+
+void PresetStore::rebuildAllBank() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    allBank_->clearSubBanks();
+    mergeBanks();
+}
+
+void PresetStore::mergeBanks() {
+    for (std::size_t b = 0; b < banks_.size(); ++b) {
+        const Bank& bank = *banks_[b];
+        for (int s = 0; s < bank.subBankCount(); ++s) {
+            const std::shared_ptr<SubBank> subBank = bank.subBankAt(s);
+            int merged = allBank_->subBankIndexOf(subBank->name().c_str());
+            if (merged < 0) {
+                auto entry = std::make_shared<SubBank>(&settings_);
+                entry->setName(subBank->name().c_str());
+                allBank_->addSubBank(entry, std::string(), false);
+                merged = allBank_->subBankCount() - 1;
+            }
+            const std::shared_ptr<SubBank> target = allBank_->subBankAt(merged);
+            for (int p = 0; p < subBank->presetCount(); ++p) {
+                const std::shared_ptr<Preset> preset = subBank->presetAt(p);
+                preset->setOrigin(int(b), s, p);
+                target->appendPreset(preset);
+            }
+        }
+    }
+}
+
+// ---- Folder helpers ----
+
+int PresetStore::writeBankFolder(const std::string& name, int b) {
+    return writeEntryFolder(&settings_, settings_.rootFolder(), numberedFolderName(kBankFolderPrefix, b),
+                            kBankNameFileName, name, nullptr);
+}
+
+int PresetStore::writeTerminatedNameFile(const std::string& path, const std::string& text) {
+    auto file = createFileIO(&settings_);
+    if (file->open(path.c_str(), "wb") != kFileOk) return kFileCannotOpen;
+    const int written = file->write(text.c_str(), 1, text.size() + 1);
+    const int closed = file->close();
+    return written != kFileOk ? written : closed;
+}
+
+int PresetStore::writeBankNameFile(const std::string& name, int b) {
+    const std::shared_ptr<Bank> bank = realBank(b);
+    const std::string text = bank && !bank->isUser() ? name + " " + kFactoryWord : name;
+    return writeTerminatedNameFile(joinLibraryPath(settings_, bankFolderPath(b), kBankNameFileName), text);
+}
+
+int PresetStore::writeSubBankNameFile(const std::string& name, int b, int s) {
+    const std::string folder = subBankFolderPath(settings_, bankFolderPath(b), s);
+    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kSubBankNameFileName), name);
+}
+
+int PresetStore::writePresetNameFile(const std::string& name, int b, int s, int p) {
+    const std::string folder = presetFolderPath(settings_, bankFolderPath(b), s, p);
+    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kPresetNameFileName), name);
+}
+
+int PresetStore::deleteBankFolders(int b) {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    if (!bank) return kFileOpFailed;
+    const std::string folder = folderOf(*bank);
+    for (int s = 0; s < bank->subBankCount(); ++s) {
+        const int result = bank->deleteSubBankFiles(folder, s);
+        if (result != kFileOk) return result;
+    }
+    auto file = createFileIO(&settings_);
+    file->deleteFile(joinLibraryPath(settings_, folder, kBankNameFileName).c_str());
+    return file->deleteFolder(folder.c_str());
+}
+
+}  // namespace ostinar

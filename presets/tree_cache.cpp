@@ -1,0 +1,214 @@
+// The tree cache "kvbt.dat": the names of every bank, sub-bank and preset in
+// folder order as chunk records, so the tree can be set up without opening
+// every name file:
+//
+//   <header tag> "0000"   NBBK n
+//   per bank:     BANK name, TYPE "FACTORY" | "USER", NBSB m
+//   per sub-bank: SBNK name, NBPR k, then k x PRST name
+//
+// Counts are decimal texts of at least two digits. The file comes from the
+// disk, so the reader trusts nothing in it: records are taken in order
+// whatever their tags, every count must be positive and a short or overlong
+// record ends the reading; the store then rebuilds from the folders.
+
+#include "presets/file_io.h"
+#include "presets/library_paths.h"
+#include "presets/number_text.h"
+#include "presets/numbered_folders.h"
+#include "presets/preset_store.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ostinar {
+
+namespace {
+
+constexpr const char* kFactoryType = "FACTORY";
+constexpr const char* kUserType = "USER";
+
+}  // namespace
+
+int PresetStore::writeTextRecord(const char* tag, std::string_view text) {
+    chunks_.setTag(tag);
+    int result = chunks_.setData(text.data(), text.size());
+    if (result == kFileOk) result = chunks_.writeRecord();
+    if (result != kFileOk) cacheWritten_ = false;
+    return result;
+}
+
+int PresetStore::writeCountRecord(const char* tag, int count) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.2d", count);
+    return writeTextRecord(tag, digits);
+}
+
+int PresetStore::writeCache(bool makeTree) {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    const std::string cachePath = settings_.cacheFileName();
+    auto file = createFileIO(&settings_);
+    // Without a cache file the scan goes on: the tree is still made.
+    cacheWritten_ = file->open(cachePath.c_str(), "wb") == kFileOk;
+    chunks_.attach(file.get());
+    writeTextRecord(settings_.headerString().substr(0, kRecordTagBytes).c_str(),
+                    std::string_view(header_.data(), header_.size()));
+    const int banks = Bank::firstFreeBankFolder(&settings_);
+    writeCountRecord("NBBK", banks);
+    int result = kFileOk;
+    for (int b = 0; b < banks && result == kFileOk; ++b) result = writeCacheBank(b, makeTree);
+    if (file->state() == kFileStateOpen && file->close() != kFileOk) cacheWritten_ = false;
+    chunks_.detach();
+    // A cache that lists less than the folders hold would hide entries.
+    if (!cacheWritten_ || result != kFileOk) file->deleteFile(cachePath.c_str());
+    return result;
+}
+
+int PresetStore::writeCacheBank(int b, bool makeTree) {
+    const std::string folder = ostinar::bankFolderPath(settings_, b);
+    auto file = createFileIO(&settings_);
+    if (file->open(joinLibraryPath(settings_, folder, kBankNameFileName).c_str(), "rb") != kFileOk)
+        return kFileCannotOpen;
+    std::string name;
+    std::string type;
+    file->readWordText(name);
+    file->readWordText(type);
+    file->close();
+    const bool factory = type == kFactoryType;
+    writeTextRecord("BANK", name);
+    writeTextRecord("TYPE", factory ? kFactoryType : kUserType);
+    std::unique_ptr<Bank> bank;
+    if (makeTree) {
+        bank = std::make_unique<Bank>(&settings_);
+        bank->setName(name.c_str());
+        bank->setUser(!factory);
+    }
+    const int subBanks = Bank::countSubBankFolders(&settings_, folder);
+    writeCountRecord("NBSB", subBanks);
+    for (int s = 0; s < subBanks; ++s) {
+        const int result = writeCacheSubBank(bank.get(), folder, s, makeTree);
+        if (result != kFileOk) return result;
+    }
+    if (bank) {
+        bank->setIndex(int(banks_.size()));
+        banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
+    }
+    return kFileOk;
+}
+
+int PresetStore::writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s, bool makeTree) {
+    const std::string folder = subBankFolderPath(settings_, bankFolder, s);
+    std::string name;
+    const int read = readNameFile(&settings_, joinLibraryPath(settings_, folder, kSubBankNameFileName), name);
+    if (read != kFileOk) return read;
+    std::shared_ptr<SubBank> subBank;
+    if (makeTree) {
+        subBank = std::make_shared<SubBank>(&settings_);
+        subBank->setName(name.c_str());
+    }
+    writeTextRecord("SBNK", name);
+    const int presets = Bank::countPresetFolders(&settings_, bankFolder, s);
+    writeCountRecord("NBPR", presets);
+    for (int p = 0; p < presets; ++p) {
+        const std::string presetFolder = presetFolderPath(settings_, bankFolder, s, p);
+        const int result =
+            readNameFile(&settings_, joinLibraryPath(settings_, presetFolder, kPresetNameFileName), name);
+        if (result != kFileOk) return result;
+        writeTextRecord("PRST", name);
+        if (subBank) {
+            auto preset = std::make_shared<Preset>();
+            preset->setName(name.c_str());
+            subBank->addPreset(preset, std::string(), -1, false);
+        }
+    }
+    if (bank && subBank) bank->addSubBank(subBank, std::string(), false);
+    return kFileOk;
+}
+
+int PresetStore::readCache() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    if (settings_.cacheFileName().empty()) return kFileCannotOpen;
+    auto file = createFileIO(&settings_);
+    if (file->open(settings_.cacheFileName().c_str(), "rb") != kFileOk || rebuildRequested_) {
+        if (file->state() == kFileStateOpen) file->close();
+        return writeCache(true);
+    }
+    const int result = readCacheTree(*file);
+    file->close();
+    return result;
+}
+
+int PresetStore::readTextRecord(std::string& out) {
+    const int result = chunks_.readRecord(nullptr);
+    if (result != kFileOk) return result;
+    const std::string_view data = chunks_.data();
+    // A name is a text: it ends at a zero byte, as its name file's would.
+    out.assign(data.data(), strnlen(data.data(), data.size()));
+    return kFileOk;
+}
+
+int PresetStore::readCountRecord(int& out) {
+    const int result = chunks_.readRecord(nullptr);
+    if (result != kFileOk) return result;
+    out = 0;
+    chunks_.dataAsInt(&out);
+    return out > 0 ? kFileOk : kRecordCountOutOfRange;
+}
+
+int PresetStore::readCacheTree(CCPFileIO& file) {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    chunks_.attach(&file);
+    int result = chunks_.readRecord(nullptr);
+    if (result == kFileOk) {
+        const std::string_view data = chunks_.data();
+        std::memcpy(header_.data(), data.data(), std::min(data.size(), header_.size()));
+        int banks = 0;
+        result = readCountRecord(banks);
+        for (int b = 0; b < banks && result == kFileOk; ++b) result = readBankRecords();
+    }
+    chunks_.detach();
+    return result;
+}
+
+int PresetStore::readBankRecords() {
+    auto bank = std::make_unique<Bank>(&settings_);
+    std::string text;
+    int result = readTextRecord(text);
+    if (result != kFileOk) return result;
+    bank->setName(text.c_str());
+    std::string type;
+    if (readTextRecord(type) == kFileOk && type == kFactoryType) bank->setUser(false);
+    int subBanks = 0;
+    result = readCountRecord(subBanks);
+    for (int s = 0; s < subBanks && result == kFileOk; ++s) result = readSubBankRecords(*bank);
+    if (result != kFileOk) return result;
+    bank->setIndex(int(banks_.size()));
+    banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
+    return kFileOk;
+}
+
+int PresetStore::readSubBankRecords(Bank& bank) {
+    auto subBank = std::make_shared<SubBank>(&settings_);
+    std::string text;
+    int result = readTextRecord(text);
+    if (result != kFileOk) return result;
+    subBank->setName(text.c_str());
+    int presets = 0;
+    result = readCountRecord(presets);
+    for (int p = 0; p < presets && result == kFileOk; ++p) {
+        result = readTextRecord(text);
+        if (result != kFileOk) break;
+        auto preset = std::make_shared<Preset>();
+        preset->setName(text.c_str());
+        subBank->addPreset(preset, std::string(), -1, false);
+    }
+    if (result != kFileOk) return result;
+    bank.addSubBank(subBank, std::string(), false);
+    return kFileOk;
+}
+
+void PresetStore::discardBanks() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    banks_.clear();
+}
+
+}  // namespace ostinar

@@ -30,9 +30,11 @@ void createEmpty(CCPFileIO& file, const std::string& path, const char* mode) {
 int PresetStore::runningInstanceCount() const {
     auto file = createFileIO(&settings_);
     const std::string prefix = settings_.runningPrefix();
-    const std::vector<std::string> names = listFolderEntries(*file, settings_.productName(), ListedKind::Files);
-    return int(std::count_if(names.begin(), names.end(),
-                             [&](const std::string& name) { return name.compare(0, prefix.size(), prefix) == 0; }));
+    const std::vector<std::string> names =
+        listFolderEntries(*file, settings_.productName(), ListedKind::Files);
+    return int(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+        return name.compare(0, prefix.size(), prefix) == 0;
+    }));
 }
 
 void PresetStore::checkSessionMarker() {
@@ -52,7 +54,9 @@ void PresetStore::writeSessionMarker() {
     createEmpty(*file, settings_.sessionFileName(), "wb");
 }
 
-std::string PresetStore::changeMarkerPath(int n) const { return settings_.modifiedPrefix() + std::to_string(n); }
+std::string PresetStore::changeMarkerPath(int n) const {
+    return settings_.modifiedPrefix() + std::to_string(n);
+}
 
 int PresetStore::writeChangeMarker(int n) {
     auto file = createFileIO(&settings_);

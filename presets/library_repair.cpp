@@ -25,17 +25,24 @@ namespace {
 // What one level of folders keeps and how its entries are made.
 struct RepairLevel {
     std::vector<std::string_view> keptFiles;
-    const char* fillFile;     // written when the folder holds no file
-    const char* fillText;     // its content
-    char childPrefix;         // the numbered folders inside
+    const char* fillFile;  // written when the folder holds no file
+    const char* fillText;  // its content
+    char childPrefix;      // the numbered folders inside
     const char* childNameFile;
 };
 
 const RepairLevel kRepairLevels[] = {
-    {{"controlMidi", "presetCache.dat", "mapBackground.png"}, "controlMidi", "", kBankFolderPrefix,
+    {{"controlMidi", "presetCache.dat", "mapBackground.png"},
+     "controlMidi",
+     "",
+     kBankFolderPrefix,
      kBankNameFileName},
     {{kBankNameFileName}, kBankNameFileName, "Default_Bank", kSubBankFolderPrefix, kSubBankNameFileName},
-    {{kSubBankNameFileName}, kSubBankNameFileName, "Default_SubBank", kPresetFolderPrefix, kPresetNameFileName},
+    {{kSubBankNameFileName},
+     kSubBankNameFileName,
+     "Default_SubBank",
+     kPresetFolderPrefix,
+     kPresetNameFileName},
 };
 constexpr const char* kDefaultPresetName = "Default_Preset";
 constexpr std::string_view kPatchFilePrefix = "patch";
@@ -68,9 +75,11 @@ public:
             if (std::find(rules.keptFiles.begin(), rules.keptFiles.end(), name) == rules.keptFiles.end())
                 file_->deleteFile(path(folder, name).c_str());
         if (file_->countFiles(folder.c_str()) == 0) writeFile(path(folder, rules.fillFile), rules.fillText);
-        if (!hadFolders) file_->createFolder(folder.c_str(), numberedFolderName(rules.childPrefix, 0).c_str());
+        if (!hadFolders)
+            file_->createFolder(folder.c_str(), numberedFolderName(rules.childPrefix, 0).c_str());
         const int count = closeUp(folder, rules.childPrefix, rules.childNameFile);
-        for (int k = 0; k < count; ++k) repair(path(folder, numberedFolderName(rules.childPrefix, k)), level + 1);
+        for (int k = 0; k < count; ++k)
+            repair(path(folder, numberedFolderName(rules.childPrefix, k)), level + 1);
     }
 
 private:
@@ -100,7 +109,8 @@ private:
         // must not pass for the missing one.
         if (!exists(path(folder, kPresetNameFileName)))
             writeFile(path(folder, kPresetNameFileName), kDefaultPresetName);
-        if (!exists(path(folder, kPresetParameterFileName))) writeFile(path(folder, kPresetParameterFileName), "");
+        if (!exists(path(folder, kPresetParameterFileName)))
+            writeFile(path(folder, kPresetParameterFileName), "");
     }
 
     // Deletes the folders that are no entries of this level and renames the
@@ -121,9 +131,10 @@ private:
             else
                 file_->deleteFolder(path(folder, name).c_str());
         }
-        std::stable_sort(numbered.begin(), numbered.end(), [](const NumberedFolder& a, const NumberedFolder& b) {
-            return a.number != b.number ? a.number < b.number : a.name < b.name;
-        });
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [](const NumberedFolder& a, const NumberedFolder& b) {
+                             return a.number != b.number ? a.number < b.number : a.name < b.name;
+                         });
         // First pass: every folder not yet at its name goes to its bare
         // number; the bare leftovers first, so their names are free again
         // before others need them.
@@ -135,12 +146,14 @@ private:
                 const std::string target = numberedFolderName(prefix, int(k));
                 const std::string bare = numberedFolderName(0, int(k));
                 if (entry.name == target) continue;
-                if (entry.name == bare || file_->renameChild(folder.c_str(), entry.name.c_str(), bare.c_str()) == kFileOk)
+                if (entry.name == bare ||
+                    file_->renameChild(folder.c_str(), entry.name.c_str(), bare.c_str()) == kFileOk)
                     moved.push_back(int(k));
             }
         std::sort(moved.begin(), moved.end());
         for (int k : moved)
-            file_->renameChild(folder.c_str(), numberedFolderName(0, k).c_str(), numberedFolderName(prefix, k).c_str());
+            file_->renameChild(folder.c_str(), numberedFolderName(0, k).c_str(),
+                               numberedFolderName(prefix, k).c_str());
         return int(numbered.size());
     }
 

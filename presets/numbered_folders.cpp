@@ -19,20 +19,21 @@ struct Move {
     int to;
 };
 
-int renameInLevel(const NumberedFolders& level, const std::string& from, const std::string& to) {
-    auto file = createFileIO(level.settings);
-    return file->renameChild(level.parent.c_str(), from.c_str(), to.c_str());
+int renameInLevel(CCPFileIO& file, const NumberedFolders& level, const std::string& from,
+                  const std::string& to) {
+    return file.renameChild(level.parent.c_str(), from.c_str(), to.c_str());
 }
 
 std::string bareName(int number) { return numberedFolderName(0, number); }
 
 // Puts moved folders back from their bare numbers, newest first; the first
 // `named` moves had already reached their new names.
-void undoMoves(const NumberedFolders& level, const std::vector<Move>& moves, std::size_t named) {
+void undoMoves(CCPFileIO& file, const NumberedFolders& level, const std::vector<Move>& moves,
+               std::size_t named) {
     for (std::size_t k = named; k-- > 0;)
-        renameInLevel(level, level.folderName(moves[k].to), bareName(moves[k].to));
+        renameInLevel(file, level, level.folderName(moves[k].to), bareName(moves[k].to));
     for (std::size_t k = moves.size(); k-- > 0;)
-        renameInLevel(level, bareName(moves[k].to), level.folderName(moves[k].from));
+        renameInLevel(file, level, bareName(moves[k].to), level.folderName(moves[k].from));
 }
 
 }  // namespace
@@ -48,20 +49,21 @@ std::string NumberedFolders::nameFilePath(int number) const {
 }
 
 int renumberFolders(const NumberedFolders& level, std::vector<int>& numbers) {
+    auto file = createFileIO(level.settings);
     std::vector<Move> moves;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (numbers[i] == int(i)) continue;
-        const int result = renameInLevel(level, level.folderName(numbers[i]), bareName(int(i)));
+        const int result = renameInLevel(*file, level, level.folderName(numbers[i]), bareName(int(i)));
         if (result != 0) {
-            undoMoves(level, moves, 0);
+            undoMoves(*file, level, moves, 0);
             return result;
         }
         moves.push_back({numbers[i], int(i)});
     }
     for (std::size_t k = 0; k < moves.size(); ++k) {
-        const int result = renameInLevel(level, bareName(moves[k].to), level.folderName(moves[k].to));
+        const int result = renameInLevel(*file, level, bareName(moves[k].to), level.folderName(moves[k].to));
         if (result != 0) {
-            undoMoves(level, moves, k);
+            undoMoves(*file, level, moves, k);
             return result;
         }
     }
@@ -82,6 +84,19 @@ std::vector<FolderEntry> readNumberedFolders(const NumberedFolders& level) {
     std::sort(found.begin(), found.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.number < b.number; });
     return found;
+}
+
+std::vector<std::string> readNamesInARow(const NumberedFolders& level) {
+    auto file = createFileIO(level.settings);
+    std::vector<std::string> names;
+    std::string name;
+    while (names.size() < std::size_t(INT_MAX) &&
+           file->open(level.nameFilePath(int(names.size())).c_str(), "rb") == 0) {
+        file->readWordText(name);
+        file->close();
+        names.push_back(name);
+    }
+    return names;
 }
 
 int countNumberedFolders(const NumberedFolders& level) {

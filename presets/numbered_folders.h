@@ -40,6 +40,11 @@ struct FolderEntry {
 };
 std::vector<FolderEntry> readNumberedFolders(const NumberedFolders& level);
 
+// The first words of the name files of prefix0, prefix1, ... in a row, up
+// to the first that cannot be read: what discovery finds, each file opened
+// once.
+std::vector<std::string> readNamesInARow(const NumberedFolders& level);
+
 // How many of prefix0, prefix1, ... in a row hold a readable name file.
 int countNumberedFolders(const NumberedFolders& level);
 

@@ -50,9 +50,15 @@ void PresetStore::deliver(const std::vector<Change>& changes) {
         for (PresetTreeListener* listener : listeners) {
             if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
             switch (change) {
-                case Change::Banks: listener->banksChanged(); break;
-                case Change::SubBanks: listener->subBanksChanged(); break;
-                case Change::Presets: listener->presetsChanged(); break;
+                case Change::Banks:
+                    listener->banksChanged();
+                    break;
+                case Change::SubBanks:
+                    listener->subBanksChanged();
+                    break;
+                case Change::Presets:
+                    listener->presetsChanged();
+                    break;
             }
         }
 }
@@ -147,8 +153,8 @@ std::string PresetStore::bankFolderPath(int b) const { return ostinar::bankFolde
 // ---- Files of one preset ----
 
 std::unique_ptr<CCPFileIO> PresetStore::openPresetFile(int b, int s, int p, const char* mode) const {
-    const std::string path = joinLibraryPath(
-        settings_, presetFolderPath(settings_, bankFolderPath(b), s, p), kPresetParameterFileName);
+    const std::string path = joinLibraryPath(settings_, presetFolderPath(settings_, bankFolderPath(b), s, p),
+                                             kPresetParameterFileName);
     std::unique_ptr<CCPFileIO> file = createFileIO(&settings_);
     if (file->open(path.c_str(), mode) != kFileOk) return nullptr;
     return file;

@@ -166,7 +166,8 @@ private:
 
     // tree_cache.cpp
     int writeCacheBank(int b, bool makeTree);
-    int writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s, bool makeTree);
+    // Each name file is read once: the entries found are the entries listed.
+    void writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s, const std::string& name);
     int writeCountRecord(const char* tag, int count);
     int writeTextRecord(const char* tag, std::string_view text);
     int readBankRecords();

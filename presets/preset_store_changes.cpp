@@ -66,9 +66,9 @@ int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetN
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
     auto subBank = std::make_shared<SubBank>(&settings_);
-    subBank->setName(
-        uniqueName(subBankName, [&](std::string_view name) { return bank->subBankIndexOf(std::string(name).c_str()) >= 0; })
-            .c_str());
+    subBank->setName(uniqueName(subBankName, [&](std::string_view name) {
+                         return bank->subBankIndexOf(std::string(name).c_str()) >= 0;
+                     }).c_str());
     subBankName = subBank->name();
     const std::string folder = folderOf(*bank);
     int result = bank->addSubBank(subBank, folder, true);
@@ -86,9 +86,9 @@ int PresetStore::addPresetLocked(std::string& presetName, int b, int s) {
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank) return kFileCannotOpen;
     auto preset = std::make_shared<Preset>();
-    preset->setName(
-        uniqueName(presetName, [&](std::string_view name) { return subBank->presetIndexOf(std::string(name).c_str()) >= 0; })
-            .c_str());
+    preset->setName(uniqueName(presetName, [&](std::string_view name) {
+                        return subBank->presetIndexOf(std::string(name).c_str()) >= 0;
+                    }).c_str());
     presetName = preset->name();
     const std::string folder = folderOf(*bank);
     int result = subBank->addPreset(preset, folder, subBank->index(), true);

@@ -82,12 +82,11 @@ int PresetStore::writeCacheBank(int b, bool makeTree) {
         bank->setName(name.c_str());
         bank->setUser(!factory);
     }
-    const int subBanks = Bank::countSubBankFolders(&settings_, folder);
-    writeCountRecord("NBSB", subBanks);
-    for (int s = 0; s < subBanks; ++s) {
-        const int result = writeCacheSubBank(bank.get(), folder, s, makeTree);
-        if (result != kFileOk) return result;
-    }
+    const std::vector<std::string> subBanks =
+        readNamesInARow({&settings_, folder, kSubBankFolderPrefix, kSubBankNameFileName});
+    writeCountRecord("NBSB", int(subBanks.size()));
+    for (std::size_t s = 0; s < subBanks.size(); ++s)
+        writeCacheSubBank(bank.get(), folder, int(s), subBanks[s]);
     if (bank) {
         bank->setIndex(int(banks_.size()));
         banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
@@ -95,33 +94,26 @@ int PresetStore::writeCacheBank(int b, bool makeTree) {
     return kFileOk;
 }
 
-int PresetStore::writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s, bool makeTree) {
-    const std::string folder = subBankFolderPath(settings_, bankFolder, s);
-    std::string name;
-    const int read = readNameFile(&settings_, joinLibraryPath(settings_, folder, kSubBankNameFileName), name);
-    if (read != kFileOk) return read;
+void PresetStore::writeCacheSubBank(Bank* bank, const std::string& bankFolder, int s,
+                                    const std::string& name) {
     std::shared_ptr<SubBank> subBank;
-    if (makeTree) {
+    if (bank) {
         subBank = std::make_shared<SubBank>(&settings_);
         subBank->setName(name.c_str());
     }
     writeTextRecord("SBNK", name);
-    const int presets = Bank::countPresetFolders(&settings_, bankFolder, s);
-    writeCountRecord("NBPR", presets);
-    for (int p = 0; p < presets; ++p) {
-        const std::string presetFolder = presetFolderPath(settings_, bankFolder, s, p);
-        const int result =
-            readNameFile(&settings_, joinLibraryPath(settings_, presetFolder, kPresetNameFileName), name);
-        if (result != kFileOk) return result;
-        writeTextRecord("PRST", name);
+    const std::vector<std::string> presets = readNamesInARow(
+        {&settings_, subBankFolderPath(settings_, bankFolder, s), kPresetFolderPrefix, kPresetNameFileName});
+    writeCountRecord("NBPR", int(presets.size()));
+    for (const std::string& presetName : presets) {
+        writeTextRecord("PRST", presetName);
         if (subBank) {
             auto preset = std::make_shared<Preset>();
-            preset->setName(name.c_str());
+            preset->setName(presetName.c_str());
             subBank->addPreset(preset, std::string(), -1, false);
         }
     }
-    if (bank && subBank) bank->addSubBank(subBank, std::string(), false);
-    return kFileOk;
+    if (subBank) bank->addSubBank(subBank, std::string(), false);
 }
 
 int PresetStore::readCache() {

@@ -39,7 +39,8 @@ TEST_P(LibraryRepairTest, BringsTheRootIntoShape) {
         ASSERT_TRUE(fs::is_regular_file(libraryPath(path))) << path;
         EXPECT_EQ(readBytes(libraryPath(path)), content) << path;
     }
-    for (const std::string& path : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(libraryPath(path)))) << path;
+    for (const std::string& path : c.gone)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(libraryPath(path)))) << path;
 }
 
 const RepairCase kRepairCases[] = {

@@ -36,7 +36,8 @@ TEST_F(PresetStoreTest, NewEntriesGetFreeNamesWrittenBackToTheCaller) {
         ASSERT_EQ(store->addPreset(preset, b, 0), 0);
         EXPECT_EQ(preset, expected);
     }
-    EXPECT_EQ(presetNamesOnDisk("P" + std::to_string(b), 0), (std::vector<std::string>{"Default0", "Default1", "p"}));
+    EXPECT_EQ(presetNamesOnDisk("P" + std::to_string(b), 0),
+              (std::vector<std::string>{"Default0", "Default1", "p"}));
 }
 
 TEST_F(PresetStoreTest, LongNamesAreCutSoTheirNumberStillFits) {
@@ -172,7 +173,8 @@ TEST_F(PresetStoreTest, AFailedDeleteStopsTheRemoveAndKeepsTheList) {
     auto store = makeStore();
     // A preset folder that cannot be emptied: its folder is read-only.
     const auto locked = libraryPath("P0/B0/I1");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     EXPECT_LT(store->removeSubBank(0, 0), 0);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
@@ -186,9 +188,7 @@ TEST_F(PresetStoreTest, ListenersHearEachChangeAfterTheLockIsReleased) {
     auto store = makeStore();
     struct ReadingListener : test::RecordingListener {
         PresetStore* store = nullptr;
-        void banksChanged() override {
-            calls.push_back("banks:" + std::to_string(store->bankCount()));
-        }
+        void banksChanged() override { calls.push_back("banks:" + std::to_string(store->bankCount())); }
     } listener;
     listener.store = store.get();
     store->addListener(&listener);

@@ -24,9 +24,9 @@ protected:
         putSubBank("P0", 0, "Main", {"A", "B"});
     }
     static std::string keysCache() {
-        return record("ZORM", "0000") + record("NBBK", "01") + record("BANK", "Keys") + record("TYPE", "USER") +
-               record("NBSB", "01") + record("SBNK", "Main") + record("NBPR", "02") + record("PRST", "A") +
-               record("PRST", "B");
+        return record("ZORM", "0000") + record("NBBK", "01") + record("BANK", "Keys") +
+               record("TYPE", "USER") + record("NBSB", "01") + record("SBNK", "Main") + record("NBPR", "02") +
+               record("PRST", "A") + record("PRST", "B");
     }
 };
 
@@ -78,9 +78,9 @@ TEST_F(TreeCacheTest, HostileCachesRebuildFromTheFolders) {
         const char* what;
         std::string bytes;
     };
-    for (const Case& c : {Case{"no banks", noBanks}, Case{"other tag", otherTag}, Case{"length 0xFFFF", longRecord},
-                          Case{"cut inside PRST", cutInPreset}, Case{"negative count", zeroPresets},
-                          Case{"empty", ""}}) {
+    for (const Case& c :
+         {Case{"no banks", noBanks}, Case{"other tag", otherTag}, Case{"length 0xFFFF", longRecord},
+          Case{"cut inside PRST", cutInPreset}, Case{"negative count", zeroPresets}, Case{"empty", ""}}) {
         putFile("kvbt.dat", c.bytes);
         putFile("session.dat", "");
         auto store = makeStore();

@@ -15,8 +15,8 @@ using ostinar::fuzz::check;
 
 bool isFolderTree(const ostinar::PresetStore& store) {
     return store.bankCount() == 1 && store.bankName(0) == "Keys" && store.subBankCount(0) == 1 &&
-           store.subBankName(0, 0) == "Main" && store.presetCount(0, 0) == 2 && store.presetName(0, 0, 0) == "A" &&
-           store.presetName(0, 0, 1) == "B";
+           store.subBankName(0, 0) == "Main" && store.presetCount(0, 0) == 2 &&
+           store.presetName(0, 0, 0) == "A" && store.presetName(0, 0, 1) == "B";
 }
 
 bool isWholeTree(const ostinar::PresetStore& store) {
@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ostinar::fuzz::putBytes("kvbt.dat", std::string_view(reinterpret_cast<const char*>(data), size));
     ostinar::fuzz::putBytes("session.dat", "");
     static const ostinar::PresetStoreSettings settings{"Ostinar", "ZORM"};
-    std::string released;
     {
         ostinar::PresetStore store(settings);
         check(isFolderTree(store) || isWholeTree(store));

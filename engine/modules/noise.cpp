@@ -1,5 +1,6 @@
 #include "engine/modules/noise.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "engine/dsp/one_pole.h"
@@ -14,28 +15,16 @@ constexpr int kWhite[2] = {0, 2}, kPink[2] = {1, 3};
 constexpr int kLowPass = 4, kHighPass = 5;
 constexpr int kHighPassInput = 0, kLowPassInput = 1;
 
-// Each voice slot and stream starts the logistic map from its own point with its own r.
-constexpr double kSeed[2] = {0.1, 0.6}, kSeedStep = 0.01;
-constexpr double kChaos[2] = {0.9999999, 0.9999998}, kChaosStep = 1e-10;
-
-// Pink filter: b_k <- pole_k b_k + gain_k w for the first six sections; the seventh is the
-// previous input times its gain; out = (sum b_k + direct w) / 4.
-constexpr double kPinkPole[6] = {0.99886, 0.99332, 0.969, 0.8665, 0.55, -0.7616};
-constexpr double kPinkGain[6] = {0.0555179, 0.0750759, 0.153852, 0.3104856, 0.5329522, -0.016898};
-constexpr double kPinkDelayedGain = 0.115926, kPinkDirectGain = 0.5362, kPinkScale = 0.25;
-
 constexpr float kMsPerSecond = 1000.0f;
 }  // namespace
 
 int32_t NoiseModule::init(const NoiseSettings& config, int32_t code, int32_t sampleRate) {
     for (int s = 0; s < 2; ++s) {
-        for (int32_t v = 0; v < kVoiceSlots; ++v) {
-            white_[s][v] = kSeed[s] + kSeedStep * v;
-            chaos_[s][v] = kChaos[s] + kChaosStep * v;
-            for (auto& section : pink_[s]) section[v] = 0.0;
-        }
+        seedWhiteLanes(white_[s], static_cast<uint32_t>(s));
+        std::fill_n(&pink_[s][0][0], kPinkSections * kNoiseLanes, 0.0f);
     }
-    for (int32_t v = 0; v < kVoiceSlots; ++v) lowPassState_[v] = highPassState_[v] = highPassInput_[v] = 0.0;
+    std::fill_n(&lowPassState_[0][0], kNoiseLanes, 0.0f);
+    std::fill_n(&highPassState_[0][0], 2 * kNoiseLanes, 0.0f);
     lowPass_ = highPass_ = Coefficient{};
     const int32_t failed = initJacks(kPorts, config, code == kInitCode);
     setSampleRate(static_cast<float>(sampleRate));
@@ -81,80 +70,98 @@ int32_t NoiseModule::handleMessage(const NoiseSettings& s, int32_t localCode) {
     return 0;
 }
 
-void NoiseModule::runWhite(int stream, int32_t v, float* out, int32_t n) {
-    double x = white_[stream][v];
-    const double fourR = 4.0 * chaos_[stream][v];
-    for (int32_t i = 0; i < n; ++i) {
-        x = fourR * x * (1.0 - x);
-        out[i] = static_cast<float>(2.0 * x - 1.0);
-    }
-    white_[stream][v] = x;
+namespace {
+// The lanes whose block is written; false when there is none.
+template <typename Pointer>
+bool movingLanes(Pointer const (&blocks)[kNoiseLanes], bool (&moving)[kNoiseLanes]) {
+    bool any = false;
+    for (int l = 0; l < kNoiseLanes; ++l) any |= moving[l] = blocks[l] != nullptr;
+    return any;
 }
+}  // namespace
 
-void NoiseModule::runPink(int stream, int32_t v, const float* white, float* out, int32_t n) {
-    double b[kPinkSections];
-    for (int k = 0; k < kPinkSections; ++k) b[k] = pink_[stream][k][v];
-    for (int32_t i = 0; i < n; ++i) {
-        const double w = white[i];
-        double sum = b[6] + kPinkDirectGain * w;
-        for (int k = 0; k < 6; ++k) {
-            b[k] = kPinkPole[k] * b[k] + kPinkGain[k] * w;
-            sum += b[k];
-        }
-        out[i] = static_cast<float>(sum) * static_cast<float>(kPinkScale);
-        b[6] = kPinkDelayedGain * w;
-    }
-    for (int k = 0; k < kPinkSections; ++k) pink_[stream][k][v] = b[k];
-}
-
-void NoiseModule::runLowPass(int32_t v, const float* in, float* out, int32_t n) {
-    double y = lowPassState_[v];
-    const double c = lowPass_.value;
-    for (int32_t i = 0; i < n; ++i) {
-        const double x = in[i];
-        y = x - (x - y) * c;
-        out[i] = static_cast<float>(y);
-    }
-    lowPassState_[v] = y;
-}
-
-void NoiseModule::runHighPass(int32_t v, const float* in, float* out, int32_t n) {
-    double y = highPassState_[v], previous = highPassInput_[v];
-    const double c = highPass_.value;
-    for (int32_t i = 0; i < n; ++i) {
-        const double x = in[i];
-        y = (y + x - previous) * c;
-        previous = x;
-        out[i] = static_cast<float>(y);
-    }
-    highPassState_[v] = y;
-    highPassInput_[v] = previous;
-}
-
-void NoiseModule::process() {
-    if (out_.idle() || !out_.buffers[0][0]) return;
-    for (Coefficient* c : {&lowPass_, &highPass_}) c->value -= (c->value - c->target) * coefficientGlide_;
-
+// Takes the next block of every output that a sounding voice computes, and the filters' inputs.
+void NoiseModule::planBlock(BlockPlan& plan) {
     bool whiteNeeded[2], pinkTaken[2];
     for (int s = 0; s < 2; ++s) {
         pinkTaken[s] = out_.taken(kPink[s]);
         whiteNeeded[s] = pinkTaken[s] || out_.taken(kWhite[s]);
     }
     const bool lowPassTaken = out_.taken(kLowPass), highPassTaken = out_.taken(kHighPass);
-    const int32_t n = out_.block;
     for (int32_t v = 0; v < voices_.voices; ++v) {
         if (voices_.state[v] != kVoiceSounding) continue;
         for (int s = 0; s < 2; ++s) {
             if (!whiteNeeded[s]) continue;
-            float* white = out_.nextBlock(kWhite[s], v);
-            runWhite(s, v, white, n);
-            if (pinkTaken[s]) runPink(s, v, white, out_.nextBlock(kPink[s], v), n);
+            plan.white[s][v] = out_.nextBlock(kWhite[s], v);
+            if (pinkTaken[s]) plan.pink[s][v] = out_.nextBlock(kPink[s], v);
         }
-        if (const SignalPort* in = in_.source(kLowPassInput, v); lowPassTaken && in)
-            runLowPass(v, in->data, out_.nextBlock(kLowPass, v), n);
-        if (const SignalPort* in = in_.source(kHighPassInput, v); highPassTaken && in)
-            runHighPass(v, in->data, out_.nextBlock(kHighPass, v), n);
+        if (const SignalPort* in = in_.source(kLowPassInput, v); lowPassTaken && in) {
+            plan.lowPassIn[v] = in->data;
+            plan.lowPass[v] = out_.nextBlock(kLowPass, v);
+        }
+        if (const SignalPort* in = in_.source(kHighPassInput, v); highPassTaken && in) {
+            plan.highPassIn[v] = in->data;
+            plan.highPass[v] = out_.nextBlock(kHighPass, v);
+        }
     }
+}
+
+// Every lane runs; only the moving lanes are written, and process puts the others' state back.
+// The filters read their inputs after the white blocks of the same samples are written, as a
+// filter fed by this module's own white noise needs.
+void NoiseModule::runChunk(const BlockPlan& plan, int32_t start, int n) {
+    alignas(64) NoiseLaneBlock white, shaped, input;
+    bool moving[kNoiseLanes];
+    for (int s = 0; s < 2; ++s) {
+        if (!movingLanes(plan.white[s], moving)) continue;
+        runWhiteLanes(white_[s], white, n);
+        scatterLanes(white, plan.white[s], start, n);
+        if (!movingLanes(plan.pink[s], moving)) continue;
+        runPinkLanes(pink_[s], white, shaped, n);
+        scatterLanes(shaped, plan.pink[s], start, n);
+    }
+    if (movingLanes(plan.lowPass, moving)) {
+        gatherLanes(plan.lowPassIn, start, n, input);
+        runLowPassLanes(lowPassState_, lowPass_.value, input, shaped, n);
+        scatterLanes(shaped, plan.lowPass, start, n);
+    }
+    if (movingLanes(plan.highPass, moving)) {
+        gatherLanes(plan.highPassIn, start, n, input);
+        runHighPassLanes(highPassState_, highPass_.value, input, shaped, n);
+        scatterLanes(shaped, plan.highPass, start, n);
+    }
+}
+
+void NoiseModule::process() {
+    if (out_.idle() || !out_.buffers[0][0]) return;
+    for (Coefficient* c : {&lowPass_, &highPass_}) c->value -= (c->value - c->target) * coefficientGlide_;
+
+    BlockPlan plan;
+    planBlock(plan);
+    alignas(64) WhiteLaneState whiteBefore[2];
+    alignas(64) PinkLaneState pinkBefore[2];
+    alignas(64) LowPassLaneState lowPassBefore;
+    alignas(64) HighPassLaneState highPassBefore;
+    std::copy_n(&white_[0][0][0], 2 * kNoiseLanes, &whiteBefore[0][0][0]);
+    std::copy_n(&pink_[0][0][0], 2 * kPinkSections * kNoiseLanes, &pinkBefore[0][0][0]);
+    std::copy_n(&lowPassState_[0][0], kNoiseLanes, &lowPassBefore[0][0]);
+    std::copy_n(&highPassState_[0][0], 2 * kNoiseLanes, &highPassBefore[0][0]);
+
+    const int32_t n = out_.block;
+    for (int32_t start = 0; start < n; start += kNoiseChunk)
+        runChunk(plan, start, std::min(kNoiseChunk, n - start));
+
+    bool moving[kNoiseLanes];
+    for (int s = 0; s < 2; ++s) {
+        movingLanes(plan.white[s], moving);
+        keepStillLanes(white_[s], whiteBefore[s], moving);
+        movingLanes(plan.pink[s], moving);
+        keepStillLanes(pink_[s], pinkBefore[s], moving);
+    }
+    movingLanes(plan.lowPass, moving);
+    keepStillLanes(lowPassState_, lowPassBefore, moving);
+    movingLanes(plan.highPass, moving);
+    keepStillLanes(highPassState_, highPassBefore, moving);
 }
 
 }  // namespace ostinar

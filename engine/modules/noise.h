@@ -2,17 +2,18 @@
 // Noise source: per voice slot two independent white noises, a pink noise from each, and two
 // utility one-pole filters with inputs of their own.
 //
-//   white:     the logistic map x <- 4r x (1 - x) (r just below 1, own seed and r per voice and
-//              stream), out = 2x - 1: uniform in phase, so mean 0 and RMS 1/sqrt(2), with no
-//              correlation from one sample to the next;
+//   white:     the sine of a phase drawn uniformly at every sample (own generator per voice and
+//              stream): mean 0 and RMS 1/sqrt(2), with no correlation from one sample to the next;
 //   pink:      white through a sum of seven one-pole sections (Kellet's refined filter), -3 dB
 //              per octave, scaled by 1/4;
 //   low-pass:  y <- x - (x - y) c,                  c = (2f/sr - 1)^2, f in 0..sr/2;
 //   high-pass: y <- (y + x - xPrevious) c,          the same c from its own frequency.
 // The filter coefficients glide towards their targets once per block (5 ms time constant).
-// Only sounding voices and taken outputs are computed; a silent voice keeps its last block.
+// Only taken outputs are computed, for every voice slot at once (see noise_lanes.h); only
+// sounding voices move and are written, so a silent voice keeps its state and last block.
 #include <cstdint>
 
+#include "engine/dsp/noise_lanes.h"
 #include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
@@ -43,7 +44,6 @@ public:
                              kPortLowPass = 8, kPortHighPass = 7;
     static constexpr int32_t kSlotHighPassInput = 1, kSlotLowPassInput = 2;
     static constexpr int32_t kInitCode = kNoiseCodeVoiceCount;
-    static constexpr int kPinkSections = 7;
     static constexpr float kCoefficientGlideMs = 5.0f;
 
     // 0, or 1 after freeing everything when an allocation fails.
@@ -63,21 +63,26 @@ private:
         float value = 1.0f;
         float target = 1.0f;
     };
+    // Output blocks and filter inputs of the voice slots that move this block (null elsewhere).
+    struct BlockPlan {
+        float* white[2][kVoiceSlots] = {};
+        float* pink[2][kVoiceSlots] = {};
+        float* lowPass[kVoiceSlots] = {};
+        float* highPass[kVoiceSlots] = {};
+        const float* lowPassIn[kVoiceSlots] = {};
+        const float* highPassIn[kVoiceSlots] = {};
+    };
     void computeTargets();
-    void runWhite(int stream, int32_t v, float* out, int32_t n);
-    void runPink(int stream, int32_t v, const float* white, float* out, int32_t n);
-    void runLowPass(int32_t v, const float* in, float* out, int32_t n);
-    void runHighPass(int32_t v, const float* in, float* out, int32_t n);
+    void planBlock(BlockPlan& plan);
+    void runChunk(const BlockPlan& plan, int32_t start, int n);
 
     float sampleRate_ = 0;
     float coefficientGlide_ = 1.0f;
     Coefficient lowPass_, highPass_;
-    double white_[2][kVoiceSlots] = {};
-    double chaos_[2][kVoiceSlots] = {};
-    double pink_[2][kPinkSections][kVoiceSlots] = {};
-    double lowPassState_[kVoiceSlots] = {};
-    double highPassState_[kVoiceSlots] = {};
-    double highPassInput_[kVoiceSlots] = {};
+    alignas(64) WhiteLaneState white_[2] = {};
+    alignas(64) PinkLaneState pink_[2] = {};
+    alignas(64) LowPassLaneState lowPassState_ = {};
+    alignas(64) HighPassLaneState highPassState_ = {};
 };
 
 }  // namespace ostinar

@@ -248,334 +248,412 @@ void OscillatorCore::applyShaping(OscillatorVoice& s) const {
     s.triangleLeak = float(std::pow(10.0, double(e)));
 }
 
-void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) {
-    OscillatorVoice s = voices_[voice];
-    if (s.startFlag == 1) s.ringPosition = blockStart_;
+// Everything one renderVoice call works with that holds for the whole call.
+struct OscillatorCore::RenderSetup {
+    float* rampRing;
+    float* pulseRing;
+    float* triangleRing;
+    float* sineRing;
+    int64_t* positionsRing;
+    int mask;
+    const StepTable* table;
+    int64_t ticks;  // per sample
+    int rewindSamples;
+    bool triangleLines;  // the lowest range's straight-line triangle is taken
+    bool sineWanted;
+    float sineSize;
+    float sineLast;
+    int64_t* sync;
+    int64_t syncWindow;
+    bool eagerPosition;  // cycle positions are needed at every sample
+    bool plainOutputs;   // only the ramp and pulse are taken: the fast stretch may run
+    OscillatorCoreOutputs out;
+};
 
-    float* const rampRing = ring(voice, OscillatorRing::Ramp);
-    float* const pulseRing = ring(voice, OscillatorRing::Pulse);
-    float* const triangleRing = ring(voice, OscillatorRing::Triangle);
-    float* const sineRing = ring(voice, OscillatorRing::Sine);
-    int64_t* const positionsRing = positionRing(voice);
-    const int mask = ringMask_;
-    const StepTable& table = *table_;
-    const int64_t ticks = table.oversampling;
-    const int tickShift = table.oversamplingShift;
-    const int64_t length = table.length;
-    const int64_t centre = table.centre;
-    const int rewindSamples = table.rewind;
-    const bool triangleLines = out.triangle && loRange_;
-    const bool sineWanted = out.sine && sine_.data != nullptr;
-    const float sineSize = float(sine_.size);
-    const float sineLast = float(sine_.size - 1);
+// An edge that falls due at the current sample: where the step goes (a ticks back, table offset
+// d), the two jumps and how many samples to rewind.
+struct OscillatorCore::DueEdge {
+    bool due = false;
+    int64_t a = 0, d = 0;
+    double rampJump = 0.0;
+    float pulseJump = 0.0f;
+    int rewind = 0;
+};
 
-    int64_t* const sync = in.sync;
-    const bool eagerPosition = out.positions || sync != nullptr;
-    const bool wantRamp = out.ramp;
-    const bool wantPulse = out.pulse;
-    const bool plainOutputs = out.edges && !eagerPosition && !(out.triangle && loRange_) && !out.sine;
-    int64_t syncWindow = 0;
-    if (sync) {
+// The cycle position follows from the ramp before this sample's step; it is worked out only where
+// somebody needs it.
+struct OscillatorCore::LazyPosition {
+    double rampBefore;
+    int halfBefore;
+    bool ready;
+
+    int64_t cyclePosition(const OscillatorVoice& s) const {
+        return int64_t(double(s.cycleTicks - s.highTicks) * (0.5 - rampBefore) +
+                       (halfBefore == 0 ? double(s.highTicks) : 0.0) + 0.5);
+    }
+    void ensure(OscillatorVoice& s, int64_t ticks) {
+        if (ready) return;
+        ready = true;
+        s.position = cyclePosition(s) + ticks;
+    }
+};
+
+OSTINAR_HOT_INLINE OscillatorCore::RenderSetup OscillatorCore::renderSetup(int voice,
+                                                                           const OscillatorCoreInputs& in,
+                                                                           OscillatorCoreOutputs out) const {
+    RenderSetup r;
+    r.rampRing = ring(voice, OscillatorRing::Ramp);
+    r.pulseRing = ring(voice, OscillatorRing::Pulse);
+    r.triangleRing = ring(voice, OscillatorRing::Triangle);
+    r.sineRing = ring(voice, OscillatorRing::Sine);
+    r.positionsRing = positionRing(voice);
+    r.mask = ringMask_;
+    r.table = table_;
+    r.ticks = table_->oversampling;
+    r.rewindSamples = table_->rewind;
+    r.triangleLines = out.triangle && loRange_;
+    r.sineWanted = out.sine && sine_.data != nullptr;
+    r.sineSize = float(sine_.size);
+    r.sineLast = float(sine_.size - 1);
+    r.sync = in.sync;
+    r.eagerPosition = out.positions || in.sync != nullptr;
+    r.plainOutputs = out.edges && !r.eagerPosition && !(out.triangle && loRange_) && !out.sine;
+    r.syncWindow = 0;
+    if (in.sync) {
         float w = in.syncPeriod * tickRate_ * 0.25f + 0.5f;
         if (!(w >= 0.0f)) w = 0.0f;
         if (w > 4e18f) w = 4e18f;
-        syncWindow = int64_t(w);
+        r.syncWindow = int64_t(w);
+    }
+    r.out = out;
+    return r;
+}
+
+// Settings and control-rate modulation hold for the whole block.
+OSTINAR_HOT_INLINE OscillatorCore::BlockControls OscillatorCore::blockControls(
+    const OscillatorVoice& s, const OscillatorCoreInputs& in) const {
+    BlockControls block;
+    block.expFm = in.expFm ? in.expFm : zeros_.get() + historyLength_;
+    block.linFm = in.linFm ? in.linFm : zeros_.get() + historyLength_;
+    block.controlRate = in.fmControlRate;
+    block.widthTarget = in.pwm * 0.5f + s.widthSetting;
+    if (!(block.widthTarget >= 0.0f)) block.widthTarget = 0.0f;
+    if (block.widthTarget > kMaxWidth) block.widthTarget = kMaxWidth;
+    block.glideFrom = s.smoothedWidth - block.widthTarget;
+    block.glideStep = 0;
+    block.frequency = s.baseFrequency;
+    if (block.controlRate) {
+        if (block.expFm[0] != 0.0f) block.frequency *= exp16_(block.expFm[0]);
+        block.frequency += block.linFm[0] * kLinearFmHzPerUnit;
+    }
+    block.steadyFrequency = block.frequency;
+    if (!(block.steadyFrequency >= kMinFrequencyHz)) block.steadyFrequency = kMinFrequencyHz;
+    if (block.steadyFrequency > maxFrequency_) block.steadyFrequency = maxFrequency_;
+    return block;
+}
+
+// The fast stretch applies when only the ramp and pulse are taken, no sync edge is pending and the
+// frequency holds.
+OSTINAR_HOT_INLINE bool OscillatorCore::fastStretchApplies(const OscillatorVoice& s,
+                                                           const BlockControls& block, const RenderSetup& r,
+                                                           int again) const {
+    return r.plainOutputs && s.edgeState != 2 && s.startFlag != 1 &&
+           !(s.edgeState == 1 && s.edgeCount >= r.rewindSamples) &&
+           (!again || (block.controlRate && block.steadyFrequency == s.frequency));
+}
+
+// Up to the sample where an edge falls due a sample is one ramp step, a threshold test and at most
+// a width glide step. It does exactly what the general step does in that case.
+OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockControls& block,
+                                                    const RenderSetup& r, Cursor& at, int& again) {
+    const double slope = s.slope;
+    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
+    const float pulse = s.pulse;
+    const float target = block.widthTarget;
+    const float width = s.width;
+    const bool wantRamp = r.out.ramp, wantPulse = r.out.pulse;
+    const int rewindSamples = r.rewindSamples;
+    const int mask = r.mask;
+    float* const rampRing = r.rampRing;
+    float* const pulseRing = r.pulseRing;
+    double ramp = s.ramp;
+    float smoothed = s.smoothedWidth;
+    int edgeState = s.edgeState;
+    int edgeCount = s.edgeCount;
+    int lastEdge = s.lastEdge;
+    bool latched = false, differs = false, anyDiffered = false;
+    float lastDiffering = 0.0f;
+    const int room = kBlockSize - at.n;
+    const int p0 = at.p;
+    int k = 0;
+    auto step = [&](int j) {
+        ramp -= slope;
+        if (threshold >= ramp) {
+            edgeState = 1;
+            ++edgeCount;
+        }
+        if (wantRamp) rampRing[j] += float(ramp);
+        if (wantPulse) pulseRing[j] += pulse;
+    };
+    while (again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
+        smoothed = glideStep(block);
+        if (std::fabs(smoothed) < 1e-37f) smoothed = 0.0f;
+        if (!(std::fabs(smoothed - target) > kWidthGlideThreshold)) {
+            again = 0;
+            smoothed = target;
+        }
+        // Sync mode and pending width are latched only while no edge is being counted.
+        if (edgeState == 0) {
+            latched = true;
+            differs = smoothed != width;
+            if (differs) {
+                anyDiffered = true;
+                lastDiffering = smoothed;
+            }
+        }
+        step((p0 + k) & mask);
+        ++k;
+    }
+    while (!again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
+        step((p0 + k) & mask);
+        ++k;
+    }
+    if (lastEdge >= 0 && ((lastEdge - p0) & mask) < k) lastEdge = -1;
+    at.counter += k;
+    at.n += k;
+    at.p = (p0 + k) & mask;
+    at.previous = (at.p - 1) & mask;
+    s.ramp = ramp;
+    s.smoothedWidth = smoothed;
+    s.edgeState = edgeState;
+    s.edgeCount = edgeCount;
+    s.lastEdge = lastEdge;
+    if (latched) {
+        s.syncMode = s.syncModeSetting;
+        s.widthPending = differs ? 1 : 0;
+        if (anyDiffered) {
+            s.shapingDirty = 1;
+            s.shapingWidth = lastDiffering;
+            s.shapingFrequency = s.frequency;
+        }
+    }
+}
+
+// A master's cycle restarting within the window starts a sync edge, placed once the lookahead has
+// passed; a pending sync whose source was unplugged still completes (placed now), so it cannot
+// hold off the natural edges.
+OSTINAR_HOT_INLINE void OscillatorCore::syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter,
+                                                 LazyPosition& position, DueEdge& edge) const {
+    const int64_t ticks = r.ticks;
+    const bool syncBound = s.syncMode > 0 && r.sync != nullptr;
+    int64_t cur = 0;
+    if (syncBound) {
+        cur = r.sync[counter];
+        const int64_t before = r.sync[counter - 1];
+        if (before - cur > r.syncWindow && cur < r.syncWindow && cur > -30 * ticks && s.edgeState != 1) {
+            r.sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
+            if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
+                s.edgeState = 2;
+                s.edgeCount = 1;
+                s.syncPhase = double(cur) * s.slopeTick + s.ramp;
+            }
+        }
+    }
+    if (s.edgeCount > 0 && s.edgeState != 1 && (syncBound || s.edgeState == 2)) {
+        const int64_t k = cur > int64_t(r.rewindSamples + 1) * ticks ? 0 : cur;
+        s.edgeCount += 1;
+        if (s.edgeCount > r.rewindSamples + 1) {
+            edge.due = true;
+            position.ensure(s, ticks);
+            edge.a = s.position - k;
+            edge.rampJump = 0.5 - s.syncPhase;
+            edge.rewind = s.edgeCount - 1;
+            edge.pulseJump = s.half == 0 ? 1.0f : 0.0f;
+            edge.d = r.table->centre;
+            s.edgeCount = 0;
+            s.half = 1;
+        }
+    }
+}
+
+// The ramp crossed its threshold: the edge is counted and falls due once the lookahead has passed.
+OSTINAR_HOT_INLINE void OscillatorCore::naturalEdge(OscillatorVoice& s, const RenderSetup& r,
+                                                    double threshold, DueEdge& edge) const {
+    if (!(threshold >= s.ramp && s.edgeState != 2)) return;
+    s.edgeState = 1;
+    s.edgeCount += 1;
+    if (s.edgeCount <= r.rewindSamples) return;
+    edge.due = true;
+    edge.rewind = s.edgeCount;
+    s.edgeCount = 0;
+    if (s.half == 0) {
+        edge.a = s.cycleTicks;
+        edge.rampJump = 1.0;
+        edge.pulseJump = 1.0f;
+        edge.d = r.table->centre;
+        s.half = 1;
+    } else {
+        edge.a = 0;
+        edge.rampJump = s.highJump;
+        edge.pulseJump = -1.0f;
+        edge.d = r.table->centre - s.highTicks;
+        s.half = 0;
+    }
+}
+
+// Writes the band-limited step of a due edge on both sides of it.
+OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge,
+                                                   const Cursor& at) const {
+    // Jitter: every edge shrinks a little. The pulse lands on +-0.5 scaled by the same shrink, so
+    // its level never wanders however the shrink differs from edge to edge.
+    float shrink = 1.0f;
+    if (!loRange_) {
+        const double jd = double(jitterDepth(s.frequency));
+        edge.rampJump = double(float(edge.rampJump * (1.0 - jitterChaos_ * jd)));
+        shrink = float(1.0 - jitterChaos_ * jd);
+    }
+    if (edge.pulseJump != 0.0f) edge.pulseJump = (edge.pulseJump > 0.0f ? 0.5f : -0.5f) * shrink - s.pulse;
+    const double rampJump = edge.rampJump;
+    const float pulseJump = edge.pulseJump;
+
+    s.position -= edge.a;  // ticks since the edge
+    s.lastEdge = at.p;
+
+    const StepTable& table = *r.table;
+    const int64_t ticks = r.ticks, length = table.length;
+    const int mask = r.mask;
+    int64_t i = s.position - ticks + edge.d;
+    if (i > length - 1) i = length - 1;
+    if (i > 0) {
+        const float* tap = table.tapsAt(i);
+        const int64_t count = (i >> table.oversamplingShift) + ((i & (ticks - 1)) > 0 ? 1 : 0);
+        if (r.out.ramp)
+            for (int64_t m = 0, j = at.previous; m < count; ++m, j = (j - 1) & mask)
+                r.rampRing[j] += float(double(tap[-m]) * rampJump);
+        if (r.out.pulse)
+            for (int64_t m = 0, j = at.previous; m < count; ++m, j = (j - 1) & mask)
+                r.pulseRing[j] += pulseJump * tap[-m];
+    }
+    i = s.position + edge.d;
+    if (i < 0) i = 0;
+    if (i < length) {
+        const float* tap = table.tapsAt(i);
+        const int64_t count = ((length - 1 - i) >> table.oversamplingShift) + 1;
+        if (r.out.ramp)
+            for (int64_t m = 0, j = at.p; m < count; ++m, j = (j + 1) & mask)
+                r.rampRing[j] += float(double(tap[m]) * rampJump - rampJump);
+        if (r.out.pulse)
+            for (int64_t m = 0, j = at.p; m < count; ++m, j = (j + 1) & mask)
+                r.pulseRing[j] += pulseJump * tap[m] - pulseJump;
+    }
+    s.ramp += rampJump;
+    s.edgeState = 0;
+    s.pulse += pulseJump;
+}
+
+// Rewind to the edge: those samples keep their old values (the step supplies the jump) and are
+// rendered again with the new phase.
+OSTINAR_HOT_INLINE void OscillatorCore::rewind(OscillatorVoice& s, const RenderSetup& r, int samples,
+                                               Cursor& at) const {
+    for (int k = 0; k < samples; ++k) {
+        s.ramp = double(float(s.ramp + s.slope));
+        s.position -= r.ticks;
+        at.p = at.previous;
+        at.previous = (at.previous - 1) & r.mask;
+        if (r.out.ramp) r.rampRing[at.p] -= float(s.ramp);
+        if (r.out.positions) r.positionsRing[at.p] = s.position;
+        if (r.out.pulse) r.pulseRing[at.p] -= s.pulse;
+        --at.counter;
+        --at.n;
+    }
+}
+
+// A width change waits for the rising edge, a frequency change for any edge.
+OSTINAR_HOT_INLINE void OscillatorCore::takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out) {
+    if (s.half == 1 && s.widthPending) {
+        s.frequencyPending = 0;
+        s.widthPending = 0;
+        s.period = 1.0f / s.frequency;
+        s.width = s.smoothedWidth;
+        updatePeriod(s, out);
+    }
+    if (s.frequencyPending) {
+        s.frequencyPending = 0;
+        s.period = 1.0f / s.frequency;
+        updatePeriod(s, out);
+    }
+}
+
+// One sample of the ramp, pulse and cycle position, with edge insertion and rewind.
+OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const RenderSetup& r, Cursor& at,
+                                                 LazyPosition& position) {
+    if (r.eagerPosition) s.position += r.ticks;
+    s.ramp -= s.slope;
+    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
+
+    DueEdge edge;
+    syncEdge(s, r, at.counter, position, edge);
+    naturalEdge(s, r, threshold, edge);
+    if (edge.due) {
+        position.ensure(s, r.ticks);
+        insertEdge(s, r, edge, at);
+        rewind(s, r, edge.rewind, at);
+        takePendingChanges(s, r.out);
     }
 
-    while (((s.ringPosition - blockStart_) & mask) < lookahead_) {
+    if (r.out.ramp) r.rampRing[at.p] += float(s.ramp);
+    if (r.out.pulse) r.pulseRing[at.p] += s.pulse;
+    if (r.out.positions) r.positionsRing[at.p] = s.position;
+}
+
+// The general step: controls, edges, the lowest range's triangle and the sine, one sample.
+OSTINAR_HOT_INLINE void OscillatorCore::generalStep(OscillatorVoice& s, BlockControls& block,
+                                                    const RenderSetup& r, Cursor& at, int& again) {
+    if (again) again = updateControls(s, at.counter, block, r.out);
+    LazyPosition position{s.ramp, s.half, r.eagerPosition};
+    if (r.eagerPosition) s.position = position.cyclePosition(s);
+    if (r.out.edges) edgeStep(s, r, at, position);
+    if (r.triangleLines) {
+        s.triangleValue = s.half == 1 ? s.triangleValue + s.triangleSlope : float(s.ramp);
+        r.triangleRing[at.p] = s.triangleValue;
+    }
+    if (r.sineWanted && (s.lastEdge < 0 || s.lastEdge == at.p)) {
+        s.sinePhase += s.sineIncrement;
+        while (s.sinePhase > r.sineLast) s.sinePhase -= r.sineSize;
+        const int si = int(s.sinePhase);
+        const float fr = s.sinePhase - float(si);
+        r.sineRing[at.p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
+    }
+    if (s.lastEdge == at.p) s.lastEdge = -1;
+
+    ++at.counter;
+    ++at.n;
+    at.previous = at.p;
+    at.p = (at.p + 1) & r.mask;
+}
+
+void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) {
+    OscillatorVoice& s = voices_[voice];
+    if (s.startFlag == 1) s.ringPosition = blockStart_;
+    const RenderSetup r = renderSetup(voice, in, out);
+
+    while (((s.ringPosition - blockStart_) & r.mask) < lookahead_) {
         stepChaos();
         s.baseFrequency *= 1.0f + drift_ * driftAmount_;
-
-        int p = s.ringPosition;
-        int previous = (p - 1) & mask;
-        int counter = 0;
+        BlockControls block = blockControls(s, in);
+        Cursor at{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
         int again = 1;
-
-        // Settings and control-rate modulation hold for the whole block.
-        BlockControls block;
-        block.expFm = in.expFm ? in.expFm : zeros_.get() + historyLength_;
-        block.linFm = in.linFm ? in.linFm : zeros_.get() + historyLength_;
-        block.controlRate = in.fmControlRate;
-        block.widthTarget = in.pwm * 0.5f + s.widthSetting;
-        if (!(block.widthTarget >= 0.0f)) block.widthTarget = 0.0f;
-        if (block.widthTarget > kMaxWidth) block.widthTarget = kMaxWidth;
-        block.glideFrom = s.smoothedWidth - block.widthTarget;
-        block.glideStep = 0;
-        block.frequency = s.baseFrequency;
-        if (block.controlRate) {
-            if (block.expFm[0] != 0.0f) block.frequency *= exp16_(block.expFm[0]);
-            block.frequency += block.linFm[0] * kLinearFmHzPerUnit;
+        while (at.n < kBlockSize) {
+            if (fastStretchApplies(s, block, r, again))
+                fastStretch(s, block, r, at, again);
+            else
+                generalStep(s, block, r, at, again);
         }
-
-        float steadyFrequency = block.frequency;
-        if (!(steadyFrequency >= kMinFrequencyHz)) steadyFrequency = kMinFrequencyHz;
-        if (steadyFrequency > maxFrequency_) steadyFrequency = maxFrequency_;
-
-        for (int n = 0; n < kBlockSize;) {
-            // Fast stretch: only the ramp and pulse are taken, no sync edge is
-            // pending and the frequency holds, so up to the sample where an
-            // edge falls due a sample is one ramp step, a threshold test and
-            // at most a width glide step. It does exactly what the general
-            // step below does in that case.
-            if (plainOutputs && s.edgeState != 2 && s.startFlag != 1 &&
-                !(s.edgeState == 1 && s.edgeCount >= rewindSamples) &&
-                (!again || (block.controlRate && steadyFrequency == s.frequency))) {
-                const double slope = s.slope;
-                const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
-                const float pulse = s.pulse;
-                const float target = block.widthTarget;
-                const float width = s.width;
-                double ramp = s.ramp;
-                float smoothed = s.smoothedWidth;
-                int edgeState = s.edgeState;
-                int edgeCount = s.edgeCount;
-                int lastEdge = s.lastEdge;
-                bool latched = false, differs = false, anyDiffered = false;
-                float lastDiffering = 0.0f;
-                const int room = kBlockSize - n;
-                const int p0 = p;
-                int k = 0;
-                auto step = [&](int j) {
-                    ramp -= slope;
-                    if (threshold >= ramp) {
-                        edgeState = 1;
-                        ++edgeCount;
-                    }
-                    if (wantRamp) rampRing[j] += float(ramp);
-                    if (wantPulse) pulseRing[j] += pulse;
-                };
-                while (again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
-                    smoothed = glideStep(block);
-                    if (std::fabs(smoothed) < 1e-37f) smoothed = 0.0f;
-                    if (!(std::fabs(smoothed - target) > kWidthGlideThreshold)) {
-                        again = 0;
-                        smoothed = target;
-                    }
-                    // Sync mode and pending width are latched only while no
-                    // edge is being counted.
-                    if (edgeState == 0) {
-                        latched = true;
-                        differs = smoothed != width;
-                        if (differs) {
-                            anyDiffered = true;
-                            lastDiffering = smoothed;
-                        }
-                    }
-                    step((p0 + k) & mask);
-                    ++k;
-                }
-                while (!again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
-                    step((p0 + k) & mask);
-                    ++k;
-                }
-                if (lastEdge >= 0 && ((lastEdge - p0) & mask) < k) lastEdge = -1;
-                counter += k;
-                n += k;
-                p = (p0 + k) & mask;
-                previous = (p - 1) & mask;
-                s.ramp = ramp;
-                s.smoothedWidth = smoothed;
-                s.edgeState = edgeState;
-                s.edgeCount = edgeCount;
-                s.lastEdge = lastEdge;
-                if (latched) {
-                    s.syncMode = s.syncModeSetting;
-                    s.widthPending = differs ? 1 : 0;
-                    if (anyDiffered) {
-                        s.shapingDirty = 1;
-                        s.shapingWidth = lastDiffering;
-                        s.shapingFrequency = s.frequency;
-                    }
-                }
-                continue;
-            }
-
-            if (again) again = updateControls(s, counter, block, out);
-            // The cycle position follows from the ramp; it is worked out only
-            // where somebody needs it.
-            const double rampBefore = s.ramp;
-            const int halfBefore = s.half;
-            auto cyclePosition = [&]() {
-                return int64_t(double(s.cycleTicks - s.highTicks) * (0.5 - rampBefore) +
-                               (halfBefore == 0 ? double(s.highTicks) : 0.0) + 0.5);
-            };
-            bool positionReady = eagerPosition;
-            auto ensurePosition = [&]() {
-                if (positionReady) return;
-                positionReady = true;
-                s.position = cyclePosition() + ticks;
-            };
-            if (eagerPosition) s.position = cyclePosition();
-
-            if (out.edges) {
-                if (eagerPosition) s.position += ticks;
-                s.ramp -= s.slope;
-                const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
-
-                bool due = false;
-                int64_t a = 0, d = 0;
-                double rampJump = 0.0;
-                float pulseJump = 0.0f;
-                int c = 0;
-
-                const bool syncBound = s.syncMode > 0 && sync != nullptr;
-                int64_t cur = 0;
-                if (syncBound) {
-                    cur = sync[counter];
-                    const int64_t before = sync[counter - 1];
-                    if (before - cur > syncWindow && cur < syncWindow && cur > -30 * ticks &&
-                        s.edgeState != 1) {
-                        sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
-                        if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
-                            s.edgeState = 2;
-                            s.edgeCount = 1;
-                            s.syncPhase = double(cur) * s.slopeTick + s.ramp;
-                        }
-                    }
-                }
-                // A pending sync whose source was unplugged still completes
-                // (placed now), so it cannot hold off the natural edges.
-                if (s.edgeCount > 0 && s.edgeState != 1 && (syncBound || s.edgeState == 2)) {
-                    const int64_t k = cur > int64_t(rewindSamples + 1) * ticks ? 0 : cur;
-                    s.edgeCount += 1;
-                    if (s.edgeCount > rewindSamples + 1) {
-                        due = true;
-                        ensurePosition();
-                        a = s.position - k;
-                        rampJump = 0.5 - s.syncPhase;
-                        c = s.edgeCount - 1;
-                        pulseJump = s.half == 0 ? 1.0f : 0.0f;
-                        d = centre;
-                        s.edgeCount = 0;
-                        s.half = 1;
-                    }
-                }
-
-                if (threshold >= s.ramp && s.edgeState != 2) {
-                    s.edgeState = 1;
-                    s.edgeCount += 1;
-                    if (s.edgeCount > rewindSamples) {
-                        due = true;
-                        c = s.edgeCount;
-                        s.edgeCount = 0;
-                        if (s.half == 0) {
-                            a = s.cycleTicks;
-                            rampJump = 1.0;
-                            pulseJump = 1.0f;
-                            d = centre;
-                            s.half = 1;
-                        } else {
-                            a = 0;
-                            rampJump = s.highJump;
-                            pulseJump = -1.0f;
-                            d = centre - s.highTicks;
-                            s.half = 0;
-                        }
-                    }
-                }
-
-                if (due) {
-                    ensurePosition();
-                    // Jitter: every edge shrinks a little. The pulse lands on
-                    // +-0.5 scaled by the same shrink, so its level never
-                    // wanders however the shrink differs from edge to edge.
-                    float shrink = 1.0f;
-                    if (!loRange_) {
-                        const double jd = double(jitterDepth(s.frequency));
-                        rampJump = double(float(rampJump * (1.0 - jitterChaos_ * jd)));
-                        shrink = float(1.0 - jitterChaos_ * jd);
-                    }
-                    if (pulseJump != 0.0f) pulseJump = (pulseJump > 0.0f ? 0.5f : -0.5f) * shrink - s.pulse;
-
-                    s.position -= a;  // ticks since the edge
-                    s.lastEdge = p;
-
-                    int64_t i = s.position - ticks + d;
-                    if (i > length - 1) i = length - 1;
-                    if (i > 0) {
-                        const float* tap = table.tapsAt(i);
-                        const int64_t count = (i >> tickShift) + ((i & (ticks - 1)) > 0 ? 1 : 0);
-                        if (wantRamp)
-                            for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
-                                rampRing[j] += float(double(tap[-m]) * rampJump);
-                        if (wantPulse)
-                            for (int64_t m = 0, j = previous; m < count; ++m, j = (j - 1) & mask)
-                                pulseRing[j] += pulseJump * tap[-m];
-                    }
-                    i = s.position + d;
-                    if (i < 0) i = 0;
-                    if (i < length) {
-                        const float* tap = table.tapsAt(i);
-                        const int64_t count = ((length - 1 - i) >> tickShift) + 1;
-                        if (wantRamp)
-                            for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
-                                rampRing[j] += float(double(tap[m]) * rampJump - rampJump);
-                        if (wantPulse)
-                            for (int64_t m = 0, j = p; m < count; ++m, j = (j + 1) & mask)
-                                pulseRing[j] += pulseJump * tap[m] - pulseJump;
-                    }
-                    s.ramp += rampJump;
-                    s.edgeState = 0;
-                    s.pulse += pulseJump;
-
-                    // Rewind to the edge: those samples keep their old values
-                    // (the step supplies the jump) and are rendered again with
-                    // the new phase.
-                    for (int r = 0; r < c; ++r) {
-                        s.ramp = double(float(s.ramp + s.slope));
-                        s.position -= ticks;
-                        p = previous;
-                        previous = (previous - 1) & mask;
-                        if (wantRamp) rampRing[p] -= float(s.ramp);
-                        if (out.positions) positionsRing[p] = s.position;
-                        if (wantPulse) pulseRing[p] -= s.pulse;
-                        --counter;
-                        --n;
-                    }
-
-                    if (s.half == 1 && s.widthPending) {
-                        s.frequencyPending = 0;
-                        s.widthPending = 0;
-                        s.period = 1.0f / s.frequency;
-                        s.width = s.smoothedWidth;
-                        updatePeriod(s, out);
-                    }
-                    if (s.frequencyPending) {
-                        s.frequencyPending = 0;
-                        s.period = 1.0f / s.frequency;
-                        updatePeriod(s, out);
-                    }
-                }
-
-                if (wantRamp) rampRing[p] += float(s.ramp);
-                if (wantPulse) pulseRing[p] += s.pulse;
-                if (out.positions) positionsRing[p] = s.position;
-            }
-
-            if (triangleLines) {
-                s.triangleValue = s.half == 1 ? s.triangleValue + s.triangleSlope : float(s.ramp);
-                triangleRing[p] = s.triangleValue;
-            }
-            if (sineWanted && (s.lastEdge < 0 || s.lastEdge == p)) {
-                s.sinePhase += s.sineIncrement;
-                while (s.sinePhase > sineLast) s.sinePhase -= sineSize;
-                const int si = int(s.sinePhase);
-                const float fr = s.sinePhase - float(si);
-                sineRing[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
-            }
-            if (s.lastEdge == p) s.lastEdge = -1;
-
-            ++counter;
-            ++n;
-            previous = p;
-            p = (p + 1) & mask;
-        }
-        s.ringPosition = p;
+        s.ringPosition = at.p;
     }
-    // G and k serve only the triangle taken from the pulse; they wait (with
-    // the width and frequency they belong to) until somebody takes it.
+    // G and k serve only the triangle taken from the pulse; they wait (with the width and
+    // frequency they belong to) until somebody takes it.
     if (out.triangle) applyShaping(s);
-    voices_[voice] = s;
 }
 
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {

@@ -180,10 +180,35 @@ private:
         const float* linFm;
         bool controlRate;
         float widthTarget;
-        float glideFrom;  // width - target at the start of the block
-        int glideStep;    // glide steps taken in this block
-        float frequency;  // with control-rate modulation applied
+        float glideFrom;        // width - target at the start of the block
+        int glideStep;          // glide steps taken in this block
+        float frequency;        // with control-rate modulation applied
+        float steadyFrequency;  // the same within the frequency bounds
     };
+    struct RenderSetup;
+    struct DueEdge;
+    struct LazyPosition;
+    // Where the render stands: ring index p and the one before it, samples since the block's
+    // start (counter, which indexes the modulation buffers) and samples of the block done (n).
+    struct Cursor {
+        int p;
+        int previous;
+        int counter;
+        int n;
+    };
+    RenderSetup renderSetup(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) const;
+    BlockControls blockControls(const OscillatorVoice& s, const OscillatorCoreInputs& in) const;
+    bool fastStretchApplies(const OscillatorVoice& s, const BlockControls& block, const RenderSetup& r,
+                            int again) const;
+    void fastStretch(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
+    void generalStep(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
+    void edgeStep(OscillatorVoice& s, const RenderSetup& r, Cursor& at, LazyPosition& position);
+    void syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter, LazyPosition& position,
+                  DueEdge& edge) const;
+    void naturalEdge(OscillatorVoice& s, const RenderSetup& r, double threshold, DueEdge& edge) const;
+    void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, const Cursor& at) const;
+    void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, Cursor& at) const;
+    void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
     int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out);
     float glideStep(BlockControls& block) const;
     // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has

@@ -3,6 +3,7 @@
 // otherwise, and an installer is available only when that size is its own.
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "updater/installer.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -17,8 +18,7 @@ using ostinar::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path made = std::filesystem::temp_directory_path() / "ostinar-fuzz-confirm";
-        std::filesystem::create_directories(made);
+        const std::filesystem::path made = ostinar::fuzz::privateFolder();
         std::ofstream(made / "Installer.exe", std::ios::trunc) << std::string(5000, 'i');
         return made;
     }();

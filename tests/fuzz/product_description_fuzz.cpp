@@ -4,6 +4,7 @@
 // answers without failing.
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "updater/product_description.h"
 #include "updater/resources.h"
 
@@ -17,9 +18,7 @@ using ostinar::fuzz::check;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
         std::cout.setstate(std::ios::failbit);  // refused keys are printed
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / "ostinar-fuzz-description";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = ostinar::fuzz::privateFolder();
         std::filesystem::current_path(folder);
         return true;
     }();

@@ -4,6 +4,7 @@
 
 #include "platform/system/code_signature.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "tools/installer-signing/installer_signing.h"
 
 #include <cstdint>
@@ -17,8 +18,7 @@ namespace {
 
 struct Trust {
     Trust() : keys(ostinar::signing::generateKeyPair()) {
-        folder = std::filesystem::temp_directory_path() / "ostinar-fuzz-trust";
-        std::filesystem::create_directories(folder);
+        folder = ostinar::fuzz::privateFolder();
         std::ofstream(folder / "key.pem", std::ios::trunc) << keys.publicPem;
     }
     ostinar::signing::KeyPair keys;

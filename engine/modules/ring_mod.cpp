@@ -98,19 +98,34 @@ int32_t RingModModule::handleMessage(const RingModSettings& s, int32_t localCode
     return 0;
 }
 
-void RingModModule::process() {
-    if (!lines_ || !sine_.data) return;
-    out_.runSoundingVoices(voices_, ranFlag_, [this](int32_t v) { runVoice(v); });
+void RingModModule::releaseOutput(int32_t selector, int32_t voice) {
+    SelectorJacks::releaseOutput(selector, voice);
+    if (isActive()) return;
+    out_.idle();
+    for (int32_t v = 0; v < kVoiceSlots; ++v) stopVoice(v);
 }
 
-// The voice stops computing: silent output and cleared audio and decimator lines, so nothing old
-// replays when it starts again.
+// A voice that no longer sounds stops as one whose input is unplugged does, filters and all.
+void RingModModule::process() {
+    if (!lines_ || !sine_.data) return;
+    if (out_.idle()) return;
+    for (int32_t v = 0; v < voices_.voices; ++v) {
+        if (voices_.state[v] == kVoiceSounding)
+            runVoice(v);
+        else
+            stopVoice(v);
+    }
+}
+
+// The voice stops computing: silent output and cleared oversampling lines, so nothing old replays
+// when it starts again.
 void RingModModule::stopVoice(int32_t v) {
     if (!ranFlag_[v]) return;
     ranFlag_[v] = 0;
     out_.silenceVoice(v);
-    for (const int32_t k : {kAudioLine, kDecimatorLine})
-        std::memset(line(v, k), 0, HalfBandFir::kLineLength * sizeof(float));
+    if (lines_)
+        for (int32_t k = 0; k < kLinesPerVoice; ++k)
+            std::memset(line(v, k), 0, HalfBandFir::kLineLength * sizeof(float));
 }
 
 // One oscillator value: the phase advances first, then the sine table is read with linear

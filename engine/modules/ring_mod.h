@@ -72,6 +72,9 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const RingModSettings& s, int32_t localCode);
+    // Letting go of the last output stops every voice at once: the render stops calling process
+    // while nothing is taken, and the next cable must not start from the history of the last one.
+    void releaseOutput(int32_t selector, int32_t voice);
 
 private:
     // Per voice: audio interpolator, carrier interpolator and decimator lines.

@@ -1,9 +1,12 @@
 // The ring modulator inside the real render: sidebands of the product with its own oscillator and
 // with an external carrier, the alias of a sum frequency past Nyquist with and without
-// oversampling, the dry path at depth 0, and FM values that are not numbers.
+// oversampling, the dry path at depth 0, FM values that are not numbers, and nothing of an old
+// note or an old cable heard after the voice or the last output is let go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "module_rig.h"
@@ -95,6 +98,80 @@ TEST(RingMod, FmRaisesTheCarrierByOctavesAndNonFiniteFmCountsAsZero) {
         const auto out = r.lastSecond();
         EXPECT_TRUE(allFinite(out)) << c.fm;
         EXPECT_NEAR(r.amplitude(out, 5000.0 + c.carrierHz), 0.25, 0.005) << c.fm;
+    }
+}
+
+// Host input reaches the patch two blocks after it is pushed.
+constexpr std::size_t kInputDelay = 2 * kBlockSize;
+
+// The loudest sample of a port's history and block.
+float peakOf(const SignalPort* p) {
+    float peak = 0.0f;
+    for (int32_t i = -p->historyLength; i < p->blockLength; ++i) peak = std::max(peak, std::fabs(p->data[i]));
+    return peak;
+}
+
+// The signal on both external inputs, block by block through the render; `each` runs after every
+// block.
+void renderBlocks(SynthEngine& e, const std::vector<float>& in, const std::function<void()>& each = {}) {
+    std::vector<float> left(kBlockSize), right(kBlockSize);
+    for (std::size_t at = 0; at + kBlockSize <= in.size(); at += kBlockSize) {
+        e.pushExternalInput(in.data() + at, in.data() + at, kBlockSize);
+        e.renderBlock(left.data(), right.data());
+        if (each) each();
+    }
+}
+
+// The input keeps sounding while the note's release runs out, so the oversampling filters are full
+// of it when the voice goes free; the next note over a silent input must start in silence.
+TEST(RingMod, ANewNoteHearsNothingOfTheLastOne) {
+    for (const bool oversample : {false, true}) {
+        RingRig r(44100.0, 500.0f, 1.0f, oversample);
+        SynthEngine& e = r.engine();
+        const auto loud = sine(1000.0, 0.5, 22050, 44100.0);
+        renderBlocks(e, loud);
+        float before = 0.0f;
+        for (int32_t v = 0; v < kVoiceSlots; ++v)
+            before = std::max(before, peakOf(e.ringMod.port(RingModModule::kPortOutput, v)));
+        ASSERT_GT(before, 0.1f);
+        note(r.rig, 60, false);
+        renderBlocks(e, loud);
+        for (int32_t v = 0; v < kVoiceSlots; ++v) ASSERT_EQ(e.voiceState[v], kVoiceFree) << v;
+        renderBlocks(e, constant(0.0f, kInputDelay));
+
+        note(r.rig, 60, true);
+        bool sounding = false;
+        float after = 0.0f;
+        renderBlocks(e, constant(0.0f, 10 * kBlockSize), [&] {
+            for (int32_t v = 0; v < kVoiceSlots; ++v) {
+                sounding |= e.voiceState[v] == kVoiceSounding;
+                after = std::max(after, peakOf(e.ringMod.port(RingModModule::kPortOutput, v)));
+            }
+        });
+        ASSERT_TRUE(sounding) << oversample;
+        EXPECT_EQ(after, 0.0f) << oversample;
+    }
+}
+
+TEST(RingMod, LettingGoOfTheLastOutputZeroesEveryVoice) {
+    for (const bool oversample : {false, true}) {
+        RingRig r(44100.0, 500.0f, 1.0f, oversample);
+        r.rig.connect(kRingOut, kInVca2Audio);
+        SynthEngine& e = r.engine();
+        renderBlocks(e, sine(1000.0, 0.5, 8820, 44100.0));
+        ASSERT_GT(peakOf(e.ringMod.port(RingModModule::kPortOutput, 0)), 0.1f);
+        r.rig.unplug(kInVca2Audio);  // one output still taken: the sound stays
+        EXPECT_GT(peakOf(e.ringMod.port(RingModModule::kPortOutput, 0)), 0.1f);
+        r.rig.unplug(kInVca1Audio);
+        EXPECT_EQ(e.ringMod.isActive(), 0);
+        EXPECT_EQ(peakOf(e.ringMod.port(RingModModule::kPortOutput, 0)), 0.0f) << oversample;
+        renderBlocks(e, constant(0.0f, kInputDelay));
+        // Patched again over a silent input, the first blocks carry nothing of the old sound.
+        r.rig.connect(kRingOut, kInVca1Audio);
+        float after = 0.0f;
+        renderBlocks(e, constant(0.0f, 4 * kBlockSize),
+                     [&] { after = std::max(after, peakOf(e.ringMod.port(RingModModule::kPortOutput, 0))); });
+        EXPECT_EQ(after, 0.0f) << oversample;
     }
 }
 

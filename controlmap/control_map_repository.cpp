@@ -76,8 +76,9 @@ bool ControlMapRepository::isIdTaken(int id) const {
 
 void ControlMapRepository::add(const juce::String& name, const ControlMap& map) {
     RepositoryGuard guard(lock_);
-    if (!isStorableConfigurationName(name)) throw ControlMapInvalidName();
+    // Any failed add releases the id it was given, as a successful one does.
     reservedIds_.erase(map.getId());
+    if (!isStorableConfigurationName(name)) throw ControlMapInvalidName();
     if (configurations_.count(name) != 0) throw ControlMapAlreadyExists();
     // The stored name is the file name: the copy takes it whatever it was called.
     ControlMap& stored = configurations_.emplace(name, map).first->second;

@@ -109,7 +109,7 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
             midiQueue.push(data1, data2, channel, e.deltaFrames);
             break;
         case kControllerStatus:
-            if (controlMaps().handleNrpnController(data1, data2, *this)) break;
+            if (controlMaps().handleNrpnController(data1, data2)) break;
             if (data1 >= kFirstAllNotesOffController) {
                 midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, e.deltaFrames);
                 break;

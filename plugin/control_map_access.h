@@ -1,17 +1,18 @@
 #pragma once
-// What the plug-in object asks of its MIDI control-map state: the id of the
-// configuration that travels in the host chunk, and selecting one by id when a
-// chunk is restored. The control-map subsystem provides the implementation
-// through createControlMapAccess; the plug-in object knows only this interface.
+// What the plug-in object asks of its MIDI control maps: the id of the
+// configuration that travels in the host chunk and selecting one by id when a
+// chunk is restored, the MIDI and audio paths, and the instance's control-map
+// state for the editor and the start-up import. The control-map subsystem
+// provides the implementation through createControlMapAccess.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 
 namespace ostinar {
 
 class ControlMapHandler;
+class ControlMapState;
 class MidiNRPNListener;
 
 class ControlMapAccess {
@@ -26,21 +27,15 @@ public:
     // id selects the empty configuration.
     virtual void selectConfigurationById(int32_t id) = 0;
 
-    // ---- Import of the old-style MIDI template (constructing thread) ----
-    // A new empty configuration of that name becomes current (one of that name
-    // already there is selected and cleared).
-    virtual void createConfiguration(const std::string& name) = 0;
-    // Ties a controller (type 1: controller 0..127; type 2: NRPN + 128) to a
-    // parameter in the current configuration.
-    virtual void assign(int type, int controllerId, int32_t parameterId) = 0;
-    // Keeps the current configuration in the repository.
-    virtual void saveCurrentConfiguration() = 0;
+    // The instance's state: configurations, ties and learning (editor thread
+    // and the constructing thread).
+    virtual ControlMapState& state() = 0;
 
     // ---- MIDI side (host's audio thread; never waits: busy state drops the call) ----
     // The NRPN parser sees every controller first; true when it consumed one
-    // (finished NRPNs and bend ranges reach `listener`).
-    virtual bool handleNrpnController(int controller, int value, MidiNRPNListener& listener) = 0;
-    // Whether a parameter is waiting to be learned from the next controller.
+    // (finished NRPNs and bend ranges reach the instance's listener).
+    virtual bool handleNrpnController(int controller, int value) = 0;
+    // Whether learn mode is on.
     virtual bool isLearning() const = 0;
     // A controller value (type 1: controller 0..127, type 2: NRPN + 128; value
     // 0..1) offered to the parameter being learned.
@@ -51,7 +46,9 @@ public:
     virtual void tick(ControlMapHandler& handler) = 0;
 };
 
-// The control-map state of a new instance, with the repository's folder.
-std::unique_ptr<ControlMapAccess> createControlMapAccess(const std::filesystem::path& controlFolder);
+// The control maps of a new instance, with the repository's folder; finished
+// NRPNs and bend ranges go to listener.
+std::unique_ptr<ControlMapAccess> createControlMapAccess(const std::filesystem::path& controlFolder,
+                                                         MidiNRPNListener* listener);
 
 }  // namespace ostinar

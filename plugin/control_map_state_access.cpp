@@ -1,14 +1,11 @@
-// The plug-in's control maps: this instance's ControlMapState behind the
+// The plug-in's control maps: this instance's ControlManager behind the
 // interface the plug-in object knows. The instance set-up gives the shared
 // repository its folder (taken by the first instance only) and follows the
 // repository's default configuration when there is one.
-//
-// NRPN numbers are not assembled here and nothing is learned: controllers and
-// NRPNs that reach the plug-in as whole numbers drive their ties directly.
 
 #include <juce_core/juce_core.h>
 
-#include "controlmap/control_map_state.h"
+#include "controlmap/control_manager.h"
 #include "plugin/control_map_access.h"
 
 namespace ostinar {
@@ -17,51 +14,51 @@ namespace {
 
 class ControlMapStateAccess final : public ControlMapAccess {
 public:
-    explicit ControlMapStateAccess(const std::filesystem::path& controlFolder) {
+    ControlMapStateAccess(const std::filesystem::path& controlFolder, MidiNRPNListener* listener)
+        : manager_(listener) {
+        ControlMapState& state = manager_.state();
         if (controlFolder.is_absolute())
-            state_.repository().setFolder(juce::File(juce::String::fromUTF8(controlFolder.c_str())));
-        if (const ControlMap* current = state_.repositoryCurrent())
-            state_.selectConfiguration(current->getName());
+            state.repository().setFolder(juce::File(juce::String::fromUTF8(controlFolder.c_str())));
+        if (const ControlMap* current = state.repositoryCurrent()) state.selectConfiguration(current->getName());
     }
 
     bool currentConfigurationId(int32_t& id) const override {
         int current = -1;
-        if (!state_.currentId(current)) return false;
+        if (!manager_.state().currentId(current)) return false;
         id = current;
         return true;
     }
     bool repositoryCurrentId(int32_t& id) const override {
-        const ControlMap* current = state_.repositoryCurrent();
+        const ControlMap* current = manager_.state().repositoryCurrent();
         if (current == nullptr) return false;
         id = current->getId();
         return true;
     }
-    void selectConfigurationById(int32_t id) override { state_.selectConfigurationById(id); }
+    void selectConfigurationById(int32_t id) override { manager_.state().selectConfigurationById(id); }
 
-    void createConfiguration(const std::string& name) override {
-        state_.createConfiguration(juce::String::fromUTF8(name.c_str()));
-    }
-    void assign(int type, int controllerId, int32_t parameterId) override {
-        state_.assign(type, controllerId, parameterId);
-    }
-    void saveCurrentConfiguration() override { state_.saveCurrentConfiguration(); }
+    ControlMapState& state() override { return manager_.state(); }
 
-    bool handleNrpnController(int, int, MidiNRPNListener&) override { return false; }
-    bool isLearning() const override { return false; }
-    void learn(int, int, float) override {}
+    bool handleNrpnController(int controller, int value) override {
+        return manager_.handleController(controller, value);
+    }
+    bool isLearning() const override { return manager_.state().learnMode(); }
+    void learn(int type, int controllerId, float value) override {
+        manager_.state().learn(type, controllerId, value);
+    }
     void handleControlValue(int type, int controllerId, float value) override {
-        state_.handleControlValue(type, controllerId, value);
+        manager_.state().handleControlValue(type, controllerId, value);
     }
-    void tick(ControlMapHandler& handler) override { state_.tick(&handler); }
+    void tick(ControlMapHandler& handler) override { manager_.state().tick(&handler); }
 
 private:
-    mutable ControlMapState state_;
+    mutable ControlManager manager_;
 };
 
 }  // namespace
 
-std::unique_ptr<ControlMapAccess> createControlMapAccess(const std::filesystem::path& controlFolder) {
-    return std::make_unique<ControlMapStateAccess>(controlFolder);
+std::unique_ptr<ControlMapAccess> createControlMapAccess(const std::filesystem::path& controlFolder,
+                                                         MidiNRPNListener* listener) {
+    return std::make_unique<ControlMapStateAccess>(controlFolder, listener);
 }
 
 }  // namespace ostinar

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controlmap/control_map.h"
 #include "plugin/ostinar.h"
 
 namespace ostinar {
@@ -19,8 +20,6 @@ constexpr int kBendRangeParameter = 344;
 constexpr int kMaxBendRangeSemitones = 48;
 constexpr int kNoteOnSelector = 3;
 constexpr int kNoteOffSelector = 4;
-constexpr int kControlMapTypeController = 1;
-constexpr int kControlMapTypeNrpn = 2;
 
 }  // namespace
 
@@ -41,7 +40,7 @@ void COstinar::handleController(int controller, int value) {
             break;
     }
     const float x = static_cast<float>(value) * (1.0f / 127.0f);
-    const int type = controller >= kFirstNrpnId ? kControlMapTypeNrpn : kControlMapTypeController;
+    const int type = controller >= kFirstNrpnId ? kControllerTypeNrpn : kControllerTypeCc;
     try {
         ControlMapAccess& maps = controlMaps();
         if (maps.isLearning()) maps.learn(type, controller, x);

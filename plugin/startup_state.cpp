@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "controlmap/control_map_state.h"
 #include "plugin/ostinar.h"
 #include "plugin/params/internal_names.h"
 #include "presets/file_io.h"
@@ -37,11 +38,14 @@ int COstinar::loadSession() {
 void COstinar::importMidiTemplate() {
     auto file = createFileIO(&storeSettings());
     if (file->open(storeSettings().midiTemplatePath().c_str(), "r") != kFileOk) return;
-    ControlMapAccess& maps = controlMaps();
+    ControlMapState& maps = controlMaps().state();
+    const juce::String name(kImportedConfigurationName);
     try {
-        maps.createConfiguration(kImportedConfigurationName);
-    } catch (...) {
-        // An existing configuration of that name is taken as it is.
+        maps.createConfiguration(name);
+    } catch (const ControlMapAlreadyExists&) {
+        // The import owns this configuration: it is taken again and emptied.
+        maps.selectConfiguration(name);
+        maps.clearCurrentConfiguration();
     }
     std::string word;
     for (;;) {
@@ -53,7 +57,7 @@ void COstinar::importMidiTemplate() {
         // Names of no stored parameter and controller ids that are none (every
         // negative one included) are skipped.
         if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > kLastControllerId) continue;
-        maps.assign(controller < kFirstNrpnId ? 1 : 2, controller, id);
+        maps.assign(controller < kFirstNrpnId ? kControllerTypeCc : kControllerTypeNrpn, controller, id);
     }
     maps.saveCurrentConfiguration();
     file->close();

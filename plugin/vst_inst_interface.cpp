@@ -117,7 +117,7 @@ VstInstInterface::VstInstInterface() {
         std::error_code ignored;
         std::filesystem::create_directories(controlFolder, ignored);
     }
-    controlMap = createControlMapAccess(controlFolder);
+    controlMap = createControlMapAccess(controlFolder, this);
     std::lock_guard<std::mutex> guard(instanceLock());
     library = joinSharedLibrary(*settings);
     if (liveInstances == 0) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "controlmap/midi_nrpn_handler.h"
 #include "plugin/control_map_access.h"
 #include "plugin/preset_library.h"
 
@@ -29,13 +30,6 @@ public:
     virtual void banksChanged() {}
     virtual void subBanksChanged() {}
     virtual void presetsChanged() {}
-};
-
-class MidiNRPNListener {
-public:
-    virtual ~MidiNRPNListener() = default;
-    virtual void nrpnReceived(int /*number*/, int /*value*/) {}
-    virtual void pitchBendRangeReceived(int /*semitones*/) {}
 };
 
 class IAutoloaderSupport {

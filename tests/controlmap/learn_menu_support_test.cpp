@@ -1,0 +1,140 @@
+// The learn menu's contents and commands, and the learn button, with the
+// dialogs answered by the test.
+#include "controlmap/learn_menu_support.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "controlmap/control_map_state.h"
+
+namespace ostinar {
+namespace {
+
+class ScriptedDialogs : public LearnMenuDialogs, public LearnMenuSupportListener {
+public:
+    bool askConfigurationName(juce::String& name) override {
+        log.push_back("ask");
+        if (names.empty()) return false;  // cancelled
+        name = names.front();
+        names.pop_front();
+        return true;
+    }
+    void showMessage(const juce::String& title, const juce::String& text) override {
+        log.push_back("message " + title.toStdString() + ": " + text.toStdString());
+    }
+    bool confirm(const juce::String& title, const juce::String& text) override {
+        log.push_back("confirm " + title.toStdString() + ": " + text.toStdString());
+        return answer;
+    }
+    void learnMenuActivity() override { log.push_back("activity"); }
+
+    std::deque<juce::String> names;
+    bool answer = true;
+    std::vector<std::string> log;
+};
+
+class LearnMenu : public ::testing::Test {
+protected:
+    std::vector<std::string> texts() const {
+        std::vector<std::string> all;
+        for (const LearnMenuEntry& e : menu.entries())
+            all.push_back(e.separator ? "---" : e.text.toStdString() + (e.checked ? " *" : ""));
+        return all;
+    }
+    void pick(int index) { menu.valueChanged(LearnMenuSupport::kMenuTag, static_cast<float>(index), state); }
+    std::string currentName() const { return state.current() ? state.current()->getName().toStdString() : "-"; }
+
+    ControlMapState state;
+    ScriptedDialogs dialogs;
+    LearnMenuSupport menu{&dialogs, dialogs};
+};
+
+TEST_F(LearnMenu, ListsCommandsSeparatorAndConfigurationsWithTheCurrentChecked) {
+    state.createConfiguration("A");
+    state.createConfiguration("B");
+    menu.rebuildMenu(state);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"New Config", "Save Config As", "Delete Current Config", "---",
+                                                 "A", "B *"}));
+    pick(LearnMenuSupport::kSeparator);
+    EXPECT_EQ(currentName(), "B") << "the separator selects nothing";
+    state.setLearnMode(true);
+    pick(LearnMenuSupport::kFirstConfiguration);
+    EXPECT_EQ(currentName(), "A");
+    EXPECT_FALSE(state.learnMode()) << "choosing a configuration ends learning";
+    EXPECT_EQ(texts().back(), "B");
+    pick(99);
+    EXPECT_EQ(currentName(), "A");
+}
+
+TEST_F(LearnMenu, NewAndSaveAsAskForANameAndShowAnExistingOne) {
+    state.createConfiguration("A");
+    state.assign(kControllerTypeCc, 7, 6);
+    dialogs.names = {"Copy", "A", "Fresh", "Fresh"};
+    pick(LearnMenuSupport::kSaveConfigAs);
+    EXPECT_EQ(currentName(), "Copy");
+    EXPECT_EQ(state.controllerOf(6), 7);
+    pick(LearnMenuSupport::kSaveConfigAs);
+    EXPECT_EQ(currentName(), "Copy");
+    pick(LearnMenuSupport::kNewConfig);
+    EXPECT_EQ(currentName(), "Fresh");
+    EXPECT_EQ(state.controllerOf(6), -1);
+    state.assign(kControllerTypeCc, 9, 6);
+    pick(LearnMenuSupport::kNewConfig);
+    EXPECT_EQ(state.controllerOf(6), 9) << "an existing name is neither selected nor emptied";
+    pick(LearnMenuSupport::kNewConfig);  // cancelled
+    EXPECT_EQ(dialogs.log, (std::vector<std::string>{
+                               "activity", "ask", "activity", "ask",
+                               "message Error: could not add configuration, already exists", "activity", "ask",
+                               "activity", "ask", "message Error: could not add configuration, already exists",
+                               "activity", "ask"}));
+    EXPECT_EQ(texts().size(), 4u + 3u);
+}
+
+TEST_F(LearnMenu, DeleteAsksAndIsRefusedForTheLastConfiguration) {
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    EXPECT_TRUE(dialogs.log.empty()) << "nothing to delete";
+    state.createConfiguration("A");
+    state.createConfiguration("B");
+    dialogs.answer = false;
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    EXPECT_EQ(state.configurationCount(), 2);
+    dialogs.answer = true;
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    EXPECT_EQ(state.configurationNames(), (std::vector<juce::String>{"A"}));
+    EXPECT_EQ(currentName(), "A");
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    EXPECT_EQ(state.configurationCount(), 1);
+    EXPECT_EQ(dialogs.log, (std::vector<std::string>{
+                               "confirm Remove B?: Are you sure you want to remove B?",
+                               "confirm Remove B?: Are you sure you want to remove B?",
+                               "message Cannot remove the last configuration: There must be one configuration at least"}));
+}
+
+TEST_F(LearnMenu, DeletingTheUnnamedConfigurationIsReportedNotThrown) {
+    state.createConfiguration("A");
+    state.createConfiguration("B");
+    state.selectConfigurationById(-5);
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    EXPECT_EQ(state.configurationCount(), 2);
+    ASSERT_EQ(dialogs.log.size(), 2u);
+    EXPECT_EQ(dialogs.log[1].rfind("message Error: ", 0), 0u) << dialogs.log[1];
+}
+
+TEST_F(LearnMenu, TheLearnButtonTogglesLearnModeAndClosesTheWindowWhenSwitchedOff) {
+    state.createConfiguration("A");
+    menu.valueChanged(LearnMenuSupport::kLearnButtonTag, 1.0f, state);
+    EXPECT_TRUE(state.learnMode());
+    EXPECT_EQ(menu.learnButtonValue(), 1.0f);
+    EXPECT_TRUE(dialogs.log.empty());
+    menu.valueChanged(LearnMenuSupport::kLearnButtonTag, 1.0f, state);
+    EXPECT_FALSE(state.learnMode());
+    EXPECT_EQ(menu.learnButtonValue(), 0.0f);
+    EXPECT_EQ(dialogs.log, (std::vector<std::string>{"activity"}));
+    EXPECT_EQ(texts().size(), 5u);
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -93,6 +93,12 @@ void ControlMapState::clearCurrentConfiguration() {
     if (current_ == nullptr) return;
     current_->clear();
     smoother_.resetFrom(current_);
+    shareTies();
+}
+
+void ControlMapState::shareTies() {
+    for (ControlMapState* state : liveStates())
+        if (state != this && state->current_ == current_) state->smoother_.follow(current_);
 }
 
 ControlMap* ControlMapState::current() const {
@@ -129,6 +135,7 @@ void ControlMapState::assign(int type, int controller, int param) {
     lastController_ = controller;
     lastType_ = type;
     smoother_.add(param);
+    shareTies();
 }
 
 void ControlMapState::unassign(int param) {
@@ -138,6 +145,7 @@ void ControlMapState::unassign(int param) {
     lastController_ = -1;
     lastType_ = kControllerTypeNone;
     smoother_.remove(param);
+    shareTies();
 }
 
 // ---- Learning ----
@@ -202,7 +210,9 @@ float ControlMapState::rangeMax(int type, int controller, int param) const {
 void ControlMapState::processPendingAssignments() {
     // Locked: the drain changes the smoother, which the audio thread walks.
     StateGuard guard(controlMapStateLock());
-    if (current_ != nullptr) current_->processPendingAssignments(&smoother_);
+    if (current_ == nullptr) return;
+    current_->processPendingAssignments(&smoother_);
+    shareTies();
 }
 
 // ---- MIDI and audio paths ----

@@ -13,8 +13,10 @@
 // before the repository lock and the map lock, never after them. The
 // learn-mode flag is atomic: the MIDI path reads it before trying the lock.
 //
-// Every live state is known to the others, so that removing a configuration
-// moves every instance that follows it, within one hold of the state lock.
+// Every live state is known to the others: a tie made or undone through one
+// instance reaches the smoothers of every instance that follows the same
+// configuration, and removing a configuration moves all of them, each within
+// one hold of the state lock.
 
 #include <juce_core/juce_core.h>
 
@@ -110,6 +112,9 @@ public:
 private:
     void select(ControlMap* map);  // under the state lock
     void setLearnBound(float x, bool isMin);
+    // After the ties of the current configuration changed: the other states
+    // that follow it track its parameters too (under the state lock).
+    void shareTies();
     float range(int type, int controller, int param, bool isMin) const;
 
     ControlMap* current_ = nullptr;

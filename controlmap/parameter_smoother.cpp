@@ -43,6 +43,17 @@ void ParameterSmoother::resetFrom(const ControlMap* map) {
     for (ParameterId param : map->parameters()) add(param);
 }
 
+void ParameterSmoother::follow(const ControlMap* map) {
+    if (map == nullptr) return;
+    const std::vector<int> params = map->parameters();
+    values_.erase(std::remove_if(values_.begin(), values_.end(),
+                                 [&](const auto& entry) {
+                                     return !std::binary_search(params.begin(), params.end(), entry.first);
+                                 }),
+                  values_.end());
+    for (ParameterId param : params) add(param);
+}
+
 const SmoothedValue* ParameterSmoother::state(ParameterId param) const {
     const auto at = std::lower_bound(values_.begin(), values_.end(), param, byId);
     return at != values_.end() && at->first == param ? &at->second : nullptr;

@@ -42,6 +42,9 @@ public:
     // Forgets every parameter and tracks those the map ties; a null map leaves
     // the smoother alone.
     void resetFrom(const ControlMap* map);
+    // Tracks exactly the map's parameters, keeping the glides of those it
+    // tracked already; a null map leaves the smoother alone.
+    void follow(const ControlMap* map);
     // A new target for a tracked parameter; nothing for any other.
     void setTarget(ParameterId param, float value);
     // One step for every active parameter, in ascending id order; each new

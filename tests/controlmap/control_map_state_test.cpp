@@ -79,6 +79,38 @@ TEST(ControlMapState, LearningTiesTheNextOtherControllerAfterTheDrain) {
     EXPECT_EQ(state.typeOf(12), kControllerTypeNrpn);
 }
 
+TEST(ControlMapState, TiesMadeThroughOneInstanceDriveEveryInstanceThatFollowsTheConfiguration) {
+    ControlMapState editor, follower, elsewhere;
+    editor.createConfiguration("Shared");
+    elsewhere.createConfiguration("Other");
+    follower.selectConfiguration("Shared");
+    test::RecordingHandler handler, otherHandler;
+    handler.present[5] = 0.5f;
+    editor.assign(kControllerTypeCc, 7, 5);
+    editor.assign(kControllerTypeCc, 7, 6);
+    follower.handleControlValue(kControllerTypeCc, 7, 1.0f);
+    follower.tick(&handler);
+    EXPECT_GT(handler.present[5], 0.5f) << "the follower glides";
+    const float sixAfterOneStep = handler.present[6];
+    EXPECT_GT(sixAfterOneStep, 0.0f);
+    editor.unassign(6);
+    EXPECT_EQ(settled(follower, handler, 5), 1.0f);
+    EXPECT_EQ(handler.present[6], sixAfterOneStep) << "an untied parameter is no longer driven";
+    editor.selectLearnParameter(6);
+    editor.setLearnMode(true);
+    follower.setLearnMode(true);
+    follower.selectLearnParameter(6);
+    follower.learn(kControllerTypeCc, 9, 0.0f);  // queued in the shared configuration
+    editor.processPendingAssignments();
+    follower.handleControlValue(kControllerTypeCc, 9, 1.0f);
+    EXPECT_EQ(settled(follower, handler, 6), 1.0f);
+    elsewhere.handleControlValue(kControllerTypeCc, 9, 1.0f);
+    EXPECT_EQ(settled(elsewhere, otherHandler, 6), 0.0f) << "another configuration is not touched";
+    editor.clearCurrentConfiguration();
+    follower.handleControlValue(kControllerTypeCc, 7, 0.0f);
+    EXPECT_EQ(settled(follower, handler, 5), 1.0f);
+}
+
 TEST(ControlMapState, LearnRangeGoesToTheTieOrIsPending) {
     ControlMapState state;
     state.createConfiguration("Live");

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "controlmap/control_map_state.h"
 #include "midi_object_rig.h"
 #include "support/counting_allocator.h"
 
@@ -71,6 +72,39 @@ TEST_F(AudioNoAlloc, ProcessEventsAndRenderNeverAllocate) {
         }
     }
     EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(AudioNoAlloc, ControllersNrpnsAndLearningNeverAllocate) {
+    restartWithControlMap(R"(<control type="cc" id="7"><entry param="6" min="0" max="1"/></control>)"
+                          R"(<control type="nrpn" id="130"><entry param="7" min="1" max="0"/></control>)");
+    ControlMapState& maps = plugin->controlMaps().state();
+    maps.selectLearnParameter(12);
+    maps.setLearnMode(true);
+    MidiList stream({{0, 0xB0, 7, 90},
+                     {0, 0xB0, 99, 0},
+                     {0, 0xB0, 98, 2},
+                     {0, 0xB0, 6, 64},
+                     {0, 0xB0, 38, 1},
+                     {0, 0xB0, 6, 65},
+                     {0, 0xB0, 96, 1},
+                     {0, 0xB0, 101, 0},
+                     {0, 0xB0, 100, 0},
+                     {0, 0xB0, 6, 24},
+                     {0, 0xB0, 8, 3},
+                     {0, 0xB0, 9, 4}});
+    std::vector<float> left(512), right(512);
+    float* outputs[2] = {left.data(), right.data()};
+    long allocations = 0;
+    for (int round = 0; round < 40; ++round) {
+        ArmedCount armed;
+        plugin->processEvents(stream.get());
+        plugin->processReplacing(nullptr, outputs, 512);
+        allocations += armed.count();
+        // The editor's drain beside it may allocate: it is not counted.
+        if (round % 10 == 9) maps.processPendingAssignments();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(maps.controllerOf(12), 8) << "learning ran";
 }
 
 TEST_F(AudioNoAlloc, HostThreadCallsBesideRenderAndProgramChangesNeverMakeTheRenderAllocate) {

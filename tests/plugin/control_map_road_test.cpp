@@ -1,9 +1,13 @@
 // The control maps through the exported entry: a configuration file in the
-// data folder drives its parameter from MIDI and is there again after exit.
+// data folder drives its parameters from controller and NRPN streams and is
+// there again after exit; the host chunk names the configuration.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio_host_rig.h"
 #include "controlmap/control_map.h"
@@ -12,7 +16,19 @@ namespace ostinar::test {
 namespace {
 
 constexpr VstInt32 kVca1Level = 6;
+constexpr VstInt32 kBendRange = 344;
 constexpr int kBlocksToSettle = 939;  // a full-scale glide, one step per engine block
+constexpr std::size_t kChunkMapId = 3388;
+
+// Ties of the configuration "Live" (id 2) for the stream tests.
+constexpr const char* kStreamTies =
+    R"(<map name="Live" id="2"><map name="map">)"
+    R"(<control type="nrpn" id="130"><entry param="1" min="0" max="1"/></control>)"
+    R"(<control type="cc" id="38"><entry param="2" min="0" max="1"/></control>)"
+    R"(<control type="cc" id="96"><entry param="4" min="0" max="1"/></control>)"
+    R"(<control type="cc" id="97"><entry param="8" min="0" max="1"/></control>)"
+    R"(<control type="cc" id="7"><entry param="6" min="1" max="0"/></control>)"
+    R"(</map></map>)";
 
 class ControlMapRoad : public PrivateDataFolder {
 protected:
@@ -25,6 +41,19 @@ protected:
         plugin->setSampleRate(44100.0f);
         plugin->setBlockSize(kBlockSize);
         plugin->resume();
+    }
+    int32_t chunkMapId() {
+        const std::vector<std::uint8_t> chunk = plugin->getChunk();
+        int32_t id = -1;
+        std::memcpy(&id, chunk.data() + kChunkMapId, sizeof id);
+        return id;
+    }
+    void sendControllers(const std::vector<std::pair<int, int>>& controllers) {
+        std::vector<MidiAt> items;
+        for (const auto& [cc, value] : controllers)
+            items.push_back({0, 0xB0, static_cast<unsigned char>(cc), static_cast<unsigned char>(value)});
+        MidiList list(items);
+        plugin->processEvents(list.get());
     }
     void renderBlocks(int blocks) {
         std::vector<float> left(kBlockSize), right(kBlockSize);
@@ -51,10 +80,7 @@ TEST_F(ControlMapRoad, AFileTiesAControllerToAParameterAndIsKeptAtExit) {
     renderBlocks(kBlocksToSettle - 1);
     EXPECT_EQ(plugin->getParameter(kVca1Level), 0.5f);
     // The host chunk names the configuration by its id.
-    const std::vector<std::uint8_t> chunk = plugin->getChunk();
-    int32_t id = -1;
-    std::memcpy(&id, chunk.data() + 3388, sizeof id);
-    EXPECT_EQ(id, 2);
+    EXPECT_EQ(chunkMapId(), 2);
     plugin->close();
     plugin.reset();
 
@@ -69,6 +95,102 @@ TEST_F(ControlMapRoad, AFileTiesAControllerToAParameterAndIsKeptAtExit) {
     EXPECT_EQ(tie.entry.param, kVca1Level);
     EXPECT_EQ(tie.entry.min, 0.5f);
     EXPECT_EQ(tie.entry.max, 0.6f);
+}
+
+TEST_F(ControlMapRoad, ControllerAndNrpnStreamsMoveTheirTiedParameters) {
+    struct Stream {
+        const char* name;
+        std::vector<std::pair<int, int>> controllers;
+        std::vector<std::pair<VstInt32, float>> settled;  // parameters and their values after the glide
+    };
+    const float unset = -1.0f;  // the parameter keeps its start value
+    const Stream streams[] = {
+        {"NRPN 2 by data entry", {{99, 0}, {98, 2}, {6, 64}}, {{1, 64.0f / 127.0f}}},
+        {"running status", {{99, 0}, {98, 2}, {6, 64}, {6, 10}}, {{1, 10.0f / 127.0f}}},
+        {"RPN 0/0 sets the bend range", {{101, 0}, {100, 0}, {6, 12}}, {{kBendRange, 0.25f}}},
+        {"bend range clamps", {{101, 0}, {100, 0}, {6, 120}}, {{kBendRange, 1.0f}}},
+        {"an RPN after an NRPN sends nothing", {{99, 0}, {98, 2}, {101, 0}, {6, 64}}, {{1, unset}}},
+        {"data entry LSB is consumed", {{38, 127}}, {{2, unset}}},
+        {"increment and decrement reach the maps", {{96, 127}, {97, 127}}, {{4, 1.0f}, {8, 1.0f}}},
+        {"min 1 and max 0 invert", {{7, 127}}, {{kVca1Level, 0.0f}}},
+    };
+    for (const Stream& s : streams) {
+        SCOPED_TRACE(s.name);
+        writeFile(controlFile(), kStreamTies);
+        open();
+        std::vector<float> start;
+        for (const auto& [param, value] : s.settled) {
+            plugin->setParameter(param, 0.25f);
+            start.push_back(plugin->getParameter(param));
+        }
+        sendControllers(s.controllers);
+        renderBlocks(1);
+        for (std::size_t i = 0; i < s.settled.size(); ++i) {
+            const auto [param, value] = s.settled[i];
+            const float first = plugin->getParameter(param);
+            // A tied value glides: after one block it has left its start and is
+            // still short of the target; the bend range is set at once.
+            if (value != unset && param != kBendRange) {
+                EXPECT_NE(first, start[i]) << param;
+                EXPECT_LT(std::fabs(first - start[i]), std::fabs(value - start[i])) << param;
+            }
+        }
+        renderBlocks(kBlocksToSettle);
+        for (std::size_t i = 0; i < s.settled.size(); ++i) {
+            const auto [param, value] = s.settled[i];
+            EXPECT_FLOAT_EQ(plugin->getParameter(param), value == unset ? start[i] : value) << param;
+        }
+        plugin->close();
+        plugin.reset();
+    }
+}
+
+TEST_F(ControlMapRoad, TheChunkSelectsItsConfigurationById) {
+    writeFile(controlFile(), kStreamTies);
+    writeFile(dataFolder() / "control" / "Other.xml",
+              R"(<map name="Other" id="5"><map name="map"><control type="cc" id="7">)"
+              R"(<entry param="6" min="0" max="1"/></control></map></map>)");
+    open();
+    EXPECT_EQ(chunkMapId(), 2) << "the first configuration by name is the default";
+    std::vector<std::uint8_t> chunk = plugin->getChunk();
+    const auto driveVca = [&](int value) {
+        sendControllers({{7, value}});
+        renderBlocks(kBlocksToSettle);
+        return plugin->getParameter(kVca1Level);
+    };
+    struct Case {
+        int32_t id;
+        int32_t written;  // what the next chunk holds
+        float vcaAtCc7Full;
+    };
+    // 5: "Other" ties CC 7 straight; 2: "Live" inverts it; 9: no such id, the
+    // unnamed configuration (never written: the chunk keeps what it had).
+    for (const Case& c : {Case{5, 5, 1.0f}, Case{2, 2, 0.0f}, Case{9, 9, 0.5f}}) {
+        SCOPED_TRACE(c.id);
+        std::memcpy(chunk.data() + kChunkMapId, &c.id, sizeof c.id);
+        plugin->setChunk(chunk);
+        plugin->setParameter(kVca1Level, 0.5f);
+        EXPECT_FLOAT_EQ(driveVca(127), c.vcaAtCc7Full);
+        EXPECT_EQ(chunkMapId(), c.written);
+    }
+}
+
+TEST_F(ControlMapRoad, MalformedControllerBytesAreHarmless) {
+    writeFile(controlFile(), kStreamTies);
+    open();
+    // Data bytes with the top bit set keep their low seven bits; status bytes
+    // of no message and truncated NRPN selections do nothing.
+    std::vector<MidiAt> items = {{0, 0xB0, 99, 0x80},  {0, 0xB0, 98, 0x82}, {0, 0xB0, 6, 0xFF},
+                                 {0, 0xB0, 0xE3, 5},   {0, 0xF4, 6, 6},     {0, 0xB0, 101, 0},
+                                 {0, 0xB0, 6, 7},      {0, 0xB0, 98, 0x7F}, {0, 0xB0, 6, 0}};
+    for (int i = 0; i < 200; ++i) items.push_back({0, 0xB0, static_cast<unsigned char>(i), static_cast<unsigned char>(i * 7)});
+    MidiList list(items);
+    plugin->processEvents(list.get());
+    renderBlocks(kBlocksToSettle);
+    for (VstInt32 param : {1, 2, 4, 6, 8, kBendRange}) {
+        const float value = plugin->getParameter(param);
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << param << " " << value;
+    }
 }
 
 }  // namespace

@@ -84,6 +84,17 @@ TEST_F(StartupState, TemplateIsImportedOnceAndASecondStartIgnoresAChangedTemplat
     EXPECT_EQ(readFile(importedFile()), saved);
 }
 
+TEST_F(StartupState, ATemplateReplacesTheTiesOfAConfigurationOfItsName) {
+    writeFile(importedFile(), R"(<map name="x" id="4"><map name="map"><control type="cc" id="20">)"
+                              R"(<entry param="3" min="0" max="1"/></control></map></map>)");
+    writeFile(templatePath(), "VOLUME_VCA1 7\n");
+    { Instance plugin = create(); }
+    const ControlMap imported = importedOnDisk();
+    EXPECT_EQ(imported.getId(), 4) << "the configuration is taken again, not made anew";
+    EXPECT_EQ(imported.parameters(), (std::vector<int>{6}));
+    EXPECT_EQ(imported.controllerOf(6), 7);
+}
+
 TEST_F(StartupState, FirstStartWithoutATemplateUsesUpTheImportAndCreatesNoConfiguration) {
     {
         Instance plugin = create();

@@ -2,11 +2,14 @@
 // through an instance's state to a configuration of 400 ties (two of them on
 // the moved controller), and one smoother tick over 400 tracked parameters,
 // idle or all gliding.
+// A whole controller event as the plug-in's MIDI path handles it: the NRPN
+// parser, learning (on, with the controller already learned) and the ties.
 // Counter "x_budget": how many times the work fits into what the audio thread
-// may spend on it (100 ns per value, 2 us per idle tick); at 1 or above the
-// goal is met.
+// may spend on it (100 ns per value, 300 ns per controller event, 2 us per
+// idle tick); at 1 or above the goal is met.
 #include <benchmark/benchmark.h>
 
+#include "controlmap/control_manager.h"
 #include "controlmap/control_map.h"
 #include "controlmap/control_map_state.h"
 #include "controlmap/parameter_smoother.h"
@@ -18,6 +21,7 @@ using namespace ostinar;
 constexpr int kTies = 400;
 constexpr double kValueBudgetSeconds = 100e-9;
 constexpr double kIdleTickBudgetSeconds = 2e-6;
+constexpr double kEventBudgetSeconds = 300e-9;
 
 // Parameters 0..399 on 200 controllers, two each.
 struct Configured {
@@ -54,6 +58,58 @@ void BM_ApplyControlValue(benchmark::State& state) {
     budget(state, kValueBudgetSeconds);
 }
 BENCHMARK(BM_ApplyControlValue);
+
+// Stands in for the plug-in's MIDI path: what the parser does not consume
+// and every finished NRPN is offered to learning and to the ties.
+class MidiPath : public MidiNRPNListener {
+public:
+    MidiPath() : manager(this) {
+        ControlMapState& maps = manager.state();
+        maps.createConfiguration("bench");
+        for (int param = 0; param < kTies; ++param)
+            maps.assign(kControllerTypeCc + param % 2, param % 2 ? 128 + param / 2 : param / 2, param);
+        maps.selectLearnParameter(1);
+        maps.setLearnMode(true);
+    }
+    void controller(int cc, int value) {
+        if (!manager.handleController(cc, value)) offer(kControllerTypeCc, cc, value);
+    }
+    void nrpnReceived(int number, int value) override { offer(kControllerTypeNrpn, number + 128, value); }
+
+private:
+    void offer(int type, int id, int value) {
+        const float x = static_cast<float>(value) / 127.0f;
+        ControlMapState& maps = manager.state();
+        if (maps.learnMode()) maps.learn(type, id, x);
+        maps.handleControlValue(type, id, x);
+    }
+    ControlManager manager;
+};
+
+void BM_ControllerEvent(benchmark::State& state) {
+    MidiPath path;
+    int value = 0;
+    for (auto _ : state) {
+        path.controller(74, value);
+        value = (value + 1) & 0x7F;
+    }
+    budget(state, kEventBudgetSeconds);
+}
+BENCHMARK(BM_ControllerEvent);
+
+// NRPN 2 selected and sent: three controller events per iteration.
+void BM_NrpnEvents(benchmark::State& state) {
+    MidiPath path;
+    int value = 0;
+    for (auto _ : state) {
+        path.controller(99, 0);
+        path.controller(98, 2);
+        path.controller(6, value);
+        value = (value + 1) & 0x7F;
+    }
+    budget(state, 3 * kEventBudgetSeconds);
+}
+BENCHMARK(BM_NrpnEvents);
 
 void BM_TickIdle(benchmark::State& state) {
     Configured c;

@@ -32,6 +32,9 @@ namespace ostinar {
 inline constexpr int kControllerTypeNone = 0;
 inline constexpr int kControllerTypeCc = 1;
 inline constexpr int kControllerTypeNrpn = 2;
+// Controller ids: 0..127 a CC, then NRPN 0..16383 from 128.
+inline constexpr int kFirstNrpnId = 128;
+inline constexpr int kLastControllerId = 128 + 16383;
 
 struct ControlMapEntry {
     int param = kNoParameter;

@@ -73,7 +73,8 @@ void LearnMenuSupport::deleteCurrent(ControlMapState& state) {
     const int count = state.configurationCount();
     if (count == 0) return;
     if (count == 1) {
-        dialogs_.showMessage("Cannot remove the last configuration", "There must be one configuration at least");
+        dialogs_.showMessage("Cannot remove the last configuration",
+                             "There must be one configuration at least");
         return;
     }
     const ControlMap* current = state.current();

@@ -9,7 +9,6 @@ namespace ostinar {
 
 namespace {
 
-constexpr int kFirstNrpnId = 128;
 constexpr int kRightmostToOpenRight = 500;
 constexpr int kLowestToOpenBelow = 160;
 

@@ -48,7 +48,6 @@ public:
     static constexpr int kWidth = 272;
     static constexpr int kHeight = 94;
     static constexpr int kCcChoices = 120;
-    static constexpr int kLastControllerId = 16511;  // NRPN 16383 + 128
     enum class Choice { Cc, Msb, Lsb };
     enum class Mode { Unassigned = 1, Assigned = 2 };
 
@@ -107,7 +106,7 @@ private:
 // parent's coordinates, absolute position on the editor): right of it when it
 // starts at most 500 across, else left; below when at most 160 down, else above.
 struct LearnWidgetBounds {
-    int x, y, width, height;  // in its parent
+    int x, y, width, height;   // in its parent
     int absoluteX, absoluteY;  // on the editor
 };
 struct LearnWindowPlace {

@@ -35,7 +35,8 @@ void MidiNRPNHandler::dataEntry(int value) {
             listener_->nrpnReceived(nrpnMsb_ * 128 + nrpnLsb_, value);
         return;
     }
-    if (rpnMsb_ == 0 && rpnLsb_ == 0) listener_->pitchBendRangeReceived(std::min(value, kMaxBendRangeSemitones));
+    if (rpnMsb_ == 0 && rpnLsb_ == 0)
+        listener_->pitchBendRangeReceived(std::min(value, kMaxBendRangeSemitones));
 }
 
 }  // namespace ostinar

@@ -19,7 +19,8 @@ public:
         ControlMapState& state = manager_.state();
         if (controlFolder.is_absolute())
             state.repository().setFolder(juce::File(juce::String::fromUTF8(controlFolder.c_str())));
-        if (const ControlMap* current = state.repositoryCurrent()) state.selectConfiguration(current->getName());
+        if (const ControlMap* current = state.repositoryCurrent())
+            state.selectConfiguration(current->getName());
     }
 
     bool currentConfigurationId(int32_t& id) const override {

@@ -15,7 +15,6 @@ namespace {
 constexpr int kBankSelectController = 0;
 constexpr int kBankSelectLsbController = 32;
 constexpr int kSustainController = 64;
-constexpr int kFirstNrpnId = 128;
 constexpr int kBendRangeParameter = 344;
 constexpr int kMaxBendRangeSemitones = 48;
 constexpr int kNoteOnSelector = 3;

@@ -20,8 +20,6 @@ namespace ostinar {
 namespace {
 
 constexpr const char* kImportedConfigurationName = "Imported old-style MIDI template";
-constexpr uint32_t kLastControllerId = 16511;  // NRPN 16383 + 128
-constexpr int kFirstNrpnId = 128;
 
 }  // namespace
 
@@ -56,7 +54,7 @@ void COstinar::importMidiTemplate() {
         if (file->readLineAsInt(&controller) != kFileOk) break;
         // Names of no stored parameter and controller ids that are none (every
         // negative one included) are skipped.
-        if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > kLastControllerId) continue;
+        if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > static_cast<uint32_t>(kLastControllerId)) continue;
         maps.assign(controller < kFirstNrpnId ? kControllerTypeCc : kControllerTypeNrpn, controller, id);
     }
     maps.saveCurrentConfiguration();

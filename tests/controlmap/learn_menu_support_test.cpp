@@ -45,7 +45,9 @@ protected:
         return all;
     }
     void pick(int index) { menu.valueChanged(LearnMenuSupport::kMenuTag, static_cast<float>(index), state); }
-    std::string currentName() const { return state.current() ? state.current()->getName().toStdString() : "-"; }
+    std::string currentName() const {
+        return state.current() ? state.current()->getName().toStdString() : "-";
+    }
 
     ControlMapState state;
     ScriptedDialogs dialogs;
@@ -56,8 +58,8 @@ TEST_F(LearnMenu, ListsCommandsSeparatorAndConfigurationsWithTheCurrentChecked) 
     state.createConfiguration("A");
     state.createConfiguration("B");
     menu.rebuildMenu(state);
-    EXPECT_EQ(texts(), (std::vector<std::string>{"New Config", "Save Config As", "Delete Current Config", "---",
-                                                 "A", "B *"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"New Config", "Save Config As", "Delete Current Config",
+                                                 "---", "A", "B *"}));
     pick(LearnMenuSupport::kSeparator);
     EXPECT_EQ(currentName(), "B") << "the separator selects nothing";
     state.setLearnMode(true);
@@ -85,11 +87,11 @@ TEST_F(LearnMenu, NewAndSaveAsAskForANameAndShowAnExistingOne) {
     pick(LearnMenuSupport::kNewConfig);
     EXPECT_EQ(state.controllerOf(6), 9) << "an existing name is neither selected nor emptied";
     pick(LearnMenuSupport::kNewConfig);  // cancelled
-    EXPECT_EQ(dialogs.log, (std::vector<std::string>{
-                               "activity", "ask", "activity", "ask",
-                               "message Error: could not add configuration, already exists", "activity", "ask",
-                               "activity", "ask", "message Error: could not add configuration, already exists",
-                               "activity", "ask"}));
+    EXPECT_EQ(dialogs.log,
+              (std::vector<std::string>{
+                  "activity", "ask", "activity", "ask",
+                  "message Error: could not add configuration, already exists", "activity", "ask", "activity",
+                  "ask", "message Error: could not add configuration, already exists", "activity", "ask"}));
     EXPECT_EQ(texts().size(), 4u + 3u);
 }
 
@@ -107,10 +109,11 @@ TEST_F(LearnMenu, DeleteAsksAndIsRefusedForTheLastConfiguration) {
     EXPECT_EQ(currentName(), "A");
     pick(LearnMenuSupport::kDeleteCurrentConfig);
     EXPECT_EQ(state.configurationCount(), 1);
-    EXPECT_EQ(dialogs.log, (std::vector<std::string>{
-                               "confirm Remove B?: Are you sure you want to remove B?",
-                               "confirm Remove B?: Are you sure you want to remove B?",
-                               "message Cannot remove the last configuration: There must be one configuration at least"}));
+    EXPECT_EQ(dialogs.log,
+              (std::vector<std::string>{
+                  "confirm Remove B?: Are you sure you want to remove B?",
+                  "confirm Remove B?: Are you sure you want to remove B?",
+                  "message Cannot remove the last configuration: There must be one configuration at least"}));
 }
 
 TEST_F(LearnMenu, DeletingTheUnnamedConfigurationIsReportedNotThrown) {

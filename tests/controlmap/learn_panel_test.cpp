@@ -111,13 +111,12 @@ TEST(LearnWindowPlace, OpensBesideTheWidgetAwayFromTheFarEdges) {
     };
     const int w = LearnPanel::kWidth + 8, h = LearnPanel::kHeight + 20;
     const Case cases[] = {
-        {{10, 20, 30, 40, 100, 100}, {40, 60}},
-        {{10, 20, 30, 40, 500, 160}, {40, 60}},
-        {{10, 20, 30, 40, 600, 100}, {10 - w, 60}},
-        {{10, 20, 30, 40, 100, 161}, {40, 20 - h}},
+        {{10, 20, 30, 40, 100, 100}, {40, 60}},         {{10, 20, 30, 40, 500, 160}, {40, 60}},
+        {{10, 20, 30, 40, 600, 100}, {10 - w, 60}},     {{10, 20, 30, 40, 100, 161}, {40, 20 - h}},
         {{10, 20, 30, 40, 501, 400}, {10 - w, 20 - h}},
     };
-    for (const Case& c : cases) EXPECT_EQ(learnWindowPlaceNear(c.widget, w, h), c.place) << c.widget.absoluteX;
+    for (const Case& c : cases)
+        EXPECT_EQ(learnWindowPlaceNear(c.widget, w, h), c.place) << c.widget.absoluteX;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 
 struct Recorder : MidiNRPNListener {
     void nrpnReceived(int number, int value) override { heard.push_back("nrpn " + pair(number, value)); }
-    void pitchBendRangeReceived(int semitones) override { heard.push_back("bend " + std::to_string(semitones)); }
+    void pitchBendRangeReceived(int semitones) override {
+        heard.push_back("bend " + std::to_string(semitones));
+    }
     static std::string pair(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
     std::vector<std::string> heard;
 };

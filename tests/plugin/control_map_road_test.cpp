@@ -180,10 +180,11 @@ TEST_F(ControlMapRoad, MalformedControllerBytesAreHarmless) {
     open();
     // Data bytes with the top bit set keep their low seven bits; status bytes
     // of no message and truncated NRPN selections do nothing.
-    std::vector<MidiAt> items = {{0, 0xB0, 99, 0x80},  {0, 0xB0, 98, 0x82}, {0, 0xB0, 6, 0xFF},
-                                 {0, 0xB0, 0xE3, 5},   {0, 0xF4, 6, 6},     {0, 0xB0, 101, 0},
-                                 {0, 0xB0, 6, 7},      {0, 0xB0, 98, 0x7F}, {0, 0xB0, 6, 0}};
-    for (int i = 0; i < 200; ++i) items.push_back({0, 0xB0, static_cast<unsigned char>(i), static_cast<unsigned char>(i * 7)});
+    std::vector<MidiAt> items = {{0, 0xB0, 99, 0x80}, {0, 0xB0, 98, 0x82}, {0, 0xB0, 6, 0xFF},
+                                 {0, 0xB0, 0xE3, 5},  {0, 0xF4, 6, 6},     {0, 0xB0, 101, 0},
+                                 {0, 0xB0, 6, 7},     {0, 0xB0, 98, 0x7F}, {0, 0xB0, 6, 0}};
+    for (int i = 0; i < 200; ++i)
+        items.push_back({0, 0xB0, static_cast<unsigned char>(i), static_cast<unsigned char>(i * 7)});
     MidiList list(items);
     plugin->processEvents(list.get());
     renderBlocks(kBlocksToSettle);

@@ -24,7 +24,8 @@ protected:
     }
     std::unique_ptr<COstinar, Deleter> another() {
         Vst2HostCallback::CreationScope scope(host);
-        std::unique_ptr<COstinar, Deleter> p(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
+        std::unique_ptr<COstinar, Deleter> p(
+            static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
         p->resume();
         return p;
     }
@@ -94,11 +95,11 @@ TEST_F(MidiLearn, InstancesShareTheirConfigurationAndARemovalMovesThemAll) {
     const auto control = dataFolder() / "control";
     writeFile(control / "A.xml", R"(<map name="A" id="1"><map name="map"/></map>)");
     writeFile(control / "Rig.xml", R"(<map name="Rig" id="2"><map name="map"/></map>)");
-    writeFile(control / "Zed.xml",
-              R"(<map name="Zed" id="3"><map name="map"><control type="cc" id="9">)"
-              R"(<entry param="12" min="0" max="1"/></control></map></map>)");
-    writeFile(control / "configurations.props",
-              R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="default" val="Rig"/></PROPERTIES>)");
+    writeFile(control / "Zed.xml", R"(<map name="Zed" id="3"><map name="map"><control type="cc" id="9">)"
+                                   R"(<entry param="12" min="0" max="1"/></control></map></map>)");
+    writeFile(
+        control / "configurations.props",
+        R"(<?xml version="1.0" encoding="UTF-8"?><PROPERTIES><VALUE name="default" val="Rig"/></PROPERTIES>)");
     plugin.reset();
     create();
     auto second = another();
@@ -127,15 +128,17 @@ TEST_F(MidiLearn, InstancesShareTheirConfigurationAndARemovalMovesThemAll) {
 TEST_F(MidiLearn, RemovingWhileAnotherInstancePlaysIsSafe) {
     for (const char* name : {"A", "B", "C", "D"})
         writeFile(dataFolder() / "control" / (std::string(name) + ".xml"),
-                  "<map name=\"" + std::string(name) + "\"><map name=\"map\"><control type=\"cc\" id=\"7\">"
-                  "<entry param=\"12\" min=\"0\" max=\"1\"/></control></map></map>");
+                  "<map name=\"" + std::string(name) +
+                      "\"><map name=\"map\"><control type=\"cc\" id=\"7\">"
+                      "<entry param=\"12\" min=\"0\" max=\"1\"/></control></map></map>");
     plugin.reset();
     create();
     auto player = another();
     maps(*player).selectConfiguration("D");
     std::atomic<bool> stop{false};
     std::thread audio([&] {
-        MidiList list({{0, 0xB0, 7, 90}, {0, 0xB0, 99, 0}, {0, 0xB0, 98, 1}, {0, 0xB0, 6, 3}, {0, 0xB0, 8, 1}});
+        MidiList list(
+            {{0, 0xB0, 7, 90}, {0, 0xB0, 99, 0}, {0, 0xB0, 98, 1}, {0, 0xB0, 6, 3}, {0, 0xB0, 8, 1}});
         while (!stop.load()) {
             player->processEvents(list.get());
             renderOn(*player, 4);

@@ -54,7 +54,9 @@ void COstinar::importMidiTemplate() {
         if (file->readLineAsInt(&controller) != kFileOk) break;
         // Names of no stored parameter and controller ids that are none (every
         // negative one included) are skipped.
-        if (!isStoredParameter(id) || static_cast<uint32_t>(controller) > static_cast<uint32_t>(kLastControllerId)) continue;
+        if (!isStoredParameter(id) ||
+            static_cast<uint32_t>(controller) > static_cast<uint32_t>(kLastControllerId))
+            continue;
         maps.assign(controller < kFirstNrpnId ? kControllerTypeCc : kControllerTypeNrpn, controller, id);
     }
     maps.saveCurrentConfiguration();

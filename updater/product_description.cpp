@@ -2,6 +2,7 @@
 
 #include "log/clog.h"
 #include "platform/system/os_version.h"
+#include "updater/json_values.h"
 #include "updater/resources_folder.h"
 
 #include <boost/algorithm/string/split.hpp>
@@ -21,15 +22,6 @@ using boost::property_tree::ptree;
 using ostinar::CLog;
 using ostinar::CSingleton;
 using ostinar::OsVersion;
-
-// A value the description cannot do without: present, and text rather than
-// an object or an array.
-std::string requiredString(const ptree& resource, const std::string& key) {
-    const ptree& node = resource.get_child(key);
-    if (!node.empty())
-        throw boost::property_tree::ptree_bad_data("value of '" + key + "' is not a string", key);
-    return node.data();
-}
 
 std::string optionalString(const ptree& resource, const std::string& key) {
     return resource.get_optional<std::string>(key).value_or("");

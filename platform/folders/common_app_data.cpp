@@ -29,4 +29,12 @@ std::filesystem::path commonAppDataFolder() {
     return home / ".local" / "share";
 }
 
+std::filesystem::path configHomeFolder() {
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored, as above.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
+    std::filesystem::path home = homeFolder();
+    if (home.empty()) return {};
+    return home / ".config";
+}
+
 }  // namespace ostinar

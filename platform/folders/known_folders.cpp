@@ -18,10 +18,8 @@ struct UserFolder {
 };
 
 std::filesystem::path userDirsFile() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        return std::filesystem::path(config) / "user-dirs.dirs";
-    std::filesystem::path home = homeFolder();
-    return home.empty() ? std::filesystem::path() : home / ".config" / "user-dirs.dirs";
+    std::filesystem::path config = configHomeFolder();
+    return config.empty() ? std::filesystem::path() : config / "user-dirs.dirs";
 }
 
 // A value of user-dirs.dirs or of the environment: "$HOME/rest" or an

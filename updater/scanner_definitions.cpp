@@ -42,7 +42,8 @@ const ptree& requiredList(const ptree& node, const std::string& key) {
 
 }  // namespace
 
-ScannerDefinitions::ScannerDefinitions(const std::filesystem::path& path) : loaded_(LoadScannerDefinition(path)) {}
+ScannerDefinitions::ScannerDefinitions(const std::filesystem::path& path)
+    : loaded_(LoadScannerDefinition(path)) {}
 
 bool ScannerDefinitions::LoadScannerDefinition(const std::filesystem::path& path) {
     auto log = CSingleton<CLog>::GetInstance();
@@ -59,7 +60,8 @@ bool ScannerDefinitions::LoadScannerDefinition(const std::filesystem::path& path
     try {
         boost::property_tree::read_json(path.string(), document);
     } catch (const boost::property_tree::ptree_error& error) {
-        log->Error(kCategory, " Caught exception while parsing json file ", path.string(), ": ", error.what());
+        log->Error(kCategory, " Caught exception while parsing json file ", path.string(), ": ",
+                   error.what());
         return false;
     }
     const ptree* scanner = nullptr;
@@ -95,7 +97,8 @@ void ScannerDefinitions::CreateVersionFinder(const std::string& sku, const ptree
                 finder = std::make_unique<RegKeyVersionFinder>((*strings)[0], (*strings)[1],
                                                                strings->size() == 3 ? (*strings)[2] : "");
             else
-                log->Warning(kCategory, "Missing a string in RegkeyVersionFinder definition in json '", kind, "'");
+                log->Warning(kCategory, "Missing a string in RegkeyVersionFinder definition in json '", kind,
+                             "'");
         }
         if (!finder) {
             log->Warning(kCategory, "Could not add Unknown Rule '", kind, "'");

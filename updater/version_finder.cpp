@@ -27,12 +27,13 @@ bool FileVersionFinder::FindVersion(std::string& version, bool& found) const {
     if (!found) return false;
     const bool read = ReadFileVersion(path_, version);
     if (read)
-        CSingleton<CLog>::GetInstance()->Debug(kCategory, "FileVersion: Found version ", version, " for item ",
-                                               path_.string());
+        CSingleton<CLog>::GetInstance()->Debug(kCategory, "FileVersion: Found version ", version,
+                                               " for item ", path_.string());
     return read;
 }
 
-RegKeyVersionFinder::RegKeyVersionFinder(const std::string& value, std::string fileName, std::string subFolder)
+RegKeyVersionFinder::RegKeyVersionFinder(const std::string& value, std::string fileName,
+                                         std::string subFolder)
     : fileName_(std::move(fileName)), subFolder_(std::move(subFolder)) {
     const std::string::size_type split = value.find_last_of("/\\");
     keyPath_ = split == std::string::npos ? value : value.substr(0, split);
@@ -50,8 +51,8 @@ bool RegKeyVersionFinder::FindVersion(std::string& version, bool& found) const {
     if (!found) return false;
     const bool read = ReadFileVersion(path, version);
     if (read)
-        CSingleton<CLog>::GetInstance()->Debug(kCategory, "RegKeyVersion: Found version ", version, " for item ",
-                                               keyPath_, "/", valueName_);
+        CSingleton<CLog>::GetInstance()->Debug(kCategory, "RegKeyVersion: Found version ", version,
+                                               " for item ", keyPath_, "/", valueName_);
     return read;
 }
 
@@ -66,7 +67,8 @@ bool VersionFinderSet::FindVersion(std::string& version, bool& found) const {
     }
     if (!found) {
         version = kNotInstalled;
-        CSingleton<CLog>::GetInstance()->Debug(kCategory, "VersionFinderSet: Didn't find any version number.");
+        CSingleton<CLog>::GetInstance()->Debug(kCategory,
+                                               "VersionFinderSet: Didn't find any version number.");
     }
     return false;
 }

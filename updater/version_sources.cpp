@@ -34,7 +34,8 @@ constexpr std::array<Placeholder, 4> kPlaceholders = {{
 bool beginsIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+               return std::toupper(static_cast<unsigned char>(a)) ==
+                      std::toupper(static_cast<unsigned char>(b));
            });
 }
 
@@ -62,20 +63,21 @@ bool ReadFileVersion(const std::filesystem::path& path, std::string& version) {
 
 bool ReadRegistryString(const std::string& keyPath, const std::string& valueName, std::string& text) {
     // The root is a whole path element: "HKEY_CURRENT_USERS\..." names none.
-    const auto root = std::find_if(ostinar::kRegistryRoots.begin(), ostinar::kRegistryRoots.end(),
-                                   [&](const ostinar::RegistryRootName& candidate) {
-                                       return beginsIgnoringCase(keyPath, candidate.name) &&
-                                              (keyPath.size() == candidate.name.size() ||
-                                               keyPath[candidate.name.size()] == '\\');
-                                   });
+    const auto root = std::find_if(
+        ostinar::kRegistryRoots.begin(), ostinar::kRegistryRoots.end(),
+        [&](const ostinar::RegistryRootName& candidate) {
+            return beginsIgnoringCase(keyPath, candidate.name) &&
+                   (keyPath.size() == candidate.name.size() || keyPath[candidate.name.size()] == '\\');
+        });
     if (root == ostinar::kRegistryRoots.end()) {
-        CSingleton<CLog>::GetInstance()->Error(
-            "external",
-            "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}\n The registrykey could "
-            "not be resolved.");
+        CSingleton<CLog>::GetInstance()->Error("external",
+                                               "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, "
+                                               "HKEY_CLASSES_ROOT}\n The registrykey could "
+                                               "not be resolved.");
         return false;
     }
-    const std::string subkey = keyPath.size() > root->name.size() ? keyPath.substr(root->name.size() + 1) : "";
+    const std::string subkey =
+        keyPath.size() > root->name.size() ? keyPath.substr(root->name.size() + 1) : "";
     const std::optional<std::string> value = ostinar::registryString(root->root, subkey, valueName);
     if (!value) return false;
     text = *value;

@@ -101,13 +101,16 @@ std::optional<FileVersion> versionInNotes(const std::vector<unsigned char>& note
         const std::uint64_t descAt = at + padded(12 + nameSize, align);
         const std::uint64_t end = descAt + padded(descSize, align);
         if (end > notes.size()) return std::nullopt;
-        const std::string_view name(reinterpret_cast<const char*>(notes.data() + nameAt), std::size_t(nameSize));
+        const std::string_view name(reinterpret_cast<const char*>(notes.data() + nameAt),
+                                    std::size_t(nameSize));
         // The name's size counts its terminating zero.
-        if (type == kVersionNoteType && descSize == kVersionBytes && nameSize == kVersionNoteOwner.size() + 1 &&
+        if (type == kVersionNoteType && descSize == kVersionBytes &&
+            nameSize == kVersionNoteOwner.size() + 1 &&
             name.substr(0, kVersionNoteOwner.size()) == kVersionNoteOwner && name.back() == '\0') {
             const unsigned char* desc = notes.data() + descAt;
             return FileVersion{std::uint16_t(layout.word(desc, 2)), std::uint16_t(layout.word(desc + 2, 2)),
-                               std::uint16_t(layout.word(desc + 4, 2)), std::uint16_t(layout.word(desc + 6, 2))};
+                               std::uint16_t(layout.word(desc + 4, 2)),
+                               std::uint16_t(layout.word(desc + 6, 2))};
         }
         at = end;
     }
@@ -125,7 +128,8 @@ std::optional<FileVersion> versionIn(const ByteSource& source) {
     layout.bigEndian = header[5] == 2;
 
     const std::size_t headerBytes = layout.bits64 ? 64 : 52;
-    if (!source.read(kIdentBytes, headerBytes - kIdentBytes, header.data() + kIdentBytes)) return std::nullopt;
+    if (!source.read(kIdentBytes, headerBytes - kIdentBytes, header.data() + kIdentBytes))
+        return std::nullopt;
     const std::uint64_t tableAt = layout.address(&header[layout.bits64 ? 32 : 28]);
     const std::uint64_t entryBytes = layout.word(&header[layout.bits64 ? 54 : 42], 2);
     const std::uint64_t entries = layout.word(&header[layout.bits64 ? 56 : 44], 2);
@@ -180,13 +184,15 @@ std::string FileVersion::text() const {
 std::optional<FileVersion> fileVersion(const std::filesystem::path& path) {
     // Opening a device or a pipe can block or act on it, so only a regular
     // file is opened, and it is checked again once open.
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !isRegularFile(status)) return std::nullopt;
     OpenFile file(path);
     if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !isRegularFile(status)) return std::nullopt;
     return versionIn(FileSource(file.fd()));
 }
 
-std::optional<FileVersion> fileVersionOfImage(std::string_view bytes) { return versionIn(MemorySource(bytes)); }
+std::optional<FileVersion> fileVersionOfImage(std::string_view bytes) {
+    return versionIn(MemorySource(bytes));
+}
 
 }  // namespace ostinar

@@ -16,7 +16,8 @@ constexpr std::uintmax_t kMaxRegistryFileBytes = 1u << 20;
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -108,13 +109,15 @@ std::optional<std::string> registryStringIn(std::string_view fileText, std::stri
             continue;
         }
         if (!inKey) continue;
-        if (std::optional<ValueLine> value = valueLine(line); value && sameIgnoringCase(value->name, valueName))
+        if (std::optional<ValueLine> value = valueLine(line);
+            value && sameIgnoringCase(value->name, valueName))
             found = std::move(value->text);
     }
     return found;
 }
 
-std::optional<std::string> registryString(RegistryRoot root, std::string_view subkey, std::string_view valueName) {
+std::optional<std::string> registryString(RegistryRoot root, std::string_view subkey,
+                                          std::string_view valueName) {
     const std::filesystem::path file = registryFile(root);
     if (file.empty()) return std::nullopt;
     const std::optional<std::string> text = readSmallFile(file);

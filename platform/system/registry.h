@@ -46,7 +46,8 @@ std::filesystem::path registryFile(RegistryRoot root);
 // key `subkey` below `root`, up to its first zero; nothing when the file, the
 // key or the value is missing or the value is not a string. A file larger
 // than any registry this program reads is not read.
-std::optional<std::string> registryString(RegistryRoot root, std::string_view subkey, std::string_view valueName);
+std::optional<std::string> registryString(RegistryRoot root, std::string_view subkey,
+                                          std::string_view valueName);
 
 // The same lookup in a file's text.
 std::optional<std::string> registryStringIn(std::string_view fileText, std::string_view subkey,

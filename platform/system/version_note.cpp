@@ -11,8 +11,8 @@
 
 static_assert(ostinar::kVersionNoteOwner == OSTINAR_NOTE_OWNER);
 static_assert(sizeof(OSTINAR_NOTE_OWNER) == 8 && ostinar::kVersionNoteType == 1);
-static_assert(OSTINAR_VERSION_MAJOR <= 0xFFFF && OSTINAR_VERSION_MINOR <= 0xFFFF && OSTINAR_VERSION_BUILD <= 0xFFFF &&
-              OSTINAR_VERSION_REVISION <= 0xFFFF);
+static_assert(OSTINAR_VERSION_MAJOR <= 0xFFFF && OSTINAR_VERSION_MINOR <= 0xFFFF &&
+              OSTINAR_VERSION_BUILD <= 0xFFFF && OSTINAR_VERSION_REVISION <= 0xFFFF);
 
 // An allocated note section: the linker gathers it into the note segment the
 // reader walks. Name size 8 (the owner and its zero), description size 8,

@@ -56,8 +56,8 @@ inline std::string versionDescription(std::uint16_t major, std::uint16_t minor, 
     return writer.take();
 }
 
-inline ElfNote versionNote(std::uint16_t major, std::uint16_t minor, std::uint16_t build, std::uint16_t revision,
-                           bool bigEndian = false) {
+inline ElfNote versionNote(std::uint16_t major, std::uint16_t minor, std::uint16_t build,
+                           std::uint16_t revision, bool bigEndian = false) {
     return {"Corvane", 1, versionDescription(major, minor, build, revision, bigEndian)};
 }
 
@@ -80,10 +80,11 @@ inline std::string elfImage(const ElfImage& image) {
     const std::size_t entryBytes = image.bits64 ? 56 : 32;
     const std::size_t entries = image.noteSegments.size() + 1;
     std::vector<std::string> segments;
-    for (const auto& notes : image.noteSegments) segments.push_back(noteBytes(notes, image.bigEndian, image.noteAlign));
+    for (const auto& notes : image.noteSegments)
+        segments.push_back(noteBytes(notes, image.bigEndian, image.noteAlign));
 
     ElfWriter w(image.bits64, image.bigEndian);
-    w.bytes(std::string("\x7f" "ELF", 4));
+    w.bytes(std::string("\177ELF", 4));
     w.word(image.bits64 ? 2 : 1, 1);
     w.word(image.bigEndian ? 2 : 1, 1);
     w.word(1, 1);  // ELF version
@@ -103,7 +104,8 @@ inline std::string elfImage(const ElfImage& image) {
     w.word(0, 2);
 
     std::uint64_t at = headerBytes + entries * entryBytes;
-    const auto entry = [&](std::uint32_t type, std::uint64_t offset, std::uint64_t size, std::uint64_t align) {
+    const auto entry = [&](std::uint32_t type, std::uint64_t offset, std::uint64_t size,
+                           std::uint64_t align) {
         if (image.bits64) {
             w.word(type, 4);
             w.word(4, 4);  // readable

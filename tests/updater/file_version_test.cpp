@@ -53,24 +53,26 @@ TEST_F(FileVersionTest, ReadsTheVersionNoteAndNothingElse) {
         {"in a later note segment", elfImage({.noteSegments = {{buildId}, {versionNote(1, 2, 3, 4)}}}),
          FileVersion{1, 2, 3, 4}},
         {"in a segment aligned to 8",
-         elfImage({.noteAlign = 8, .noteSegments = {{{"GNU", 5, std::string(12, '\1')}, versionNote(1, 2, 3, 4)}}}),
+         elfImage({.noteAlign = 8,
+                   .noteSegments = {{{"GNU", 5, std::string(12, '\1')}, versionNote(1, 2, 3, 4)}}}),
          FileVersion{1, 2, 3, 4}},
-        {"the first of two version notes", elfImage({.noteSegments = {{versionNote(1, 0, 0, 0)}, {versionNote(2, 0, 0, 0)}}}),
+        {"the first of two version notes",
+         elfImage({.noteSegments = {{versionNote(1, 0, 0, 0)}, {versionNote(2, 0, 0, 0)}}}),
          FileVersion{1, 0, 0, 0}},
         {"no note segment", elfImage({}), std::nullopt},
         {"only another owner's note", elfImage({.noteSegments = {{buildId}}}), std::nullopt},
-        {"our owner, another type", elfImage({.noteSegments = {{{"Corvane", 2, test::versionDescription(1, 2, 3, 4)}}}}),
-         std::nullopt},
+        {"our owner, another type",
+         elfImage({.noteSegments = {{{"Corvane", 2, test::versionDescription(1, 2, 3, 4)}}}}), std::nullopt},
         {"an owner that only begins with ours",
          elfImage({.noteSegments = {{{"CorvaneX", 1, test::versionDescription(1, 2, 3, 4)}}}}), std::nullopt},
-        {"a shorter owner", elfImage({.noteSegments = {{{"Corvan", 1, test::versionDescription(1, 2, 3, 4)}}}}),
-         std::nullopt},
+        {"a shorter owner",
+         elfImage({.noteSegments = {{{"Corvan", 1, test::versionDescription(1, 2, 3, 4)}}}}), std::nullopt},
         {"a description of 4 bytes", elfImage({.noteSegments = {{{"Corvane", 1, std::string(4, '\1')}}}}),
          std::nullopt},
         {"empty", "", std::nullopt},
         {"text", "version 1.2.3.4\n", std::nullopt},
         {"a script", "#!/bin/sh\nexit 0\n", std::nullopt},
-        {"the magic alone", std::string("\x7f" "ELF", 4), std::nullopt},
+        {"the magic alone", std::string("\177ELF", 4), std::nullopt},
         {"unknown word size", withByte(plain, 4, 3), std::nullopt},
         {"unknown byte order", withByte(plain, 5, 0), std::nullopt},
         {"cut inside the header", plain.substr(0, 40), std::nullopt},
@@ -78,8 +80,8 @@ TEST_F(FileVersionTest, ReadsTheVersionNoteAndNothingElse) {
         {"cut inside the note", plain.substr(0, plain.size() - 3), std::nullopt},
         {"program headers far beyond the end", withByte(plain, 39, 0x7f), std::nullopt},
         {"program header entries too small", withByte(plain, 54, 8), std::nullopt},
-        {"a note claiming 4 GiB of name", withByte(withByte(plain, plain.size() - 28 + 3, 0xff), plain.size() - 28, 0xff),
-         std::nullopt},
+        {"a note claiming 4 GiB of name",
+         withByte(withByte(plain, plain.size() - 28 + 3, 0xff), plain.size() - 28, 0xff), std::nullopt},
         {"a note segment claiming 16 EiB", withByte(plain, 64 + 56 + 32 + 7, 0xff), std::nullopt},
     };
     for (const VersionCase& c : cases) {
@@ -101,7 +103,8 @@ TEST_F(FileVersionTest, WhatIsNotARegularFileHasNoVersionAndIsNotOpened) {
     std::filesystem::create_directory(temp_ / "folder");
     ASSERT_EQ(::mkfifo((temp_ / "pipe").c_str(), 0600), 0);
     // Opening the pipe for reading would wait for a writer that never comes.
-    for (const char* name : {"folder", "pipe", "missing.so"}) EXPECT_EQ(fileVersion(temp_ / name), std::nullopt) << name;
+    for (const char* name : {"folder", "pipe", "missing.so"})
+        EXPECT_EQ(fileVersion(temp_ / name), std::nullopt) << name;
 }
 
 TEST_F(FileVersionTest, OurPluginLibrariesCarryTheProjectVersion) {

@@ -63,7 +63,8 @@ protected:
     void place(const PlacedFile& file) const {
         const std::filesystem::path path = temp_ / file.path;
         const auto& v = file.version;
-        const std::string stamped = elfImage({.noteSegments = {{versionNote(v.major, v.minor, v.build, v.revision)}}});
+        const std::string stamped =
+            elfImage({.noteSegments = {{versionNote(v.major, v.minor, v.build, v.revision)}}});
         switch (file.content) {
             case Content::Version:
                 return writeBytes(path, stamped);
@@ -102,11 +103,13 @@ TEST_P(ScannerTableTest, FindsTheInstalledVersion) {
     EXPECT_EQ(version, c.version);
 
     const std::string log = finishLog();
-    for (const std::string& line : c.logLines) EXPECT_NE(log.find(withTemp(line)), std::string::npos) << line << "\n" << log;
+    for (const std::string& line : c.logLines)
+        EXPECT_NE(log.find(withTemp(line)), std::string::npos) << line << "\n" << log;
     EXPECT_NE(log.find("Found " + c.sku + "/" + c.version), std::string::npos) << log;
 }
 
-const std::string kRegistry = "[Software\\Corvane\\Ostinar]\n\"InstallDir\"=\"$T/install\"\n\"Build\"=dword:1\n";
+const std::string kRegistry =
+    "[Software\\Corvane\\Ostinar]\n\"InstallDir\"=\"$T/install\"\n\"Build\"=dword:1\n";
 
 // One product whose rules are `rules`.
 std::string withRules(const std::string& rules) {
@@ -184,35 +187,42 @@ const std::vector<ScannerCase> kCases = {
      .logLines = {"RegKeyVersion: Found version 2.5.1.200 for item "
                   "hkey_local_machine\\Software\\Corvane\\Ostinar/InstallDir"}},
     {.name = "a regkey split at a slash, without sub-folder",
-     .definition = withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar/installdir", "Ostinar.so"]})"),
+     .definition = withRules(
+         R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar/installdir", "Ostinar.so"]})"),
      .files = {{"install/Ostinar.so", Content::Version, {300, 0, 0, 0}}},
      .registry = kRegistry,
      .version = "300.0.0.0"},
     {.name = "a regkey under an unknown root",
-     .definition = withRules(R"({"regkey": ["HKEY_USERS\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
+     .definition =
+         withRules(R"({"regkey": ["HKEY_USERS\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
      .files = {{"install/Ostinar.so"}},
      .registry = kRegistry,
      .version = "not_installed",
-     .logLines = {"| external", "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, "
+     .logLines = {"| external",
+                  "Reg Key is none of {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, "
                   "HKEY_CLASSES_ROOT}\n The registrykey could not be resolved.",
                   "VersionFinderSet: Didn't find any version number."}},
     {.name = "a regkey whose root runs on",
-     .definition = withRules(R"({"regkey": ["HKEY_LOCAL_MACHINES\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
+     .definition = withRules(
+         R"({"regkey": ["HKEY_LOCAL_MACHINES\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
      .files = {{"install/Ostinar.so"}},
      .registry = kRegistry,
      .version = "not_installed",
      .logLines = {"Reg Key is none of"}},
     {.name = "a regkey naming a missing value",
-     .definition = withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\Path", "Ostinar.so"]})"),
+     .definition =
+         withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\Path", "Ostinar.so"]})"),
      .files = {{"install/Ostinar.so"}},
      .registry = kRegistry,
      .version = "not_installed"},
     {.name = "a regkey naming a value of another type",
-     .definition = withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\Build", "Ostinar.so"]})"),
+     .definition =
+         withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\Build", "Ostinar.so"]})"),
      .registry = kRegistry,
      .version = "not_installed"},
     {.name = "a regkey naming a folder without the file",
-     .definition = withRules(R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
+     .definition = withRules(
+         R"({"regkey": ["HKEY_LOCAL_MACHINE\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]})"),
      .files = {{"install/Other.so"}},
      .registry = kRegistry,
      .version = "not_installed"},
@@ -237,7 +247,8 @@ const std::vector<ScannerCase> kCases = {
      .definition = withRules(R"({"file": "$T/missing.so"},
                                {"regkey": ["HKEY_CURRENT_USER\\Software\\Corvane\\Ostinar\\InstallDir", "Ostinar.so"]},
                                {"file": "<data>/Corvane/Ostinar.so"}, {"file": "$T/late.so"})"),
-     .files = {{"data/Corvane/Ostinar.so", Content::Version, {1, 5, 0, 0}}, {"late.so", Content::Version, {9, 0, 0, 0}}},
+     .files = {{"data/Corvane/Ostinar.so", Content::Version, {1, 5, 0, 0}},
+               {"late.so", Content::Version, {9, 0, 0, 0}}},
      .registry = kRegistry,
      .version = "1.5.0.0",
      .logLines = {"4 scan rules to find ostinar"}},
@@ -251,7 +262,8 @@ const std::vector<ScannerCase> kCases = {
      .files = {{"a.so", Content::Version, {4, 3, 2, 1}}},
      .version = "4.3.2.1"},
     {.name = "one SKU in two entries",
-     .definition = R"({"scanner": [{"name": "Ostinar", "sku": "ostinar", "rules": [{"file": "$T/missing.so"}]},
+     .definition =
+         R"({"scanner": [{"name": "Ostinar", "sku": "ostinar", "rules": [{"file": "$T/missing.so"}]},
                                    {"name": "Ostinar", "sku": "ostinar", "rules": [{"file": "$T/a.so"}]}]})",
      .files = {{"a.so", Content::Version, {1, 1, 0, 0}}},
      .version = "1.1.0.0",
@@ -325,10 +337,12 @@ TEST_F(ScannerTest, ScannedVersionsCompareAsVersionsWithTheLatestRelease) {
         SCOPED_TRACE(c.latest);
         const FileVersion v = c.installed.value_or(FileVersion{});
         writeBytes(temp_ / "a.so",
-                   c.installed ? elfImage({.noteSegments = {{versionNote(v.major, v.minor, v.build, v.revision)}}})
-                               : elfImage({}));
+                   c.installed
+                       ? elfImage({.noteSegments = {{versionNote(v.major, v.minor, v.build, v.revision)}}})
+                       : elfImage({}));
         writeBytes(temp_ / "scanner.json", withTemp(withRules(R"({"file": "$T/a.so"})")));
-        const std::string local = ScannerDefinitions(temp_ / "scanner.json").FindLocalVersion("ostinar").second;
+        const std::string local =
+            ScannerDefinitions(temp_ / "scanner.json").FindLocalVersion("ostinar").second;
         EXPECT_EQ(local, c.installed ? v.text() : "unknown");
         Installer installer;
         installer.Init("http://h/Installer.exe", temp_ / "Installer.exe", kStatusError, local, c.latest);

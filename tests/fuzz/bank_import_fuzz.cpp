@@ -2,7 +2,6 @@
 // folder of a private data folder. A failed import leaves no bank behind; a
 // successful one leaves name files of one word and parameter files whose
 // every line is one name word, a space and one value word.
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <juce_core/juce_core.h>
 
 #include "presets/bank.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
 #include "presets/library_word.h"
@@ -32,12 +32,7 @@ class SilentLogger : public juce::Logger {
 const fs::path& privateFolder() {
     static SilentLogger silent;
     juce::Logger::setCurrentLogger(&silent);
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = ostinar::fuzz::privateDataHome();
     return folder;
 }
 

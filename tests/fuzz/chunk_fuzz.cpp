@@ -1,23 +1,21 @@
 // A host's state chunk handed to setChunk, as any host may hand it: the
 // instance restores it, gives its state back, describes its parameters and
 // renders a block with a note held.
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 struct Instance {
     Instance() {
-        std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(folder.data())) std::abort();
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ostinar::fuzz::privateDataHome();
         ostinar::Vst2HostCallback::CreationScope scope(host);
         plugin = static_cast<ostinar::COstinar*>(
             ostinar::createEffectInstance(&ostinar::Vst2HostCallback::callback));

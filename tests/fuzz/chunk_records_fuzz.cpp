@@ -1,7 +1,6 @@
 // Chunk records read one after another from a file of any bytes, as the bank
 // import and the tree cache read them. Every record taken is written again
 // through a chunk stream, and the written bytes must be the bytes read.
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,17 +12,14 @@
 #include "presets/chunk_stream.h"
 #include "presets/file_io.h"
 #include "presets/preset_store_settings.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& privateFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = ostinar::fuzz::privateFolder();
     return folder;
 }
 

@@ -18,4 +18,12 @@ inline std::filesystem::path privateFolder() {
     return pattern;
 }
 
+// A private folder that XDG_DATA_HOME points at, so whatever the code under
+// test stores in the data folder stays inside the run.
+inline std::filesystem::path privateDataHome() {
+    const std::filesystem::path folder = privateFolder();
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    return folder;
+}
+
 }  // namespace ostinar::fuzz

@@ -6,6 +6,7 @@
 // bytes.
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "local_server.h"
 #include "log/clog.h"
 #include "updater/downloader_backgrounder.h"
@@ -29,11 +30,7 @@ namespace {
 using Job = Corvane::UpdateManager::DownloaderBackgrounder;
 
 std::filesystem::path scratchFile() {
-    static const std::filesystem::path file = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return std::filesystem::path(pattern) / "Installer.exe";
-    }();
+    static const std::filesystem::path file = ostinar::fuzz::privateFolder() / "Installer.exe";
     return file;
 }
 

@@ -1,7 +1,5 @@
 // A preset's parameter file as a load reads it: through the file layer from a
 // file on disk, into a record over the default patch.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,16 +13,13 @@
 #include "plugin/params/program_record.h"
 #include "presets/file_io.h"
 #include "presets/preset_store_settings.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
 // One file in a private folder, rewritten for every input.
 const std::string& inputPath() {
-    static const std::string path = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "ostinar-fuzz-XXXXXX").string();
-        if (!::mkdtemp(folder.data())) std::abort();
-        return folder + "/Parametres";
-    }();
+    static const std::string path = (ostinar::fuzz::privateFolder() / "Parametres").string();
     return path;
 }
 

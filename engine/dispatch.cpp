@@ -19,100 +19,85 @@ struct CommandRoute {
 
 using RouteTable = std::array<CommandRoute, kLastModuleCode + 1>;
 
+// One row per code, or per run of consecutive codes of numbered units: the
+// unit's place in the run is the instance its handler addresses.
+struct RouteRow {
+    ModuleCode first;
+    commands::Handler run;
+    int32_t units = 1;
+    int32_t firstInstance = 0;
+};
+
+using C = ModuleCode;
+namespace k = commands;
+
+constexpr RouteRow kRouteRows[] = {
+    {C::Note, k::note},
+    {C::EnvelopeVca1, k::envelope, 8},
+    {C::Oscillator, k::oscillator},
+    {C::FilterKeys1, k::filterKeys, 4},
+    {C::MixerChannel, k::mixerChannel},
+    {C::MixerLevel, k::mixerLevel},
+    {C::MixerFlag, k::mixerFlag},
+    {C::PlayMode, k::playMode},
+    {C::SampleRate, k::sampleRate},
+    {C::KeyFollower1, k::keyFollower, 4},
+    {C::Glide, k::glide},
+    {C::BendRanges, k::bendRanges},
+    {C::PitchBend, k::pitchBend},
+    {C::ModWheel, k::modWheel},
+    {C::Pads, k::pads},
+    {C::ReleaseLimit, k::releaseLimit},
+    {C::Aftertouch, k::aftertouch},
+    {C::FilterMod1, k::filterModulation, 4},
+    {C::OscillatorFm, k::oscillatorFm},
+    {C::OscillatorPwm, k::oscillatorPwm},
+    {C::Vca1Am, k::vcaAm, 2},
+    {C::BusGainsLeft, k::busGains, 2},
+    {C::FilterBank1Band, k::filterBankBand, 2},
+    {C::Vca1Level, k::vcaLevel, 2},
+    {C::TriggerDelay, k::triggerDelay},
+    {C::Noise, k::noise},
+    {C::Delay1, k::delay},
+    {C::Delay2, k::delay, 1, 1},  // the second delay's code is apart from the first's
+    {C::Chorus1, k::chorus, 2},
+    {C::Lfo1, k::lfo, 2},
+    {C::SequencerStep, k::sequencerStep},
+    {C::SequencerSettings, k::sequencerSettings},
+    {C::SequencerRun, k::sequencerRun},
+    {C::SequencerStop, k::sequencerStop},
+    {C::SequencerStepAndRow, k::sequencerStepAndRow},
+    {C::SequencerRow, k::sequencerRow},
+    {C::FilterSequencer1, k::filterSequencer, 4},
+    {C::OscillatorSequencer, k::oscillatorSequencer},
+    {C::VoiceCount, k::voiceCount},
+    {C::OscillatorCommon, k::oscillatorCommon},
+    {C::ExternalTrigger1, k::externalTrigger, 2},
+    {C::ReferenceTone, k::referenceTone},
+    {C::Hold, k::hold},
+    {C::Follower1, k::envelopeFollower, 4},
+    {C::SampleHold1, k::sampleHold, 2},
+    {C::RingMod, k::ringMod},
+    {C::VoiceSpread, k::voiceSpread},
+    {C::Drift, k::drift},
+    {C::FormantBand, k::formantBand},
+    {C::BodeShifter, k::bodeShifter},
+    {C::Phaser1, k::phaser, 2},
+    {C::EffectChoice, k::effectChoice},
+    {C::ModEffect1, k::modEffectSwitch, 2},
+    {C::Master, k::master},
+    {C::FormantVowel, k::formantVowel},
+};
+
 constexpr RouteTable buildRoutes() {
     RouteTable t{};
-    const auto route = [&t](ModuleCode code, commands::Handler run, int32_t instance = 0) {
-        t[static_cast<std::size_t>(code)] = CommandRoute{run, instance};
-    };
-    using C = ModuleCode;
-    namespace k = commands;
-    route(C::Note, k::note);
-    route(C::EnvelopeVca1, k::envelope, 0);
-    route(C::EnvelopeVca2, k::envelope, 1);
-    route(C::EnvelopeAux1, k::envelope, 2);
-    route(C::EnvelopeAux2, k::envelope, 3);
-    route(C::EnvelopeAux3, k::envelope, 4);
-    route(C::EnvelopeAux4, k::envelope, 5);
-    route(C::EnvelopeAux5, k::envelope, 6);
-    route(C::EnvelopeAux6, k::envelope, 7);
-    route(C::Oscillator, k::oscillator);
-    route(C::FilterKeys1, k::filterKeys, 0);
-    route(C::FilterKeys2, k::filterKeys, 1);
-    route(C::FilterKeys3, k::filterKeys, 2);
-    route(C::FilterKeys4, k::filterKeys, 3);
-    route(C::MixerChannel, k::mixerChannel);
-    route(C::MixerLevel, k::mixerLevel);
-    route(C::MixerFlag, k::mixerFlag);
-    route(C::PlayMode, k::playMode);
-    route(C::SampleRate, k::sampleRate);
-    route(C::KeyFollower1, k::keyFollower, 0);
-    route(C::KeyFollower2, k::keyFollower, 1);
-    route(C::KeyFollower3, k::keyFollower, 2);
-    route(C::KeyFollower4, k::keyFollower, 3);
-    route(C::Glide, k::glide);
-    route(C::BendRanges, k::bendRanges);
-    route(C::PitchBend, k::pitchBend);
-    route(C::ModWheel, k::modWheel);
-    route(C::Pads, k::pads);
-    route(C::ReleaseLimit, k::releaseLimit);
-    route(C::Aftertouch, k::aftertouch);
-    route(C::FilterMod1, k::filterModulation, 0);
-    route(C::FilterMod2, k::filterModulation, 1);
-    route(C::FilterMod3, k::filterModulation, 2);
-    route(C::FilterMod4, k::filterModulation, 3);
-    route(C::OscillatorFm, k::oscillatorFm);
-    route(C::OscillatorPwm, k::oscillatorPwm);
-    route(C::Vca1Am, k::vcaAm, 0);
-    route(C::Vca2Am, k::vcaAm, 1);
-    route(C::BusGainsLeft, k::busGains, 0);
-    route(C::BusGainsRight, k::busGains, 1);
-    route(C::FilterBank1Band, k::filterBankBand, 0);
-    route(C::FilterBank2Band, k::filterBankBand, 1);
-    route(C::Vca1Level, k::vcaLevel, 0);
-    route(C::Vca2Level, k::vcaLevel, 1);
-    route(C::TriggerDelay, k::triggerDelay);
-    route(C::Noise, k::noise);
-    route(C::Delay1, k::delay, 0);
-    route(C::Delay2, k::delay, 1);
-    route(C::Chorus1, k::chorus, 0);
-    route(C::Chorus2, k::chorus, 1);
-    route(C::Lfo1, k::lfo, 0);
-    route(C::Lfo2, k::lfo, 1);
-    route(C::SequencerStep, k::sequencerStep);
-    route(C::SequencerSettings, k::sequencerSettings);
-    route(C::SequencerRun, k::sequencerRun);
-    route(C::SequencerStop, k::sequencerStop);
-    route(C::SequencerStepAndRow, k::sequencerStepAndRow);
-    route(C::SequencerRow, k::sequencerRow);
-    route(C::FilterSequencer1, k::filterSequencer, 0);
-    route(C::FilterSequencer2, k::filterSequencer, 1);
-    route(C::FilterSequencer3, k::filterSequencer, 2);
-    route(C::FilterSequencer4, k::filterSequencer, 3);
-    route(C::OscillatorSequencer, k::oscillatorSequencer);
-    route(C::VoiceCount, k::voiceCount);
-    route(C::OscillatorCommon, k::oscillatorCommon);
-    route(C::ExternalTrigger1, k::externalTrigger, 0);
-    route(C::ExternalTrigger2, k::externalTrigger, 1);
-    route(C::ReferenceTone, k::referenceTone);
-    route(C::Hold, k::hold);
-    route(C::Follower1, k::envelopeFollower, 0);
-    route(C::Follower2, k::envelopeFollower, 1);
-    route(C::Follower3, k::envelopeFollower, 2);
-    route(C::Follower4, k::envelopeFollower, 3);
-    route(C::SampleHold1, k::sampleHold, 0);
-    route(C::SampleHold2, k::sampleHold, 1);
-    route(C::RingMod, k::ringMod);
-    route(C::VoiceSpread, k::voiceSpread);
-    route(C::Drift, k::drift);
-    route(C::FormantBand, k::formantBand);
-    route(C::BodeShifter, k::bodeShifter);
-    route(C::Phaser1, k::phaser, 0);
-    route(C::Phaser2, k::phaser, 1);
-    route(C::EffectChoice, k::effectChoice);
-    route(C::ModEffect1, k::modEffectSwitch, 0);
-    route(C::ModEffect2, k::modEffectSwitch, 1);
-    route(C::Master, k::master);
-    route(C::FormantVowel, k::formantVowel);
+    for (const RouteRow& row : kRouteRows) {
+        for (int32_t unit = 0; unit < row.units; ++unit) {
+            CommandRoute& r = t[static_cast<std::size_t>(nthModuleCode(row.first, unit))];
+            if (r.run) throw "a code routed twice";  // fails the build, never runs
+            r = CommandRoute{row.run, row.firstInstance + unit};
+        }
+    }
     return t;
 }
 

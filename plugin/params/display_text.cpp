@@ -1,11 +1,15 @@
 #include "plugin/params/display_text.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "plugin/params/bounded_text.h"
 #include "plugin/params/curves.h"
 #include "plugin/params/float_to_int.h"
 #include "plugin/params/long_names.h"
+#include "plugin/params/parameter_names.h"
 #include "plugin/params/program_record.h"
 
 namespace ostinar {
@@ -87,356 +91,317 @@ size_t bendRangeText(Out& out, float x) {
     }
 }
 
-// The text of a stored id whose value is x.
-size_t storedText(Out& out, ParameterId id, float x, const ProgramRecord& record) {
-    const auto ms = [&](float v) { return out.print("%.2f ms", static_cast<double>(v)); };
-    const auto hz = [&](float v) { return out.print("%.2f Hz", static_cast<double>(v)); };
-    const auto db = [&](float v) { return out.print("%.2f dB", static_cast<double>(v)); };
-    const auto plain = [&](const char* format, float v) { return out.print(format, static_cast<double>(v)); };
+// How a stored value reads. The first group prints a number through a curve;
+// the second picks a text; the last also reads the stored value that sets its
+// unit or range (its link).
+enum class Reading : std::uint8_t {
+    EnvelopeTime,
+    ReleaseTime,
+    Plain,
+    PlainSpaced,
+    Plain4,
+    Centred,
+    LevelDb,
+    GainDb,
+    Bipolar,
+    Cutoff,
+    Resonance,
+    PulseWidth,
+    FineTune,
+    DelayTime,
+    SequencerSustain,
+    ChorusDelay,
+    ModRate,
+    StereoModRate,
+    SampleRate,
+    RingModRate,
+    KeyFollow,
+    // Texts.
+    None,
+    ReleaseOrHold,
+    SignedSemitones,
+    StepSemitones,
+    Pan,
+    BendRange,
+    BodeRange,
+    ShortLong,
+    ChorusType,
+    PhaserType,
+    NextStep,
+    Transpose,
+    TriggerDelayMode,
+    // Read with their link.
+    LfoRate,
+    SequencerLfoRate,
+    EchoTime,
+    FollowerTime,
+    BodeShift,
+    FilterType,
+};
 
-    if (id >= 61 && id <= 159) {
-        switch ((id - 61) % 11) {
-            case 0:
-                return plain("%.2f", curvePulseWidth(x));
-            case 1:
-                return plain("%.4f", curveFineTune(x));
-            case 2:
-                return out.empty();  // oscillator frequency
-            case 3:
-                return out.print("%+d semi-tones", semitoneSteps(x));
-            default:
-                return plain("%.4f", curveBipolarAmount(x));
-        }
-    }
-    if (id >= 249 && id <= 272) return out.print("%d semi-tones", roundedSemitoneSteps(x));
+// A number's format and curve, scaled after the curve; one row per number
+// reading, in the order of the readings.
+struct NumberFormat {
+    Reading reading;
+    const char* format;
+    float (*curve)(float);
+    float scale = 1.0f;
+};
 
-    switch (id) {
-        case 0:
-        case 1:
-        case 2:
-        case 8:
-        case 9:
-        case 10:
-        case 16:
-        case 17:
-        case 20:
-        case 21:
-        case 24:
-        case 25:
-        case 28:
-        case 29:
-        case 32:
-        case 33:
-        case 36:
-        case 37:
-        case 160:
-        case 227:
-        case 233:
-        case 237:
-        case 238:
-        case 239:
-        case 240:
-        case 303:
-        case 305:
-            return ms(curveEnvelopeTime(x));
-        case 3:
-        case 11:
-            return x == 1.0f ? out.put("Note Hold") : ms(curveReleaseTime(x));
-        case 18:
-        case 22:
-        case 26:
-        case 30:
-        case 34:
-        case 38:
-            return ms(curveReleaseTime(x));
-        case 4:
-        case 5:
-        case 12:
-        case 13:
-        case 19:
-        case 23:
-        case 27:
-        case 31:
-        case 35:
-        case 39:
-        case 177:
-        case 178:
-        case 179:
-        case 180:
-        case 181:
-        case 182:
-        case 183:
-        case 184:
-        case 185:
-        case 186:
-        case 187:
-        case 188:
-        case 244:
-        case 281:
-        case 285:
-        case 289:
-        case 293:
-        case 307:
-        case 311:
-        case 315:
-        case 316:
-            return plain("%.2f", x);
-        case 292:
-            return plain("%.2f ", x);
-        case 345:
-            return plain("%.4f", x);
-        case 243:
-            return plain("%.2f", 2.0f * x - 1.0f);
-        case 6:
-        case 14:
-        case 189:
-        case 190:
-        case 191:
-        case 192:
-        case 193:
-        case 194:
-        case 195:
-        case 196:
-        case 197:
-        case 198:
-        case 199:
-        case 200:
-        case 201:
-        case 202:
-        case 203:
-        case 204:
-        case 205:
-        case 275:
-        case 276:
-        case 277:
-        case 278:
-        case 279:
-        case 280:
-        case 286:
-        case 287:
-        case 291:
-        case 295:
-        case 297:
-        case 299:
-        case 301:
-            return db(curveLevelDb(x));
-        case 42:
-        case 49:
-        case 56:
-        case 163:
-        case 164:
-        case 165:
-        case 166:
-        case 167:
-        case 168:
-        case 169:
-        case 170:
-        case 171:
-        case 172:
-        case 173:
-        case 174:
-        case 175:
-        case 176:
-        case 319:
-        case 322:
-        case 325:
-        case 328:
-        case 342:
-            return db(curveGainDb(x));
-        case 7:
-        case 15:
-        case 43:
-        case 44:
-        case 45:
-        case 46:
-        case 50:
-        case 51:
-        case 52:
-        case 53:
-        case 57:
-        case 58:
-        case 59:
-        case 60:
-        case 206:
-        case 207:
-        case 208:
-        case 209:
-        case 210:
-        case 211:
-        case 212:
-        case 213:
-        case 214:
-        case 215:
-        case 216:
-        case 217:
-        case 218:
-        case 219:
-        case 220:
-        case 221:
-        case 228:
-        case 229:
-        case 234:
-        case 235:
-        case 242:
-        case 308:
-        case 309:
-        case 312:
-        case 313:
-        case 314:
-        case 317:
-        case 330:
-        case 331:
-        case 332:
-        case 333:
-        case 334:
-        case 335:
-        case 336:
-        case 337:
-        case 338:
-        case 339:
-        case 340:
-        case 341:
-            return plain("%.4f", curveBipolarAmount(x));
-        case 40:
-        case 47:
-        case 54:
-        case 222:
-        case 223:
-        case 288:
-        case 318:
-        case 321:
-        case 324:
-        case 327:
-            return hz(curveCutoff(x));
-        case 41:
-        case 48:
-        case 55:
-        case 320:
-        case 323:
-        case 326:
-        case 329:
-            return plain("%.2f", curveResonance(x));
-        case 225:
-        case 231:
-            return plain("%.2f", curvePulseWidth(x));
-        case 343:
-            return plain("%.4f", curveFineTune(x));
-        case 226:
-        case 232:
-        case 707:
-        case 708:
-            return ms(curveDelayTime(x));
-        case 241:
-            return ms(curveLongTime(x) * 0.25f);
-        case 282:
-            return ms(curveChorusDelay(x));
-        case 283:
-        case 290:
-            return hz(curveModRate(x));
-        case 284:
-            return hz(curveModRate(x) * 0.1f);
-        case 302:
-        case 304:
-            return hz(curveLfoRate(x) * 10.0f);
-        case 306:
-            return hz(curveRingModRate(x));
-        case 469:
-        case 476:
-        case 483:
-        case 490:
-            return plain("%.4f", curveKeyFollow(x));
-        case 161:
-        case 162:
+constexpr float asStored(float x) { return x; }
+constexpr float centred(float x) { return 2.0f * x - 1.0f; }
+
+constexpr NumberFormat kNumberFormats[] = {
+    {Reading::EnvelopeTime, "%.2f ms", curveEnvelopeTime},
+    {Reading::ReleaseTime, "%.2f ms", curveReleaseTime},
+    {Reading::Plain, "%.2f", asStored},
+    {Reading::PlainSpaced, "%.2f ", asStored},
+    {Reading::Plain4, "%.4f", asStored},
+    {Reading::Centred, "%.2f", centred},
+    {Reading::LevelDb, "%.2f dB", curveLevelDb},
+    {Reading::GainDb, "%.2f dB", curveGainDb},
+    {Reading::Bipolar, "%.4f", curveBipolarAmount},
+    {Reading::Cutoff, "%.2f Hz", curveCutoff},
+    {Reading::Resonance, "%.2f", curveResonance},
+    {Reading::PulseWidth, "%.2f", curvePulseWidth},
+    {Reading::FineTune, "%.4f", curveFineTune},
+    {Reading::DelayTime, "%.2f ms", curveDelayTime},
+    {Reading::SequencerSustain, "%.2f ms", curveLongTime, 0.25f},
+    {Reading::ChorusDelay, "%.2f ms", curveChorusDelay},
+    {Reading::ModRate, "%.2f Hz", curveModRate},
+    {Reading::StereoModRate, "%.2f Hz", curveModRate, 0.1f},
+    {Reading::SampleRate, "%.2f Hz", curveLfoRate, 10.0f},
+    {Reading::RingModRate, "%.2f Hz", curveRingModRate},
+    {Reading::KeyFollow, "%.4f", curveKeyFollow},
+};
+
+constexpr bool numberFormatsInOrder() {
+    for (std::size_t i = 0; i < std::size(kNumberFormats); ++i)
+        if (static_cast<std::size_t>(kNumberFormats[i].reading) != i) return false;
+    return static_cast<std::size_t>(Reading::None) == std::size(kNumberFormats);
+}
+static_assert(numberFormatsInOrder(), "one number format per number reading, in order");
+
+struct Shown {
+    Reading reading = Reading::None;
+    ParameterId link = kNoParameter;
+};
+
+using ShownTable = std::array<Shown, kStoredParameterCount>;
+
+constexpr void show(ShownTable& t, Reading reading, std::initializer_list<ParameterId> ids) {
+    for (ParameterId id : ids) t[static_cast<std::size_t>(id)] = Shown{reading};
+}
+
+// Every member 1..count of a family reads the same way.
+template <typename Family>
+constexpr void showFamily(ShownTable& t, Reading reading, Family family, int count) {
+    for (int n = 1; n <= count; ++n) t[static_cast<std::size_t>(family(n))] = Shown{reading};
+}
+
+// Member n of a family reads with member n of its link family.
+template <typename Family, typename Link>
+constexpr void showLinked(ShownTable& t, Reading reading, Family family, Link link, int first, int last) {
+    for (int n = first; n <= last; ++n) t[static_cast<std::size_t>(family(n))] = Shown{reading, link(n)};
+}
+
+constexpr ShownTable buildShownTable() {
+    using namespace param;
+    using R = Reading;
+    ShownTable t{};
+    showFamily(t, R::EnvelopeTime, TEMPS_ATTAQUE_VCA, 2);
+    showFamily(t, R::EnvelopeTime, TEMPS_SLOP_VCA, 2);
+    showFamily(t, R::EnvelopeTime, TEMPS_DECAY_VCA, 2);
+    showFamily(t, R::EnvelopeTime, TEMPS_ATTAQUE_AUX, 6);
+    showFamily(t, R::EnvelopeTime, TEMPS_DECAY_AUX, 6);
+    showFamily(t, R::EnvelopeTime, FADE_LFO, 2);
+    showFamily(t, R::EnvelopeTime, LISSAGE_SEQUENCEUR, 4);
+    showFamily(t, R::EnvelopeTime, SAMPLE_GLIDE, 2);
+    show(t, R::EnvelopeTime, {PORTAMENTO});
+    showFamily(t, R::ReleaseOrHold, TEMPS_RELEASE_VCA, 2);
+    showFamily(t, R::ReleaseTime, TEMPS_RELEASE_AUX, 6);
+
+    showFamily(t, R::Plain, NIVEAU_SLOP_VCA, 2);
+    showFamily(t, R::Plain, NIVEAU_SUSTAIN_VCA, 2);
+    showFamily(t, R::Plain, NIVEAU_SUSTAIN_AUX, 6);
+    for (int band = 2; band <= 13; ++band) show(t, R::Plain, {RES_QUAL_BANDE(band)});
+    show(t, R::Plain,
+         {kModulationWheel, CHORUS_PROF, CHORUS_STEREO_PROF, PHASER_RES, PHASER_STEREO_PROF, RINGMOD_DEPTH,
+          BODSHIFT_DEPTH, DETUNE_VOIES, FORMANT_VOYELLE});
+    show(t, R::PlainSpaced, {PHASER_AMOUNT});
+    show(t, R::Plain4, {COARSE_BENDER_FILTRE});
+    show(t, R::Centred, {kPitchBendWheel});
+
+    showFamily(t, R::LevelDb, VOLUME_VCA, 2);
+    showFamily(t, R::LevelDb, GAIN_SUPERMIXE, 16);
+    show(t, R::LevelDb,
+         {RES_VOLUME, DELAI_LEVEL0, DELAI_LEVEL1, DELAI_CROSS0, DELAI_CROSS1, DELAI_DRY, DELAI_WET,
+          CHORUS_DRY, CHORUS_WET, PHASER_WET});
+    showFamily(t, R::LevelDb, SUIVEUR_SEUIL, 4);
+    showFamily(t, R::GainDb, GAIN_FILTRE, 3);
+    showFamily(t, R::GainDb, RES_GAIN_BANDE, 14);
+    showFamily(t, R::GainDb, FORMANT_GAIN, 4);
+    show(t, R::GainDb, {VOLUME_GENERAL});
+
+    showFamily(t, R::Bipolar, AMOUNT_AM_VCA, 2);
+    showFamily(t, R::Bipolar, AMOUNT_FM1_FILTRE, 3);
+    showFamily(t, R::Bipolar, AMOUNT_FM2_FILTRE, 3);
+    showFamily(t, R::Bipolar, AMOUNT_FM3_FILTRE, 3);
+    showFamily(t, R::Bipolar, AMOUNT_RES_FILTRE, 3);
+    showFamily(t, R::Bipolar, GAIN_AM_SUPERMIXE, 16);
+    showFamily(t, R::Bipolar, AMOUNT_FM_LFO, 2);
+    showFamily(t, R::Bipolar, AMOUNT_PWM_LFO, 2);
+    showFamily(t, R::Bipolar, BODSHIFT_FM_AMOUNT, 3);
+    showFamily(t, R::Bipolar, FORMANT_FM_AMOUNT, 4);
+    showFamily(t, R::Bipolar, FORMANT_GM_AMOUNT, 4);
+    showFamily(t, R::Bipolar, FORMANT_RM_AMOUNT, 4);
+    show(t, R::Bipolar,
+         {AMOUNT_FM_LFO_SEQUENCEUR, RINGMOD_FM_AMOUNT, RINGMOD_DEPTH_AMOUNT, FORMANT_VM_AMOUNT});
+
+    for (const auto amount : {AMOUNT_FM1_OSC, AMOUNT_FM2_OSC, AMOUNT_FM3_OSC, AMOUNT_FM4_OSC, AMOUNT_FM5_OSC,
+                              AMOUNT_PWM1_OSC, AMOUNT_PWM2_OSC})
+        showFamily(t, R::Bipolar, amount, 9);
+    showFamily(t, R::PulseWidth, WIDTH_OSC, 9);
+    showFamily(t, R::FineTune, TUNE_OSC, 9);
+    showFamily(t, R::SignedSemitones, ACCORD_OSC, 9);  // the frequency itself reads through its driver
+    showFamily(t, R::PulseWidth, WIDTH_LFO, 2);
+    show(t, R::FineTune, {TUNE_GENERAL});
+    showFamily(t, R::StepSemitones, SORTIE1_PAS_SEQUENCEUR, 8);
+    showFamily(t, R::StepSemitones, SORTIE2_PAS_SEQUENCEUR, 8);
+    showFamily(t, R::StepSemitones, SORTIE3_PAS_SEQUENCEUR, 8);
+
+    showFamily(t, R::Cutoff, FREQ_FILTRE, 3);
+    showFamily(t, R::Cutoff, FORMANT_FREQ, 4);
+    show(t, R::Cutoff, {FREQ_NOISE_PASSE_HAUT, FREQ_NOISE_PASSE_BAS, PHASER_SWEEP});
+    showFamily(t, R::Resonance, RES_FILTRE, 3);
+    showFamily(t, R::Resonance, FORMANT_RES, 4);
+    showFamily(t, R::DelayTime, DELAI_LFO, 2);
+    show(t, R::DelayTime, {TEMPS1_TRIGG_DELAI1, TEMPS2_TRIGG_DELAI1});
+    show(t, R::SequencerSustain, {TEMPS_SUSTAIN_SEQUENCEUR});
+    show(t, R::ChorusDelay, {CHORUS_DELAI});
+    show(t, R::ModRate, {CHORUS_RATE, PHASER_RATE});
+    show(t, R::StereoModRate, {CHORUS_STEREO_RATE});
+    showFamily(t, R::SampleRate, SAMPLE_RATE, 2);
+    show(t, R::RingModRate, {RINGMOD_FREQ});
+    showFamily(t, R::KeyFollow, PENTE_SUIVIT, 4);
+    showFamily(t, R::Pan, ROUTAGE_PAN_VCA, 2);
+    show(t, R::BendRange, {COARSE_BENDER_OSC});
+    show(t, R::BodeRange, {BODSHIFT_RANGE});
+    showFamily(t, R::ShortLong, SUIVEUR_MODE, 4);
+    show(t, R::ChorusType, {CHORUS_TYPE});
+    show(t, R::PhaserType, {PHASER_TYPE});
+    showFamily(t, R::NextStep, SUIVANT_PAS_SEQUENCEUR, 8);
+    showFamily(t, R::Transpose, RANGE_OSC, 9);
+    show(t, R::TriggerDelayMode, {MODE_TRIGG_DELAI1});
+
+    showLinked(t, R::LfoRate, RATE_LFO, SYNC_TEMPO_LFO, 1, 2);
+    t[RATE_LFO_SEQUENCEUR] = Shown{R::SequencerLfoRate, SYNC_TEMPO_SEQUENCEUR};
+    showLinked(
+        t, R::EchoTime, DELAI_FREQ, [](int) { return DELAI_SYNC_TEMPO; }, 0, 1);
+    showLinked(t, R::FollowerTime, SUIVEUR_TEMPS, SUIVEUR_MODE, 1, 4);
+    t[BODSHIFT_FREQ] = Shown{R::BodeShift, BODSHIFT_RANGE};
+    showLinked(t, R::FilterType, TYPE_FILTRE, SELECT_FILTRE, 1, 3);
+    return t;
+}
+
+constexpr ShownTable kShown = buildShownTable();
+
+size_t numberText(Out& out, const NumberFormat& f, float x) {
+    return out.print(f.format, static_cast<double>(f.curve(x) * f.scale));
+}
+
+// The text of a value whose reading needs nothing else.
+size_t valueText(Out& out, Reading reading, float x) {
+    using R = Reading;
+    if (reading < R::None) return numberText(out, kNumberFormats[static_cast<std::size_t>(reading)], x);
+    switch (reading) {
+        case R::ReleaseOrHold:
+            return x == 1.0f ? out.put("Note Hold") : valueText(out, R::ReleaseTime, x);
+        case R::SignedSemitones:
+            return out.print("%+d semi-tones", semitoneSteps(x));
+        case R::StepSemitones:
+            return out.print("%d semi-tones", roundedSemitoneSteps(x));
+        case R::Pan:
             return out.print("R:%.2f  L:%.2f", static_cast<double>(x), static_cast<double>(1.0f - x));
-        case 224:
-        case 230: {
-            const float sync = record.value(id == 224 ? 385 : 386);
-            if (below(sync, 1.0 / 3.0))
-                return out.print("%.4f Hz", static_cast<double>(curveLfoRate(x) * 0.05f));
-            if (below(sync, 2.0 / 3.0)) return hz(curveLfoRate(x));
-            return tempoText(out, x, false);
-        }
-        case 236:
-            return record.value(388) < 0.5f ? tempoText(out, x, false) : hz(curveLfoRate(x));
-        case 273:
-        case 274:
-            // The stereo delay runs on the long-time curve (0..5,000 ms); show what it gets.
-            return record.value(384) < 0.5f ? tempoText(out, x, true) : ms(curveLongTime(x));
-        case 294:
-        case 296:
-        case 298:
-        case 300: {
-            const float range = record.value(758 + (id - 294) / 2);
-            return ms(range < 0.5f ? curveFollowerTime(x) * 0.1f : curveFollowerTime(x));
-        }
-        case 758:
-        case 759:
-        case 760:
-        case 761:
-            return out.put(x < 0.5f ? "short" : "long");
-        case 310:
-            return hz(curveBodeShift(x, bodeShiftRange(record.value(389))));
-        case 389:
-            return out.print("%d", bodeShiftRange(x));
-        case 344:
+        case R::BendRange:
             return bendRangeText(out, x);
-        case 348:
+        case R::BodeRange:
+            return out.print("%d", bodeShiftRange(x));
+        case R::ShortLong:
+            return out.put(x < 0.5f ? "short" : "long");
+        case R::ChorusType:
             return out.put(below(x, 1.0 / 3.0) ? "Simple" : below(x, 2.0 / 3.0) ? "Middle" : "Complex");
-        case 349:
+        case R::PhaserType:
             return out.put(x < 0.5f ? "6-stages" : "12-stages");
-        case 360:
-        case 361:
-        case 362:
-        case 363:
-        case 364:
-        case 365:
-        case 366:
-        case 367:
+        case R::NextStep:
             return out.put(nextStepText(x));
-        case 391:
-        case 392:
-        case 393:
-        case 394:
-        case 395:
-        case 396:
-        case 397:
-        case 398:
-        case 399:
+        case R::Transpose:
             return out.put(transposeText(x));
-        case 409:
-        case 410:
-        case 411:
-            return out.put(filterTypeText(x, record.value(453 + 4 * (id - 409))));
-        case 709:
+        case R::TriggerDelayMode:
             return out.put(below(x, 1.0 / 3.0) ? "separate" : below(x, 2.0 / 3.0) ? "parallel" : "series");
         default:
             return out.empty();
     }
 }
 
+// The text of a value whose unit or range is set by the stored value `link`.
+size_t linkedText(Out& out, Reading reading, float x, float link) {
+    const auto hz = [&](float v) { return out.print("%.2f Hz", static_cast<double>(v)); };
+    const auto ms = [&](float v) { return out.print("%.2f ms", static_cast<double>(v)); };
+    using R = Reading;
+    switch (reading) {
+        case R::LfoRate:  // slow, normal or tempo by the sync switch
+            if (below(link, 1.0 / 3.0))
+                return out.print("%.4f Hz", static_cast<double>(curveLfoRate(x) * 0.05f));
+            if (below(link, 2.0 / 3.0)) return hz(curveLfoRate(x));
+            return tempoText(out, x, false);
+        case R::SequencerLfoRate:
+            return link < 0.5f ? tempoText(out, x, false) : hz(curveLfoRate(x));
+        case R::EchoTime:
+            // The stereo delay runs on the long-time curve (0..5,000 ms); show what it gets.
+            return link < 0.5f ? tempoText(out, x, true) : ms(curveLongTime(x));
+        case R::FollowerTime:
+            return ms(link < 0.5f ? curveFollowerTime(x) * 0.1f : curveFollowerTime(x));
+        case R::BodeShift:
+            return hz(curveBodeShift(x, bodeShiftRange(link)));
+        case R::FilterType:
+            return out.put(filterTypeText(x, link));
+        default:
+            return out.empty();
+    }
+}
+
+// The text of a stored id whose value is x.
+size_t storedText(Out& out, ParameterId id, float x, const ProgramRecord& record) {
+    const Shown& shown = kShown[static_cast<std::size_t>(id)];
+    if (shown.link == kNoParameter) return valueText(out, shown.reading, x);
+    return linkedText(out, shown.reading, x, record.value(shown.link));
+}
+
 // A composite control of driver d at offset k (0..14) shows what its driver's
 // first oscillator shows.
 size_t compositeText(Out& out, int driver, int offset, const ProgramRecord& record) {
-    const ParameterId firstOsc = 61 + 33 * driver;
-    const float mode = record.value(498 + 9 * driver);
+    using namespace param;
+    const int osc = 3 * driver + 1;
+    const float mode = record.value(RANGE_ACCORD_OSC(osc));
+    const auto stored = [&](ParameterId id) { return storedText(out, id, record.value(id), record); };
     switch (offset) {
         case 2:
-            return driverRangeText(out, record.value(firstOsc + 2), mode);
+            return driverRangeText(out, record.value(FREQ_OSC(osc)), mode);
         case 3:
             return out.put(mode < 0.5f ? "octave-fifth" : "semi-tones");
         case 4:
-            return storedText(out, firstOsc, record.value(firstOsc), record);
+            return stored(WIDTH_OSC(osc));
         case 10:
+            return stored(AMOUNT_FM1_OSC(osc));
         case 11:
-        case 12: {
-            const ParameterId id = firstOsc + 4 + (offset - 10);
-            return storedText(out, id, record.value(id), record);
-        }
+            return stored(AMOUNT_FM2_OSC(osc));
+        case 12:
+            return stored(AMOUNT_FM3_OSC(osc));
         case 13:
-        case 14: {
-            const ParameterId id = firstOsc + 9 + (offset - 13);
-            return storedText(out, id, record.value(id), record);
-        }
+            return stored(AMOUNT_PWM1_OSC(osc));
+        case 14:
+            return stored(AMOUNT_PWM2_OSC(osc));
         default:
             return out.empty();
     }

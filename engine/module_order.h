@@ -43,4 +43,13 @@ void forEachModule(Engine& e, F&& f) {
     forEachVoiceModule(e, f);
 }
 
+// The bus effects, which follow the VCAs: each bus's filter bank, delay, chorus and phaser.
+template <typename Engine, typename F>
+void forEachBusEffect(Engine& e, F&& f) {
+    for (int32_t k = 0; k < kBusCount; ++k) f(e.filterBanks[k], k);
+    for (int32_t k = 0; k < kBusCount; ++k) f(e.delays[k], k);
+    for (int32_t k = 0; k < kBusCount; ++k) f(e.choruses[k], k);
+    for (int32_t k = 0; k < kBusCount; ++k) f(e.phasers[k], k);
+}
+
 }  // namespace ostinar

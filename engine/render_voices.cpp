@@ -9,6 +9,7 @@
 #include "engine/module_calls.h"
 #include "engine/module_order.h"
 #include "engine/render_steps.h"
+#include "engine/voice_state_commands.h"
 
 namespace ostinar::render_steps {
 
@@ -76,56 +77,6 @@ bool runs(const ActiveModules& a, const M& m, int32_t k) {
     else
         return true;
 }
-
-// The voice-state command of each kind the voice pass tells of a voice's state: the kind's
-// settings block, its voice and state cells and its local code.
-template <typename Settings>
-struct VoiceStateCommand {
-    Settings SynthEngine::*settings;
-    int32_t Settings::*voice;
-    int32_t Settings::*state;
-    int32_t code;
-};
-
-constexpr VoiceStateCommand<VcaSettings> voiceStateCommand(const VcaModule&) {
-    return {&SynthEngine::vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, kVcaCodeVoiceState};
-}
-constexpr VoiceStateCommand<MixerSettings> voiceStateCommand(const MixerModule&) {
-    return {&SynthEngine::mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
-            kMixerCodeVoiceState};
-}
-constexpr VoiceStateCommand<NoiseSettings> voiceStateCommand(const NoiseModule&) {
-    return {&SynthEngine::noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
-            kNoiseCodeVoiceState};
-}
-constexpr VoiceStateCommand<FormantSettings> voiceStateCommand(const FormantModule&) {
-    return {&SynthEngine::formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
-            kFormantCodeVoiceState};
-}
-constexpr VoiceStateCommand<RingModSettings> voiceStateCommand(const RingModModule&) {
-    return {&SynthEngine::ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
-            kRingModCodeVoiceState};
-}
-constexpr VoiceStateCommand<BodeShifterSettings> voiceStateCommand(const BodeShifterModule&) {
-    return {&SynthEngine::bodeShifterSettings, &BodeShifterSettings::voice, &BodeShifterSettings::voiceState,
-            kBodeCodeVoiceState};
-}
-constexpr VoiceStateCommand<SampleHoldSettings> voiceStateCommand(const SampleHoldModule&) {
-    return {&SynthEngine::sampleHoldSettings, &SampleHoldSettings::voice, &SampleHoldSettings::voiceState,
-            kSampleHoldCodeVoiceState};
-}
-constexpr VoiceStateCommand<FollowerSettings> voiceStateCommand(const EnvFollowerModule&) {
-    return {&SynthEngine::followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
-            kFollowerCodeVoiceState};
-}
-constexpr VoiceStateCommand<LfoSettings> voiceStateCommand(const LfoModule&) {
-    return {&SynthEngine::lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, kLfoCodeVoiceState};
-}
-
-template <typename M>
-concept TakesVoiceState = requires(const M& m) {
-    voiceStateCommand(m);
-};
 
 void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     const int32_t state = e.voiceState[v];

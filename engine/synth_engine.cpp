@@ -2,11 +2,14 @@
 #include "engine/synth_engine.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
 #include "engine/module_calls.h"
+#include "engine/module_order.h"
 #include "engine/tables.h"
+#include "engine/voice_state_commands.h"
 
 namespace ostinar {
 
@@ -32,68 +35,23 @@ int32_t SynthEngine::setSampleRate(float rate) {
     samplesPerMs = rate * 0.001f;
 
     // Every voice free in every module, so each flushes its state in the block below.
-    constexpr int32_t kFree = kVoiceFree;
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
-        envelopeSettings.voice = v;
-        sendTo(envelopes, envelopeSettings, kEnvelopeCodeSilenceVoice);
-        voiceState[v] = kFree;
-        sendVoiceState(vcas, vcaSettings, &VcaSettings::voice, &VcaSettings::voiceState, kVcaCodeVoiceState,
-                       v, kFree);
-        sendVoiceState(mixer, mixerSettings, &MixerSettings::voice, &MixerSettings::voiceState,
-                       kMixerCodeVoiceState, v, kFree);
-        sendVoiceState(noise, noiseSettings, &NoiseSettings::voice, &NoiseSettings::voiceState,
-                       kNoiseCodeVoiceState, v, kFree);
-        sendVoiceState(ringMod, ringModSettings, &RingModSettings::voice, &RingModSettings::selector,
-                       kRingModCodeVoiceState, v, kFree);
-        sendVoiceState(bodeShifter, bodeShifterSettings, &BodeShifterSettings::voice,
-                       &BodeShifterSettings::voiceState, kBodeCodeVoiceState, v, kFree);
-        sendVoiceState(formant, formantSettings, &FormantSettings::index, &FormantSettings::voiceState,
-                       kFormantCodeVoiceState, v, kFree);
-        sendVoiceState(sampleHolds, sampleHoldSettings, &SampleHoldSettings::voice,
-                       &SampleHoldSettings::voiceState, kSampleHoldCodeVoiceState, v, kFree);
-        sendVoiceState(followers, followerSettings, &FollowerSettings::voice, &FollowerSettings::voiceState,
-                       kFollowerCodeVoiceState, v, kFree);
-        sendVoiceState(lfos, lfoSettings, &LfoSettings::voice, &LfoSettings::voiceState, kLfoCodeVoiceState,
-                       v, kFree);
-        sendVoiceState(filters, filterSettings, &FilterSettings::voice, &FilterSettings::voiceState,
-                       kFilterCodeVoiceState, v, kFree);
-        sendVoiceState(oscillators, oscillatorSettings, &OscillatorSettings::voice,
-                       &OscillatorSettings::voiceState, kOscillatorCodeVoice, v, kFree);
+        voiceState[v] = kVoiceFree;
+        forEachModule(*this, [this, v](auto& m, int32_t) {
+            using M = std::remove_cvref_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, EnvelopeModule>) {
+                envelopeSettings.voice = v;
+                m.handleMessage(envelopeSettings, kEnvelopeCodeSilenceVoice);
+            } else if constexpr (FreesVoice<M>) {
+                const auto c = freeVoiceCommand(m);
+                sendVoiceState(m, this->*c.settings, c.voice, c.state, c.code, v, kVoiceFree);
+            }
+        });
     }
+    forEachModule(*this, [](auto& m, int32_t) { m.process(); });
 
-    sequencer.process();
-    triggerDelay.process();
-    for (auto& m : envelopes) m.process();
-    for (auto& m : oscillators) m.process();
-    for (auto& m : filters) m.process();
-    mixer.process();
-    noise.process();
-    for (auto& m : followers) m.process();
-    ringMod.process();
-    bodeShifter.process();
-    formant.process();
-    for (auto& m : sampleHolds) m.process();
-    for (auto& m : lfos) m.process();
-    for (auto& m : vcas) m.process();
-
-    for (auto& m : filters) m.setSampleRate(rate);
-    for (auto& m : oscillators) m.setSampleRate(rate);
-    for (auto& m : envelopes) m.setSampleRate(rate);
-    for (auto& m : vcas) m.setSampleRate(rate);
-    mixer.setSampleRate(rate);
-    triggerDelay.setSampleRate(rate);
-    noise.setSampleRate(rate);
-    for (auto& m : followers) m.setSampleRate(rate);
-    ringMod.setSampleRate(rate);
-    bodeShifter.setSampleRate(rate);
-    formant.setSampleRate(rate);
-    for (auto& m : sampleHolds) m.setSampleRate(rate);
-    for (auto& m : lfos) m.setSampleRate(rate);
-    for (auto& m : filterBanks) m.setSampleRate(rate);
-    for (auto& m : delays) m.setSampleRate(rate);
-    for (auto& m : choruses) m.setSampleRate(rate);
-    for (auto& m : phasers) m.setSampleRate(rate);
-    sequencer.setSampleRate(rate);
+    forEachModule(*this, [rate](auto& m, int32_t) { m.setSampleRate(rate); });
+    forEachBusEffect(*this, [rate](auto& m, int32_t) { m.setSampleRate(rate); });
 
     computeSmoothing();
     return 0;
@@ -101,24 +59,8 @@ int32_t SynthEngine::setSampleRate(float rate) {
 
 void SynthEngine::freeBuffers() {
     prepared.store(0, std::memory_order_release);
-    for (auto& m : filters) m.freeBuffers();
-    for (auto& m : oscillators) m.freeBuffers();
-    for (auto& m : envelopes) m.freeBuffers();
-    for (auto& m : vcas) m.freeBuffers();
-    mixer.freeBuffers();
-    triggerDelay.freeBuffers();
-    noise.freeBuffers();
-    for (auto& m : lfos) m.freeBuffers();
-    for (auto& m : followers) m.freeBuffers();
-    formant.freeBuffers();
-    ringMod.freeBuffers();
-    bodeShifter.freeBuffers();
-    for (auto& m : sampleHolds) m.freeBuffers();
-    for (auto& m : filterBanks) m.freeBuffers();
-    for (auto& m : delays) m.freeBuffers();
-    for (auto& m : choruses) m.freeBuffers();
-    for (auto& m : phasers) m.freeBuffers();
-    sequencer.freeBuffers();
+    forEachModule(*this, [](auto& m, int32_t) { m.freeBuffers(); });
+    forEachBusEffect(*this, [](auto& m, int32_t) { m.freeBuffers(); });
 
     for (RangeTable* t :
          {&sineTable, &exp512Table, &exp8Table, &exp10Table, &exp16Table, &exp64Table, &tangentTable})

@@ -18,8 +18,6 @@ namespace ostinar {
 
 namespace {
 
-constexpr int kModWheelParameter = 244;
-constexpr int kPitchBendParameter = 243;
 constexpr float kMidiValueScale = 1.0f / 127.0f;
 constexpr float kPitchBendScale = 1.0f / 16384.0f;
 constexpr double kMinTempoBpm = 1.0;
@@ -115,7 +113,7 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
                 break;
             }
             if (data1 == kModWheelController)
-                setParameterFromAudio(kModWheelParameter, static_cast<float>(data2) * kMidiValueScale);
+                setParameterFromAudio(kModulationWheel, static_cast<float>(data2) * kMidiValueScale);
             handleController(data1, data2);
             break;
         case kPolyPressureStatus:
@@ -131,8 +129,7 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
             });
             break;
         case kPitchBendStatus:
-            setParameterFromAudio(kPitchBendParameter,
-                                  static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
+            setParameterFromAudio(kPitchBendWheel, static_cast<float>(data2 * 128 + data1) * kPitchBendScale);
             break;
         case kProgramChangeStatus:
             // Loading reads the preset's file: that happens on the worker thread.

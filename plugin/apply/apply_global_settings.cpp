@@ -13,13 +13,6 @@ namespace ostinar {
 
 using namespace reading;
 
-namespace {
-// Ids without an internal name.
-constexpr ParameterId kPitchBendWheel = 243;
-constexpr ParameterId kModulationWheel = 244;
-constexpr ParameterId kReferenceToneSwitch = 356;
-}  // namespace
-
 // The bank volume joins the level of each bus whose filter bank is on.
 void ParameterApplier::sendVcaLevel(int vca) {
     const int n = vca + 1;

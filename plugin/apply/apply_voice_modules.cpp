@@ -83,11 +83,10 @@ void ParameterApplier::applyFilterKeys(int filter) {
 void ParameterApplier::applyFilterMod(int filter) {
     const int n = filter + 1;
     // The fourth amount of each filter has no internal name.
-    static constexpr ParameterId kFourthAmount[] = {456, 460, 464};
     message_.modAmount1 = curveBipolarAmount(stored(param::AMOUNT_FM1_FILTRE(n)));
     message_.modAmount2 = curveBipolarAmount(stored(param::AMOUNT_FM2_FILTRE(n)));
     message_.modAmount3 = curveBipolarAmount(stored(param::AMOUNT_FM3_FILTRE(n)));
-    message_.modAmount4 = curveBipolarAmount(stored(kFourthAmount[filter]));
+    message_.modAmount4 = curveBipolarAmount(stored(kFilterFourthAmount[filter]));
     message_.modAmount5 = curveBipolarAmount(stored(param::AMOUNT_RES_FILTRE(n)));
     send(nthModuleCode(ModuleCode::FilterMod1, filter));
 }

@@ -29,6 +29,12 @@ inline constexpr ParameterId kPresetSelector = 698;
 inline constexpr ParameterId kChorusDry = 286;
 inline constexpr ParameterId kChorusWet = 287;
 
+// The stored ids without an internal name: they never travel in preset files.
+inline constexpr ParameterId kPitchBendWheel = 243;
+inline constexpr ParameterId kModulationWheel = 244;
+inline constexpr ParameterId kReferenceToneSwitch = 356;
+inline constexpr ParameterId kFilterFourthAmount[3] = {456, 460, 464};  // filters 1..3
+
 // First id of each oscillator driver's group of fifteen composite controls.
 inline constexpr ParameterId kDriverControlBase[3] = {930, 972, 1014};
 inline constexpr int kDriverControlCount = 15;

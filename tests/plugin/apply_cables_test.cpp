@@ -168,25 +168,25 @@ TEST_F(AutoConnectTest, PatchesTheWheelThroughAFreeChannelIntoThreeOscillators) 
 
 TEST_F(AutoConnectTest, LinkedPatchWithLfo2InUseKeepsTheLfoAndSkipsAFullOscillator) {
     unchain(0);
-    record.setValue(232, 0.7f);         // LFO 2 delay
-    applier.setParameter(714, 101.0f);  // an LFO 2 output already in use
+    record.setValue(232, 0.7f);                          // LFO 2 delay
+    applier.setParameter(param::INPUT_FM_LFO1, 101.0f);  // an LFO 2 output already in use
     for (ParameterId id = 596; id <= 600; ++id) applier.setParameter(id, 10.0f);  // oscillator 2 FM full
-    applier.setParameter(588, 20.0f);                                             // oscillator 1 FM 1 taken
+    applier.setParameter(param::IN_FM1_OSC1, 20.0f);                              // oscillator 1 FM 1 taken
     host.notified.clear();
     ASSERT_EQ(applier.autoConnect(), 1);
-    EXPECT_FLOAT_EQ(record.value(588), 20.0f);
-    EXPECT_FLOAT_EQ(record.value(589), 57.0f);  // first free FM input of oscillator 1
+    EXPECT_FLOAT_EQ(record.value(param::IN_FM1_OSC1), 20.0f);
+    EXPECT_FLOAT_EQ(record.value(param::IN_FM2_OSC1), 57.0f);  // first free FM input of oscillator 1
     for (ParameterId id = 596; id <= 600; ++id) EXPECT_FLOAT_EQ(record.value(id), 10.0f);
-    EXPECT_FLOAT_EQ(record.value(76), 0.5f);  // oscillator 2's amount untouched
-    EXPECT_FLOAT_EQ(record.value(604), 57.0f);
-    EXPECT_FLOAT_EQ(record.value(232), 0.7f);  // LFO 2 kept as it was
-    EXPECT_FLOAT_EQ(record.value(230), 0.1f);
+    EXPECT_FLOAT_EQ(record.value(param::AMOUNT_FM1_OSC2), 0.5f);  // oscillator 2's amount untouched
+    EXPECT_FLOAT_EQ(record.value(param::IN_FM1_OSC3), 57.0f);
+    EXPECT_FLOAT_EQ(record.value(param::DELAI_LFO2), 0.7f);  // LFO 2 kept as it was
+    EXPECT_FLOAT_EQ(record.value(param::RATE_LFO2), 0.1f);
     EXPECT_TRUE(applier.isOutputPatched(83.0f));
 }
 
 TEST_F(AutoConnectTest, WheelAlreadyPatchedChangesNothing) {
     unchain(0);
-    applier.setParameter(770, 83.0f);
+    applier.setParameter(param::INPUT_SAMPLE1, 83.0f);
     engine.clear();
     host.notified.clear();
     EXPECT_EQ(applier.autoConnect(), 3);

@@ -13,6 +13,7 @@
 #include "plugin/apply/synth_engine_sink.h"
 #include "plugin/params/curves.h"
 #include "plugin/params/default_patch.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::testing {
 namespace {
@@ -65,27 +66,28 @@ TEST_F(ApplyEngineTest, CableSetByParameterMakesAHeldNoteSoundAndItsRemovalSilen
     const int32_t saw = ParameterApplier::outputJackFromName("OUT_OSC1_SAW");
     ASSERT_GE(saw, 0);
     // The keyboard gate opens VCA 1's envelope.
-    applier.setParameter(699, static_cast<float>(ParameterApplier::outputJackFromName("OUT_TRIGG_CLAVIER")));
+    applier.setParameter(param::IN_TRIGG_ADSR_VCA1,
+                         static_cast<float>(ParameterApplier::outputJackFromName("OUT_TRIGG_CLAVIER")));
     note(3);
     rms(4410);
     const double unpatched = rms(4410);
 
-    applier.setParameter(660, static_cast<float>(saw));  // INPUT_VCA1
+    applier.setParameter(param::INPUT_VCA1, static_cast<float>(saw));  // INPUT_VCA1
     EXPECT_EQ(applier.getInputConnection(132), saw);
     rms(4410);
     const double patched = rms(4410);
 
-    applier.setParameter(660, -1.0f);
+    applier.setParameter(param::INPUT_VCA1, -1.0f);
     EXPECT_EQ(applier.getInputConnection(132), -1);
     rms(4410);
     const double removed = rms(4410);
 
     // A saw of peak 0.5 (rms 1 / (2 sqrt 3)) through VCA 1 at its level, the voice's
     // share of bus 1, the centred pan and the master gain.
-    const double vcaGain = std::pow(10.0, curveLevelDb(record.value(6)) / 20.0);
-    const double masterGain = std::pow(10.0, curveGainDb(record.value(342)) / 20.0);
-    const double expected =
-        1.0 / (2.0 * std::sqrt(3.0)) * vcaGain * engine->voiceBus1Gain[0] * record.value(161) * masterGain;
+    const double vcaGain = std::pow(10.0, curveLevelDb(record.value(param::VOLUME_VCA1)) / 20.0);
+    const double masterGain = std::pow(10.0, curveGainDb(record.value(param::VOLUME_GENERAL)) / 20.0);
+    const double expected = 1.0 / (2.0 * std::sqrt(3.0)) * vcaGain * engine->voiceBus1Gain[0] *
+                            record.value(param::ROUTAGE_PAN_VCA1) * masterGain;
     EXPECT_LT(unpatched, 1e-6);
     EXPECT_NEAR(patched, expected, expected * 0.1);
     EXPECT_LT(removed, 1e-6);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "plugin/params/curves.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::testing {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 using Kind = RecordingCommandSink::Kind;
 
 TEST_F(ApplyTest, StoredIdIsWrittenSentAndThenToldToTheEditor) {
-    applier.setParameter(40, 0.3f);  // filter 1 cutoff
-    EXPECT_FLOAT_EQ(record.value(40), 0.3f);
+    applier.setParameter(param::FREQ_FILTRE1, 0.3f);  // filter 1 cutoff
+    EXPECT_FLOAT_EQ(record.value(param::FREQ_FILTRE1), 0.3f);
     const ModuleMessage& m = onlyCommand(17);
     EXPECT_FLOAT_EQ(m.filterCutoff, curveCutoff(0.3f));
     ASSERT_EQ(host.notified.size(), 1u);
@@ -24,8 +25,8 @@ TEST_F(ApplyTest, StoredIdIsWrittenSentAndThenToldToTheEditor) {
 }
 
 TEST_F(ApplyTest, ValuesAreStoredUnclamped) {
-    applier.setParameter(40, 1.1f);
-    EXPECT_FLOAT_EQ(record.value(40), 1.1f);
+    applier.setParameter(param::FREQ_FILTRE1, 1.1f);
+    EXPECT_FLOAT_EQ(record.value(param::FREQ_FILTRE1), 1.1f);
     EXPECT_NEAR(onlyCommand(17).filterCutoff, 25051.0f, 1.0f);  // the last segment extended
 }
 
@@ -48,7 +49,7 @@ TEST_F(ApplyTest, StoredOnlyIdsSendNothing) {
 }
 
 TEST_F(ApplyTest, CompositeFrequencySetsTheDriversThreeOscillators) {
-    applier.setParameter(932, 0.25f);
+    applier.setParameter(kDriverControlBase[0] + 2, 0.25f);
     for (ParameterId id : {63, 74, 85}) EXPECT_FLOAT_EQ(record.value(id), 0.25f);
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 3u);
@@ -94,31 +95,32 @@ TEST_F(ApplyTest, EveryCompositeOffsetReachesItsMembersInEachDriver) {
 }
 
 TEST_F(ApplyTest, CableCompositePlugsTheSameOutputIntoThreeOscillatorsAndUnplugsThem) {
-    applier.setParameter(937, 12.0f);  // FM 1 inputs of oscillators 1..3 (inputs 0, 8, 16)
+    applier.setParameter(kDriverControlBase[0] + 7,
+                         12.0f);  // FM 1 inputs of oscillators 1..3 (inputs 0, 8, 16)
     for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), 12);
-    applier.setParameter(937, -1.0f);
+    applier.setParameter(kDriverControlBase[0] + 7, -1.0f);
     for (int32_t in : {0, 8, 16}) EXPECT_EQ(engine.getInputConnection(in), -1);
     EXPECT_TRUE(engine.codes().empty());
 }
 
 TEST_F(ApplyTest, FilterBankResetRunsOnlyAboveOneHalf) {
-    applier.setParameter(814, 0.5f);
+    applier.setParameter(kResetFilterBankCommand, 0.5f);
     EXPECT_TRUE(engine.events().empty());
     ASSERT_EQ(host.notified.size(), 1u);
 
     host.notified.clear();
-    preset({{170, 0.9f}, {352, 0.0f}, {189, 0.1f}});
-    applier.setParameter(814, 0.75f);
+    preset({{param::RES_GAIN_BANDE8, 0.9f}, {param::RES_VCA1, 0.0f}, {param::RES_VOLUME, 0.1f}});
+    applier.setParameter(kResetFilterBankCommand, 0.75f);
     // 31 ordinary changes, then the command id itself.
     ASSERT_EQ(host.notified.size(), 32u);
     EXPECT_EQ(host.notified.front(), std::make_pair(ParameterId{163}, 0.5f));
     EXPECT_EQ(host.notified[30], std::make_pair(ParameterId{353}, 1.0f));
-    EXPECT_EQ(host.notified.back(), std::make_pair(ParameterId{814}, 0.75f));
+    EXPECT_EQ(host.notified.back(), std::make_pair(kResetFilterBankCommand, 0.75f));
     for (ParameterId id = 163; id <= 189; ++id) EXPECT_FLOAT_EQ(record.value(id), 0.5f) << id;
-    EXPECT_FLOAT_EQ(record.value(524), 0.5f);
-    EXPECT_FLOAT_EQ(record.value(525), 0.5f);
-    EXPECT_FLOAT_EQ(record.value(352), 1.0f);
-    EXPECT_FLOAT_EQ(record.value(353), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::RES_QUAL_BANDE1), 0.5f);
+    EXPECT_FLOAT_EQ(record.value(param::RES_QUAL_BANDE14), 0.5f);
+    EXPECT_FLOAT_EQ(record.value(param::RES_VCA1), 1.0f);
+    EXPECT_FLOAT_EQ(record.value(param::RES_VCA2), 1.0f);
     // The last band command leaves both banks off with flat bands.
     const auto cmds = commands();
     ASSERT_FALSE(cmds.empty());
@@ -139,19 +141,19 @@ TEST_F(ApplyTest, PresetSelectorRoundsAndLimitsItsIndex) {
                           {5, 0.5f, 3}, {0, 0.7f, 0}, {5, -3.0f, 0}};
     for (const Case& c : cases) {
         host.selection.presetCount = c.count;
-        applier.setParameter(698, c.value);
+        applier.setParameter(param::INSTRUMENT_MENU, c.value);
         EXPECT_EQ(host.selection.presetIndex, c.index) << c.count << " " << c.value;
     }
     EXPECT_EQ(host.loads, 0);
-    EXPECT_FLOAT_EQ(record.value(698), -3.0f);  // the fraction is kept, not the index
+    EXPECT_FLOAT_EQ(record.value(param::INSTRUMENT_MENU), -3.0f);  // the fraction is kept, not the index
 }
 
 TEST_F(ApplyTest, BankSelectorRefreshesTheLevelsBelowIt) {
     host.selection.bankCount = 4;
     host.subBanks = 3;
     host.presets = 10;
-    preset({{697, 0.67f}, {698, 0.35f}});
-    applier.setParameter(696, 0.5f);
+    preset({{param::BANQUE_MENU, 0.67f}, {param::INSTRUMENT_MENU, 0.35f}});
+    applier.setParameter(param::FICHIER_MENU, 0.5f);
     EXPECT_EQ(host.selection.bankIndex, 2);
     EXPECT_EQ(host.selection.subBankCount, 3);
     EXPECT_EQ(host.selection.subBankIndex, 2);
@@ -165,10 +167,10 @@ TEST_F(ApplyTest, BankSelectorRefreshesTheLevelsBelowIt) {
 TEST_F(ApplyTest, ProgramChangeLoadsOnceAtTheNextSelector) {
     host.selection.presetCount = 8;
     host.programChange = true;
-    applier.setParameter(698, 0.25f);
+    applier.setParameter(param::INSTRUMENT_MENU, 0.25f);
     EXPECT_EQ(host.selection.presetIndex, 2);
     EXPECT_EQ(host.loads, 1);
-    applier.setParameter(697, 0.25f);
+    applier.setParameter(param::BANQUE_MENU, 0.25f);
     EXPECT_EQ(host.loads, 1);
     EXPECT_TRUE(engine.events().empty());
 }
@@ -184,9 +186,9 @@ TEST_F(ApplyTest, ButtonSendsOnEachChangeOfStateAndStoresOne) {
                           {0.5f, false}, {0.2f, true}, {0.1f, false}};
     for (const Step& s : steps) {
         engine.clear();
-        applier.setParameter(359, s.value);
+        applier.setParameter(param::OFF_LFO_SEQUENCEUR, s.value);
         EXPECT_EQ(engine.codes(), s.sends ? std::vector<int32_t>{88} : std::vector<int32_t>{}) << s.value;
-        EXPECT_FLOAT_EQ(record.value(359), s.sends ? 1.0f : s.value) << s.value;
+        EXPECT_FLOAT_EQ(record.value(param::OFF_LFO_SEQUENCEUR), s.sends ? 1.0f : s.value) << s.value;
         EXPECT_FLOAT_EQ(host.notified.back().second, s.value);  // the editor hears what was received
     }
 }
@@ -213,19 +215,19 @@ TEST_F(ApplyTest, EachButtonSendsItsOwnCommand) {
 }
 
 TEST_F(ApplyTest, SequencerOnKeepsItsStoredValue) {
-    applier.setParameter(358, 0.9f);
+    applier.setParameter(param::ON_LFO_SEQUENCEUR, 0.9f);
     EXPECT_EQ(engine.codes(), std::vector<int32_t>{87});
-    EXPECT_FLOAT_EQ(record.value(358), 0.9f);
-    applier.setParameter(358, 0.2f);
+    EXPECT_FLOAT_EQ(record.value(param::ON_LFO_SEQUENCEUR), 0.9f);
+    applier.setParameter(param::ON_LFO_SEQUENCEUR, 0.2f);
     EXPECT_EQ(engine.codes(), (std::vector<int32_t>{87, 87}));
-    EXPECT_FLOAT_EQ(record.value(358), 0.2f);
+    EXPECT_FLOAT_EQ(record.value(param::ON_LFO_SEQUENCEUR), 0.2f);
 }
 
 TEST_F(ApplyTest, ResendOfAStoredStatePressesNoButton) {
     // A press and release leave 1.0 stored and the latch released.
-    applier.setParameter(372, 1.0f);
-    applier.setParameter(372, 0.0f);
-    ASSERT_FLOAT_EQ(record.value(372), 1.0f);
+    applier.setParameter(param::SET_PAS2_SEQUENCEUR, 1.0f);
+    applier.setParameter(param::SET_PAS2_SEQUENCEUR, 0.0f);
+    ASSERT_FLOAT_EQ(record.value(param::SET_PAS2_SEQUENCEUR), 1.0f);
     engine.clear();
     {
         ParameterApplier::ResendScope resend(applier);
@@ -233,15 +235,15 @@ TEST_F(ApplyTest, ResendOfAStoredStatePressesNoButton) {
     }
     EXPECT_TRUE(engine.events().empty());
     // Nor did the re-send leave a latch behind: the next real press sends once.
-    applier.setParameter(372, 1.0f);
+    applier.setParameter(param::SET_PAS2_SEQUENCEUR, 1.0f);
     EXPECT_EQ(engine.codes(), std::vector<int32_t>{89});
 }
 
 TEST_F(ApplyTest, ClearedLatchesMakeTheNextReleaseSilent) {
-    applier.setParameter(371, 1.0f);
+    applier.setParameter(param::SET_PAS1_SEQUENCEUR, 1.0f);
     applier.clearSequencerButtonLatches();
     engine.clear();
-    applier.setParameter(371, 0.0f);
+    applier.setParameter(param::SET_PAS1_SEQUENCEUR, 0.0f);
     EXPECT_TRUE(engine.events().empty());
 }
 

@@ -101,7 +101,7 @@ TEST_F(ApplyTest, EachGroupSendsItsCommandsInOrder) {
         {709, {68}},
         {798, {101}},
     };
-    preset({{381, 0.9f}});  // poly
+    preset({{param::POLYPHONIE, 0.9f}});  // poly
     for (const Case& c : cases) {
         engine.clear();
         applier.setParameter(c.id, 0.4f);
@@ -112,8 +112,14 @@ TEST_F(ApplyTest, EachGroupSendsItsCommandsInOrder) {
 // ---- Envelopes ----
 
 TEST_F(ApplyTest, VcaEnvelopeCarriesEveryStageAndHoldsAtFullRelease) {
-    preset({{0, 0.25f}, {1, 0.5f}, {2, 0.0f}, {4, 0.3f}, {5, 0.8f}, {425, 0.2f}, {426, 0.7f}});
-    applier.setParameter(3, 1.0f);
+    preset({{param::TEMPS_ATTAQUE_VCA1, 0.25f},
+            {param::TEMPS_SLOP_VCA1, 0.5f},
+            {param::TEMPS_DECAY_VCA1, 0.0f},
+            {param::NIVEAU_SLOP_VCA1, 0.3f},
+            {param::NIVEAU_SUSTAIN_VCA1, 0.8f},
+            {param::BOUCLAGE_VCA1, 0.2f},
+            {param::RETRIGG_VCA1, 0.7f}});
+    applier.setParameter(param::TEMPS_RELEASE_VCA1, 1.0f);
     const ModuleMessage& m = onlyCommand(2);
     EXPECT_FLOAT_EQ(m.envAttackTime, 13.0f);
     EXPECT_FLOAT_EQ(m.envSlopeTime, 195.0f);
@@ -127,14 +133,14 @@ TEST_F(ApplyTest, VcaEnvelopeCarriesEveryStageAndHoldsAtFullRelease) {
     EXPECT_EQ(m.selector, 1);
 
     engine.clear();
-    applier.setParameter(3, 0.9999f);
+    applier.setParameter(param::TEMPS_RELEASE_VCA1, 0.9999f);
     EXPECT_EQ(onlyCommand(2).selector, 0);
 }
 
 TEST_F(ApplyTest, AuxEnvelopePinsItsSlopeBeforeSending) {
-    applier.setParameter(429, 0.7f);  // slope time of AUX 1
-    EXPECT_FLOAT_EQ(record.value(429), 0.0f);
-    EXPECT_FLOAT_EQ(record.value(430), 1.0f);
+    applier.setParameter(param::TEMPS_SLOP_AUX1, 0.7f);  // slope time of AUX 1
+    EXPECT_FLOAT_EQ(record.value(param::TEMPS_SLOP_AUX1), 0.0f);
+    EXPECT_FLOAT_EQ(record.value(param::NIVEAU_SLOP_AUX1), 1.0f);
     const ModuleMessage& m = onlyCommand(4);
     EXPECT_FLOAT_EQ(m.envSlopeTime, 0.0f);
     EXPECT_FLOAT_EQ(m.envSlopeLevel, 1.0f);
@@ -153,16 +159,19 @@ TEST_F(ApplyTest, FilterTypeFollowsModelAndType) {
                           {0.1f, 0.6f, 9},  {0.1f, 0.75f, 8}, {0.1f, 0.9f, 4},  {0.3f, 0.9f, 12},
                           {0.5f, 0.9f, 13}, {0.8f, 0.3f, 15}, {0.8f, 0.5f, 14}};
     for (const Case& c : cases) {
-        preset({{453, c.select}});
+        preset({{param::SELECT_FILTRE1, c.select}});
         engine.clear();
-        applier.setParameter(409, c.type);
+        applier.setParameter(param::TYPE_FILTRE1, c.type);
         EXPECT_EQ(onlyCommand(17).filterType, c.filterType) << c.select << " " << c.type;
     }
 }
 
 TEST_F(ApplyTest, FilterAmountsIncludeTheUnnamedFourth) {
-    preset({{50, 1.0f}, {51, 0.0f}, {52, 0.5f}, {460, 1.0f}});
-    applier.setParameter(53, 0.0f);  // filter 2 resonance amount
+    preset({{param::AMOUNT_FM1_FILTRE2, 1.0f},
+            {param::AMOUNT_FM2_FILTRE2, 0.0f},
+            {param::AMOUNT_FM3_FILTRE2, 0.5f},
+            {kFilterFourthAmount[1], 1.0f}});
+    applier.setParameter(param::AMOUNT_RES_FILTRE2, 0.0f);  // filter 2 resonance amount
     const ModuleMessage& m = onlyCommand(43);
     EXPECT_FLOAT_EQ(m.modAmount1, 1.0f);
     EXPECT_FLOAT_EQ(m.modAmount2, -1.0f);
@@ -174,59 +183,59 @@ TEST_F(ApplyTest, FilterAmountsIncludeTheUnnamedFourth) {
 // ---- Oscillators ----
 
 TEST_F(ApplyTest, OscillatorTuneUsesTheWideCurveOnlyInTheLowestRange) {
-    preset({{62, 0.9f}});
-    applier.setParameter(391, 0.1f);
+    preset({{param::TUNE_OSC1, 0.9f}});
+    applier.setParameter(param::RANGE_OSC1, 0.1f);
     EXPECT_EQ(onlyCommand(16).range, 0);
     EXPECT_FLOAT_EQ(commands()[0].message.amount, curveWideTune(0.9f));
     engine.clear();
-    applier.setParameter(391, 0.2f);
+    applier.setParameter(param::RANGE_OSC1, 0.2f);
     EXPECT_EQ(onlyCommand(16).range, 1);
     EXPECT_FLOAT_EQ(commands()[0].message.amount, curveFineTune(0.9f));
 }
 
 TEST_F(ApplyTest, FixedPitchKeepsThePreviousKeyboardChoice) {
-    applier.setParameter(496, 0.9f);  // follower position 5 -> choice 4
+    applier.setParameter(param::CHOIX_KEYB_OSC1, 0.9f);  // follower position 5 -> choice 4
     EXPECT_EQ(commands().back().message.keyboardChoice, 4);
     engine.clear();
-    applier.setParameter(496, 0.1f);
+    applier.setParameter(param::CHOIX_KEYB_OSC1, 0.1f);
     EXPECT_EQ(onlyCommand(16).keyboardFollowOn, 0);
     EXPECT_EQ(commands()[0].message.keyboardChoice, 4);
     engine.clear();
-    applier.setParameter(496, 0.2f);
+    applier.setParameter(param::CHOIX_KEYB_OSC1, 0.2f);
     EXPECT_EQ(onlyCommand(16).keyboardFollowOn, 1);
     EXPECT_EQ(commands()[0].message.keyboardChoice, 0);
 }
 
 TEST_F(ApplyTest, OscillatorCommandsAddressTheirOscillator) {
     preset({{150 + 9, 1.0f}});
-    applier.setParameter(149, 0.45f);  // oscillator 9 width
+    applier.setParameter(param::WIDTH_OSC9, 0.45f);  // oscillator 9 width
     const ModuleMessage& m = onlyCommand(16);
     EXPECT_EQ(m.moduleIndex, 8);
     EXPECT_FLOAT_EQ(m.oscWidth, curvePulseWidth(0.45f));
     EXPECT_EQ(m.oscSync, 2);  // sync switch on below one half
     engine.clear();
-    applier.setParameter(158, 0.0f);  // oscillator 9 PWM 1 amount
+    applier.setParameter(param::AMOUNT_PWM1_OSC9, 0.0f);  // oscillator 9 PWM 1 amount
     EXPECT_EQ(onlyCommand(47).moduleIndex, 8);
     EXPECT_FLOAT_EQ(commands()[0].message.modAmount2, 1.0f);
 }
 
 TEST_F(ApplyTest, TableCellsStayInsideTheUnitRange) {
-    applier.setParameter(63, 7.5f);
-    applier.setParameter(64, std::numeric_limits<float>::quiet_NaN());
-    applier.setParameter(344, -4.0f);
+    applier.setParameter(param::FREQ_OSC1, 7.5f);
+    applier.setParameter(param::ACCORD_OSC1, std::numeric_limits<float>::quiet_NaN());
+    applier.setParameter(param::COARSE_BENDER_OSC, -4.0f);
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_FLOAT_EQ(cmds[0].message.oscFrequency, 1.0f);
     EXPECT_FLOAT_EQ(cmds[1].message.oscChord, 0.0f);
     EXPECT_FLOAT_EQ(cmds[2].message.bendRangeOsc, 0.0f);
-    EXPECT_FLOAT_EQ(record.value(63), 7.5f);  // the record keeps what it received
+    EXPECT_FLOAT_EQ(record.value(param::FREQ_OSC1), 7.5f);  // the record keeps what it received
 }
 
 // ---- Modulation sources ----
 
 TEST_F(ApplyTest, LfoRateFollowsItsSyncMode) {
     host.tempo = 96.0;
-    preset({{224, 0.5f}});
+    preset({{param::RATE_LFO1, 0.5f}});
     struct Case {
         float sync;
         float rate;
@@ -238,7 +247,7 @@ TEST_F(ApplyTest, LfoRateFollowsItsSyncMode) {
                           {0.9f, curveLfoRate(0.5f), 1, 96.0f}};
     for (const Case& c : cases) {
         engine.clear();
-        applier.setParameter(385, c.sync);
+        applier.setParameter(param::SYNC_TEMPO_LFO1, c.sync);
         const ModuleMessage& m = onlyCommand(83);
         EXPECT_FLOAT_EQ(m.rate, c.rate) << c.sync;
         EXPECT_EQ(m.tempoSync, c.tempoSync);
@@ -248,14 +257,19 @@ TEST_F(ApplyTest, LfoRateFollowsItsSyncMode) {
 }
 
 TEST_F(ApplyTest, SequencerStepDecodesWaitNextTieAndRepeat) {
-    preset({{252, 1.0f}, {253, 0.0f}, {254, 0.75f}, {726, 1.0f}, {727, 0.2f}, {728, 0.8f}});
+    preset({{param::SORTIE1_PAS2_SEQUENCEUR, 1.0f},
+            {param::SORTIE2_PAS2_SEQUENCEUR, 0.0f},
+            {param::SORTIE3_PAS2_SEQUENCEUR, 0.75f},
+            {param::ATTENTE_PAS2_SEQUENCEUR, 1.0f},
+            {param::LIAISON_PAS2_SEQUENCEUR, 0.2f},
+            {param::REPET_PAS2_SEQUENCEUR, 0.8f}});
     struct Case {
         float next;
         int32_t seqNext;
     };
     for (const Case& c : {Case{0.05f, -1}, Case{0.1f, 0}, Case{0.95f, 8}}) {
         engine.clear();
-        applier.setParameter(361, c.next);  // next step of step 2
+        applier.setParameter(param::SUIVANT_PAS2_SEQUENCEUR, c.next);  // next step of step 2
         const ModuleMessage& m = onlyCommand(85);
         EXPECT_EQ(m.seqIndex, 1);
         EXPECT_EQ(m.seqNext, c.seqNext) << c.next;
@@ -269,7 +283,7 @@ TEST_F(ApplyTest, SequencerStepDecodesWaitNextTieAndRepeat) {
 }
 
 TEST_F(ApplyTest, KeyboardFollowerSwitchesSplitInThirds) {
-    preset({{468, 0.5f}, {470, 1.0f}});
+    preset({{param::SEUIL_SUIVIT1, 0.5f}, {param::PIVOT_SUIVIT1, 1.0f}});
     for (int k = 0; k < 4; ++k) {
         engine.clear();
         applier.setParameter(param::PORTAMENTO_SUIVIT(k + 1), 0.4f);
@@ -282,22 +296,22 @@ TEST_F(ApplyTest, KeyboardFollowerSwitchesSplitInThirds) {
     }
     EXPECT_EQ(commands()[0].message.followThreshold, 0);  // follower 4's own threshold is 0
     engine.clear();
-    applier.setParameter(469, 0.0f);
+    applier.setParameter(param::PENTE_SUIVIT1, 0.0f);
     EXPECT_EQ(onlyCommand(27).followThreshold, 64);  // trunc(0.5 * 127 + 0.5)
     EXPECT_EQ(commands()[0].message.followPivot, 127);
 }
 
 TEST_F(ApplyTest, EnvelopeFollowerShortModeTakesATenthOfItsTime) {
-    preset({{294, 1.0f}});
-    applier.setParameter(758, 0.2f);
+    preset({{param::SUIVEUR1_TEMPS, 1.0f}});
+    applier.setParameter(param::SUIVEUR1_MODE, 0.2f);
     const ModuleMessage& m = onlyCommand(114);
     EXPECT_EQ(m.selector, 0);
     EXPECT_FLOAT_EQ(m.envAttackTime, 30.0f);
 }
 
 TEST_F(ApplyTest, FrequencyShifterRangeScalesTheShift) {
-    preset({{389, 0.5f}});
-    applier.setParameter(310, 0.75f);
+    preset({{param::BODSHIFT_RANGE, 0.5f}});
+    applier.setParameter(param::BODSHIFT_FREQ, 0.75f);
     const ModuleMessage& m = onlyCommand(130);
     EXPECT_EQ(m.range, 3);
     EXPECT_FLOAT_EQ(m.rate, 25.0f);
@@ -305,7 +319,7 @@ TEST_F(ApplyTest, FrequencyShifterRangeScalesTheShift) {
 
 TEST_F(ApplyTest, VowelChangeToldTheEditorTheStoredBands) {
     for (ParameterId id = 318; id <= 329; ++id) record.setValue(id, static_cast<float>(id));
-    applier.setParameter(316, 0.4f);
+    applier.setParameter(param::FORMANT_VOYELLE, 0.4f);
     const ModuleMessage& m = onlyCommand(137);
     EXPECT_FLOAT_EQ(m.filterResonanceRaw, 0.4f);
     EXPECT_EQ(m.selector, 1);
@@ -318,9 +332,9 @@ TEST_F(ApplyTest, VowelChangeToldTheEditorTheStoredBands) {
 // ---- VCAs, buses and mixer ----
 
 TEST_F(ApplyTest, PansSendRightThenLeft) {
-    applier.setParameter(161, 0.3f);
+    applier.setParameter(param::ROUTAGE_PAN_VCA1, 0.3f);
     engine.clear();
-    applier.setParameter(162, 0.8f);
+    applier.setParameter(param::ROUTAGE_PAN_VCA2, 0.8f);
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(static_cast<int>(cmds[0].code), 61);
@@ -332,21 +346,30 @@ TEST_F(ApplyTest, PansSendRightThenLeft) {
 }
 
 TEST_F(ApplyTest, BankVolumeJoinsTheLevelOfBusesWhoseBankIsOn) {
-    preset({{352, 0.0f}, {353, 1.0f}, {6, 0.9f}, {354, 0.2f}});
-    applier.setParameter(189, 0.5f);
+    preset({{param::RES_VCA1, 0.0f},
+            {param::RES_VCA2, 1.0f},
+            {param::VOLUME_VCA1, 0.9f},
+            {param::CLIP_VCA1, 0.2f}});
+    applier.setParameter(param::RES_VOLUME, 0.5f);
     const ModuleMessage& m = onlyCommand(66);
     EXPECT_FLOAT_EQ(m.vcaLevel, curveLevelDb(0.9f) + curveLevelDb(0.5f));
     EXPECT_EQ(m.option, 1);
 
     engine.clear();
-    preset({{352, 1.0f}});
-    applier.setParameter(189, 0.6f);
+    preset({{param::RES_VCA1, 1.0f}});
+    applier.setParameter(param::RES_VOLUME, 0.6f);
     EXPECT_TRUE(engine.events().empty());
 }
 
 TEST_F(ApplyTest, OneBandGainSendsThirtyCommands) {
-    preset({{352, 0.0f}, {353, 0.9f}, {189, 0.5f}, {6, 0.5f}, {14, 0.5f}, {524, 0.25f}, {525, 0.75f}});
-    applier.setParameter(170, 0.8f);  // band 8
+    preset({{param::RES_VCA1, 0.0f},
+            {param::RES_VCA2, 0.9f},
+            {param::RES_VOLUME, 0.5f},
+            {param::VOLUME_VCA1, 0.5f},
+            {param::VOLUME_VCA2, 0.5f},
+            {param::RES_QUAL_BANDE1, 0.25f},
+            {param::RES_QUAL_BANDE14, 0.75f}});
+    applier.setParameter(param::RES_GAIN_BANDE8, 0.8f);  // band 8
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 30u);
     for (int bus = 0; bus < 2; ++bus)
@@ -366,8 +389,12 @@ TEST_F(ApplyTest, OneBandGainSendsThirtyCommands) {
 }
 
 TEST_F(ApplyTest, MixerChannelSendsLevelAmThenLink) {
-    preset({{195, 1.0f}, {211, 1.0f}, {546, 0.0f}, {562, 0.9f}, {530, 0.1f}});
-    applier.setParameter(195, 1.0f);  // channel 6
+    preset({{param::GAIN6_SUPERMIXE, 1.0f},
+            {param::GAIN_AM6_SUPERMIXE, 1.0f},
+            {param::CLIP6_SUPERMIXE, 0.0f},
+            {param::INV6_SUPERMIXE, 0.9f},
+            {param::LINK6_SUPERMIXE, 0.1f}});
+    applier.setParameter(param::GAIN6_SUPERMIXE, 1.0f);  // channel 6
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_EQ(cmds[0].message.channelIndex, 5);
@@ -378,7 +405,7 @@ TEST_F(ApplyTest, MixerChannelSendsLevelAmThenLink) {
     EXPECT_EQ(cmds[2].message.option, 1);
 
     engine.clear();
-    applier.setParameter(190, 0.5f);  // channel 1 has no link
+    applier.setParameter(param::GAIN1_SUPERMIXE, 0.5f);  // channel 1 has no link
     EXPECT_EQ(commands()[2].message.option, 0);
 }
 
@@ -386,8 +413,13 @@ TEST_F(ApplyTest, MixerChannelSendsLevelAmThenLink) {
 
 TEST_F(ApplyTest, DelayGetsTheLongTimesAndEachBusItsSwitch) {
     host.tempo = 140.0;
-    preset({{273, 0.9f}, {274, 0.05f}, {279, 1.0f}, {350, 0.0f}, {351, 1.0f}, {384, 1.0f}});
-    applier.setParameter(280, 0.5f);
+    preset({{param::DELAI_FREQ0, 0.9f},
+            {param::DELAI_FREQ1, 0.05f},
+            {param::DELAI_DRY, 1.0f},
+            {param::DELAI_VCA1, 0.0f},
+            {param::DELAI_VCA2, 1.0f},
+            {param::DELAI_SYNC_TEMPO, 1.0f}});
+    applier.setParameter(param::DELAI_WET, 0.5f);
     const auto cmds = commands();
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_FLOAT_EQ(cmds[0].message.delayTime1, 3500.0f);  // 0..5,000 ms
@@ -400,7 +432,7 @@ TEST_F(ApplyTest, DelayGetsTheLongTimesAndEachBusItsSwitch) {
     EXPECT_FLOAT_EQ(cmds[0].message.tempo, 120.0f);
 
     engine.clear();
-    applier.setParameter(384, 0.0f);
+    applier.setParameter(param::DELAI_SYNC_TEMPO, 0.0f);
     EXPECT_EQ(commands()[0].message.tempoSync, 1);
     EXPECT_FLOAT_EQ(commands()[0].message.tempo, 140.0f);
     EXPECT_EQ(commands()[0].message.tempoRatio1, 8);
@@ -408,16 +440,16 @@ TEST_F(ApplyTest, DelayGetsTheLongTimesAndEachBusItsSwitch) {
 }
 
 TEST_F(ApplyTest, SharedDryLevelGoesToTheChosenEffect) {
-    preset({{424, 0.9f}, {349, 0.7f}});
-    applier.setParameter(286, 1.0f);
+    preset({{param::CHORUS_PHASER_SELECT, 0.9f}, {param::PHASER_TYPE, 0.7f}});
+    applier.setParameter(param::CHORUS_DRY, 1.0f);
     auto cmds = commands();
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(static_cast<int>(cmds[0].code), 131);
     EXPECT_EQ(cmds[0].message.modFxStages, 12);
     EXPECT_FLOAT_EQ(cmds[0].message.dryDb, 12.0f);
     engine.clear();
-    preset({{424, 0.1f}});
-    applier.setParameter(286, 1.0f);
+    preset({{param::CHORUS_PHASER_SELECT, 0.1f}});
+    applier.setParameter(param::CHORUS_DRY, 1.0f);
     EXPECT_EQ(engine.codes(), (std::vector<int32_t>{81, 82}));
 }
 
@@ -433,13 +465,13 @@ TEST_F(ApplyTest, VoiceCountStepsStayWithinOneToThirtyTwo) {
                           {-5.0f, 1}, {1.5f, 32},  {std::numeric_limits<float>::quiet_NaN(), 1}};
     for (const Case& c : cases) {
         engine.clear();
-        applier.setParameter(798, c.value);
+        applier.setParameter(param::CHOIX_NBR_POLYPHONIE, c.value);
         EXPECT_EQ(onlyCommand(101).voiceCount, c.voices) << c.value;
     }
 }
 
 TEST_F(ApplyTest, PlayModeOrdersDetuneSpreadAndMode) {
-    preset({{315, 0.6f}});
+    preset({{param::DETUNE_VOIES, 0.6f}});
     struct Case {
         float mode;
         std::vector<int32_t> codes;
@@ -449,7 +481,7 @@ TEST_F(ApplyTest, PlayModeOrdersDetuneSpreadAndMode) {
         {0.3333333f, {128, 121, 24}, 0}, {1.0f / 3.0f, {121, 128, 24}, 1}, {0.9f, {121, 128, 24}, 2}};
     for (const Case& c : cases) {
         engine.clear();
-        applier.setParameter(381, c.mode);
+        applier.setParameter(param::POLYPHONIE, c.mode);
         const auto cmds = commands();
         ASSERT_EQ(engine.codes(), c.codes) << c.mode;
         EXPECT_FLOAT_EQ(cmds[0].message.amount, 0.6f);
@@ -457,13 +489,13 @@ TEST_F(ApplyTest, PlayModeOrdersDetuneSpreadAndMode) {
         EXPECT_EQ(cmds[2].message.playMode, c.playMode);
     }
     engine.clear();
-    applier.setParameter(315, 0.2f);  // detune alone does not change the mode
+    applier.setParameter(param::DETUNE_VOIES, 0.2f);  // detune alone does not change the mode
     EXPECT_EQ(engine.codes(), (std::vector<int32_t>{121, 128}));
 }
 
 TEST_F(ApplyTest, GlideBendAndMasterCells) {
-    preset({{382, 0.2f}, {383, 0.7f}, {357, 0.6f}});
-    applier.setParameter(160, 0.25f);
+    preset({{param::LEGATO, 0.2f}, {param::RETRIGG, 0.7f}, {param::PORTAMENTO_ON, 0.6f}});
+    applier.setParameter(param::PORTAMENTO, 0.25f);
     const ModuleMessage& g = onlyCommand(31);
     EXPECT_EQ(g.glideEveryNote, 1);
     EXPECT_EQ(g.legatoKeepsGate, 1);
@@ -472,24 +504,24 @@ TEST_F(ApplyTest, GlideBendAndMasterCells) {
     EXPECT_FLOAT_EQ(g.glideTime, 13.0f);
 
     engine.clear();
-    applier.setParameter(345, 1.0f);
+    applier.setParameter(param::COARSE_BENDER_FILTRE, 1.0f);
     EXPECT_FLOAT_EQ(onlyCommand(34).bendRangeFilter, 16.0f);
 
     engine.clear();
-    preset({{343, 1.0f}});
-    applier.setParameter(342, 0.5f);
+    preset({{param::TUNE_GENERAL, 1.0f}});
+    applier.setParameter(param::VOLUME_GENERAL, 0.5f);
     EXPECT_FLOAT_EQ(onlyCommand(136).level, 0.0f);
     EXPECT_FLOAT_EQ(commands()[0].message.amount, curveFineTune(1.0f));
 
     engine.clear();
-    applier.setParameter(243, 0.25f);
+    applier.setParameter(kPitchBendWheel, 0.25f);
     EXPECT_FLOAT_EQ(onlyCommand(36).pitchBend, -0.5f);
 }
 
 TEST_F(ApplyTest, SampleHoldSendsRateGlideTriggerAndAFixedFmDepth) {
     message.modAmount1 = -0.7f;  // left by an earlier command
-    preset({{305, 0.25f}, {380, 0.2f}});
-    applier.setParameter(304, 0.3f);
+    preset({{param::SAMPLE2_GLIDE, 0.25f}, {param::SAMPLE2_TRIGG, 0.2f}});
+    applier.setParameter(param::SAMPLE2_RATE, 0.3f);
     const ModuleMessage& m = onlyCommand(119);
     EXPECT_FLOAT_EQ(m.rate, 10.0f);
     EXPECT_FLOAT_EQ(m.glideTime, 13.0f);
@@ -502,9 +534,9 @@ TEST_F(ApplyTest, CommandsLeaveOtherCellsAlone) {
     message.note = 61;
     message.velocity = 99;
     message.aftertouch = 0.3f;
-    applier.setParameter(3, 0.5f);
-    applier.setParameter(170, 0.5f);
-    applier.setParameter(281, 0.5f);
+    applier.setParameter(param::TEMPS_RELEASE_VCA1, 0.5f);
+    applier.setParameter(param::RES_GAIN_BANDE8, 0.5f);
+    applier.setParameter(param::CHORUS_PROF, 0.5f);
     EXPECT_EQ(message.note, 61);
     EXPECT_EQ(message.velocity, 99);
     EXPECT_FLOAT_EQ(message.aftertouch, 0.3f);

@@ -13,6 +13,7 @@
 
 #include "midi_object_rig.h"
 #include "plugin/params/parameter_ids.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::test {
 namespace {
@@ -21,11 +22,11 @@ class AudioLock : public PluginObjectRig {
 protected:
     void SetUp() override {
         PluginObjectRig::SetUp();
-        plugin->setParameter(699, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
-        plugin->setParameter(660, static_cast<float>(outputJack("OUT_OSC1_SAW")));
-        plugin->setParameter(0, 0.0f);
-        plugin->setParameter(5, 1.0f);
-        plugin->setParameter(6, 1.0f);
+        plugin->setParameter(param::IN_TRIGG_ADSR_VCA1, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
+        plugin->setParameter(param::INPUT_VCA1, static_cast<float>(outputJack("OUT_OSC1_SAW")));
+        plugin->setParameter(param::TEMPS_ATTAQUE_VCA1, 0.0f);
+        plugin->setParameter(param::NIVEAU_SUSTAIN_VCA1, 1.0f);
+        plugin->setParameter(param::VOLUME_VCA1, 1.0f);
     }
     // Peak magnitude of one callback of `frames` frames, both channels.
     float peak(int frames, bool accumulate = false, float prefill = 0.0f) {

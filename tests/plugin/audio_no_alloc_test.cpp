@@ -17,6 +17,7 @@
 #include "controlmap/control_map_state.h"
 #include "midi_object_rig.h"
 #include "support/counting_allocator.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar::test {
 namespace {
@@ -33,8 +34,8 @@ TEST_F(AudioNoAlloc, CounterSeesAnAllocationWhenOneIsMade) {
 TEST_F(AudioNoAlloc, ProcessEventsAndRenderNeverAllocate) {
     writeLibrary({{"Factory FACTORY", {{"Basses", {"One", "Two"}}}}});
     create();
-    plugin->setParameter(699, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
-    plugin->setParameter(660, static_cast<float>(outputJack("OUT_OSC1_SAW")));
+    plugin->setParameter(param::IN_TRIGG_ADSR_VCA1, static_cast<float>(outputJack("OUT_TRIGG_CLAVIER")));
+    plugin->setParameter(param::INPUT_VCA1, static_cast<float>(outputJack("OUT_OSC1_SAW")));
     host.setPlaying(true);
     // Built before arming: the lists are the host's.
     MidiList notes({{0, 0x90, 60, 100},

@@ -15,6 +15,7 @@
 #include "plugin/ostinar.h"
 #include "plugin/substitutes/headless_editor.h"
 #include "plugin_test_support.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(OstinarObject, ChunkHandedOutIsASnapshotThatLaterChangesLeaveAlone) {
     ASSERT_EQ(plugin->getChunk(&data, false), 3392);
     ASSERT_NE(data, &plugin->programRecord());
     std::vector<char> before(static_cast<char*>(data), static_cast<char*>(data) + 3392);
-    plugin->setParameter(5, 0.3f);
+    plugin->setParameter(param::NIVEAU_SUSTAIN_VCA1, 0.3f);
     plugin->setProgramName(const_cast<char*>("changed"));
     EXPECT_EQ(std::memcmp(data, before.data(), before.size()), 0);
 }

@@ -19,6 +19,7 @@
 #include "platform/vst2/host/plugin_loader.h"
 #include "plugin/params/host_text.h"
 #include "plugin_test_support.h"
+#include "plugin/params/parameter_names.h"
 
 namespace ostinar {
 namespace {
@@ -223,12 +224,12 @@ TEST_F(ChunkHost, ChunkIsTheWholeRecordAndComesBackBitExact) {
     EXPECT_EQ(plugin->getChunk(), defaults);
     plugin->setChunk(changed);
     EXPECT_EQ(plugin->getChunk(), changed);
-    const float restored = plugin->getParameter(3);
-    plugin->setParameter(3, 0.75f);
+    const float restored = plugin->getParameter(param::TEMPS_RELEASE_VCA1);
+    plugin->setParameter(param::TEMPS_RELEASE_VCA1, 0.75f);
     EXPECT_NE(plugin->getChunk(), changed);
     plugin->setChunk(changed);
     EXPECT_EQ(plugin->getChunk(), changed);
-    EXPECT_EQ(plugin->getParameter(3), restored);
+    EXPECT_EQ(plugin->getParameter(param::TEMPS_RELEASE_VCA1), restored);
 }
 
 TEST_F(ChunkHost, ShortAndEmptyChunksKeepTheDefaultsForWhatTheyLack) {

@@ -9,6 +9,8 @@
 #include "plugin/identity.h"
 #include "plugin/params/constants.h"
 #include "plugin/params/default_patch.h"
+#include "plugin/params/display_text.h"
+#include "plugin/params/long_names.h"
 #include "plugin/params/host_text.h"
 #include "plugin/params/preset_file.h"
 #include "plugin/selection_math.h"
@@ -228,6 +230,15 @@ void COstinar::getParameterDisplay(VstInt32 index, char* text) {
         return;
     }
     writeHostParameterDisplay(index, programs[0], text, kHostDisplayCapacity);
+}
+
+std::string COstinar::getParameterDisplayText(int id) {
+    return programs ? parameterDisplayText(id, programs[0]) : std::string();
+}
+
+std::string COstinar::getParameterLongName(int id) {
+    const char* name = parameterLongName(id);
+    return name ? name : "";
 }
 
 void COstinar::setParameterAutomated(VstInt32 index, float value) {

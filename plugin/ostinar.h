@@ -118,6 +118,7 @@ public:
     bool getMidiKeyName(VstInt32, MidiKeyName*) override { return false; }
     bool beginEdit(VstInt32 index) override;
     bool endEdit(VstInt32 index) override;
+    bool getHostVendorString(char* text) override { return AudioEffectX::getHostVendorString(text); }
 
     // ---- Host checks (vendor or product string of the host) ----
     virtual bool isHostFxpansion();
@@ -129,9 +130,11 @@ public:
     virtual bool isHostOwnAuWrapper();
 
     // ---- Instance interface ----
-    int addLearnTarget(int id);
-    int clearLearnTargets();
-    bool isMidiLearnable(int id) const { return id < kControllerTableSize; }
+    int addLearnTarget(int id) override;
+    int clearLearnTargets() override;
+    bool isMidiLearnable(int id) const override { return id < kControllerTableSize; }
+    std::string getParameterDisplayText(int id) override;
+    std::string getParameterLongName(int id) override;
     void reservedHook11() {}
     int reservedQuery12() { return 0; }
     int reservedQuery19() { return 0; }
@@ -168,7 +171,7 @@ public:
     // test interface's preset codes); 0 for everything else.
     VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
     bool setViewPosition(VstInt32 x, VstInt32 y) override;
-    bool resizeWindow(int width, int height) { return sizeWindow(width, height); }
+    bool resizeWindow(int width, int height) override { return sizeWindow(width, height); }
     // Loads the preset at the current position: 0, or 1 when its parameter file
     // cannot be opened (the record and the engine then stay as they were).
     int32_t loadCurrentPreset() override;
@@ -206,7 +209,7 @@ public:
     void tickControlMap();
     // The editor's keyboard: a note on (velocity above 0) or off; note -1
     // releases every note played and not yet released. The channel is not used.
-    void playNote(int note, int velocity, int channel);
+    void playNote(int note, int velocity, int channel) override;
     // The same for the render loop's queued notes: never waits.
     void playQueuedNote(int note, int velocity);
     // A parameter change made on the audio thread (MIDI, tempo, control maps):

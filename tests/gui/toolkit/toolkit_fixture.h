@@ -18,9 +18,30 @@
 
 namespace ostinar::test {
 
-class FakeInstrument : public InstrumentInterface {
+// The base's forwarding to a plug-in (or none), with the learn operations
+// that the editor adds left empty.
+class NoLearnInstrument : public InstrumentInterface {
 public:
-    FakeInstrument() : InstrumentInterface(nullptr) {}
+    explicit NoLearnInstrument(VstInstInterface* plugin) : InstrumentInterface(plugin) {}
+    void assignController(int, int, int) override {}
+    void unassign(int) override {}
+    int assignedType(int) override { return 0; }
+    int assignedController(int) override { return -1; }
+    void setMin(float) override {}
+    void setMax(float) override {}
+    float getMin(int, int, int) override { return 0.0f; }
+    float getMax(int, int, int) override { return 1.0f; }
+    bool isLearning() override { return false; }
+    void beginLearn(int) override {}
+    void endLearn() override {}
+    void showLearnMenu(APanel*, const CPoint&, int) override {}
+    void showLearnMenu(AComponent*, int) override {}
+    void closeLearnMenu() override {}
+};
+
+class FakeInstrument : public NoLearnInstrument {
+public:
+    FakeInstrument() : NoLearnInstrument(nullptr) {}
 
     // What the plug-in does: store, then tell the editor's receptors.
     void setParameter(int id, float value) override {
@@ -43,20 +64,10 @@ public:
     bool hoverPopupsEnabled() override { return hoverPopups; }
     bool clickPopupsEnabled() override { return clickPopups; }
 
-    void assignController(int, int, int) override {}
-    void unassign(int) override {}
-    int assignedType(int) override { return 0; }
-    int assignedController(int) override { return -1; }
-    void setMin(float) override {}
-    void setMax(float) override {}
-    float getMin(int, int, int) override { return 0.0f; }
-    float getMax(int, int, int) override { return 1.0f; }
     bool isLearning() override { return learning; }
     void beginLearn(int param) override { log.push_back("learn " + std::to_string(param)); }
-    void endLearn() override {}
-    void showLearnMenu(APanel*, const CPoint&, int) override {}
     void showLearnMenu(AComponent*, int param) override { log.push_back("menu " + std::to_string(param)); }
-    void closeLearnMenu() override {}
+    using NoLearnInstrument::showLearnMenu;
 
     std::map<int, float> values;
     std::map<int, std::string> names;

@@ -1,0 +1,118 @@
+// Painting cost of the widget toolkit's tree through its frame: a root of
+// 1016 x 1360 with a bitmap background and 450 knobs of 44 x 45 (64-frame
+// strips), painted into the frame's offscreen image and the visible band
+// copied to the window's buffer. "FullTreePass": every widget drawn (the
+// first paint, or after the whole root was invalidated). "DirtyPassAfterOneKnob":
+// one knob's parameter changed, then one paint. The counter "ms_per_pass" is
+// the time of one pass.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/a_knob.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "gui/toolkit/styles.h"
+#include "platform/widgetkit/bitmap.h"
+#include "platform/widgetkit/draw_context.h"
+#include "tests/gui/toolkit/toolkit_fixture.h"
+
+namespace {
+
+using namespace ostinar;
+
+constexpr int kRootWidth = 1016;
+constexpr int kRootHeight = 1360;
+constexpr int kVisibleHeight = 600;
+constexpr int kKnobs = 450;
+constexpr int kKnobWidth = 44;
+constexpr int kKnobHeight = 45;
+
+// The front panel's way of painting: its bitmap behind every area asked for.
+class BitmapPanel : public APanel {
+public:
+    BitmapPanel(InstrumentInterface* i, GuiInterface* g, CBitmap* bg) : APanel(i, g), background(bg) {
+        setBounds(0, 0, kRootWidth, kRootHeight);
+    }
+    void drawBackground(CDrawContext* context, const CRect& area, const CPoint& offset,
+                        uint8_t alpha) override {
+        if (alpha == 255) {
+            background->draw(context, area, offset);
+        } else {
+            background->drawAlphaBlend(context, area, offset, alpha);
+        }
+    }
+
+private:
+    CBitmap* background;
+};
+
+struct Tree {
+    Tree() {
+        retainBitmapCache();
+        instrument.setGui(&gui);
+        gui.setInstrument(&instrument);
+        style = std::make_unique<KnobStyle>(getBitmap(6004), kKnobWidth, kKnobHeight, 64, true);
+        frame = std::make_unique<AFrame>(CRect(0, 24, kRootWidth, 24 + kVisibleHeight), nullptr, 0, CPoint(),
+                                         nullptr, &instrument, &gui);
+        auto root = std::make_unique<BitmapPanel>(&instrument, &gui, getBitmap(2003));
+        const int columns = kRootWidth / (kKnobWidth + 2);
+        for (int i = 0; i < kKnobs; ++i) {
+            instrument.values[i] = static_cast<float>(i % 64) / 64.0f;
+            AKnob* knob = root->add(std::make_unique<AKnob>(style.get(), &instrument, i, -1, true));
+            knob->setPosition((i % columns) * (kKnobWidth + 2), (i / columns) * (kKnobHeight + 10));
+        }
+        frame->setRootPanel(std::move(root));
+        frame->setScrollable(true);
+        frame->scrollTo(322);
+        frame->draw(&window);
+    }
+    ~Tree() {
+        frame.reset();
+        releaseBitmapCache();
+    }
+
+    GuiInterface gui;
+    test::FakeInstrument instrument;
+    std::unique_ptr<KnobStyle> style;
+    std::unique_ptr<AFrame> frame;
+    COffscreenContext window{nullptr, kRootWidth, 24 + kVisibleHeight};
+};
+
+double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
+}
+
+void FullTreePass(benchmark::State& state) {
+    Tree tree;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        tree.frame->getRootPanel()->invalidate();
+        tree.frame->draw(&tree.window);
+        benchmark::DoNotOptimize(tree.window.getImage().getPixelAt(10, 40));
+    }
+    state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
+}
+BENCHMARK(FullTreePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DirtyPassAfterOneKnob(benchmark::State& state) {
+    Tree tree;
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        // A knob in the visible band, moved by one frame each time.
+        tree.instrument.setParameter(200, static_cast<float>(n++ % 64) / 64.0f);
+        tree.frame->tick(0, 0);
+        tree.frame->draw(&tree.window);
+        benchmark::DoNotOptimize(tree.window.getImage().getPixelAt(10, 40));
+    }
+    state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
+}
+BENCHMARK(DirtyPassAfterOneKnob)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,7 +1,5 @@
 #include "controlmap/learn_menu_support.h"
 
-#include <cmath>
-
 #include "controlmap/control_map_errors.h"
 #include "controlmap/control_map_state.h"
 
@@ -10,6 +8,7 @@ namespace ostinar {
 namespace {
 
 constexpr const char* kErrorTitle = "Error";
+constexpr float kLargestMenuValue = 1.0e6f;
 
 }  // namespace
 
@@ -31,7 +30,8 @@ void LearnMenuSupport::valueChanged(int tag, float value, ControlMapState& state
         state.setLearnMode(on);
         if (!on && listener_ != nullptr) listener_->learnMenuActivity();
         rebuildMenu(state);
-    } else if (tag == kMenuTag && std::isfinite(value)) {
+    } else if (tag == kMenuTag && value >= 0.0f && value < kLargestMenuValue) {
+        // Checked before the conversion: a value beyond int (or NaN) picks nothing.
         handleMenuCommand(static_cast<int>(value), state);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -67,8 +68,10 @@ TEST_F(LearnMenu, ListsCommandsSeparatorAndConfigurationsWithTheCurrentChecked) 
     EXPECT_EQ(currentName(), "A");
     EXPECT_FALSE(state.learnMode()) << "choosing a configuration ends learning";
     EXPECT_EQ(texts().back(), "B");
-    pick(99);
-    EXPECT_EQ(currentName(), "A");
+    for (float beyond : {99.0f, -1.0f, 1e30f, std::nanf("")}) {
+        menu.valueChanged(LearnMenuSupport::kMenuTag, beyond, state);
+        EXPECT_EQ(currentName(), "A") << beyond;
+    }
 }
 
 TEST_F(LearnMenu, NewAndSaveAsAskForANameAndShowAnExistingOne) {

@@ -1,11 +1,12 @@
 #include "platform/vst2/host/plugin_loader.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace ostinar {
 
@@ -27,22 +28,16 @@ Vst2Library::Vst2Library(const std::string& path) : filePath(path) {
     if (S_ISDIR(info.st_mode)) {
         throw Vst2Error(path + ": is a folder, not a plug-in library");
     }
-    // dlopen only searches the library path for names without a slash.
-    const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
-    handle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw Vst2Error(path + ": cannot load library: " + (reason ? reason : "unknown reason"));
+    // The loader takes absolute paths only; a relative one names a file of
+    // the current folder, as a command line means it.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || !library.Load(absolute.string())) {
+        throw Vst2Error(path + ": cannot load library: " + (error ? error.message() : library.LoadError()));
     }
 }
 
-Vst2Library::~Vst2Library() {
-    if (handle) {
-        dlclose(handle);
-    }
-}
-
-void* Vst2Library::symbol(const char* name) const { return dlsym(handle, name); }
+void* Vst2Library::symbol(const char* name) const { return library.GetFunction(name); }
 
 Vst2EntryProc Vst2Library::entry() const {
     for (const char* name : {"VSTPluginMain", "main"}) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loader/dynamic_library.h"
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/vst2_types.h"
 
@@ -22,11 +23,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An opened shared library; closed on destruction.
+// A plug-in library opened through the loader; closed on destruction.
 class Vst2Library {
 public:
     explicit Vst2Library(const std::string& path);
-    ~Vst2Library();
+    ~Vst2Library() = default;
     Vst2Library(const Vst2Library&) = delete;
     Vst2Library& operator=(const Vst2Library&) = delete;
 
@@ -37,7 +38,7 @@ public:
 
 private:
     std::string filePath;
-    void* handle = nullptr;
+    DynamicLibrary library;
 };
 
 // One plug-in instance. Construction loads the library and creates the

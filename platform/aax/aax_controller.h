@@ -1,0 +1,22 @@
+#pragma once
+
+// What the host offers an effect's parameters object once it is
+// initialised: a change request for a parameter, which the host records and
+// answers later with UpdateParameterNormalizedValue, and the packets that
+// carry parameter values into the algorithm's context fields. Both may be
+// called from any thread, the audio thread included, and never wait.
+
+#include <cstdint>
+
+#include "platform/aax/aax_types.h"
+
+namespace ostinar {
+
+class AAX_IController {
+public:
+    virtual ~AAX_IController() = default;
+    virtual AAX_Result PostSetValueRequest(AAX_CParamID id, double normalizedValue) = 0;
+    virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) = 0;
+};
+
+}  // namespace ostinar

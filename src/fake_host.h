@@ -1,0 +1,46 @@
+#pragma once
+
+// How Plugshell's AAX side drives the plug-in it hosts, whatever interface
+// that plug-in speaks.
+
+#include <cstdint>
+#include <string>
+
+namespace ostinar {
+
+class Plugshell_Parameters;
+
+class IFakeHost {
+public:
+    explicit IFakeHost(Plugshell_Parameters* parameters) : mParameters(parameters) {}
+    virtual ~IFakeHost() = default;
+    IFakeHost(const IFakeHost&) = delete;
+    IFakeHost& operator=(const IFakeHost&) = delete;
+
+    // Opens the plug-in and makes it ready to play.
+    virtual void Start() = 0;
+    virtual void SetupProcessing() = 0;
+    // Suspends and closes it; nothing reaches it afterwards.
+    virtual void Quit() = 0;
+
+    virtual std::string GetVendor() = 0;
+    virtual std::string GetVersion() = 0;
+    // -1 without a plug-in.
+    virtual std::int32_t GetUniqueID() = 0;
+    virtual std::int32_t GetParameterCount() = 0;
+    // Name and normalised value of a parameter from 0 to the count - 1.
+    virtual bool GetParameterInfo(std::int32_t index, std::string& name, float& value) = 0;
+    // Hands a parameter change to the plug-in at once, on the calling thread.
+    virtual void AddInputChangeForProcessing(std::int32_t index, double value) = 0;
+
+    // The state: `size` is what the record must hold. With `data`, at most
+    // `capacity` bytes are written there; false when they would not fit.
+    virtual bool GetState(std::int32_t& size, void* data, std::int32_t capacity) = 0;
+    // Restores a state record of `size` bytes; false when it is refused.
+    virtual bool SetState(std::uint32_t size, const void* data) = 0;
+
+protected:
+    Plugshell_Parameters* mParameters;
+};
+
+}  // namespace ostinar

@@ -15,14 +15,14 @@ class AAX_IMIDINode;
 class Plugshell_Parameters;
 
 struct Plugshell_AlgorithmContext {
-    std::int32_t* mBypass;            // non-zero: bypassed (the "MasterBypassID" packet)
-    float* mSampleRate;               // hertz
-    AAX_IMIDINode* mMidiInNode;       // MIDI input
-    AAX_IMIDINode* mMidiOutNode;      // MIDI output
-    AAX_IMIDINode* mTransportNode;    // tempo, meter, position, play state
-    float** mInputs;                  // kInputChannels channels
-    float** mOutputs;                 // kOutputChannels channels
-    std::int32_t* mBufferSize;        // samples in this block
+    std::int32_t* mBypass;                // non-zero: bypassed (the "MasterBypassID" packet)
+    float* mSampleRate;                   // hertz
+    AAX_IMIDINode* mMidiInNode;           // MIDI input
+    AAX_IMIDINode* mMidiOutNode;          // MIDI output
+    AAX_IMIDINode* mTransportNode;        // tempo, meter, position, play state
+    float** mInputs;                      // kInputChannels channels
+    float** mOutputs;                     // kOutputChannels channels
+    std::int32_t* mBufferSize;            // samples in this block
     Plugshell_Parameters** mPrivateData;  // the instance's parameters object
 };
 

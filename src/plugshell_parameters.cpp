@@ -40,10 +40,11 @@ Plugshell_Parameters::Plugshell_Parameters() {
 
     const std::string fileExtension = std::string(PLUGIN_TYPE) == "vst" ? "so" : PLUGIN_TYPE;
     for (const std::string& line :
-         {std::string(kBannerRule), std::string("###########   Bundle Info   ############"), std::string(kBannerRule),
-          "## Bundle id           : " + std::string(PLUGIN_BUNDLE_ID),
+         {std::string(kBannerRule), std::string("###########   Bundle Info   ############"),
+          std::string(kBannerRule), "## Bundle id           : " + std::string(PLUGIN_BUNDLE_ID),
           "## AAX Wrapper Version : " + std::string(WRAPPER_VERSION),
-          "## VST Plugin          : " + std::string(VST_PLUGIN_NAME), "## File extension      : " + fileExtension,
+          "## VST Plugin          : " + std::string(VST_PLUGIN_NAME),
+          "## File extension      : " + fileExtension,
           "## AAX Unique ID       : " + std::to_string(cWrapper_ProductID),
           "## Git Revision        : " + std::string(GIT_REVISION), std::string(kBannerRule)})
         PlugshellLog()->Notice("fakehost", line);
@@ -191,33 +192,36 @@ AAX_Result Plugshell_Parameters::GetChunkSize(AAX_CTypeID chunkID, std::uint32_t
     if (chunkID != cWrapper_ProductID) return AAX_CEffectParameters::GetChunkSize(chunkID, size);
     if (size == nullptr) return AAX_ERROR_NULL_OBJECT;
     std::int32_t stateSize = 0;
-    if (mFakeHost && mFakeHost->GetState(stateSize, nullptr, 0)) *size = static_cast<std::uint32_t>(stateSize);
+    if (mFakeHost && mFakeHost->GetState(stateSize, nullptr, 0))
+        *size = static_cast<std::uint32_t>(stateSize);
     return AAX_SUCCESS;
 }
 
 AAX_Result Plugshell_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const {
     if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
-    PlugshellLog()->Info("parameters", "Plugshell_Parameters::GetChunk", " IN ", chunkID, " size = ", chunk->fSize);
+    PlugshellLog()->Info("parameters", "Plugshell_Parameters::GetChunk", " IN ", chunkID,
+                         " size = ", chunk->fSize);
     if (chunkID != cWrapper_ProductID) return AAX_CEffectParameters::GetChunk(chunkID, chunk);
     if (!mFakeHost) return AAX_SUCCESS;
     std::int32_t size = 0;
     // A state that grew past the room the host made is refused, not cut.
     if (!mFakeHost->GetState(size, chunk->fData, chunk->fSize)) return AAX_ERROR_CHUNK_TOO_SMALL;
     chunk->fSize = size;
-    PlugshellLog()->Info("parameters", "Plugshell_Parameters::GetChunk", " OUT ", chunkID, " size = ", chunk->fSize);
+    PlugshellLog()->Info("parameters", "Plugshell_Parameters::GetChunk", " OUT ", chunkID,
+                         " size = ", chunk->fSize);
     return AAX_SUCCESS;
 }
 
 AAX_Result Plugshell_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) {
     if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
     mSettingState.store(true);
-    PlugshellLog()->Info("parameters", "Plugshell_Parameters::SetChunk", " IN ", chunkID, " size = ", chunk->fSize);
+    PlugshellLog()->Info("parameters", "Plugshell_Parameters::SetChunk", " IN ", chunkID,
+                         " size = ", chunk->fSize);
     AAX_Result result = AAX_SUCCESS;
     if (chunkID != cWrapper_ProductID) {
         result = AAX_CEffectParameters::SetChunk(chunkID, chunk);
     } else if (mFakeHost) {
-        if (chunk->fSize < 0 ||
-            !mFakeHost->SetState(static_cast<std::uint32_t>(chunk->fSize), chunk->fData))
+        if (chunk->fSize < 0 || !mFakeHost->SetState(static_cast<std::uint32_t>(chunk->fSize), chunk->fData))
             result = AAX_ERROR_MALFORMED_CHUNK;
         else
             PlugshellLog()->Info("parameters", "Plugshell_Parameters::SetChunk", " OUT ", chunkID,

@@ -28,7 +28,8 @@ public:
     Plugshell_Parameters();
     ~Plugshell_Parameters() override;
 
-    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource source) override;
+    AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
+                                              AAX_EUpdateSource source) override;
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, std::uint32_t size) override;
 
     AAX_Result GetNumberOfChunks(std::int32_t* count) const override;

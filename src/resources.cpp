@@ -64,12 +64,11 @@ bool Resources::InitLocked() {
 
     const std::string binary = GetParentFolder(library) + PathSeparator();
     PlugshellLog()->Notice("description", "[CONF] Get Current Binary Folder absolute path:", binary);
-    const std::string data = programData + PathSeparator() + "Corvane" + PathSeparator() + product + PathSeparator();
+    const std::string data =
+        programData + PathSeparator() + "Corvane" + PathSeparator() + product + PathSeparator();
     PlugshellLog()->Notice("description", "[CONF] Get Program Data Product Absolute path:", data);
-    mFolders = {binary,
-                binary + "resources" + PathSeparator(),
-                binary + ".." + PathSeparator() + "resources" + PathSeparator(),
-                data,
+    mFolders = {binary, binary + "resources" + PathSeparator(),
+                binary + ".." + PathSeparator() + "resources" + PathSeparator(), data,
                 data + "resources" + PathSeparator()};
     return true;
 }

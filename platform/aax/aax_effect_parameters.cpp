@@ -60,11 +60,13 @@ AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, d
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const {
-    return Query(id, value, [](const AAX_CParameter& parameter) { return parameter.GetNormalizedDefaultValue(); });
+    return Query(id, value,
+                 [](const AAX_CParameter& parameter) { return parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, std::int32_t* steps) const {
-    return Query(id, steps, [](const AAX_CParameter& parameter) { return std::int32_t(parameter.GetNumberOfSteps()); });
+    return Query(id, steps,
+                 [](const AAX_CParameter& parameter) { return std::int32_t(parameter.GetNumberOfSteps()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, AAX_EParameterType* type) const {
@@ -79,7 +81,6 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, doubl
                                                           std::string* text) const {
     return Query(id, text, [value](const AAX_CParameter& parameter) { return parameter.ValueString(value); });
 }
-
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value) {
     if (FindParameter(id) == nullptr) return AAX_ERROR_INVALID_PARAMETER_ID;

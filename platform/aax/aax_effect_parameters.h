@@ -52,7 +52,8 @@ public:
     // with UpdateParameterNormalizedValue.
     AAX_Result SetParameterNormalizedValue(AAX_CParamID id, double value);
     // The host's update: stores the value and marks its packet.
-    virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource source);
+    virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
+                                                      AAX_EUpdateSource source);
     // Posts the packets of changed parameters to the controller.
     AAX_Result GenerateCoefficients();
 

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> WriteParameterChunk(const std::vector<ParameterChunkEn
     return out;
 }
 
-std::optional<std::vector<ParameterChunkEntry>> ReadParameterChunk(const std::uint8_t* data, std::size_t size) {
+std::optional<std::vector<ParameterChunkEntry>> ReadParameterChunk(const std::uint8_t* data,
+                                                                   std::size_t size) {
     if (data == nullptr || size < kHeaderBytes || getU32(data) != kMagic) return std::nullopt;
     const std::uint32_t count = getU32(data + 4);
     // A count the bytes cannot hold is refused before anything is reserved.
@@ -55,7 +56,8 @@ std::optional<std::vector<ParameterChunkEntry>> ReadParameterChunk(const std::ui
         if (idBytes == 0 || size - at < idBytes + 8) return std::nullopt;
         std::string id(reinterpret_cast<const char*>(data + at), idBytes);
         at += idBytes;
-        const std::uint64_t bits = std::uint64_t(getU32(data + at)) | std::uint64_t(getU32(data + at + 4)) << 32;
+        const std::uint64_t bits = std::uint64_t(getU32(data + at)) | std::uint64_t(getU32(data + at + 4))
+                                                                          << 32;
         at += 8;
         entries.push_back({std::move(id), std::bit_cast<double>(bits)});
     }

@@ -33,6 +33,7 @@ struct ParameterChunkEntry {
 std::vector<std::uint8_t> WriteParameterChunk(const std::vector<ParameterChunkEntry>& entries);
 
 // Nothing when the bytes are not such a record.
-std::optional<std::vector<ParameterChunkEntry>> ReadParameterChunk(const std::uint8_t* data, std::size_t size);
+std::optional<std::vector<ParameterChunkEntry>> ReadParameterChunk(const std::uint8_t* data,
+                                                                   std::size_t size);
 
 }  // namespace ostinar

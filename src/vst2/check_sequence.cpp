@@ -13,7 +13,8 @@ namespace {
 
 constexpr VstInt32 kCheckBlockFrames = 512;
 constexpr int kCheckBlocks = 5;
-constexpr const char* kCheckedCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
+constexpr const char* kCheckedCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent",
+                                                "midiProgramNames"};
 
 VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                    void* ptr = nullptr) {
@@ -38,7 +39,8 @@ const char* CanDoAnswer(VstIntPtr answer) {
 bool CheckPlatform() {
     PlugshellLog()->Debug("init", "*** This is a 64 Bit Build! ***");
     PlugshellLog()->Debug("init", "VstIntPtr = ", sizeof(VstIntPtr), " Bytes, VstInt32 = ", sizeof(VstInt32),
-                          " Bytes, Pointer = ", sizeof(void*), " Bytes, AEffect = ", sizeof(AEffect), " Bytes");
+                          " Bytes, Pointer = ", sizeof(void*), " Bytes, AEffect = ", sizeof(AEffect),
+                          " Bytes");
     return true;
 }
 
@@ -75,7 +77,8 @@ void CheckEffectProperties(AEffect* effect) {
         const std::string label = QueryEffectString(effect, effGetParamLabel, i);
         const std::string display = QueryEffectString(effect, effGetParamDisplay, i);
         const float value = effect->getParameter(effect, i);
-        PlugshellLog()->Debug("init", "Param ", i, ": ", name, "[", display, ",", label, "] normalized = ", value);
+        PlugshellLog()->Debug("init", "Param ", i, ": ", name, "[", display, ",", label,
+                              "] normalized = ", value);
     }
     PlugshellLog()->Debug("init", "Iterate parameters OK");
 
@@ -90,8 +93,10 @@ void CheckEffectProperties(AEffect* effect) {
 
 void CheckEffectProcessing(AEffect* effect) {
     const auto channels = [](VstInt32 count) { return static_cast<std::size_t>(count > 0 ? count : 0); };
-    std::vector<std::vector<float>> inputs(channels(effect->numInputs), std::vector<float>(kCheckBlockFrames));
-    std::vector<std::vector<float>> outputs(channels(effect->numOutputs), std::vector<float>(kCheckBlockFrames));
+    std::vector<std::vector<float>> inputs(channels(effect->numInputs),
+                                           std::vector<float>(kCheckBlockFrames));
+    std::vector<std::vector<float>> outputs(channels(effect->numOutputs),
+                                            std::vector<float>(kCheckBlockFrames));
     std::vector<float*> inputPointers;
     std::vector<float*> outputPointers;
     for (auto& buffer : inputs) inputPointers.push_back(buffer.data());

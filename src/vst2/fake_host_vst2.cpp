@@ -32,7 +32,8 @@ CFakeHostVST2::CFakeHostVST2(Plugshell_Parameters* parameters, const std::string
     PlugshellLog()->Debug("bundle", "HOST> Create effect in progress...");
     AEffect* effect = entry(&CFakeHostVST2::staticHostCallback);
     // A record that is not an effect is never called.
-    if (effect != nullptr && (effect->magic != kEffectMagic || effect->dispatcher == nullptr)) effect = nullptr;
+    if (effect != nullptr && (effect->magic != kEffectMagic || effect->dispatcher == nullptr))
+        effect = nullptr;
     if (effect == nullptr) {
         PlugshellLog()->Error("bundle", "Failed to create effect instance (", pluginPath, ")");
         return;
@@ -83,7 +84,9 @@ void CFakeHostVST2::Quit() {
     mEffect = nullptr;
 }
 
-std::string CFakeHostVST2::GetVendor() { return mEffect == nullptr ? std::string() : QueryEffectString(mEffect, effGetVendorString); }
+std::string CFakeHostVST2::GetVendor() {
+    return mEffect == nullptr ? std::string() : QueryEffectString(mEffect, effGetVendorString);
+}
 
 std::string CFakeHostVST2::GetVersion() {
     if (mEffect == nullptr) return {};

@@ -59,7 +59,8 @@ private:
 // buffer up to its first zero and never past its 255th byte: a plug-in may
 // fill it without a terminating zero. The dispatcher's answer goes to
 // `answer` when given.
-std::string QueryEffectString(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr* answer = nullptr);
+std::string QueryEffectString(AEffect* effect, VstInt32 opcode, VstInt32 index = 0,
+                              VstIntPtr* answer = nullptr);
 
 // Loads `path` into `module` (replacing what it held) and returns the
 // plug-in's entry: "VSTPluginMain", else "main", else "main_macho"; null

@@ -27,7 +27,8 @@ VstIntPtr CFakeHostVST2::staticHostCallback(AEffect* effect, VstInt32 opcode, Vs
             return 1;
         case audioMasterGetVendorString:
             if (ptr != nullptr) {
-                const std::size_t n = std::min<std::size_t>(std::strlen(kHostVendor), kVstMaxVendorStrLen - 1);
+                const std::size_t n =
+                    std::min<std::size_t>(std::strlen(kHostVendor), kVstMaxVendorStrLen - 1);
                 std::memcpy(ptr, kHostVendor, n);
                 static_cast<char*>(ptr)[n] = 0;
             }
@@ -49,7 +50,8 @@ VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr
             PlugshellLog()->Debug("fakehost", "Plugin asked us to automate parameter ", index, " ", opt);
             // The AAX host records the change and sends it back as an update,
             // which finds the value already in the plug-in and goes no further.
-            if (mParameters != nullptr) mParameters->SetParameterNormalizedValue(id, static_cast<double>(opt));
+            if (mParameters != nullptr)
+                mParameters->SetParameterNormalizedValue(id, static_cast<double>(opt));
             return 0;
         }
         case audioMasterGetTime:

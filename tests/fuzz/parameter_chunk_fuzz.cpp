@@ -19,7 +19,8 @@ class Effect : public AAX_CEffectParameters {
 public:
     Effect() {
         AddParameter(AAX_CParameter::Boolean("MasterBypassID", "Master Bypass", false, "bypass", "on"));
-        for (const char* id : {"0", "1", "343"}) AddParameter(AAX_CParameter::Float(id, id, 0.5f, 0.0f, 1.0f));
+        for (const char* id : {"0", "1", "343"})
+            AddParameter(AAX_CParameter::Float(id, id, 0.5f, 0.0f, 1.0f));
     }
 };
 

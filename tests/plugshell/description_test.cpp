@@ -21,8 +21,8 @@ TEST_F(DescriptionTest, DescribesOneInstrumentWithItsFieldsStemsAndProperties) {
     EXPECT_EQ(host().describe(collection), AAX_SUCCESS);  // no log.conf anywhere
 
     EXPECT_THAT(collection.log.calls,
-                ElementsAre("NewDescriptor", "AddEffect com.corvane.aax.Ostinar", "SetManufacturerName Corvane",
-                            "AddPackageName Ostinar", "SetPackageVersion 1"));
+                ElementsAre("NewDescriptor", "AddEffect com.corvane.aax.Ostinar",
+                            "SetManufacturerName Corvane", "AddPackageName Ostinar", "SetPackageVersion 1"));
     ASSERT_EQ(collection.descriptors.size(), 1u);
     const FakeEffectDescriptor& effect = *collection.descriptors[0];
     EXPECT_THAT(effect.log.calls, ElementsAre("NewComponentDescriptor", "AddName Ostinar", "AddCategory 2048",
@@ -41,7 +41,8 @@ TEST_F(DescriptionTest, DescribesOneInstrumentWithItsFieldsStemsAndProperties) {
         "AddDataInPort 0 4 2",
         "AddPrivateData 8 8 0",
     };
-    for (int stem = 0; stem < 16; ++stem) expected.push_back("AddAuxOutputStem 0 2 OutputStem_" + std::to_string(stem));
+    for (int stem = 0; stem < 16; ++stem)
+        expected.push_back("AddAuxOutputStem 0 2 OutputStem_" + std::to_string(stem));
     expected.push_back("NewPropertyMap");
     EXPECT_THAT(component.log.calls, ElementsAreArray(expected));
 
@@ -92,9 +93,11 @@ TEST_F(DescriptionTest, WithheldObjectsAreReportedAndTheCollectionStillGetsItsNa
         EXPECT_EQ(result, c.expected);
         const std::vector<std::string>& calls = collection.log.calls;
         ASSERT_GE(calls.size(), 3u);
-        EXPECT_THAT(std::vector<std::string>(calls.end() - 3, calls.end()),
-                    ElementsAre("SetManufacturerName Corvane", "AddPackageName Ostinar", "SetPackageVersion 1"));
-        const bool added = std::find(calls.begin(), calls.end(), "AddEffect com.corvane.aax.Ostinar") != calls.end();
+        EXPECT_THAT(
+            std::vector<std::string>(calls.end() - 3, calls.end()),
+            ElementsAre("SetManufacturerName Corvane", "AddPackageName Ostinar", "SetPackageVersion 1"));
+        const bool added =
+            std::find(calls.begin(), calls.end(), "AddEffect com.corvane.aax.Ostinar") != calls.end();
         EXPECT_EQ(added, c.effectAdded);
     }
 }

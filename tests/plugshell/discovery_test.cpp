@@ -11,7 +11,8 @@ namespace {
 
 enum Place { kBin, kBinResources, kParentResources, kProductData, kProductResources, kCurrentFolder };
 
-std::filesystem::path placePath(const InstallTree& tree, const std::filesystem::path& currentFolder, Place place) {
+std::filesystem::path placePath(const InstallTree& tree, const std::filesystem::path& currentFolder,
+                                Place place) {
     const std::filesystem::path file = std::filesystem::path("x64") / "Ostinar.so";
     switch (place) {
         case kBin:
@@ -65,7 +66,8 @@ TEST_F(DiscoveryTest, TheFirstResourceFolderHoldingTheLibraryWinsAndTheCurrentFo
     const std::filesystem::path prefix = OSTINAR_INSTALL_PREFIX;
     if (std::filesystem::is_directory(prefix)) {
         programCandidates = {prefix.string() + "/Corvane/Ostinar/x64/Ostinar.so",
-                             prefix.string() + "/VstPlugins/Ostinar.so", prefix.string() + "/Common Files/Ostinar.so",
+                             prefix.string() + "/VstPlugins/Ostinar.so",
+                             prefix.string() + "/Common Files/Ostinar.so",
                              prefix.string() + "/Steinberg/VstPlugins/Ostinar.so"};
     }
     int index = 0;
@@ -94,7 +96,8 @@ TEST_F(DiscoveryTest, TheFirstResourceFolderHoldingTheLibraryWinsAndTheCurrentFo
             EXPECT_THAT(misses, ::testing::IsEmpty());
         } else {
             std::vector<std::string> expected;
-            for (const std::string& candidate : programCandidates) expected.push_back("VST file not found on " + candidate);
+            for (const std::string& candidate : programCandidates)
+                expected.push_back("VST file not found on " + candidate);
             EXPECT_EQ(misses, expected);
             EXPECT_EQ(countMessage(log, "Library not found - Path = "), 1);
         }

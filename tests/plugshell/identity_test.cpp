@@ -36,7 +36,8 @@ TEST_F(IdentityTest, OnlyTheMakersOwnPluginWithTheInstrumentsIdIsHosted) {
         {"the effect build", OSTINAR_EFX_SO, 1,
          "WARNING !!! AAX Plugins product ID different of VST unique id \n[LOG] ## VSTUniqueID = 4928600\n"
          "[LOG] ## cWrapper_ProductID = 4928585"},
-        {"another maker's plug-in", FOREIGN_FIXTURE_SO, 1, "WARNING !!! Plugins not enabled, coming from elsewhere"},
+        {"another maker's plug-in", FOREIGN_FIXTURE_SO, 1,
+         "WARNING !!! Plugins not enabled, coming from elsewhere"},
         {"a library without entry", NO_ENTRY_FIXTURE_SO, 1, "WARNING !!! Plugins not enabled, coming from "},
         {"a library whose entry gives no effect", BAD_MAGIC_FIXTURE_SO, 1,
          "WARNING !!! Plugins not enabled, coming from "},
@@ -79,7 +80,8 @@ TEST_F(IdentityTest, ALoadFailureIsReportedWithItsPath) {
         std::string (*expected)(const std::string& path);
     };
     const Case cases[] = {
-        {"no library", nullptr, [](const std::string&) { return std::string("Library not found - Path = "); }},
+        {"no library", nullptr,
+         [](const std::string&) { return std::string("Library not found - Path = "); }},
         {"no entry", NO_ENTRY_FIXTURE_SO,
          [](const std::string& path) { return "VST Plugin main entry not found (" + path + ")"; }},
         {"no effect", BAD_MAGIC_FIXTURE_SO,

@@ -76,9 +76,9 @@ TEST_F(FixtureParametersTest, OnlyAWholeDecimalIdBelowTheCountIsForwardedAndOnly
     const Case cases[] = {
         {"3", 0.5, 3, 0.5f, AAX_SUCCESS, 0.5},
         {"15", 1.0, 15, 1.0f, AAX_SUCCESS, 1.0},
-        {"0", 0.0, -1, 0.0f, AAX_SUCCESS, 0.0},  // parameter 0 already holds 0
+        {"0", 0.0, -1, 0.0f, AAX_SUCCESS, 0.0},     // parameter 0 already holds 0
         {"4", 0.25, -1, 0.25f, AAX_SUCCESS, 0.25},  // parameter 4 already holds 4/16
-        {"5", 1.5, 5, 1.0f, AAX_SUCCESS, 1.0},   // held within 0..1
+        {"5", 1.5, 5, 1.0f, AAX_SUCCESS, 1.0},      // held within 0..1
         {"6", -0.5, 6, 0.0f, AAX_SUCCESS, 0.0},
         {"7", nan, -1, 0.4375f, AAX_SUCCESS, 0.4375},
         {"16", 0.5, -1, 0.0f, AAX_ERROR_INVALID_PARAMETER_ID, -1.0},   // the count itself
@@ -217,7 +217,8 @@ TEST_F(FixtureParametersTest, TheCheckSequenceRunsOnceBeforeAnyBlockOnlyWhenBund
         bool runs;
     };
     int index = 0;
-    for (const Case& c : {Case{"bundle debug\ninit debug\n", true}, Case{"bundle info\ninit debug\n", false}}) {
+    for (const Case& c :
+         {Case{"bundle debug\ninit debug\n", true}, Case{"bundle info\ninit debug\n", false}}) {
         SCOPED_TRACE(c.conf);
         InstallTree tree(temp_ / ("case" + std::to_string(index++)));
         tree.placeOstinar(OWN_FIXTURE_SO);

@@ -168,7 +168,8 @@ inline int countMessage(const std::vector<LogLine>& lines, const std::string& me
 }
 
 // Messages that begin with `prefix`, in order.
-inline std::vector<std::string> messagesStartingWith(const std::vector<LogLine>& lines, const std::string& prefix) {
+inline std::vector<std::string> messagesStartingWith(const std::vector<LogLine>& lines,
+                                                     const std::string& prefix) {
     std::vector<std::string> out;
     for (const LogLine& line : lines)
         if (line.message.rfind(prefix, 0) == 0) out.push_back(line.message);
@@ -192,8 +193,8 @@ public:
     }
     VstIntPtr askHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                       float opt = 0.0f) const {
-        return reinterpret_cast<FixtureAskHostProc>(library_.GetFunction("fixture_ask_host"))(opcode, index,
-                                                                                            value, ptr, opt);
+        return reinterpret_cast<FixtureAskHostProc>(library_.GetFunction("fixture_ask_host"))(
+            opcode, index, value, ptr, opt);
     }
     void automate(VstInt32 index, float value) const {
         reinterpret_cast<FixtureAutomateProc>(library_.GetFunction("fixture_automate"))(index, value);

@@ -126,7 +126,8 @@ TEST_F(FixtureStateTest, AStateOfNBytesIsSavedAsNPlusTheTailAndRestoredAsExactly
         ASSERT_NE(saved, nullptr);
         ASSERT_EQ(saved->data.size(), std::size_t(n + kTailBytes));
         EXPECT_TRUE(std::equal(probe.chunk, probe.chunk + n, saved->data.begin()));
-        EXPECT_THAT(std::vector<std::uint8_t>(saved->data.begin() + n, saved->data.end()), ::testing::Each(0));
+        EXPECT_THAT(std::vector<std::uint8_t>(saved->data.begin() + n, saved->data.end()),
+                    ::testing::Each(0));
 
         const int calls = probe.setChunkCalls;
         ASSERT_EQ(instance.restoreChunk(cWrapper_ProductID, std::int32_t(saved->data.size()), saved->data),
@@ -147,7 +148,8 @@ TEST_F(FixtureStateTest, ARecordShorterThanItsTailNeverReachesThePlugin) {
     }
     EXPECT_EQ(probe.setChunkCalls, 0);
     // Another chunk's restore leaves the instance out of its setting state.
-    EXPECT_EQ(instance.restoreChunk(0x12345678, 64, std::vector<std::uint8_t>(64)), AAX_ERROR_INVALID_CHUNK_ID);
+    EXPECT_EQ(instance.restoreChunk(0x12345678, 64, std::vector<std::uint8_t>(64)),
+              AAX_ERROR_INVALID_CHUNK_ID);
 }
 
 TEST_F(FixtureStateTest, AStateThatOutgrewTheHostsRecordIsRefusedNotCut) {
@@ -213,7 +215,8 @@ TEST(ParameterChunkTest, ReadsWhatWasWrittenAndRefusesEveryOtherShape) {
         {"an empty id", with(8, 0)},
         {"an id running past the end", with(8, 0xFF)},
         {"a last value cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
-        {"bytes after the last entry", [&good] {
+        {"bytes after the last entry",
+         [&good] {
              std::vector<std::uint8_t> bytes = good;
              bytes.push_back(0);
              return bytes;

@@ -44,8 +44,8 @@ AAX_Result FakeComponentDescriptor::AddSampleRate(AAX_CFieldIndex field) {
     return AAX_SUCCESS;
 }
 
-AAX_Result FakeComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
-                                                std::uint32_t channelMask) {
+AAX_Result FakeComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type,
+                                                const char* name, std::uint32_t channelMask) {
     log.add(line("AddMIDINode", field, int(type), name ? name : "(null)", channelMask));
     return AAX_SUCCESS;
 }
@@ -238,7 +238,8 @@ std::vector<SavedChunk> FakeAaxInstance::saveChunks() {
     return chunks;
 }
 
-AAX_Result FakeAaxInstance::restoreChunk(AAX_CTypeID id, std::int32_t fSize, const std::vector<std::uint8_t>& bytes) {
+AAX_Result FakeAaxInstance::restoreChunk(AAX_CTypeID id, std::int32_t fSize,
+                                         const std::vector<std::uint8_t>& bytes) {
     ChunkRecord record(bytes.size());
     std::memcpy(record.get()->fData, bytes.data(), bytes.size());
     record.get()->fSize = fSize;
@@ -248,7 +249,8 @@ AAX_Result FakeAaxInstance::restoreChunk(AAX_CTypeID id, std::int32_t fSize, con
 
 AAX_Result FakeAaxInstance::restoreChunks(const std::vector<SavedChunk>& chunks) {
     for (const SavedChunk& chunk : chunks) {
-        const AAX_Result result = restoreChunk(chunk.id, static_cast<std::int32_t>(chunk.data.size()), chunk.data);
+        const AAX_Result result =
+            restoreChunk(chunk.id, static_cast<std::int32_t>(chunk.data.size()), chunk.data);
         if (result != AAX_SUCCESS) return result;
     }
     return AAX_SUCCESS;

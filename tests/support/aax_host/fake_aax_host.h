@@ -45,7 +45,8 @@ public:
     AAX_Result AddSampleRate(AAX_CFieldIndex field) override;
     AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
                            std::uint32_t channelMask) override;
-    AAX_Result AddDataInPort(AAX_CFieldIndex field, std::uint32_t packetSize, AAX_EDataInPortType type) override;
+    AAX_Result AddDataInPort(AAX_CFieldIndex field, std::uint32_t packetSize,
+                             AAX_EDataInPortType type) override;
     AAX_Result AddPrivateData(AAX_CFieldIndex field, std::int32_t dataSize,
                               AAX_EPrivateDataOptions options) override;
     AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, AAX_EStemFormat format, const char* name) override;

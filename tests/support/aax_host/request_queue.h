@@ -34,7 +34,8 @@ public:
         for (;;) {
             Slot& slot = slots_[position & (Capacity - 1)];
             const std::size_t sequence = slot.sequence.load(std::memory_order_acquire);
-            const auto difference = static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position);
+            const auto difference =
+                static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position);
             if (difference == 0) {
                 if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
                     std::strncpy(slot.request.id, id, sizeof slot.request.id - 1);

@@ -151,7 +151,7 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
 // The worker thread's half of a program change or bank select: holding the
 // render off silences the audio callbacks while the preset loads.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
-    StateGuard state(stateLock);
+    StateGuard state(*this);
     RenderHold hold(renderGate());
     if (kind != ProgramChangeWorker::Kind::Program) {
         midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);

@@ -33,10 +33,6 @@ bool isToolbarControl(VstInt32 index) { return index == 9107 || (index >= 9111 &
 // The sequencer's command button ids, in latch order.
 constexpr int kSequencerButtonIds[13] = {358, 359, 368, 369, 370, 371, 372, 373, 374, 375, 376, 377, 378};
 
-void copyName(char* dst, const std::string& src) {
-    std::snprintf(dst, kPresetNameBufferSize, "%s", src.c_str());
-}
-
 }  // namespace
 
 // ---- Allocation ----
@@ -75,7 +71,7 @@ COstinar::COstinar(audioMasterCallback audioMaster)
     }
     {
         std::lock_guard<std::recursive_mutex> guard(autoloadLock());
-        autoload(storeSettings());
+        autoload(&storeSettings());
     }
 
     programCount = kProgramCount;
@@ -197,7 +193,7 @@ void COstinar::setParameter(VstInt32 index, float value) {
     if (!applier) return;
     if (parameterGroup(index).group == ParameterGroup::PresetSelector) {
         // A selector moves the preset position and may load: the state writers' order.
-        StateGuard guard(stateLock);
+        StateGuard guard(*this);
         applier->setParameter(index, value);
         return;
     }
@@ -253,7 +249,7 @@ void COstinar::setParameterAutomated(VstInt32 index, float value) {
 
 void COstinar::setProgram(VstInt32 program) {
     if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(programCount)) return;
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     curProgram = program;
     if (!applier) return;
     {
@@ -266,7 +262,7 @@ void COstinar::setProgram(VstInt32 program) {
 }
 
 VstInt32 COstinar::getProgram() {
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     return curProgram;
 }
 
@@ -274,7 +270,7 @@ void COstinar::setProgramName(char* name) {
     if (!name || !programs) return;
     // Host text of any length: only what fits the record's field is read.
     const std::string_view text(name, strnlen(name, ProgramRecord::kProgramNameBytes - 1));
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     programs[0].setProgramName(text);
 }
 
@@ -283,21 +279,21 @@ void COstinar::getProgramName(char* name) {
         name[0] = 0;
         return;
     }
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     copyString(name, programs[static_cast<std::size_t>(curProgram)].programNameText().c_str(),
                kVstMaxProgNameLen);
 }
 
 bool COstinar::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
     if (!programs || static_cast<uint32_t>(index) >= static_cast<uint32_t>(programCount)) return false;
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     copyString(text, programs[static_cast<std::size_t>(index)].programNameText().c_str(), kVstMaxProgNameLen);
     return true;
 }
 
 bool COstinar::copyProgram(VstInt32 destination) {
     if (!programs || static_cast<uint32_t>(destination) >= static_cast<uint32_t>(programCount)) return false;
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     if (destination != curProgram) {
         copyRecord(programs[static_cast<std::size_t>(curProgram)],
                    programs[static_cast<std::size_t>(destination)]);
@@ -324,7 +320,7 @@ VstInt32 COstinar::getChunk(void** data, bool /*isPreset*/) {
         *data = nullptr;
         return 0;
     }
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     int32_t mapId = -1;
     if (controlMaps().currentConfigurationId(mapId) && mapId >= 0) programs[0].controlMapId = mapId;
     copyRecord(programs[0], chunkSnapshot);
@@ -334,7 +330,7 @@ VstInt32 COstinar::getChunk(void** data, bool /*isPreset*/) {
 
 VstInt32 COstinar::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
     if (!programs) return 0;
-    StateGuard guard(stateLock);
+    StateGuard guard(*this);
     allNotesOff();
     int channel = 0;
     {
@@ -387,9 +383,8 @@ void COstinar::copyStoredNamesToCurrent() {
 }
 
 void COstinar::takeNamesFromLibrary() {
-    PresetLibrary* lib = presetLibrary();
-    copyName(storedBankName, lib ? lib->bankName(position.bankIndex) : "Error");
-    copyName(storedSubBankName, lib ? lib->subBankName(position.bankIndex, position.subBankIndex) : "Error");
+    copyName(storedBankName, bankNameOf(position.bankIndex));
+    copyName(storedSubBankName, subBankNameOf(position.bankIndex, position.subBankIndex));
     copyName(storedPresetName, presetNameOf(position.bankIndex, position.subBankIndex, position.presetIndex));
     copyStoredNamesToCurrent();
 }
@@ -447,10 +442,6 @@ int COstinar::learnTarget(int entry) const {
                ? learnTargets[static_cast<std::size_t>(entry)]
                : 0;
 }
-
-bool COstinar::isAlreadyImported(const char* bankName) { return isBankNameTaken(bankName); }
-
-bool COstinar::importBank(CCPFileIO* file) { return VstInstPresetInterface::importBank(file) >= 0; }
 
 // ---- Identity and capabilities ----
 

@@ -10,7 +10,9 @@
 // and program calls run on host threads and MIDI program changes load on the
 // program-change worker. Every writer of the instance's state beyond single
 // values (chunk in and out, program, program name, preset selection, loads and
-// saves, the preset position and names) holds stateLock for its whole call,
+// saves, the preset position and names) holds stateLock (recursive: a chunk
+// restore re-sends the program, a selector change loads a preset; see
+// preset_interface.h for the library's notifications) for its whole call,
 // so they take effect one after another whatever thread they come from. The
 // audio thread never takes it: single values are atomic 32-bit slots (a chunk
 // snapshot never holds a torn value), engine commands go through parameter
@@ -140,9 +142,6 @@ public:
     int reservedQuery19() { return 0; }
     int learnTargetCount() const { return learnCount; }
     int learnTarget(int entry) const;
-
-    bool isAlreadyImported(const char* bankName) override;
-    bool importBank(CCPFileIO* file) override;
 
     // ---- Preset selection (program_selection.cpp) ----
     // Each moves the position (indices wrap: past the end to the first, below 0
@@ -299,6 +298,34 @@ protected:
     // The three list counts for the current bank and sub-bank.
     void refreshPositionCounts();
     void copyStoredNamesToCurrent();
+    void copyCurrentNamesToStored();
+
+    // Where a preset of the library lives: through the merged "All" bank, the
+    // real bank, sub-bank and preset it lists.
+    struct PresetPlace {
+        int bank;
+        int subBank;
+        int preset;
+        bool throughMergedBank;
+    };
+    // The selected preset's real place (preset_io.cpp).
+    PresetPlace selectedPresetPlace() const;
+    // The real sub-bank that new entries of the selected sub-bank go into.
+    PresetPlace realSubBankPlace() const;
+    // The steps of a save (preset_io.cpp): the selected entries found by
+    // their current names or created; the pending new-entry requests; the
+    // name files written again; the file written (0, or 1 when it cannot be
+    // written whole).
+    void addBankNamed(std::string bank, std::string subBank, std::string preset);
+    void addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset);
+    void takeSubBankAndPresetNames(const std::string& subBank, const std::string& preset);
+    void addPresetNamed(const PresetPlace& owner, std::string preset);
+    void ensureSelectedBank();
+    void ensureSelectedSubBank();
+    void ensureSelectedPreset();
+    void carryOutNewEntryRequests();
+    void renameSelectedEntries();
+    int writeSelectedPresetFile();
 
 public:
     // ---- Members (see the class comment for their threads) ----
@@ -346,9 +373,6 @@ public:
 private:
     bool constructed = false;
     std::unique_ptr<PluginEditor> editorObject;
-    // Recursive: a chunk restore re-sends the program, a selector change loads a preset.
-    std::recursive_mutex stateLock;
-    using StateGuard = std::lock_guard<std::recursive_mutex>;
     // What getChunk hands out: a copy taken under stateLock, stable until the next call.
     ProgramRecord chunkSnapshot{};
 };

@@ -8,12 +8,15 @@
 // out a pending request for a new entry and writes the file of the preset's
 // real location (through the merged "All" bank, the preset's own folder).
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "plugin/ostinar.h"
 #include "plugin/params/preset_file.h"
 #include "plugin/selection_math.h"
 #include "presets/file_io.h"
+#include "presets/preset_store.h"
 
 namespace ostinar {
 
@@ -32,14 +35,20 @@ private:
     const SynthEngine& engine_;
 };
 
-void copyName(char* dst, const std::string& src) {
-    std::snprintf(dst, kPresetNameBufferSize, "%s", src.c_str());
-}
+std::string textOf(const char* field) { return std::string(readTextField(field, kPresetNameBufferSize)); }
 
 }  // namespace
 
+COstinar::PresetPlace COstinar::selectedPresetPlace() const {
+    PresetPlace place{position.bankIndex, position.subBankIndex, position.presetIndex, false};
+    place.throughMergedBank =
+        presetStore().mergedPresetOrigin(position.bankIndex, position.subBankIndex, position.presetIndex,
+                                         place.bank, place.subBank, place.preset);
+    return place;
+}
+
 int32_t COstinar::loadCurrentPreset() {
-    StateGuard state(stateLock);
+    StateGuard state(*this);
     position.bankCount = bankCountWithAll();
     position.bankIndex = wrapIndex(position.bankIndex, position.bankCount);
     position.subBankCount = subBankCountOf(position.bankIndex);
@@ -47,13 +56,10 @@ int32_t COstinar::loadCurrentPreset() {
     position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
     position.presetIndex = wrapIndex(position.presetIndex, position.presetCount);
 
-    PresetLibrary* lib = presetLibrary();
-    const std::string path =
-        lib ? lib->presetFilePath(position.bankIndex, position.subBankIndex, position.presetIndex)
-            : std::string();
-    if (path.empty()) return 1;
-    auto file = createFileIO(&storeSettings());
-    if (file->open(path.c_str(), "r") != kFileOk) return 1;
+    const PresetPlace place = selectedPresetPlace();
+    std::unique_ptr<CCPFileIO> file =
+        presetStore().openPresetFileForRead(place.bank, place.subBank, place.preset);
+    if (!file) return 1;
 
     allNotesOff();
     PresetLoadOptions options;
@@ -74,142 +80,158 @@ void COstinar::refreshPositionCounts() {
     position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
 }
 
-int32_t COstinar::saveCurrentPreset() {
-    StateGuard state(stateLock);
-    PresetLibrary* lib = presetLibrary();
-    if (!lib) return 1;
-    std::string bankName = std::string(readTextField(currentBankName, sizeof currentBankName));
-    std::string subBankName = std::string(readTextField(currentSubBankName, sizeof currentSubBankName));
-    std::string presetName = std::string(readTextField(currentPresetName, sizeof currentPresetName));
+// ---- Saving, step by step ----
 
-    const auto resolveBank = [&] { position.bankIndex = lib->findBank(bankName); };
-    const auto resolveSubBank = [&] {
-        position.subBankIndex = lib->findSubBank(position.bankIndex, subBankName);
-    };
-    const auto resolvePreset = [&] {
-        position.presetIndex = lib->findPreset(position.bankIndex, position.subBankIndex, presetName);
-    };
-    // Through the merged bank a sub-bank or preset lives in its origin's bank;
-    // the origin is looked up afresh for the position as it stands now.
-    int originBank = -1, originSubBank = -1, originPreset = -1;
-    const auto origin = [&] {
-        return lib->mergedPresetOrigin(position.bankIndex, position.subBankIndex, position.presetIndex,
-                                       originBank, originSubBank, originPreset);
-    };
-    const auto subBankOwner = [&] {
-        if (origin()) return originBank;
-        // A preset of the merged bank that is not yet there: its sub-bank's first
-        // preset tells the bank (there is no other way into a real bank).
-        int b = -1, s = -1, p = -1;
-        if (lib->mergedPresetOrigin(position.bankIndex, position.subBankIndex, 0, b, s, p)) return b;
-        return position.bankIndex;
-    };
-    const auto presetOwner = [&](int& bank, int& subBank) {
-        int b = -1, s = -1, p = -1;
-        if (lib->mergedPresetOrigin(position.bankIndex, position.subBankIndex, 0, b, s, p)) {
-            bank = b;
-            subBank = s;
-        } else {
-            bank = position.bankIndex;
-            subBank = position.subBankIndex;
-        }
-    };
-    const auto namesToStored = [&] {
-        copyName(storedBankName, bankName);
-        copyName(storedSubBankName, subBankName);
-        copyName(storedPresetName, presetName);
-    };
+void COstinar::copyCurrentNamesToStored() {
+    std::memcpy(storedBankName, currentBankName, kPresetNameBufferSize);
+    std::memcpy(storedSubBankName, currentSubBankName, kPresetNameBufferSize);
+    std::memcpy(storedPresetName, currentPresetName, kPresetNameBufferSize);
+}
 
-    // The selected entries, created from their names when the library lacks them.
-    resolveBank();
-    if (position.bankIndex < 0) {
-        lib->addBank(bankName, subBankName, presetName);
-        resolveBank();
-        namesToStored();
-    }
-    resolveSubBank();
-    if (position.subBankIndex < 0 && position.bankIndex >= 0) {
-        lib->addSubBank(subBankOwner(), subBankName, presetName);
-        resolveSubBank();
-        namesToStored();
-    }
-    resolvePreset();
-    if (position.presetIndex < 0 && position.subBankIndex >= 0) {
-        int bank = -1, subBank = -1;
-        presetOwner(bank, subBank);
-        lib->addPreset(bank, subBank, presetName);
-        resolvePreset();
-        namesToStored();
-    }
-    bankName = std::string(readTextField(storedBankName, sizeof storedBankName));
-    subBankName = std::string(readTextField(storedSubBankName, sizeof storedSubBankName));
-    presetName = std::string(readTextField(storedPresetName, sizeof storedPresetName));
+// Through the merged bank a sub-bank or preset lives in a real bank: that of
+// the selected preset, or else of the first preset of the selected merged
+// sub-bank (there is no other way into a real bank). Elsewhere the selection.
+COstinar::PresetPlace COstinar::realSubBankPlace() const {
+    PresetPlace place = selectedPresetPlace();
+    if (place.throughMergedBank) return place;
+    place.throughMergedBank = presetStore().mergedPresetOrigin(position.bankIndex, position.subBankIndex, 0,
+                                                               place.bank, place.subBank, place.preset);
+    return place;
+}
 
-    // Pending requests for a new entry, in the order bank, sub-bank, preset.
+// New entries under the names given (the store makes them unique and may
+// change them), taken as the current names and selected.
+void COstinar::addBankNamed(std::string bank, std::string subBank, std::string preset) {
+    presetStore().addBank(bank, subBank, preset);
+    copyName(currentBankName, bank);
+    takeSubBankAndPresetNames(subBank, preset);
+    resolveBankIndex(currentBankName);
+    resolveSubBankIndex(currentSubBankName);
+    resolvePresetIndex(currentPresetName);
+}
+
+void COstinar::addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset) {
+    presetStore().addSubBank(subBank, preset, owner.bank);
+    takeSubBankAndPresetNames(subBank, preset);
+    resolveSubBankIndex(currentSubBankName);
+    resolvePresetIndex(currentPresetName);
+}
+
+void COstinar::takeSubBankAndPresetNames(const std::string& subBank, const std::string& preset) {
+    copyName(currentSubBankName, subBank);
+    copyName(currentPresetName, preset);
+}
+
+void COstinar::addPresetNamed(const PresetPlace& owner, std::string preset) {
+    presetStore().addPreset(preset, owner.bank, owner.subBank);
+    copyName(currentPresetName, preset);
+    resolvePresetIndex(currentPresetName);
+}
+
+void COstinar::ensureSelectedBank() {
+    position.bankIndex = -1;
+    resolveBankIndex(currentBankName);
+    if (position.bankIndex >= 0) return;
+    addBankNamed(textOf(currentBankName), textOf(currentSubBankName), textOf(currentPresetName));
+    copyCurrentNamesToStored();
+}
+
+void COstinar::ensureSelectedSubBank() {
+    const PresetPlace owner = realSubBankPlace();
+    position.subBankIndex = -1;
+    resolveSubBankIndex(currentSubBankName);
+    if (position.subBankIndex >= 0 || position.bankIndex < 0) return;
+    addSubBankNamed(owner, textOf(currentSubBankName), textOf(currentPresetName));
+    copyCurrentNamesToStored();
+}
+
+void COstinar::ensureSelectedPreset() {
+    const PresetPlace owner = realSubBankPlace();
+    position.presetIndex = -1;
+    resolvePresetIndex(currentPresetName);
+    if (position.presetIndex >= 0 || position.subBankIndex < 0) return;
+    addPresetNamed(owner, textOf(currentPresetName));
+    copyCurrentNamesToStored();
+}
+
+// The requests in the order bank, sub-bank, preset; each new entry takes the
+// store's default name and becomes the selection.
+void COstinar::carryOutNewEntryRequests() {
     if (newBankRequest) {
         newBankRequest = 0;
-        bankName.clear();
-        subBankName.clear();
-        presetName.clear();
-        lib->addBank(bankName, subBankName, presetName);
-        resolveBank();
-        resolveSubBank();
-        resolvePreset();
+        addBankNamed({}, {}, {});
     }
     if (newSubBankRequest) {
         newSubBankRequest = 0;
-        subBankName.clear();
-        presetName.clear();
-        lib->addSubBank(subBankOwner(), subBankName, presetName);
-        resolveSubBank();
-        resolvePreset();
+        addSubBankNamed(realSubBankPlace(), {}, {});
     }
     if (newPresetRequest) {
         newPresetRequest = 0;
-        presetName.clear();
-        int bank = -1, subBank = -1;
-        presetOwner(bank, subBank);
-        lib->addPreset(bank, subBank, presetName);
-        resolvePreset();
+        addPresetNamed(realSubBankPlace(), {});
     }
-    namesToStored();
-    copyStoredNamesToCurrent();
-    if (position.bankIndex < 0 || position.subBankIndex < 0 || position.presetIndex < 0) {
-        // The library would not take the entry: nothing to write into.
-        position.bankIndex = position.bankIndex < 0 ? 0 : position.bankIndex;
-        position.subBankIndex = position.subBankIndex < 0 ? 0 : position.subBankIndex;
-        position.presetIndex = position.presetIndex < 0 ? 0 : position.presetIndex;
+    copyCurrentNamesToStored();
+}
+
+// The name files written again from the current names; the merged bank's
+// own name is never written, its entries are renamed where they live.
+void COstinar::renameSelectedEntries() {
+    PresetPlace place = selectedPresetPlace();
+    if (!place.throughMergedBank) {
+        presetStore().renameBank(textOf(currentBankName), position.bankIndex);
+        resolveBankIndex(currentBankName);
+    }
+    place = selectedPresetPlace();
+    presetStore().renameSubBank(textOf(currentSubBankName), place.bank, place.subBank);
+    resolveSubBankIndex(currentSubBankName);
+    place = selectedPresetPlace();
+    presetStore().renamePreset(textOf(currentPresetName), place.bank, place.subBank, place.preset);
+    resolvePresetIndex(currentPresetName);
+    copyCurrentNamesToStored();
+}
+
+int COstinar::writeSelectedPresetFile() {
+    const PresetPlace place = selectedPresetPlace();
+    std::unique_ptr<CCPFileIO> file =
+        presetStore().openPresetFileForWrite(place.bank, place.subBank, place.preset);
+    if (!file) return 1;
+    PresetFileHeader header;
+    header.bankName = place.throughMergedBank ? bankNameOf(place.bank) : textOf(storedBankName);
+    header.subBankName = textOf(storedSubBankName);
+    header.presetName = textOf(storedPresetName);
+    ProgramRecord snapshot{};
+    copyRecord(programs[0], snapshot);
+    const int written = writePresetParameterFile(*file, header, snapshot, EngineCableConnections(engine));
+    // Closing completes the file; an incomplete one leaves the old file in place.
+    const int closed = file->close();
+    return written == kFileOk && closed == kFileOk ? 0 : 1;
+}
+
+int32_t COstinar::saveCurrentPreset() {
+    StateGuard state(*this);
+    ensureSelectedBank();
+    ensureSelectedSubBank();
+    ensureSelectedPreset();
+    std::memcpy(currentBankName, storedBankName, kPresetNameBufferSize);
+    std::memcpy(currentSubBankName, storedSubBankName, kPresetNameBufferSize);
+    std::memcpy(currentPresetName, storedPresetName, kPresetNameBufferSize);
+    carryOutNewEntryRequests();
+    const bool selected = position.bankIndex >= 0 && position.subBankIndex >= 0 && position.presetIndex >= 0;
+    if (selected) renameSelectedEntries();
+    if (!selected || writeSelectedPresetFile() != 0) {
+        // Nothing written: the selection stays usable, and the selectors keep
+        // describing the sound that plays.
+        position.bankIndex = std::max(position.bankIndex, 0);
+        position.subBankIndex = std::max(position.subBankIndex, 0);
+        position.presetIndex = std::max(position.presetIndex, 0);
         refreshPositionCounts();
         return 1;
     }
-
-    // Renames of the real entries (the merged bank's own name is never written).
-    const bool throughMergedBank = origin();
-    if (!throughMergedBank) {
-        lib->renameBank(position.bankIndex, bankName);
-        lib->renameSubBank(position.bankIndex, position.subBankIndex, subBankName);
-        lib->renamePreset(position.bankIndex, position.subBankIndex, position.presetIndex, presetName);
-    }
     refreshPositionCounts();
-
-    PresetFileHeader header;
-    header.bankName = throughMergedBank ? lib->bankName(originBank) : bankName;
-    header.subBankName = subBankName;
-    header.presetName = presetName;
-    const std::string path =
-        lib->presetFilePath(position.bankIndex, position.subBankIndex, position.presetIndex);
-    if (path.empty()) return 1;
-    ProgramRecord snapshot{};
-    copyRecord(programs[0], snapshot);
-    auto file = createFileIO(&storeSettings());
-    if (savePresetParameterFile(*file, path.c_str(), header, snapshot, EngineCableConnections(engine)) !=
-        kFileOk) {
-        return 1;
-    }
     programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
     programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
     programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
     joinPresetPath();
+    presetStore().rebuildAllBank();
     return 0;
 }
 

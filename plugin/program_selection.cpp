@@ -15,7 +15,7 @@ namespace ostinar {
 template <typename Move>
 int COstinar::moveAndLoad(Move move) {
     // The state lock first, then the render held off: the order every loader keeps.
-    StateGuard state(stateLock);
+    StateGuard state(*this);
     RenderHold hold(renderGate());
     const PresetPosition before = position;
     const float selectors[3] = {programs[0].value(kBankSelector), programs[0].value(kSubBankSelector),

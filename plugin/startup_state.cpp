@@ -34,8 +34,8 @@ int COstinar::loadSession() {
 }
 
 void COstinar::importMidiTemplate() {
-    auto file = createFileIO(&storeSettings());
-    if (file->open(storeSettings().midiTemplatePath().c_str(), "r") != kFileOk) return;
+    std::unique_ptr<CCPFileIO> file = openMidiTemplateForRead();
+    if (!file) return;
     ControlMapState& maps = controlMaps().state();
     const juce::String name(kImportedConfigurationName);
     try {

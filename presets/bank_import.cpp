@@ -19,10 +19,11 @@ namespace ostinar {
 
 namespace {
 
-// Shown through the window system when there is one (also during the
-// autoload inside a plug-in's constructor); headless it is only logged.
+// Shown through the window system when there is one; headless, and while
+// warnings are quiet (the autoload inside a plug-in's constructor), it is
+// only logged.
 void reportCorruptedFile() {
-    if (FileDialogHost* host = fileDialogHost()) {
+    if (FileDialogHost* host = fileDialogHost(); host != nullptr && !warningsAreQuiet()) {
         host->showWarning(kImportFailedTitle, kImportFailedMessage);
         return;
     }

@@ -8,12 +8,17 @@ namespace ostinar {
 namespace {
 
 std::atomic<FileDialogHost*> dialogHost{nullptr};
+thread_local int quietDepth = 0;
 
 }  // namespace
 
 void setFileDialogHost(FileDialogHost* host) { dialogHost.store(host); }
 
 FileDialogHost* fileDialogHost() { return dialogHost.load(); }
+
+QuietWarningsScope::QuietWarningsScope() { ++quietDepth; }
+QuietWarningsScope::~QuietWarningsScope() { --quietDepth; }
+bool warningsAreQuiet() { return quietDepth > 0; }
 
 std::string importChooserPatterns(std::string patterns) {
     if (patterns.empty()) return patterns;

@@ -43,6 +43,17 @@ public:
 void setFileDialogHost(FileDialogHost* host);
 FileDialogHost* fileDialogHost();
 
+// While one lives on a thread, the library's warnings on that thread are
+// only logged: an import inside a plug-in's constructor opens no window.
+class QuietWarningsScope {
+public:
+    QuietWarningsScope();
+    ~QuietWarningsScope();
+    QuietWarningsScope(const QuietWarningsScope&) = delete;
+    QuietWarningsScope& operator=(const QuietWarningsScope&) = delete;
+};
+bool warningsAreQuiet();
+
 // The import dialog's patterns: ".kvb" -> "*.kvb"; a pattern ending in '2'
 // also offers the name without it ("*.kvb2" -> "*.kvb2;*.kvb").
 std::string importChooserPatterns(std::string patterns);

@@ -135,6 +135,19 @@ std::string PresetStore::presetName(int b, int s, int p) const {
     return preset ? preset->name() : kNoEntryName;
 }
 
+bool PresetStore::mergedPresetOrigin(int b, int s, int p, int& originBank, int& originSubBank,
+                                     int& originPreset) const {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    if (b != int(banks_.size())) return false;
+    const std::shared_ptr<SubBank> subBank = allBank_->subBankAt(s);
+    const std::shared_ptr<Preset> preset = subBank ? subBank->presetAt(p) : nullptr;
+    if (!preset) return false;
+    originBank = preset->originBank();
+    originSubBank = preset->originSubBank();
+    originPreset = preset->originPreset();
+    return true;
+}
+
 bool PresetStore::isBankUser(int b) const {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);
     const std::shared_ptr<Bank> bank = realBank(b);

@@ -69,6 +69,10 @@ public:
     int presetCount(int b, int s) const;
     std::string subBankName(int b, int s) const;
     std::string presetName(int b, int s, int p) const;
+    // Where the preset at (b, s, p) of the merged bank really lives; false
+    // for any other bank and for a position that names nothing.
+    bool mergedPresetOrigin(int b, int s, int p, int& originBank, int& originSubBank,
+                            int& originPreset) const;
     // False for the merged bank and numbers out of range.
     bool isBankUser(int b) const;
     // The first real bank of exactly that name, or -1.
@@ -76,6 +80,8 @@ public:
     // save\P<b>
     std::string bankFolderPath(int b) const;
     int instanceNumber() const { return instanceNumber_; }
+    // The record the store was made with; banks it adopts point to it.
+    const PresetStoreSettings& settings() const { return settings_; }
 
     // ---- Changing: 0, -1 for a number that names no real entry, or the
     // first failure of the disk (the list then agrees with the disk). ----
@@ -93,9 +99,12 @@ public:
     int renameSubBank(const std::string& name, int b, int s);
     int renamePreset(const std::string& name, int b, int s, int p);
     // Adopts a ready bank at the end (nothing for null); with writeFolder its
-    // folder P<bankCount> is written too.
+    // folder P<bankCount> is written too, without it a bank that has a folder
+    // number keeps it.
     void appendBank(std::unique_ptr<Bank> bank, bool writeFolder);
     int sortBanks();
+    // Tells the listeners that the bank list changed (after an adoption).
+    void notifyBanksChanged();
     void rebuildAllBank();
 
     // save\P<b>\B<s>\I<p>\Parametres opened "wb" or "rt"; null when it cannot
@@ -108,7 +117,7 @@ public:
     // is left behind after one.
     int writeBankFolder(const std::string& name, int b);
     // The rename forms: the name (" FACTORY" after a factory bank's) and one
-    // zero byte.
+    // zero byte, in the folder of the listed entry.
     int writeBankNameFile(const std::string& name, int b);
     int writeSubBankNameFile(const std::string& name, int b, int s);
     int writePresetNameFile(const std::string& name, int b, int s, int p);

@@ -197,9 +197,16 @@ void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
     if (!bank) return;
     ChangeScope scope(*this);
     const int number = int(banks_.size());
-    bank->setIndex(number);
+    // A bank read from a file into the first free folder keeps that folder:
+    // it need not be P<bankCount> when the disk holds folders the list lacks.
+    if (writeFolder || bank->index() < 0) bank->setIndex(number);
     banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
     if (writeFolder) writeBankFolder(banks_.back()->name(), number);
+}
+
+void PresetStore::notifyBanksChanged() {
+    ChangeScope scope(*this);
+    notify(Change::Banks);
 }
 
 int PresetStore::sortBanks() {
@@ -270,7 +277,10 @@ int PresetStore::writeTerminatedNameFile(const std::string& path, const std::str
 int PresetStore::writeBankNameFile(const std::string& name, int b) {
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::string text = bank && !bank->isUser() ? name + " " + kFactoryWord : name;
-    return writeTerminatedNameFile(joinLibraryPath(settings_, bankFolderPath(b), kBankNameFileName), text);
+    // A listed bank's number names its folder (an adopted bank keeps the
+    // folder it was read into until the banks are sorted).
+    const std::string folder = bank ? folderOf(*bank) : bankFolderPath(b);
+    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kBankNameFileName), text);
 }
 
 int PresetStore::writeSubBankNameFile(const std::string& name, int b, int s) {

@@ -1,6 +1,5 @@
 #include "presets/shared_preset_store.h"
 
-#include "presets/preferences.h"
 #include "presets/preset_store.h"
 
 #include <memory>
@@ -9,9 +8,14 @@ namespace ostinar {
 
 namespace {
 
-std::unique_ptr<PresetStore>& sharedStore() {
-    static std::unique_ptr<PresetStore> store;  // under presetStoreMutex
-    return store;
+struct SharedStore {
+    std::unique_ptr<PresetStore> store;
+    int members = 0;
+};
+
+SharedStore& shared() {
+    static SharedStore state;  // under presetStoreMutex
+    return state;
 }
 
 }  // namespace
@@ -23,22 +27,28 @@ std::mutex& presetStoreMutex() {
 
 PresetStore* joinSharedPresetStore(const PresetStoreSettings& settings, PresetTreeListener* listener) {
     std::lock_guard<std::mutex> guard(presetStoreMutex());
-    std::unique_ptr<PresetStore>& store = sharedStore();
-    if (!store) store = std::make_unique<PresetStore>(settings);
-    if (listener != nullptr) store->addListener(listener);
-    if (store->runningInstanceCount() == 1) store->scanAndRepairRoot();
-    return store.get();
+    SharedStore& state = shared();
+    if (!state.store) state.store = std::make_unique<PresetStore>(settings);
+    if (listener != nullptr) state.store->addListener(listener);
+    ++state.members;
+    if (state.store->runningInstanceCount() == 1) state.store->scanAndRepairRoot();
+    return state.store.get();
+}
+
+void leaveSharedPresetStore(PresetTreeListener* listener) {
+    std::lock_guard<std::mutex> guard(presetStoreMutex());
+    SharedStore& state = shared();
+    if (!state.store) return;
+    if (listener != nullptr) state.store->removeListener(listener);
+    if (--state.members <= 0) {
+        state.members = 0;
+        state.store.reset();
+    }
 }
 
 PresetStore* sharedPresetStore() {
     std::lock_guard<std::mutex> guard(presetStoreMutex());
-    return sharedStore().get();
-}
-
-void destroySharedPresetStore() {
-    std::lock_guard<std::mutex> guard(presetStoreMutex());
-    sharedStore().reset();
-    destroyPreferences();
+    return shared().store.get();
 }
 
 }  // namespace ostinar

@@ -1,9 +1,9 @@
 #pragma once
 
 // The process-wide preset store: made by the first plug-in instance that
-// joins it and released when the last one goes. presetStoreMutex guards only
-// the making (with the loading of the tree and the repair pass) and the
-// release; the store guards its own tree.
+// joins it and released when the last one leaves. presetStoreMutex guards
+// the making (with the loading of the tree and the repair pass), the count
+// of members and the release; the store guards its own tree.
 
 #include <mutex>
 
@@ -16,13 +16,15 @@ class PresetTreeListener;
 std::mutex& presetStoreMutex();
 
 // Makes the store from the settings when none exists, registers the
-// listener, and runs the repair pass when exactly one running instance is
-// counted. The store stays valid until destroySharedPresetStore.
+// listener, counts one member more and runs the repair pass when exactly
+// one running instance is counted. The store stays valid until its last
+// member has left.
 PresetStore* joinSharedPresetStore(const PresetStoreSettings& settings, PresetTreeListener* listener);
+// Unregisters the listener (waiting for a notification under way, so it is
+// never told afterwards) and counts one member less; the last member's
+// leaving releases the store, which writes its cache and session marker.
+void leaveSharedPresetStore(PresetTreeListener* listener);
 // Null while no store exists.
 PresetStore* sharedPresetStore();
-// Releases the store (writing its cache and session marker) and the
-// process-wide preferences. Called when the last plug-in instance goes.
-void destroySharedPresetStore();
 
 }  // namespace ostinar

@@ -36,8 +36,8 @@ protected:
         Instance plugin = create();
         EXPECT_TRUE(plugin);
         std::vector<std::string> names;
-        PresetLibrary* library = plugin->presetLibrary();
-        for (int b = 0; library && b < library->bankCount(); ++b) names.push_back(library->bankName(b));
+        for (int b = 0; plugin && b < plugin->bankCountWithAll() - 1; ++b)
+            names.push_back(plugin->bankNameOf(b));
         return names;
     }
 };

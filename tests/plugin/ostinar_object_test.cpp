@@ -14,6 +14,7 @@
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
 #include "plugin/substitutes/headless_editor.h"
+#include "presets/shared_preset_store.h"
 #include "plugin_test_support.h"
 #include "plugin/params/parameter_names.h"
 
@@ -81,12 +82,14 @@ TEST_F(OstinarObject, InstancesShareOneLibraryThatTheLastOneReleases) {
     Instance a = create();
     Instance b = create();
     EXPECT_EQ(VstInstInterface::instanceCount(), 2);
-    EXPECT_EQ(a->presetLibrary(), b->presetLibrary());
+    EXPECT_EQ(&a->presetStore(), &b->presetStore());
+    EXPECT_EQ(sharedPresetStore(), &a->presetStore());
     a.reset();
     EXPECT_EQ(VstInstInterface::instanceCount(), 1);
     EXPECT_EQ(b->bankCountWithAll(), 1);
     b.reset();
     EXPECT_EQ(VstInstInterface::instanceCount(), 0);
+    EXPECT_EQ(sharedPresetStore(), nullptr);
     // A library written now is seen only by a library built anew.
     writeLibrary({{"Pads", {{"Soft", {"One"}}}}});
     Instance c = create();

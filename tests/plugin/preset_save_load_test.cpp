@@ -67,21 +67,26 @@ TEST_F(PresetSaveLoad, SavedSoundComesBackAfterAnotherPresetWasLoaded) {
 TEST_F(PresetSaveLoad, NewPresetAndNewBankAreCreatedOnDiskWithTheCurrentSound) {
     plugin->setParameter(test::kMarkerId, 0.77f);
     plugin->newPreset();
+    // The library keeps its lists in byte order of the names: "Default0"
+    // comes before "b0s0p0", and the folders follow the list.
     EXPECT_EQ(plugin->presetCountOf(0, 0), 3);
-    EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
-    EXPECT_EQ(plugin->presetSelection().presetIndex, 2);
-    EXPECT_EQ(plugin->getParameter(kPresetSelector), 2.0f / 3.0f);
+    EXPECT_EQ(plugin->presetNameOf(0, 0, 0), "Default0");
+    EXPECT_EQ(plugin->presetSelection().presetIndex, 0);
+    EXPECT_EQ(plugin->currentPresetIndex(), 0);
+    EXPECT_EQ(plugin->getParameter(kPresetSelector), 0.0f);
+    EXPECT_EQ(readText(dataFolder() / "save" / "P0" / "B0" / "I0" / "NomInstrument"),
+              std::string("Default0", 9));
     EXPECT_TRUE(std::filesystem::exists(dataFolder() / "save" / "P0" / "B0" / "I2" / "NomInstrument"));
 
     plugin->newBank();
     EXPECT_EQ(plugin->bankCountWithAll(), 4);
-    EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
+    EXPECT_EQ(plugin->bankNameOf(2), "Default0");
     EXPECT_EQ(plugin->presetNameOf(2, 0, 0), "Default0");
     EXPECT_EQ(plugin->presetSelection().bankIndex, 2);
 
     // Both new presets hold the sound they were made from.
     plugin->setParameter(test::kMarkerId, 0.1f);
-    ASSERT_EQ(plugin->selectPreset(0, 0, 2), 0);
+    ASSERT_EQ(plugin->selectPreset(0, 0, 0), 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
     plugin->setParameter(test::kMarkerId, 0.1f);
     ASSERT_EQ(plugin->selectPreset(2, 0, 0), 0);
@@ -90,8 +95,8 @@ TEST_F(PresetSaveLoad, NewPresetAndNewBankAreCreatedOnDiskWithTheCurrentSound) {
     // A fresh instance reads the new entries back from disk.
     plugin.reset();
     plugin = create();
-    EXPECT_EQ(plugin->presetNameOf(0, 0, 2), "Default0");
-    EXPECT_EQ(plugin->presetLibrary()->bankName(2), "Default0");
+    EXPECT_EQ(plugin->presetNameOf(0, 0, 0), "Default0");
+    EXPECT_EQ(plugin->bankNameOf(2), "Default0");
 }
 
 TEST_F(PresetSaveLoad, SavingThroughTheMergedBankWritesTheOriginPresetUnderItsBankName) {
@@ -102,7 +107,7 @@ TEST_F(PresetSaveLoad, SavingThroughTheMergedBankWritesTheOriginPresetUnderItsBa
     const std::string text = readText(dataFolder() / "save" / "P1" / "B0" / "I0" / "Parametres");
     EXPECT_EQ(text.rfind("Nom du fichier      : Bank1\n", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("VOLUME_VCA1 5.500000e-001\n"), std::string::npos);
-    EXPECT_EQ(plugin->presetLibrary()->bankName(1), "Bank1");
+    EXPECT_EQ(plugin->bankNameOf(1), "Bank1");
     EXPECT_EQ(plugin->bankCountWithAll(), 3);
     ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.55f);

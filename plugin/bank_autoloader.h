@@ -1,0 +1,58 @@
+#pragma once
+// Bank files placed in the data folder's "autoload" folder are imported when
+// a plug-in instance is constructed, unless a bank of the file's name (without
+// its extension) is already there. The plug-in object supplies the name test,
+// the import and the folder; the autoload itself runs on the constructing
+// thread inside the process-wide autoload lock, so instances built at once
+// never import one file twice.
+//
+// A file whose bank record names another bank than its file name is imported
+// again at every construction (as <name>, <name>0, ...): no bank of the file's
+// name ever exists.
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace ostinar {
+
+class CCPFileIO;
+class PresetStoreSettings;
+
+class IAutoloaderSupport {
+public:
+    virtual ~IAutoloaderSupport() = default;
+    // A bank of exactly this name exists.
+    virtual bool isAlreadyImported(const char* bankName) = 0;
+    // Imports the bank file open in file; the autoloader does not use the result.
+    virtual bool importBank(CCPFileIO* file) = 0;
+    // The data folder's path, the separator "\" and "autoload" (empty when
+    // there is no data folder).
+    virtual void autoloadFolder(std::string& out) = 0;
+    // Imports, one by one on this thread, every file of the autoload folder
+    // whose extension is the settings' one (in any case) and whose name is
+    // not yet a bank. A missing folder is not touched beyond the test.
+    virtual void autoload(const PresetStoreSettings* settings);
+};
+
+// The files of the autoload folder ("*" and the settings' extension, without
+// regard to case), in the order the file system yields them.
+juce::Array<juce::File> listAutoloadFiles(const std::string& folder, const PresetStoreSettings& settings);
+
+// The worker of one autoload. A thread object that is never started: run is
+// called on the constructing thread.
+class BankAutoLoader : public juce::Thread {
+public:
+    BankAutoLoader(IAutoloaderSupport& support, const juce::Array<juce::File>& files,
+                   const PresetStoreSettings& settings);
+    // Imports each listed file whose name is not yet a bank (asked again per
+    // file, so a bank imported earlier in the run counts).
+    void run() override;
+
+private:
+    IAutoloaderSupport& support_;
+    const juce::Array<juce::File>& files_;
+    const PresetStoreSettings& settings_;
+};
+
+}  // namespace ostinar

@@ -1,0 +1,342 @@
+#include "plugin/preset_interface.h"
+
+#include <cstring>
+
+#include "plugin/params/constants.h"
+#include "presets/bank.h"
+#include "presets/file_io.h"
+#include "presets/library_word.h"
+#include "presets/preset_store.h"
+#include "presets/preset_store_settings.h"
+#include "presets/shared_preset_store.h"
+#include "presets/unique_name.h"
+
+namespace ostinar {
+
+namespace {
+
+bool sameName(const std::string& a, const char* b) { return b != nullptr && a == b; }
+
+}  // namespace
+
+// ---- Construction ----
+
+VstInstPresetInterface::VstInstPresetInterface()
+    : settings(std::make_unique<PresetStoreSettings>(productName, fileTagWord)) {
+    store = joinSharedPresetStore(*settings, this);
+    StateGuard state(*this);
+    position.bankCount = store->bankCountWithAll();
+    position.bankIndex = 0;
+    position.subBankCount = store->subBankCount(0);
+    position.subBankIndex = 0;
+    position.presetCount = store->presetCount(0, 0);
+    position.presetIndex = 0;
+}
+
+VstInstPresetInterface::~VstInstPresetInterface() { leaveSharedPresetStore(this); }
+
+// ---- The state lock and the notifications ----
+
+VstInstPresetInterface::StateGuard::StateGuard(VstInstPresetInterface& owner) : owner_(owner) {
+    owner_.stateLock.lock();
+    ++owner_.stateDepth;
+}
+
+VstInstPresetInterface::StateGuard::~StateGuard() {
+    const bool outermost = --owner_.stateDepth == 0;
+    owner_.stateLock.unlock();
+    if (outermost) owner_.settleSelection();
+}
+
+void VstInstPresetInterface::settleSelection() {
+    while (selectionStale.load()) {
+        std::unique_lock<std::recursive_mutex> lock(stateLock, std::try_to_lock);
+        // The holder sees the mark when it lets go.
+        if (!lock.owns_lock()) return;
+        if (selectionStale.exchange(false)) resolveSelection();
+    }
+}
+
+void VstInstPresetInterface::selectionChanged() {
+    selectionStale.store(true);
+    settleSelection();
+}
+
+void VstInstPresetInterface::banksChanged() { selectionChanged(); }
+void VstInstPresetInterface::subBanksChanged() { selectionChanged(); }
+void VstInstPresetInterface::presetsChanged() { selectionChanged(); }
+
+// ---- Finding the selection again ----
+
+void VstInstPresetInterface::resolveBankIndex(const char* name) {
+    position.bankCount = store->bankCountWithAll();
+    for (int b = 0; b < position.bankCount; ++b) {
+        if (sameName(store->bankName(b), name)) {
+            position.bankIndex = b;
+            return;
+        }
+    }
+}
+
+void VstInstPresetInterface::resolveSubBankIndex(const char* name) {
+    position.subBankCount = store->subBankCount(position.bankIndex);
+    for (int s = 0; s < position.subBankCount; ++s) {
+        if (sameName(store->subBankName(position.bankIndex, s), name)) {
+            position.subBankIndex = s;
+            return;
+        }
+    }
+}
+
+void VstInstPresetInterface::resolvePresetIndex(const char* name) {
+    position.presetCount = store->presetCount(position.bankIndex, position.subBankIndex);
+    for (int p = 0; p < position.presetCount; ++p) {
+        if (sameName(store->presetName(position.bankIndex, position.subBankIndex, p), name)) {
+            position.presetIndex = p;
+            return;
+        }
+    }
+}
+
+void VstInstPresetInterface::resolveSelection() {
+    resolveBankIndex(currentBankName);
+    resolveSubBankIndex(currentSubBankName);
+    resolvePresetIndex(currentPresetName);
+}
+
+bool VstInstPresetInterface::copyName(char* to, std::string_view name) {
+    if (name.size() >= kPresetNameBufferSize) return false;
+    std::memcpy(to, name.data(), name.size());
+    to[name.size()] = '\0';
+    return true;
+}
+
+// ---- Reading ----
+
+int VstInstPresetInterface::currentBankIndex() {
+    StateGuard state(*this);
+    return position.bankIndex;
+}
+
+int VstInstPresetInterface::currentSubBankIndex() {
+    StateGuard state(*this);
+    return position.subBankIndex;
+}
+
+int VstInstPresetInterface::currentPresetIndex() {
+    StateGuard state(*this);
+    return position.presetIndex;
+}
+
+int VstInstPresetInterface::bankCountWithAll() const { return store->bankCountWithAll(); }
+
+int VstInstPresetInterface::subBankCountOf(int bank) const { return store->subBankCount(bank); }
+
+int VstInstPresetInterface::presetCountOf(int bank, int subBank) const {
+    return store->presetCount(bank, subBank);
+}
+
+bool VstInstPresetInterface::isBankWritable(int bank) const { return store->isBankUser(bank); }
+
+std::string VstInstPresetInterface::bankNameOf(int bank) const { return store->bankName(bank); }
+
+std::string VstInstPresetInterface::subBankNameOf(int bank, int subBank) const {
+    return store->subBankName(bank, subBank);
+}
+
+std::string VstInstPresetInterface::presetNameOf(int bank, int subBank, int preset) const {
+    return store->presetName(bank, subBank, preset);
+}
+
+bool VstInstPresetInterface::isBankNameTaken(const char* name) const {
+    return name != nullptr && store->indexOfBank(name) != -1;
+}
+
+bool VstInstPresetInterface::isSubBankNameTaken(const char* name, int bank) const {
+    if (name == nullptr || bank < 0 || bank >= store->bankCountWithAll()) return false;
+    const int count = store->subBankCount(bank);
+    for (int s = 0; s < count; ++s)
+        if (store->subBankName(bank, s) == name) return true;
+    return false;
+}
+
+bool VstInstPresetInterface::isPresetNameTaken(const char* name, int bank, int subBank) const {
+    if (name == nullptr) return false;
+    const int count = store->presetCount(bank, subBank);
+    for (int p = 0; p < count; ++p)
+        if (store->presetName(bank, subBank, p) == name) return true;
+    return false;
+}
+
+std::string VstInstPresetInterface::rootFolder() const { return settings->rootFolder(); }
+
+std::string VstInstPresetInterface::midiTemplatePath() const { return settings->midiTemplatePath(); }
+
+// ---- Renaming ----
+
+int VstInstPresetInterface::renameBank(const char* name, int bank) {
+    if (name == nullptr) return kPresetNameTooLong;
+    const std::string word = presetAttributeText(name);
+    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    StateGuard state(*this);
+    const int renamed = store->renameBank(word, bank);
+    copyName(currentBankName, word);
+    copyName(storedBankName, word);
+    resolveBankIndex(currentBankName);
+    const int saved = saveCurrentPreset();
+    return renamed != kFileOk ? renamed : saved;
+}
+
+int VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBank) {
+    if (name == nullptr) return kPresetNameTooLong;
+    const std::string word = presetAttributeText(name);
+    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    StateGuard state(*this);
+    const int renamed = store->renameSubBank(word, bank, subBank);
+    copyName(currentSubBankName, word);
+    copyName(storedSubBankName, word);
+    resolveSubBankIndex(currentSubBankName);
+    const int saved = saveCurrentPreset();
+    return renamed != kFileOk ? renamed : saved;
+}
+
+int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank, int preset) {
+    if (name == nullptr) return kPresetNameTooLong;
+    const std::string word = presetAttributeText(name);
+    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    StateGuard state(*this);
+    const int renamed = store->renamePreset(word, bank, subBank, preset);
+    copyName(storedPresetName, word);
+    copyName(currentPresetName, word);
+    resolvePresetIndex(currentPresetName);
+    const int saved = saveCurrentPreset();
+    return renamed != kFileOk ? renamed : saved;
+}
+
+// ---- Deleting ----
+
+int VstInstPresetInterface::deleteBank(int bank) {
+    StateGuard state(*this);
+    const bool wasCurrent = bank == position.bankIndex;
+    const int removed = store->removeBank(bank);
+    if (removed != kFileOk || !wasCurrent) {
+        resolveBankIndex(currentBankName);
+        return removed;
+    }
+    position.bankIndex = position.subBankIndex = position.presetIndex = 0;
+    // With no bank left there is nothing to load.
+    if (store->bankCount() > 0) {
+        selectPreset(0, 0, 0);
+    } else {
+        resolveSelection();
+    }
+    return removed;
+}
+
+int VstInstPresetInterface::deleteSubBank(int bank, int subBank) {
+    StateGuard state(*this);
+    const bool wasCurrent = bank == position.bankIndex && subBank == position.subBankIndex;
+    const int removed = store->removeSubBank(bank, subBank);
+    if (removed != kFileOk || !wasCurrent) {
+        resolveSubBankIndex(currentSubBankName);
+        return removed;
+    }
+    position.subBankIndex = position.presetIndex = 0;
+    if (store->subBankCount(position.bankIndex) > 0) {
+        selectSubBank(0);
+        selectPresetIndex(position.presetIndex);
+    } else {
+        resolveSelection();
+    }
+    return removed;
+}
+
+int VstInstPresetInterface::deletePreset(int bank, int subBank, int preset) {
+    StateGuard state(*this);
+    const bool wasCurrent =
+        bank == position.bankIndex && subBank == position.subBankIndex && preset == position.presetIndex;
+    const int removed = store->removePreset(bank, subBank, preset);
+    if (removed != kFileOk || !wasCurrent) {
+        resolvePresetIndex(currentPresetName);
+        return removed;
+    }
+    position.presetIndex = 0;
+    if (store->presetCount(position.bankIndex, position.subBankIndex) > 0) {
+        selectPresetIndex(0);
+    } else {
+        resolveSelection();
+    }
+    return removed;
+}
+
+// ---- Bank files ----
+
+int VstInstPresetInterface::exportCurrent(CCPFileIO* file, int type) {
+    if (file == nullptr) return kPresetExportFailed;
+    int bank = 0;
+    int subBank = -1;
+    int preset = -1;
+    {
+        StateGuard state(*this);
+        bank = position.bankIndex;
+        if (type != kExportBank) subBank = position.subBankIndex;
+        if (type == kExportPreset) preset = position.presetIndex;
+    }
+    // The merged bank lists presets of real banks and has no folder of its
+    // own: a preset goes out from its real place, a bank or sub-bank not at all.
+    if (bank == store->bankCount()) {
+        if (type != kExportPreset) return kPresetExportFailed;
+        if (!store->mergedPresetOrigin(bank, subBank, preset, bank, subBank, preset))
+            return kPresetExportFailed;
+    }
+    Bank temporary(settings.get());
+    return temporary.exportFromFolder(file, type, settings->rootFolder(), bank, subBank, preset) == kFileOk
+               ? 0
+               : kPresetExportFailed;
+}
+
+int VstInstPresetInterface::exportBank(CCPFileIO* file) { return exportCurrent(file, kExportBank); }
+int VstInstPresetInterface::exportSubBank(CCPFileIO* file) { return exportCurrent(file, kExportSubBank); }
+int VstInstPresetInterface::exportPreset(CCPFileIO* file) { return exportCurrent(file, kExportPreset); }
+
+int VstInstPresetInterface::importBank(CCPFileIO* file) {
+    if (file == nullptr) return kFileOpFailed;
+    // The store's settings: the bank joins the store and outlives this instance.
+    auto bank = std::make_unique<Bank>(&store->settings());
+    if (const int imported = bank->importBankFile(store->settings().rootFolder(), file); imported != kFileOk)
+        return imported < 0 ? imported : kFileOpFailed;
+    // The bare name when it is free, else the name with 0, 1, 2, ... (no
+    // "Default" rule here); candidates hold at most kMaxUniqueNameBytes.
+    const std::string imported = bank->name();
+    std::string name = imported;
+    for (unsigned n = 0; store->indexOfBank(name) != -1; ++n) {
+        const std::string number = std::to_string(n);
+        name = imported.substr(0, kMaxUniqueNameBytes - number.size()) + number;
+    }
+    bank->setName(name.c_str());
+    // The folder the import wrote carries the chosen name, whatever its number.
+    store->appendBank(std::move(bank), false);
+    store->writeBankNameFile(name, store->bankCount() - 1);
+    store->sortBanks();
+    store->notifyBanksChanged();
+    store->notifyOtherInstances();
+    StateGuard state(*this);
+    resolveSelection();
+    return kFileOk;
+}
+
+// ---- The old-style MIDI template ----
+
+std::unique_ptr<CCPFileIO> VstInstPresetInterface::openMidiTemplateForWrite() {
+    auto file = createFileIO(settings.get());
+    if (file->open(settings->midiTemplatePath().c_str(), "w") != kFileOk) return nullptr;
+    return file;
+}
+
+std::unique_ptr<CCPFileIO> VstInstPresetInterface::openMidiTemplateForRead() {
+    auto file = createFileIO(settings.get());
+    if (file->open(settings->midiTemplatePath().c_str(), "r") != kFileOk) return nullptr;
+    return file;
+}
+
+}  // namespace ostinar

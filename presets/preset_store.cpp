@@ -82,6 +82,15 @@ std::string PresetStore::folderOf(const Bank& bank) const {
     return ostinar::bankFolderPath(settings_, bank.index());
 }
 
+// A listed bank's number names its folder, also when a refused renumbering
+// (or an adopted bank read into the first free folder) leaves it away from
+// its list position.
+std::string PresetStore::listedBankFolder(int b) const {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    const std::shared_ptr<Bank> bank = realBank(b);
+    return bank ? folderOf(*bank) : bankFolderPath(b);
+}
+
 NumberedFolders PresetStore::bankFolders() const {
     return {&settings_, settings_.rootFolder(), kBankFolderPrefix, kBankNameFileName};
 }
@@ -166,8 +175,8 @@ std::string PresetStore::bankFolderPath(int b) const { return ostinar::bankFolde
 // ---- Files of one preset ----
 
 std::unique_ptr<CCPFileIO> PresetStore::openPresetFile(int b, int s, int p, const char* mode) const {
-    const std::string path = joinLibraryPath(settings_, presetFolderPath(settings_, bankFolderPath(b), s, p),
-                                             kPresetParameterFileName);
+    const std::string path = joinLibraryPath(
+        settings_, presetFolderPath(settings_, listedBankFolder(b), s, p), kPresetParameterFileName);
     std::unique_ptr<CCPFileIO> file = createFileIO(&settings_);
     if (file->open(path.c_str(), mode) != kFileOk) return nullptr;
     return file;

@@ -161,6 +161,7 @@ private:
     std::shared_ptr<SubBank> realSubBank(int b, int s) const;
     std::shared_ptr<Bank> bankOrMerged(int b) const;
     std::string folderOf(const Bank& bank) const;
+    std::string listedBankFolder(int b) const;
     NumberedFolders bankFolders() const;
     void notify(Change change) { pending_.push_back(change); }
     void deliver(const std::vector<Change>& changes);

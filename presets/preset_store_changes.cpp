@@ -277,19 +277,17 @@ int PresetStore::writeTerminatedNameFile(const std::string& path, const std::str
 int PresetStore::writeBankNameFile(const std::string& name, int b) {
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::string text = bank && !bank->isUser() ? name + " " + kFactoryWord : name;
-    // A listed bank's number names its folder (an adopted bank keeps the
-    // folder it was read into until the banks are sorted).
-    const std::string folder = bank ? folderOf(*bank) : bankFolderPath(b);
+    const std::string folder = listedBankFolder(b);
     return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kBankNameFileName), text);
 }
 
 int PresetStore::writeSubBankNameFile(const std::string& name, int b, int s) {
-    const std::string folder = subBankFolderPath(settings_, bankFolderPath(b), s);
+    const std::string folder = subBankFolderPath(settings_, listedBankFolder(b), s);
     return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kSubBankNameFileName), name);
 }
 
 int PresetStore::writePresetNameFile(const std::string& name, int b, int s, int p) {
-    const std::string folder = presetFolderPath(settings_, bankFolderPath(b), s, p);
+    const std::string folder = presetFolderPath(settings_, listedBankFolder(b), s, p);
     return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kPresetNameFileName), name);
 }
 

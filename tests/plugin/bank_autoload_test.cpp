@@ -2,26 +2,19 @@
 // instance is constructed, once per bank name, and play like any preset.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "preset_fixture.h"
+#include "tests/support/warning_dialogs.h"
 
 namespace ostinar {
 namespace {
 
-std::string record(std::string_view tag, std::string_view data) {
-    std::string bytes(tag);
-    bytes.push_back(char(data.size() >> 8));
-    bytes.push_back(char(data.size() & 0xFF));
-    return bytes.append(data);
-}
+using test::bankRecord;
 
-// One sub-bank "Imported" with one preset "Loud" whose VCA 1 volume is 0.77.
-std::string bankFile(std::string_view bankName) {
-    return record("ZORM", "0000") + record("BANK", bankName) + record("NBSB", "01") +
-           record("SBNK", "Imported") + record("NBPR", "01") + record("PRST", "Loud") + record("NBPA", "01") +
-           record("PARA", "VOLUME_VCA1") + record("PARV", "7.700000e-001");
-}
+std::string bankFile(std::string_view bankName) { return test::oneSoundBankFile(bankName); }
 
 class BankAutoload : public test::FixturePresets {
 protected:
@@ -60,11 +53,72 @@ TEST_F(BankAutoload, ABankNamedOtherThanItsFileComesAgainUnderANewName) {
 }
 
 TEST_F(BankAutoload, ACorruptedOrForeignFileImportsNothing) {
-    putAutoload("Broken.kvb", record("ZORM", "0000") + record("XXXX", "Broken"));
+    putAutoload("Broken.kvb", bankRecord("ZORM", "0000") + bankRecord("XXXX", "Broken"));
     putAutoload("Cut.kvb", bankFile("Cut").substr(0, 40));
     putAutoload("Other.txt", bankFile("Other"));
     EXPECT_EQ(bankNames(), std::vector<std::string>{"Bank0"});
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "save" / "P1"));
+}
+
+// Each case: the files placed, then the banks after a first and a second
+// construction.
+TEST_F(BankAutoload, FilesAreImportedByTheirNameWhateverTheCaseOfTheExtension) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const Case cases[] = {
+        {"bank named as its file", {{"Pads.kvb", "Pads"}}, {"Bank0", "Pads"}, {"Bank0", "Pads"}},
+        {"bank named otherwise",
+         {{"Pads.kvb", "Strings"}},
+         {"Bank0", "Strings"},
+         {"Bank0", "Strings", "Strings0"}},
+        {"extension in capitals", {{"Pads.KVB", "Pads"}}, {"Bank0", "Pads"}, {"Bank0", "Pads"}},
+        {"two files, one name",
+         {{"Pads.kvb", "Pads"}, {"Pads.Kvb", "Pads"}},
+         {"Bank0", "Pads"},
+         {"Bank0", "Pads"}},
+        {"no autoload folder", {}, {"Bank0"}, {"Bank0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(dataFolder());
+        writeFixtureLibrary({{1}});
+        for (const auto& [file, bank] : c.files) putAutoload(file, bankFile(bank));
+        EXPECT_EQ(bankNames(), c.first);
+        EXPECT_EQ(bankNames(), c.second);
+        if (c.files.empty()) EXPECT_FALSE(std::filesystem::exists(dataFolder() / "autoload"));
+    }
+}
+
+TEST_F(BankAutoload, ADamagedFileOpensNoWindowAndTheInstanceStillPlays) {
+    test::WarningDialogs dialogs;
+    setFileDialogHost(&dialogs);
+    putAutoload("Broken.kvb", bankRecord("ZORM", "0000") + bankRecord("XXXX", "Broken"));
+    {
+        Instance plugin = create();
+        ASSERT_TRUE(plugin);
+        EXPECT_EQ(plugin->bankCountWithAll(), 2);
+        EXPECT_EQ(plugin->getParameter(test::kMarkerId), marker(0, 0, 0));
+    }
+    setFileDialogHost(nullptr);
+    EXPECT_TRUE(dialogs.warnings.empty());
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "save" / "P1"));
+}
+
+TEST_F(BankAutoload, InstancesBuiltAtOnceImportAFileOnce) {
+    putAutoload("Pads.kvb", bankFile("Pads"));
+    std::vector<Instance> instances(4);
+    std::vector<std::thread> threads;
+    for (Instance& instance : instances) threads.emplace_back([&] { instance = create(); });
+    for (std::thread& t : threads) t.join();
+    for (const Instance& instance : instances) {
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(instance->bankCountWithAll(), 3);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "save" / "P2"));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // holds the default patch with VCA 1's volume (id 6) set to a value of its own,
 // so the loaded preset can be told by that one value.
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/vst2/host/host_callback.h"
@@ -17,6 +20,38 @@
 namespace ostinar::test {
 
 inline constexpr ParameterId kMarkerId = 6;  // VOLUME_VCA1
+
+// One record of a bank file: tag, two length bytes (high first), data.
+inline std::string bankRecord(std::string_view tag, std::string_view data) {
+    std::string bytes(tag);
+    bytes.push_back(char(data.size() >> 8));
+    bytes.push_back(char(data.size() & 0xFF));
+    return bytes.append(data);
+}
+
+// A bank file of one sub-bank "Imported" with one preset "Loud" whose VCA 1
+// volume is 0.77.
+inline std::string oneSoundBankFile(std::string_view bankName) {
+    return bankRecord("ZORM", "0000") + bankRecord("BANK", bankName) + bankRecord("NBSB", "01") +
+           bankRecord("SBNK", "Imported") + bankRecord("NBPR", "01") + bankRecord("PRST", "Loud") +
+           bankRecord("NBPA", "01") + bankRecord("PARA", "VOLUME_VCA1") + bankRecord("PARV", "7.700000e-001");
+}
+
+// A MIDI program change through the host's event call, waited for until the
+// program-change worker has loaded it (at most two seconds).
+inline void sendProgramChange(COstinar& plugin, int program) {
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof event;
+    event.midiData[0] = static_cast<char>(0xC0);
+    event.midiData[1] = static_cast<char>(program);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&event);
+    plugin.processEvents(&events);
+    for (int i = 0; i < 2000 && plugin.isProgramChangeLoading(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 class FixturePresets : public PrivateDataFolder {
 protected:

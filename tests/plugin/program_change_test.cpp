@@ -29,19 +29,7 @@ protected:
 
 TEST_F(ProgramChange, MidiProgramChangeLoadsThePresetOfTheCurrentSubBank) {
     plugin->resume();
-    const auto send = [&](int program) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(0xC0);
-        event.midiData[1] = static_cast<char>(program);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin->processEvents(&events);
-        for (int i = 0; i < 2000 && plugin->isProgramChangeLoading(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    const auto send = [&](int program) { test::sendProgramChange(*plugin, program); };
     send(1);
     EXPECT_EQ(loaded(), marker(0, 0, 1));
     send(5);  // past the end of three presets: the last

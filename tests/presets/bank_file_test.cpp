@@ -1,6 +1,7 @@
 // Bank files: a bank folder exported in each type and imported again, and
 // hostile files that must end in their code with nothing new on disk.
 
+#include "tests/support/warning_dialogs.h"
 #include "capturing_logger.h"
 #include "library_fixture.h"
 #include "presets/bank.h"
@@ -69,25 +70,7 @@ Records concat(std::initializer_list<Records> parts) {
     return all;
 }
 
-class WarningDialogs : public FileDialogHost {
-public:
-    std::optional<std::string> chooseFileToOpen(const std::string&, const std::string&,
-                                                const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFileToSave(const std::string&, const std::string&,
-                                                const std::string&) override {
-        return std::nullopt;
-    }
-    bool askQuestion(const std::string&, const std::string&, const std::string&,
-                     const std::string&) override {
-        return false;
-    }
-    void showWarning(const std::string& title, const std::string& message) override {
-        warnings.push_back(title + "|" + message);
-    }
-    std::vector<std::string> warnings;
-};
+using test::WarningDialogs;
 
 class BankFileTest : public test::LibraryFolderTest {
 protected:

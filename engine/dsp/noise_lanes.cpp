@@ -37,8 +37,8 @@ uint32_t spreadSeed(uint32_t x) {
 }  // namespace
 
 void seedWhiteLanes(WhiteLaneState& state, uint32_t stream) {
-    for (int l = 0; l < kNoiseLanes; ++l) {
-        const uint32_t s = spreadSeed(stream * uint32_t(kNoiseLanes) + uint32_t(l) + 1U);
+    for (int l = 0; l < kVoiceLanes; ++l) {
+        const uint32_t s = spreadSeed(stream * uint32_t(kVoiceLanes) + uint32_t(l) + 1U);
         state[0][l] = s != 0 ? s : 1U;
     }
 }
@@ -47,9 +47,9 @@ void seedWhiteLanes(WhiteLaneState& state, uint32_t stream) {
 // recursion's state then stays in registers for the whole block. The 128-bit vectors are part of
 // every x86-64, and the operators on them are the compiler's vector extensions. The pink sections'
 // loop is unrolled so that its seven states are registers rather than an array in memory.
-void runWhiteLanes(WhiteLaneState& state, NoiseLaneBlock& out, int n) {
+void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
     const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-    for (int l = 0; l < kNoiseLanes; l += 4) {
+    for (int l = 0; l < kVoiceLanes; l += 4) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0][l]));
         for (int i = 0; i < n; ++i) {
             x = _mm_xor_si128(x, _mm_slli_epi32(x, 13));
@@ -66,8 +66,8 @@ void runWhiteLanes(WhiteLaneState& state, NoiseLaneBlock& out, int n) {
     }
 }
 
-void runPinkLanes(PinkLaneState& state, const NoiseLaneBlock& white, NoiseLaneBlock& out, int n) {
-    for (int l = 0; l < kNoiseLanes; l += 4) {
+void runPinkLanes(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += 4) {
         __m128 b[kPinkSections];
         for (int k = 0; k < kPinkSections; ++k) b[k] = _mm_loadu_ps(&state[k][l]);
         for (int i = 0; i < n; ++i) {
@@ -85,8 +85,8 @@ void runPinkLanes(PinkLaneState& state, const NoiseLaneBlock& white, NoiseLaneBl
     }
 }
 
-void runLowPassLanes(LowPassLaneState& state, float c, const NoiseLaneBlock& in, NoiseLaneBlock& out, int n) {
-    for (int l = 0; l < kNoiseLanes; l += 4) {
+void runLowPassLanes(LowPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += 4) {
         __m128 y = _mm_loadu_ps(&state[0][l]);
         for (int i = 0; i < n; ++i) {
             const __m128 x = _mm_load_ps(&in[i][l]);
@@ -97,9 +97,8 @@ void runLowPassLanes(LowPassLaneState& state, float c, const NoiseLaneBlock& in,
     }
 }
 
-void runHighPassLanes(HighPassLaneState& state, float c, const NoiseLaneBlock& in, NoiseLaneBlock& out,
-                      int n) {
-    for (int l = 0; l < kNoiseLanes; l += 4) {
+void runHighPassLanes(HighPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += 4) {
         __m128 y = _mm_loadu_ps(&state[0][l]), previous = _mm_loadu_ps(&state[1][l]);
         for (int i = 0; i < n; ++i) {
             const __m128 x = _mm_load_ps(&in[i][l]);
@@ -109,41 +108,6 @@ void runHighPassLanes(HighPassLaneState& state, float c, const NoiseLaneBlock& i
         }
         _mm_storeu_ps(&state[0][l], y);
         _mm_storeu_ps(&state[1][l], previous);
-    }
-}
-
-// Four lanes by four samples at a time through a 4x4 transpose in registers; the samples past the
-// last whole group of four go one by one.
-void scatterLanes(const NoiseLaneBlock& block, float* const (&to)[kNoiseLanes], int32_t start, int n) {
-    const int whole = n & ~3;
-    for (int l = 0; l < kNoiseLanes; l += 4) {
-        if (!to[l] && !to[l + 1] && !to[l + 2] && !to[l + 3]) continue;
-        for (int i = 0; i < whole; i += 4) {
-            __m128 r0 = _mm_load_ps(&block[i][l]), r1 = _mm_load_ps(&block[i + 1][l]);
-            __m128 r2 = _mm_load_ps(&block[i + 2][l]), r3 = _mm_load_ps(&block[i + 3][l]);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            const __m128 columns[4] = {r0, r1, r2, r3};
-            for (int k = 0; k < 4; ++k)
-                if (float* d = to[l + k]) _mm_storeu_ps(d + start + i, columns[k]);
-        }
-        for (int k = 0; k < 4; ++k)
-            if (float* d = to[l + k])
-                for (int i = whole; i < n; ++i) d[start + i] = block[i][l + k];
-    }
-}
-
-void gatherLanes(const float* const (&from)[kNoiseLanes], int32_t start, int n, NoiseLaneBlock& block) {
-    const int whole = n & ~3;
-    for (int l = 0; l < kNoiseLanes; l += 4) {
-        for (int i = 0; i < whole; i += 4) {
-            __m128 r[4];
-            for (int k = 0; k < 4; ++k)
-                r[k] = from[l + k] ? _mm_loadu_ps(from[l + k] + start + i) : _mm_setzero_ps();
-            _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-            for (int j = 0; j < 4; ++j) _mm_store_ps(&block[i + j][l], r[j]);
-        }
-        for (int k = 0; k < 4; ++k)
-            for (int i = whole; i < n; ++i) block[i][l + k] = from[l + k] ? from[l + k][start + i] : 0.0f;
     }
 }
 

@@ -21,10 +21,10 @@ constexpr float kMsPerSecond = 1000.0f;
 int32_t NoiseModule::init(const NoiseSettings& config, int32_t code, int32_t sampleRate) {
     for (int s = 0; s < 2; ++s) {
         seedWhiteLanes(white_[s], static_cast<uint32_t>(s));
-        std::fill_n(&pink_[s][0][0], kPinkSections * kNoiseLanes, 0.0f);
+        std::fill_n(&pink_[s][0][0], kPinkSections * kVoiceLanes, 0.0f);
     }
-    std::fill_n(&lowPassState_[0][0], kNoiseLanes, 0.0f);
-    std::fill_n(&highPassState_[0][0], 2 * kNoiseLanes, 0.0f);
+    std::fill_n(&lowPassState_[0][0], kVoiceLanes, 0.0f);
+    std::fill_n(&highPassState_[0][0], 2 * kVoiceLanes, 0.0f);
     lowPass_ = highPass_ = Coefficient{};
     const int32_t failed = initJacks(kPorts, config, code == kInitCode);
     setSampleRate(static_cast<float>(sampleRate));
@@ -73,9 +73,9 @@ int32_t NoiseModule::handleMessage(const NoiseSettings& s, int32_t localCode) {
 namespace {
 // The lanes whose block is written; false when there is none.
 template <typename Pointer>
-bool movingLanes(Pointer const (&blocks)[kNoiseLanes], bool (&moving)[kNoiseLanes]) {
+bool movingLanes(Pointer const (&blocks)[kVoiceLanes], bool (&moving)[kVoiceLanes]) {
     bool any = false;
-    for (int l = 0; l < kNoiseLanes; ++l) any |= moving[l] = blocks[l] != nullptr;
+    for (int l = 0; l < kVoiceLanes; ++l) any |= moving[l] = blocks[l] != nullptr;
     return any;
 }
 }  // namespace
@@ -110,8 +110,8 @@ void NoiseModule::planBlock(BlockPlan& plan) {
 // The filters read their inputs after the white blocks of the same samples are written, as a
 // filter fed by this module's own white noise needs.
 void NoiseModule::runChunk(const BlockPlan& plan, int32_t start, int n) {
-    alignas(64) NoiseLaneBlock white, shaped, input;
-    bool moving[kNoiseLanes];
+    alignas(64) LaneBlock white, shaped, input;
+    bool moving[kVoiceLanes];
     for (int s = 0; s < 2; ++s) {
         if (!movingLanes(plan.white[s], moving)) continue;
         runWhiteLanes(white_[s], white, n);
@@ -142,16 +142,16 @@ void NoiseModule::process() {
     alignas(64) PinkLaneState pinkBefore[2];
     alignas(64) LowPassLaneState lowPassBefore;
     alignas(64) HighPassLaneState highPassBefore;
-    std::copy_n(&white_[0][0][0], 2 * kNoiseLanes, &whiteBefore[0][0][0]);
-    std::copy_n(&pink_[0][0][0], 2 * kPinkSections * kNoiseLanes, &pinkBefore[0][0][0]);
-    std::copy_n(&lowPassState_[0][0], kNoiseLanes, &lowPassBefore[0][0]);
-    std::copy_n(&highPassState_[0][0], 2 * kNoiseLanes, &highPassBefore[0][0]);
+    std::copy_n(&white_[0][0][0], 2 * kVoiceLanes, &whiteBefore[0][0][0]);
+    std::copy_n(&pink_[0][0][0], 2 * kPinkSections * kVoiceLanes, &pinkBefore[0][0][0]);
+    std::copy_n(&lowPassState_[0][0], kVoiceLanes, &lowPassBefore[0][0]);
+    std::copy_n(&highPassState_[0][0], 2 * kVoiceLanes, &highPassBefore[0][0]);
 
     const int32_t n = out_.block;
-    for (int32_t start = 0; start < n; start += kNoiseChunk)
-        runChunk(plan, start, std::min(kNoiseChunk, n - start));
+    for (int32_t start = 0; start < n; start += kLaneChunk)
+        runChunk(plan, start, std::min(kLaneChunk, n - start));
 
-    bool moving[kNoiseLanes];
+    bool moving[kVoiceLanes];
     for (int s = 0; s < 2; ++s) {
         movingLanes(plan.white[s], moving);
         keepStillLanes(white_[s], whiteBefore[s], moving);

@@ -1,5 +1,6 @@
 #include "engine/modules/sample_hold.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/dsp/one_pole.h"
@@ -100,81 +101,101 @@ void SampleHoldModule::process() {
     const SignalPort* first = in_.slots[kInput][0];
     const int32_t shared = first && first->shared ? 1 : 0;
     for (auto& p : out_.ports[0]) p.shared = shared;
+    bool run[kVoiceLanes] = {};
     if (shared) {
-        bool anySounding = false;
-        for (int32_t v = 0; v < n; ++v) anySounding |= voices_.state[v] == kVoiceSounding;
-        if (anySounding)
-            runVoice(0);
-        else
-            idleVoice(0);
-        for (int32_t v = 1; v < n; ++v) idleVoice(v);
-        return;
+        for (int32_t v = 0; v < n; ++v) run[0] |= voices_.state[v] == kVoiceSounding;
+    } else {
+        for (int32_t v = 0; v < n; ++v) run[v] = voices_.state[v] == kVoiceSounding && in_.slots[kInput][v];
     }
-    for (int32_t v = 0; v < n; ++v) {
-        if (voices_.state[v] == kVoiceSounding && in_.slots[kInput][v])
-            runVoice(v);
-        else
-            idleVoice(v);
-    }
+    for (int32_t v = 0; v < n; ++v)
+        if (!run[v]) idleVoice(v);
+    runVoices(run);
 }
 
-void SampleHoldModule::runVoice(int32_t v) {
-    float* out = out_.nextBlock(0, v);
-    if (!out) return;
-    const float* input = in_.source(kInput, v)->data;
+// The block's held value, clock period and whether the clock is counted sample by sample, for one
+// running voice; a voice whose period cannot end in this block just moves its phase on.
+void SampleHoldModule::startVoice(int32_t v, const float* input, VoiceBlock& b) {
     SignalPort& port = out_.ports[0][v];
     const int32_t block = out_.block;
-    float held = held_[v];
-    float y = current_[v];
-    const float c = glideCoefficient_;
-
-    bool clocked = false;
-    float period = 0.0f;
+    b.held[v] = held_[v];
+    b.current[v] = current_[v];
+    b.phase[v] = phase_[v];
+    b.period[v] = 0.0f;
+    b.clocked[v] = 0;
     if (triggerMode_ != 0) {
         phase_[v] = 0.0f;
         port.controlRate = 1;
         const SignalPort* t = in_.source(kTrigger, v);
         if (const GateRecord* r = t ? t->gateRecord() : nullptr) {
-            if (r->gate == 1 && (r->gate != lastGate_[v] || r->retrigger == 1)) held = input[0];
+            if (r->gate == 1 && (r->gate != lastGate_[v] || r->retrigger == 1)) b.held[v] = input[0];
             lastGate_[v] = r->gate;
         }
-    } else {
-        // 64^x from the engine's table (-3 < x < 3, clamped outside); an FM value of exactly 0
-        // leaves the rate alone.
-        const SignalPort* fm = in_.source(kFm, v);
-        const float m = fm ? fm->data[0] : 0.0f;
-        float r = m != 0.0f ? rate_ * exp64_(m * fmAmount_) : rate_;
-        if (!(r >= kMinRateHz)) r = kMinRateHz;
-        modulatedRate_ = r;
-        port.controlRate = r <= kControlRateLimitHz ? 1 : 0;
-        period = sampleRate_ / r;
-        // Only in a block where the period can end is the clock counted sample by sample.
-        clocked = phase_[v] >= period - static_cast<float>(block);
-        if (!clocked) phase_[v] += static_cast<float>(block);
+        return;
     }
+    // 64^x from the engine's table (-3 < x < 3, clamped outside); an FM value of exactly 0 leaves
+    // the rate alone.
+    const SignalPort* fm = in_.source(kFm, v);
+    const float m = fm ? fm->data[0] : 0.0f;
+    float r = m != 0.0f ? rate_ * exp64_(m * fmAmount_) : rate_;
+    if (!(r >= kMinRateHz)) r = kMinRateHz;
+    modulatedRate_ = r;
+    port.controlRate = r <= kControlRateLimitHz ? 1 : 0;
+    const float period = sampleRate_ / r;
+    b.period[v] = period;
+    // Only in a block where the period can end is the clock counted sample by sample.
+    b.clocked[v] = phase_[v] >= period - static_cast<float>(block) ? 1 : 0;
+    if (!b.clocked[v]) phase_[v] += static_cast<float>(block);
+}
 
-    if (clocked) {
-        float phase = phase_[v];
-        for (int32_t i = 0; i < block; ++i) {
-            phase += 1.0f;
-            if (phase >= period) {
-                phase -= period;
-                if (phase >= period) phase = 0.0f;  // a period under one sample: every sample
-                held = input[i];
-            }
-            y -= (y - held) * c;
-            out[i] = y;
-        }
-        phase_[v] = phase;
-    } else {
-        for (int32_t i = 0; i < block; ++i) {
-            y -= (y - held) * c;
-            out[i] = y;
-        }
+// Every running voice side by side (see voice_lanes.h): per sample, a clocked lane counts its
+// phase and takes its input when the period ends, and every lane glides towards its held value,
+// y <- y - (y - held) c. Lanes that do not run compute too, but nothing of them is kept.
+void SampleHoldModule::runVoices(const bool (&run)[kVoiceLanes]) {
+    alignas(64) VoiceBlock b;
+    float* out[kVoiceLanes] = {};
+    const float* input[kVoiceLanes] = {};
+    bool any = false;
+    for (int32_t v = 0; v < kVoiceLanes; ++v) {
+        b.held[v] = b.current[v] = b.phase[v] = b.period[v] = 0.0f;
+        b.clocked[v] = 0;
+        if (!run[v] || !(out[v] = out_.nextBlock(0, v))) continue;
+        const float* in = in_.source(kInput, v)->data;
+        startVoice(v, in, b);
+        if (b.clocked[v]) input[v] = in;
+        any = true;
     }
-    held_[v] = held;
-    current_[v] = y;
-    written_[v] = 1;
+    if (!any) return;
+
+    const float c = glideCoefficient_;
+    alignas(64) LaneBlock taken, glided;
+    for (int32_t start = 0; start < out_.block; start += kLaneChunk) {
+        const int n = std::min(kLaneChunk, out_.block - start);
+        gatherLanes(input, start, n, taken);
+        for (int i = 0; i < n; ++i) {
+            for (int l = 0; l < kVoiceLanes; ++l) {
+                const float period = b.period[l];
+                const float counted = b.phase[l] + 1.0f;
+                const bool ends = b.clocked[l] != 0 && counted >= period;
+                float wrapped = counted - period;
+                wrapped = wrapped >= period ? 0.0f : wrapped;  // a period under one sample: every sample
+                b.phase[l] = b.clocked[l] != 0 ? (ends ? wrapped : counted) : b.phase[l];
+                const float held = ends ? taken[i][l] : b.held[l];
+                b.held[l] = held;
+                float y = b.current[l];
+                y -= (y - held) * c;
+                b.current[l] = y;
+                glided[i][l] = y;
+            }
+        }
+        scatterLanes(glided, out, start, n);
+    }
+    for (int32_t v = 0; v < kVoiceLanes; ++v) {
+        if (!out[v]) continue;
+        held_[v] = b.held[v];
+        current_[v] = b.current[v];
+        if (b.clocked[v]) phase_[v] = b.phase[v];
+        written_[v] = 1;
+    }
 }
 
 }  // namespace ostinar

@@ -1,0 +1,30 @@
+#pragma once
+// Voice slots side by side: state is one lane per slot and scratch blocks are sample-major
+// ([sample][lane]), so every step of a recursion is a loop over independent lanes that the
+// compiler turns into vector code, while the recursion itself stays serial in time. The scatter and
+// gather move lanes to and from the voices' own sample buffers.
+#include <cstdint>
+
+#include "engine/engine_constants.h"
+
+namespace ostinar {
+
+inline constexpr int kVoiceLanes = kVoiceSlots;
+inline constexpr int kLaneChunk = 16;  // samples per scratch block
+using LaneBlock = float[kLaneChunk][kVoiceLanes];
+
+// Lane l of a block to and from voice l's buffer at [start, start + n); a null buffer is skipped
+// on the way out and reads as silence on the way in.
+void scatterLanes(const LaneBlock& block, float* const (&to)[kVoiceLanes], int32_t start, int n);
+void gatherLanes(const float* const (&from)[kVoiceLanes], int32_t start, int n, LaneBlock& block);
+
+// Puts back the lanes that were not meant to move since `before` was taken.
+template <typename T, int kRows>
+void keepStillLanes(T (&state)[kRows][kVoiceLanes], const T (&before)[kRows][kVoiceLanes],
+                    const bool (&moving)[kVoiceLanes]) {
+    for (int r = 0; r < kRows; ++r)
+        for (int l = 0; l < kVoiceLanes; ++l)
+            if (!moving[l]) state[r][l] = before[r][l];
+}
+
+}  // namespace ostinar

@@ -1,7 +1,6 @@
 #include "engine/dsp/noise_lanes.h"
 
-#include <algorithm>
-#include <emmintrin.h>
+#include <cstring>
 #include <numbers>
 
 namespace ostinar {
@@ -43,71 +42,105 @@ void seedWhiteLanes(WhiteLaneState& state, uint32_t stream) {
     }
 }
 
-// Each kernel walks the lanes four at a time and, for those four, every sample of the block: the
-// recursion's state then stays in registers for the whole block. The 128-bit vectors are part of
-// every x86-64, and the operators on them are the compiler's vector extensions. The pink sections'
-// loop is unrolled so that its seven states are registers rather than an array in memory.
-void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
-    const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f);
-    for (int l = 0; l < kVoiceLanes; l += 4) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0][l]));
+// Each kernel walks the lanes eight at a time and, for those eight, every sample of the block: the
+// recursion's state then stays in registers for the whole block. The eight-lane vectors are the
+// compiler's vector extensions; each kernel is built twice, for 256-bit AVX2 and for the SSE2 every
+// x86-64 has (two 128-bit halves), and the loader picks the one the processor runs. Both do the
+// same operations lane by lane in the same order, with no fused multiply-add, so their results are
+// identical. The pink sections' loop is unrolled so that its seven states are registers rather than
+// an array in memory.
+namespace {
+constexpr int kWidth = 8;
+using Floats = float __attribute__((vector_size(kWidth * sizeof(float))));
+using Words = uint32_t __attribute__((vector_size(kWidth * sizeof(uint32_t))));
+using Signed = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+static_assert(kVoiceLanes % kWidth == 0);
+
+// Eight lanes to and from memory; the vectors go by reference, never by value, so no call carries
+// a 256-bit value whatever the build.
+template <typename V, typename T>
+inline void loadLanes(V& v, const T* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <typename V, typename T>
+inline void storeLanes(T* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+}  // namespace
+
+#define OSTINAR_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+
+OSTINAR_WIDE_KERNEL void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
+    const Floats one = Floats{} + 1.0f, minusOne = Floats{} - 1.0f;
+    for (int l = 0; l < kVoiceLanes; l += kWidth) {
+        Words x;
+        loadLanes(x, &state[0][l]);
         for (int i = 0; i < n; ++i) {
-            x = _mm_xor_si128(x, _mm_slli_epi32(x, 13));
-            x = _mm_xor_si128(x, _mm_srli_epi32(x, 17));
-            x = _mm_xor_si128(x, _mm_slli_epi32(x, 5));
-            const __m128 u = _mm_cvtepi32_ps(x) * kSignedToUnit;
-            const __m128 u2 = u * u;
-            const __m128 y =
-                u * (kSin1 + u2 * (kSin3 + u2 * (kSin5 + u2 * (kSin7 + u2 * (kSin9 + u2 * kSin11)))));
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            const Floats u = __builtin_convertvector((Signed)x, Floats) * kSignedToUnit;
+            const Floats u2 = u * u;
+            Floats y = u * (kSin1 + u2 * (kSin3 + u2 * (kSin5 + u2 * (kSin7 + u2 * (kSin9 + u2 * kSin11)))));
             // Rounding may put the series an ulp past the sine's peaks.
-            _mm_store_ps(&out[i][l], _mm_max_ps(_mm_min_ps(y, one), minusOne));
+            y = y < one ? y : one;
+            y = y > minusOne ? y : minusOne;
+            storeLanes(&out[i][l], y);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0][l]), x);
+        storeLanes(&state[0][l], x);
     }
 }
 
-void runPinkLanes(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
-    for (int l = 0; l < kVoiceLanes; l += 4) {
-        __m128 b[kPinkSections];
-        for (int k = 0; k < kPinkSections; ++k) b[k] = _mm_loadu_ps(&state[k][l]);
+OSTINAR_WIDE_KERNEL void runPinkLanes(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += kWidth) {
+        Floats b[kPinkSections];
+        for (int k = 0; k < kPinkSections; ++k) loadLanes(b[k], &state[k][l]);
         for (int i = 0; i < n; ++i) {
-            const __m128 w = _mm_load_ps(&white[i][l]);
-            __m128 sum = b[6] + kPinkDirectGain * w;
+            Floats w;
+            loadLanes(w, &white[i][l]);
+            Floats sum = b[6] + kPinkDirectGain * w;
 #pragma GCC unroll 6
             for (int k = 0; k < 6; ++k) {
                 b[k] = kPinkPole[k] * b[k] + kPinkGain[k] * w;
                 sum += b[k];
             }
-            _mm_store_ps(&out[i][l], sum * kPinkScale);
+            storeLanes(&out[i][l], sum * kPinkScale);
             b[6] = kPinkDelayedGain * w;
         }
-        for (int k = 0; k < kPinkSections; ++k) _mm_storeu_ps(&state[k][l], b[k]);
+        for (int k = 0; k < kPinkSections; ++k) storeLanes(&state[k][l], b[k]);
     }
 }
 
-void runLowPassLanes(LowPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
-    for (int l = 0; l < kVoiceLanes; l += 4) {
-        __m128 y = _mm_loadu_ps(&state[0][l]);
+OSTINAR_WIDE_KERNEL void runLowPassLanes(LowPassLaneState& state, float c, const LaneBlock& in,
+                                         LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += kWidth) {
+        Floats y;
+        loadLanes(y, &state[0][l]);
         for (int i = 0; i < n; ++i) {
-            const __m128 x = _mm_load_ps(&in[i][l]);
+            Floats x;
+            loadLanes(x, &in[i][l]);
             y = x - (x - y) * c;
-            _mm_store_ps(&out[i][l], y);
+            storeLanes(&out[i][l], y);
         }
-        _mm_storeu_ps(&state[0][l], y);
+        storeLanes(&state[0][l], y);
     }
 }
 
-void runHighPassLanes(HighPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
-    for (int l = 0; l < kVoiceLanes; l += 4) {
-        __m128 y = _mm_loadu_ps(&state[0][l]), previous = _mm_loadu_ps(&state[1][l]);
+OSTINAR_WIDE_KERNEL void runHighPassLanes(HighPassLaneState& state, float c, const LaneBlock& in,
+                                          LaneBlock& out, int n) {
+    for (int l = 0; l < kVoiceLanes; l += kWidth) {
+        Floats y, previous;
+        loadLanes(y, &state[0][l]);
+        loadLanes(previous, &state[1][l]);
         for (int i = 0; i < n; ++i) {
-            const __m128 x = _mm_load_ps(&in[i][l]);
+            Floats x;
+            loadLanes(x, &in[i][l]);
             y = (y + x - previous) * c;
             previous = x;
-            _mm_store_ps(&out[i][l], y);
+            storeLanes(&out[i][l], y);
         }
-        _mm_storeu_ps(&state[0][l], y);
-        _mm_storeu_ps(&state[1][l], previous);
+        storeLanes(&state[0][l], y);
+        storeLanes(&state[1][l], previous);
     }
 }
 

@@ -14,15 +14,7 @@ if [ $# -ne 1 ] || [ ! -f "$1/save/P0/NomPreset" ]; then
 fi
 source_save="$1/save"
 
-if [[ "${XDG_DATA_HOME:-}" == /* ]]; then
-  data_home="$XDG_DATA_HOME"
-elif [ -n "${HOME:-}" ]; then
-  data_home="$HOME/.local/share"
-else
-  echo "install-factory-presets.sh: no data folder (neither XDG_DATA_HOME nor HOME is set)" >&2
-  exit 1
-fi
-data_folder="$data_home/Corvane/Ostinar"
+source "$(dirname "$0")/data-folder.sh"
 save="$data_folder/save"
 
 # A library exists once its first bank folder does; whatever it holds is the user's.

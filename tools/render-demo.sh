@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once, installs the factory presets into the
-# data folder when it holds no preset library yet, and renders the demo: a
-# short phrase on the plug-in's start-up sound (the first preset of the first
-# bank) through its VST entry with ostinar-host, into build/demo.wav.
+# data folder when it holds no preset library yet, and renders the demo into
+# build/demo.wav: the factory pad "Sweep_Pad" (two detuned saws per voice
+# through filters an LFO sweeps, the chorus and the stereo delay), chosen with
+# a MIDI program change as a keyboard would choose it, plays two chords
+# through the plug-in's VST entry with ostinar-host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -11,9 +13,34 @@ library="$PWD/build/factory-library"
 rm -rf "$library"
 build/tools/factory-presets/factory-presets "$library"
 bash tools/install-factory-presets.sh "$library"
+source tools/data-folder.sh
+
+# The program number of the demo's preset is its place in the first sub-bank of
+# the installed library, where a new instance starts. A library installed
+# before the preset existed does not hold it: the start-up preset plays then.
+preset="Sweep_Pad"
+select=()
+for name_file in "$data_folder"/save/P0/B0/I*/NomInstrument; do
+  [ -f "$name_file" ] && [ "$(cat "$name_file")" = "$preset" ] || continue
+  folder="${name_file%/NomInstrument}"
+  program="${folder##*/I}"
+  # A standard MIDI file (format 0, one track, 480 ticks a beat) holding the
+  # program change at its start.
+  midi="$PWD/build/demo-program.mid"
+  printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x07\x00\xc0%b\x00\xff\x2f\x00' \
+    "$(printf '\\x%02x' "$program")" >"$midi"
+  select=(--midi "$midi")
+done
+if [ ${#select[@]} -eq 0 ]; then
+  echo "The preset library in $data_folder has no $preset: the demo plays its start-up preset" >&2
+fi
+
 out="$PWD/build/demo.wav"
-# A rising A minor arpeggio held into a chord, then a high E, over four seconds.
-build/tools/ostinar-host build/plugin/Ostinar.so \
-  --note 57:100:0:3 --note 60:90:0.5:2.5 --note 64:90:1:2 --note 69:100:1.5:1.5 \
-  --note 76:110:3:0.75 --seconds 4 -o "$out" >/dev/null
+# The notes wait a second, while the delay's times glide from where they were
+# to the preset's. A minor with a ninth, then F major with its seventh, each
+# held three seconds; then the release and the echoes crossing from side to side.
+build/tools/ostinar-host build/plugin/Ostinar.so "${select[@]}" \
+  --note 57:90:1:3 --note 60:80:1:3 --note 64:85:1:3 --note 71:75:1.5:2.5 \
+  --note 53:90:4:3 --note 57:80:4:3 --note 60:85:4:3 --note 64:75:4.5:2.5 \
+  --seconds 13 -o "$out" >/dev/null
 echo "Demo rendered to $out"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
 #include "plugin/params/curves.h"
+#include "plugin/params/parameter_names.h"
 #include "plugin/params/parameter_table.h"
 #include "plugin/params/preset_file.h"
+#include "factory_rig.h"
 #include "plugin_test_support.h"
 #include "presets/file_io.h"
 #include "presets/preset_store_settings.h"
@@ -29,8 +29,11 @@
 namespace ostinar {
 namespace {
 
-constexpr double kRate = 44100.0;
-constexpr VstInt32 kBlock = 512;
+using test::dominantFrequency;
+using test::Instrument;
+using test::noteHz;
+using test::peak;
+using test::rms;
 
 // The source tree comes from the build: __FILE__ may be relative to the build
 // folder when a compiler cache rewrites paths.
@@ -43,104 +46,6 @@ std::string readAll(const std::filesystem::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-double rms(const std::vector<float>& x, double fromS, double toS) {
-    const auto a = static_cast<std::size_t>(fromS * kRate), b = static_cast<std::size_t>(toS * kRate);
-    double sum = 0.0;
-    for (std::size_t i = a; i < b; ++i) sum += double(x[i]) * x[i];
-    return std::sqrt(sum / double(b - a));
-}
-
-double peak(const std::vector<float>& x, double fromS, double toS) {
-    double p = 0.0;
-    for (auto i = static_cast<std::size_t>(fromS * kRate); i < static_cast<std::size_t>(toS * kRate); ++i)
-        p = std::max(p, double(std::fabs(x[i])));
-    return p;
-}
-
-// The strongest frequency between lo and hi Hz in a Hann-windowed stretch:
-// a 0.25 Hz scan of the spectrum, refined by a parabola through the peak.
-double dominantFrequency(const std::vector<float>& x, double fromS, double toS, double lo, double hi) {
-    const auto a = static_cast<std::size_t>(fromS * kRate),
-               n = static_cast<std::size_t>((toS - fromS) * kRate);
-    std::vector<double> w(n);
-    for (std::size_t i = 0; i < n; ++i)
-        w[i] = x[a + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n - 1)));
-    auto power = [&](double f) {
-        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * f / kRate);
-        double s1 = 0.0, s2 = 0.0;
-        for (double v : w) {
-            const double s0 = v + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        return s1 * s1 + s2 * s2 - c * s1 * s2;
-    };
-    constexpr double kStep = 0.25;
-    double best = lo, bestPower = -1.0;
-    for (double f = lo; f <= hi; f += kStep) {
-        const double p = power(f);
-        if (p > bestPower) bestPower = p, best = f;
-    }
-    const double l = power(best - kStep), r = power(best + kStep);
-    const double denominator = l - 2.0 * bestPower + r;
-    return denominator < 0.0 ? best + 0.5 * kStep * (l - r) / denominator : best;
-}
-
-double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-
-// One instance of the instrument, loaded through its exported entry and
-// played with MIDI notes at block starts.
-class Instrument {
-public:
-    Instrument() : plugin(OSTINAR_SO, host) {
-        plugin.open();
-        plugin.setSampleRate(static_cast<float>(kRate));
-        plugin.setBlockSize(kBlock);
-        plugin.resume();
-    }
-
-    void setState(const ProgramRecord& record) {
-        std::vector<std::uint8_t> chunk(sizeof record);
-        std::memcpy(chunk.data(), &record, sizeof record);
-        plugin.setChunk(chunk, true);
-    }
-
-    void midi(unsigned char status, unsigned char data1, unsigned char data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin.processEvents(&list);
-    }
-    void noteOn(int note) { midi(0x90, static_cast<unsigned char>(note), 100); }
-    void noteOff(int note) { midi(0x80, static_cast<unsigned char>(note), 0); }
-
-    // Renders whole blocks for about `seconds` and appends both channels.
-    void render(double seconds) {
-        const auto blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
-        std::vector<float> l(kBlock), r(kBlock), in(kBlock, 0.0f);
-        float* outs[] = {l.data(), r.data()};
-        float* ins[] = {in.data(), in.data()};
-        for (int b = 0; b < blocks; ++b) {
-            plugin.processReplacing(ins, outs, kBlock);
-            left.insert(left.end(), l.begin(), l.end());
-            right.insert(right.end(), r.begin(), r.end());
-        }
-    }
-    double now() const { return double(left.size()) / kRate; }
-
-    std::vector<float> left, right;
-
-private:
-    Vst2HostCallback host;
-    Vst2Plugin plugin;
-};
 
 class FactoryPresets : public test::PrivateDataFolder {
 protected:
@@ -261,10 +166,29 @@ TEST_F(FactoryPresets, NewInstanceStartsWithInitSawAtTheNotesPitch) {
     }
 }
 
+// With a bus's delay on, the repeats outlast the release. One pass round the
+// lines takes at most the longer delay time (3 s at most, the lines' length,
+// whatever the tempo) and keeps at most the larger of feedback plus cross
+// feedback of either side, so 80 dB take log(1e-4) / log(that gain) passes.
+double echoTailS(const ProgramRecord& record) {
+    const auto on = [&](ParameterId id) { return record.value(id) < 0.5f; };
+    if (!on(param::DELAI_VCA1) && !on(param::DELAI_VCA2)) return 0.0;
+    const auto gain = [&](ParameterId id) { return std::pow(10.0, curveLevelDb(record.value(id)) / 20.0); };
+    const double pass = std::min(0.99, std::max(gain(param::DELAI_LEVEL0) + gain(param::DELAI_CROSS0),
+                                                gain(param::DELAI_LEVEL1) + gain(param::DELAI_CROSS1)));
+    const double longestS = on(param::DELAI_SYNC_TEMPO)
+                                ? 3.0
+                                : std::min(3.0, std::max(curveLongTime(record.value(param::DELAI_FREQ0)),
+                                                         curveLongTime(record.value(param::DELAI_FREQ1))) /
+                                                    1000.0);
+    return std::log(1e-4) / std::log(pass) * longestS;
+}
+
 // Each preset as a host restores it (the record read from its file, handed
 // over as the state chunk): a three-note chord is heard on both sides while
-// held, and the output falls silent once every release has run out.
-TEST_F(FactoryPresets, EveryPresetSoundsOnAChordAndFallsSilentAfterItsRelease) {
+// held, and the output falls silent once every release and then every echo
+// of the delay has run out.
+TEST_F(FactoryPresets, EveryPresetSoundsOnAChordAndFallsSilentAfterItsReleaseAndEchoes) {
     ASSERT_EQ(install(), 0);
     const PresetStoreSettings settings("Ostinar", "");
     const auto presets = factory::factoryPresets();
@@ -276,9 +200,10 @@ TEST_F(FactoryPresets, EveryPresetSoundsOnAChordAndFallsSilentAfterItsRelease) {
         ASSERT_EQ(loadPresetParameterFile(*file, path.c_str(), record), 0);
         // The slowest release of the preset's VCAs sets how long the tail may be:
         // the envelope ends 80 dB down, about 9.2 time constants.
-        const double releaseS =
-            std::max(curveReleaseTime(record.value(3)), curveReleaseTime(record.value(11))) / 1000.0;
-        const double tailS = 9.2 * releaseS + 0.5;
+        const double releaseS = std::max(curveReleaseTime(record.value(param::TEMPS_RELEASE_VCA1)),
+                                         curveReleaseTime(record.value(param::TEMPS_RELEASE_VCA2))) /
+                                1000.0;
+        const double tailS = 9.2 * releaseS + echoTailS(record) + 0.5;
 
         Instrument synth;
         synth.setState(record);

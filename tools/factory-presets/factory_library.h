@@ -57,6 +57,9 @@ inline constexpr std::string_view kFactorySubBankName = "Basics";
 // starts with.
 std::span<const PresetDesign> factoryPresets();
 
+// The values every factory preset shares, set before the design's own.
+std::span<const ValueSetting> sharedValues();
+
 // The default patch with the design's values and cables applied. False, with
 // the offending name in error, when a key or a jack name is unknown or a value
 // key names a cable (or a cable key a value).

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "plugin/ostinar.h"
 #include "plugin/params/preset_file.h"
@@ -33,6 +35,21 @@ public:
 
 private:
     const SynthEngine& engine_;
+};
+
+// The "@ATTR" lines of a loaded file go to the library's preset, where the
+// next save finds them again.
+class StoredPresetAttributes final : public PresetAttributeSink {
+public:
+    StoredPresetAttributes(PresetStore& store, int bank, int subBank, int preset)
+        : store_(store), bank_(bank), subBank_(subBank), preset_(preset) {}
+    int addAttributeLine(std::string_view word) override {
+        return store_.addPresetAttributeLine(bank_, subBank_, preset_, word);
+    }
+
+private:
+    PresetStore& store_;
+    int bank_, subBank_, preset_;
 };
 
 std::string textOf(const char* field) { return std::string(readTextField(field, kPresetNameBufferSize)); }
@@ -62,8 +79,10 @@ int32_t COstinar::loadCurrentPreset() {
     if (!file) return 1;
 
     allNotesOff();
+    StoredPresetAttributes attributes(presetStore(), place.bank, place.subBank, place.preset);
     PresetLoadOptions options;
     options.keepCurrentSound = keepCurrentSound != 0;
+    options.attributes = &attributes;
     options.clearRackSlot = [this](ParameterId id, float value) { setParameter(id, value); };
     loadOpenedPresetParameterFile(*file, programs[0], options);
     takeNamesFromLibrary();
@@ -198,6 +217,8 @@ int COstinar::writeSelectedPresetFile() {
     header.bankName = place.throughMergedBank ? bankNameOf(place.bank) : textOf(storedBankName);
     header.subBankName = textOf(storedSubBankName);
     header.presetName = textOf(storedPresetName);
+    for (auto& [name, value] : presetStore().presetAttributes(place.bank, place.subBank, place.preset))
+        header.attributes.push_back({std::move(name), std::move(value)});
     ProgramRecord snapshot{};
     copyRecord(programs[0], snapshot);
     const int written = writePresetParameterFile(*file, header, snapshot, EngineCableConnections(engine));

@@ -144,6 +144,29 @@ std::string PresetStore::presetName(int b, int s, int p) const {
     return preset ? preset->name() : kNoEntryName;
 }
 
+std::shared_ptr<Preset> PresetStore::presetAtLocked(int b, int s, int p) const {
+    const std::shared_ptr<Bank> bank = bankOrMerged(b);
+    const std::shared_ptr<SubBank> subBank = bank ? bank->subBankAt(s) : nullptr;
+    return subBank ? subBank->presetAt(p) : nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> PresetStore::presetAttributes(int b, int s, int p) const {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (const std::shared_ptr<Preset> preset = presetAtLocked(b, s, p)) {
+        for (int i = 0; i < preset->attributeCount(); ++i)
+            if (const PresetAttribute* a = preset->attributeAt(i))
+                attributes.emplace_back(a->name(), a->value());
+    }
+    return attributes;
+}
+
+int PresetStore::addPresetAttributeLine(int b, int s, int p, std::string_view line) {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    const std::shared_ptr<Preset> preset = presetAtLocked(b, s, p);
+    return preset ? preset->addAttributeLine(line) : kFileCannotOpen;
+}
+
 bool PresetStore::mergedPresetOrigin(int b, int s, int p, int& originBank, int& originSubBank,
                                      int& originPreset) const {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);

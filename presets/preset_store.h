@@ -27,6 +27,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ostinar {
@@ -69,6 +71,9 @@ public:
     int presetCount(int b, int s) const;
     std::string subBankName(int b, int s) const;
     std::string presetName(int b, int s, int p) const;
+    // Copies of the preset's attributes as (name, value), in order; none for a
+    // position that names nothing.
+    std::vector<std::pair<std::string, std::string>> presetAttributes(int b, int s, int p) const;
     // Where the preset at (b, s, p) of the merged bank really lives; false
     // for any other bank and for a position that names nothing.
     bool mergedPresetOrigin(int b, int s, int p, int& originBank, int& originSubBank,
@@ -106,6 +111,9 @@ public:
     // Tells the listeners that the bank list changed (after an adoption).
     void notifyBanksChanged();
     void rebuildAllBank();
+    // Preset::addAttributeLine on the preset at (b, s, p): 0 when taken,
+    // kFileCannotOpen for a line without '=' or a position that names nothing.
+    int addPresetAttributeLine(int b, int s, int p, std::string_view line);
 
     // save\P<b>\B<s>\I<p>\Parametres opened "wb" or "rt"; null when it cannot
     // be opened. The caller closes and destroys it.
@@ -160,6 +168,8 @@ private:
     std::shared_ptr<Bank> realBank(int b) const;
     std::shared_ptr<SubBank> realSubBank(int b, int s) const;
     std::shared_ptr<Bank> bankOrMerged(int b) const;
+    // Null for a position that names nothing; the caller holds the tree lock.
+    std::shared_ptr<Preset> presetAtLocked(int b, int s, int p) const;
     std::string folderOf(const Bank& bank) const;
     std::string listedBankFolder(int b) const;
     NumberedFolders bankFolders() const;

@@ -113,6 +113,36 @@ TEST_F(PresetSaveLoad, SavingThroughTheMergedBankWritesTheOriginPresetUnderItsBa
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.55f);
 }
 
+TEST_F(PresetSaveLoad, AttributesOfALoadedPresetAreWrittenBackByTheNextSave) {
+    // The second preset's file with two attributes after its name lines; the
+    // second line's name repeats the first's, and the first of a name wins.
+    const auto file = dataFolder() / "save" / "P0" / "B0" / "I1" / "Parametres";
+    std::string text = readText(file);
+    std::size_t afterNames = 0;
+    for (int line = 0; line < 3; ++line) afterNames = text.find('\n', afterNames) + 1;
+    text.insert(afterNames, "@ATTR Author=Ann\n@ATTR Style=Pad\n@ATTR Author=Bob\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    ASSERT_EQ(plugin->selectPresetIndex(1), 0);
+    EXPECT_EQ(plugin->getParameter(test::kMarkerId), marker(0, 0, 1))
+        << "the values after the attributes load";
+    plugin->setParameter(test::kMarkerId, 0.25f);
+    ASSERT_EQ(plugin->saveCurrentPreset(), 0);
+
+    const std::string saved = readText(file);
+    const std::size_t author = saved.find("@ATTR Author=Ann\n");
+    ASSERT_NE(author, std::string::npos) << saved.substr(0, 200);
+    EXPECT_EQ(saved.find("@ATTR Style=Pad\n"), author + std::string("@ATTR Author=Ann\n").size());
+    EXPECT_EQ(saved.find("Bob"), std::string::npos);
+    EXPECT_NE(saved.find("VOLUME_VCA1 2.500000e-001\n"), std::string::npos);
+
+    // Another preset has none of them.
+    ASSERT_EQ(plugin->selectPresetIndex(0), 0);
+    ASSERT_EQ(plugin->saveCurrentPreset(), 0);
+    EXPECT_EQ(readText(dataFolder() / "save" / "P0" / "B0" / "I0" / "Parametres").find("@ATTR"),
+              std::string::npos);
+}
+
 TEST_F(PresetSaveLoad, KeptSoundTakesTheNamesOfTheNewPositionButNotItsValues) {
     plugin->setParameter(test::kMarkerId, 0.66f);
     plugin->setKeepCurrentSound(1);

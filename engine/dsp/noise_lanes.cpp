@@ -68,7 +68,21 @@ inline void storeLanes(T* p, const V& v) {
 }
 }  // namespace
 
+// The wide copy is picked by an ifunc resolver, which the loader runs before any sanitizer runtime
+// is up; an instrumented resolver crashes there, so sanitizer builds keep the baseline kernels.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OSTINAR_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OSTINAR_SANITIZED_BUILD 1
+#endif
+#endif
+
+#ifdef OSTINAR_SANITIZED_BUILD
+#define OSTINAR_WIDE_KERNEL
+#else
 #define OSTINAR_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#endif
 
 OSTINAR_WIDE_KERNEL void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
     const Floats one = Floats{} + 1.0f, minusOne = Floats{} - 1.0f;

@@ -119,9 +119,11 @@ COstinar::COstinar(audioMasterCallback audioMaster)
         setProgram(0);
     }
     constructed = true;
+    followLibrary();
 }
 
 COstinar::~COstinar() {
+    stopFollowingLibrary();
     // The program-change thread goes first: its loads reach everything below.
     programChangeWorker.stop();
     // The editor goes first: it reaches into the engine, the record and the

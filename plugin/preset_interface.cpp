@@ -23,7 +23,7 @@ bool sameName(const std::string& a, const char* b) { return b != nullptr && a ==
 
 VstInstPresetInterface::VstInstPresetInterface()
     : settings(std::make_unique<PresetStoreSettings>(productName, fileTagWord)) {
-    store = joinSharedPresetStore(*settings, this);
+    store = joinSharedPresetStore(*settings, nullptr);
     StateGuard state(*this);
     position.bankCount = store->bankCountWithAll();
     position.bankIndex = 0;
@@ -34,6 +34,14 @@ VstInstPresetInterface::VstInstPresetInterface()
 }
 
 VstInstPresetInterface::~VstInstPresetInterface() { leaveSharedPresetStore(this); }
+
+void VstInstPresetInterface::followLibrary() {
+    store->addListener(this);
+    // What changed since the join is found by name like any later change.
+    selectionChanged();
+}
+
+void VstInstPresetInterface::stopFollowingLibrary() { store->removeListener(this); }
 
 // ---- The state lock and the notifications ----
 

@@ -47,10 +47,16 @@ inline constexpr int kPresetExportFailed = 1;
 
 class VstInstPresetInterface : public PresetTreeListener {
 public:
-    // Joins (or makes) the shared store and registers with it.
+    // Joins (or makes) the shared store; notices come after followLibrary.
     VstInstPresetInterface();
     // Leaves the store; the last instance's leaving releases it.
     ~VstInstPresetInterface() override;
+
+    // Change notices from other threads call into this object, so it is told
+    // of them only once the whole instance is built, and no longer once its
+    // teardown begins: the last constructor and the first destructor call these.
+    void followLibrary();
+    void stopFollowingLibrary();
 
     // ---- Notifications: the selection found again by name ----
     void banksChanged() override;

@@ -241,7 +241,7 @@ std::vector<SavedChunk> FakeAaxInstance::saveChunks() {
 AAX_Result FakeAaxInstance::restoreChunk(AAX_CTypeID id, std::int32_t fSize,
                                          const std::vector<std::uint8_t>& bytes) {
     ChunkRecord record(bytes.size());
-    std::memcpy(record.get()->fData, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(record.get()->fData, bytes.data(), bytes.size());
     record.get()->fSize = fSize;
     record.get()->fChunkID = id;
     return effect_->SetChunk(id, record.get());

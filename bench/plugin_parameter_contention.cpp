@@ -12,18 +12,17 @@
 // stay within; "worst_wall_us": the worst block by the wall clock,
 // preemption included.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/plugin_rig.h"
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "plugin/apply/parameter_applier.h"
@@ -31,37 +30,12 @@
 namespace {
 
 using namespace ostinar;
+using bench::playNote;
+using bench::PrivateDataFolder;
 
 constexpr double kRate = 44100.0;
 constexpr int kHostBlock = 512;
 constexpr int kHostParameters = 344;
-
-// The plug-in reads and writes its data folder: a fresh one, removed at exit.
-struct PrivateDataFolder {
-    PrivateDataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostinar-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~PrivateDataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
-void playNote(Vst2Plugin& plugin, int note) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(0x90);
-    event.midiData[1] = static_cast<char>(note);
-    event.midiData[2] = 100;
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&event);
-    plugin.processEvents(&list);
-}
 
 double threadCpuSeconds() {
     timespec now{};

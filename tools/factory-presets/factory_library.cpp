@@ -1,5 +1,7 @@
 #include "tools/factory-presets/factory_library.h"
 
+#include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 #include "engine/jack_names.h"
@@ -64,6 +66,15 @@ bool buildPresetRecord(const PresetDesign& design, ProgramRecord& record, std::s
         record.setValue(id, static_cast<float>(output));
     }
     return true;
+}
+
+std::vector<std::uint8_t> presetChunk(const PresetDesign& design) {
+    ProgramRecord record{};
+    std::string error;
+    if (!buildPresetRecord(design, record, error)) throw std::runtime_error(error);
+    std::vector<std::uint8_t> chunk(sizeof record);
+    std::memcpy(chunk.data(), &record, sizeof record);
+    return chunk;
 }
 
 bool writeFactoryLibrary(const std::filesystem::path& outputFolder, std::string& error) {

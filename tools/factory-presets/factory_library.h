@@ -10,10 +10,12 @@
 //
 // Names are single words: the library reads a name file back as its first word.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugin/params/program_record.h"
 
@@ -64,6 +66,10 @@ std::span<const ValueSetting> sharedValues();
 // the offending name in error, when a key or a jack name is unknown or a value
 // key names a cable (or a cable key a value).
 bool buildPresetRecord(const PresetDesign& design, ProgramRecord& record, std::string& error);
+
+// The design as a preset chunk, the bytes a host restores with effSetChunk.
+// Throws std::runtime_error where buildPresetRecord fails.
+std::vector<std::uint8_t> presetChunk(const PresetDesign& design);
 
 // Writes the whole library under outputFolder/save, creating folders as needed
 // and replacing files of the same names. False with a message on any failure.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -55,12 +54,7 @@ void loadPatch(Vst2Plugin& plugin, const std::string& patch) {
     if (patch == kStartup) return;
     for (const factory::PresetDesign& design : factory::factoryPresets()) {
         if (design.name != patch) continue;
-        ProgramRecord record{};
-        std::string error;
-        if (!factory::buildPresetRecord(design, record, error)) throw std::runtime_error(error);
-        std::vector<std::uint8_t> chunk(sizeof record);
-        std::memcpy(chunk.data(), &record, sizeof record);
-        plugin.setChunk(chunk, true);
+        plugin.setChunk(factory::presetChunk(design), true);
         return;
     }
     throw std::runtime_error("no patch named " + patch);

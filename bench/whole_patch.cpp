@@ -1,0 +1,96 @@
+// Whole patches through the instrument's exported entry, as a host plays them: the patch restored
+// as a chunk, a chord held until every voice sounds, then host blocks at 44.1 kHz. Each iteration
+// renders one host block.
+//   WholePatch/block:512 and /block:64   every module kind sounding, 32 held notes
+//   PlainSaw/notes:1, 8, 32               one saw into VCA 1
+//   TwoOscillator/notes:32                two saws, a biquad low-pass with its envelope, VCA 1
+//   Ladder/notes:32                       one saw through the ladder into VCA 1
+//   Idle/block:512                        the whole patch with no note held
+// Counters (bench/realtime_counters.h): "x_realtime" (seconds of audio per second of CPU) and
+// "cpu_percent" (the share of one core that playing in real time takes).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/plugin_rig.h"
+#include "bench/realtime_counters.h"
+#include "platform/vst2/host/host_callback.h"
+#include "platform/vst2/host/plugin_loader.h"
+#include "tools/bench-patches/bench_patches.h"
+
+namespace {
+
+using namespace ostinar;
+
+constexpr double kRate = 44100.0;
+constexpr double kWarmUpSeconds = 0.5;  // past every attack, the sequencer and LFOs running
+// Below -120 dB: what is left of the effects' decay with no note held.
+constexpr float kSilence = 1e-6f;
+
+void playPatch(benchmark::State& state, const std::string& patch, int notes, int block) {
+    bench::PrivateDataFolder folder;
+    Vst2HostCallback host;
+    host.setSampleRate(kRate);
+    host.setBlockSize(block);
+    Vst2Plugin plugin(OSTINAR_SO, host);
+    plugin.open();
+    plugin.setSampleRate(static_cast<float>(kRate));
+    plugin.setBlockSize(block);
+    plugin.setChunk(benchpatch::benchChunk(patch), true);
+    plugin.resume();
+    host.setPlaying(true);
+    for (int n = 0; n < notes; ++n) bench::playNote(plugin, benchpatch::kFirstHeldNote + n);
+
+    const auto frames = static_cast<std::size_t>(block);
+    std::vector<float> left(frames), right(frames), silence(frames, 0.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    float* inputs[2] = {silence.data(), silence.data()};
+    float peak = 0.0f;
+    for (int done = 0; done < kWarmUpSeconds * kRate; done += block) {
+        plugin.processReplacing(inputs, outputs, block);
+        for (std::size_t i = 0; i < frames; ++i)
+            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    }
+    if (notes > 0 && !(peak > kSilence)) state.SkipWithError("the held notes are silent");
+    if (notes == 0 && !(peak < kSilence)) state.SkipWithError("sound with no note held");
+
+    for (auto _ : state) {
+        plugin.processReplacing(inputs, outputs, block);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    bench::setRealtimeCounters(state, block / kRate);
+    state.counters["notes"] = notes;
+    plugin.suspend();
+    plugin.close();
+}
+
+void BM_WholePatch(benchmark::State& state) {
+    playPatch(state, "Bench_Full", 32, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_WholePatch)->ArgName("block")->Arg(512)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainSaw(benchmark::State& state) {
+    playPatch(state, "Bench_Saw", static_cast<int>(state.range(0)), 512);
+}
+BENCHMARK(BM_PlainSaw)->ArgName("notes")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_TwoOscillator(benchmark::State& state) {
+    playPatch(state, "Bench_TwoOsc", static_cast<int>(state.range(0)), 512);
+}
+BENCHMARK(BM_TwoOscillator)->ArgName("notes")->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_Ladder(benchmark::State& state) {
+    playPatch(state, "Bench_Ladder", static_cast<int>(state.range(0)), 512);
+}
+BENCHMARK(BM_Ladder)->ArgName("notes")->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_Idle(benchmark::State& state) { playPatch(state, "Bench_Full", 0, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_Idle)->ArgName("block")->Arg(512)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

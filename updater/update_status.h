@@ -4,6 +4,7 @@
 // the window share it.
 
 #include <cstdint>
+#include <string>
 
 namespace Corvane::UpdateManager {
 
@@ -21,5 +22,9 @@ enum UpdateStatus : std::int32_t {
     kStatusOsNotSupported = 10,
     kStatusError = 11,
 };
+
+// The status's name, as log lines and diagnostics show it; "<error state
+// unknown>" for a value outside the twelve.
+std::string UpdateStatusToString(std::int32_t status);
 
 }  // namespace Corvane::UpdateManager

@@ -21,6 +21,7 @@ using ostinar::test::md5Of;
 using ostinar::test::readBytes;
 using ostinar::test::Route;
 using ostinar::test::servedBytes;
+using ostinar::test::waitUntil;
 using ostinar::test::writeBytes;
 using ::testing::HasSubstr;
 using Job = DownloaderBackgrounder;
@@ -30,16 +31,6 @@ constexpr std::size_t kFileBytes = 20000;
 class DownloaderTest : public ostinar::test::UpdaterTest {
 protected:
     DownloaderTest() : file_(servedBytes(kFileBytes)) {}
-
-    template <class Condition>
-    static bool waitUntil(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
 
     // The state the job ends in, once it has left "launched" and
     // "downloading"; -1 when it does not.

@@ -10,9 +10,11 @@
 #include <Poco/DigestEngine.h>
 #include <Poco/MD5Engine.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace ostinar::test {
 
@@ -54,6 +56,17 @@ inline std::string servedBytes(std::size_t size, unsigned seed = 1) {
         c = char(state >> 24);
     }
     return bytes;
+}
+
+// Waits until `condition` holds; false when it still does not after 30 s.
+template <class Condition>
+bool waitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 inline std::string md5Of(const std::string& bytes) {

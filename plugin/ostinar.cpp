@@ -69,6 +69,12 @@ COstinar::COstinar(audioMasterCallback audioMaster)
         // A plug-in without its editor object is refused as a whole.
         return;
     }
+    // The plug-in owns its editor object; the host's editor requests reach
+    // its window through the effect's editor link.
+    if (AEffEditor* window = editorObject->hostEditor()) {
+        editor = window;
+        setFlag(effFlagsHasEditor, true);
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(autoloadLock());
         autoload(&storeSettings());
@@ -127,7 +133,9 @@ COstinar::~COstinar() {
     // The program-change thread goes first: its loads reach everything below.
     programChangeWorker.stop();
     // The editor goes first: it reaches into the engine, the record and the
-    // shared preferences until it is gone.
+    // shared preferences until it is gone. The effect's link to its window
+    // is dropped, so the effect does not delete what it does not own.
+    editor = nullptr;
     editorObject.reset();
     programs.reset();
     engine.freeBuffers();

@@ -11,6 +11,7 @@
 
 namespace ostinar {
 
+class AEffEditor;
 class COstinar;
 
 class PluginEditor {
@@ -29,6 +30,10 @@ public:
     virtual void noteOff(int /*note*/) {}
     // A mouse-wheel turn the host passed on; true when the editor used it.
     virtual bool onWheel(float /*distance*/) { return false; }
+    // The window the host opens (effEditOpen and the other editor
+    // requests), or null for an editor object without one. The plug-in
+    // object announces an editor to the host only when there is one.
+    virtual AEffEditor* hostEditor() { return nullptr; }
 };
 
 // The editor object of a new plug-in object, not opened; null when it cannot

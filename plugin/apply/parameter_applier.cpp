@@ -1,6 +1,7 @@
 #include "plugin/apply/parameter_applier.h"
 
 #include "plugin/apply/value_reading.h"
+#include "plugin/params/composite_controls.h"
 #include "plugin/params/float_to_int.h"
 #include "plugin/params/fx_settings.h"
 #include "plugin/params/parameter_names.h"
@@ -8,42 +9,6 @@
 
 namespace ostinar {
 namespace {
-
-// Member ids of a composite control at offset 0..14, for oscillator n (1..9).
-ParameterId compositeMember(int offset, int n) {
-    switch (offset) {
-        case 0:
-            return param::CHOIX_KEYB_OSC(n);
-        case 1:
-            return param::CHOIX_SEQ_OSC(n);
-        case 2:
-            return param::FREQ_OSC(n);
-        case 3:
-            return param::RANGE_ACCORD_OSC(n);
-        case 4:
-            return param::WIDTH_OSC(n);
-        case 5:
-            return param::IN_PWM1_OSC(n);
-        case 6:
-            return param::IN_PWM2_OSC(n);
-        case 7:
-            return param::IN_FM1_OSC(n);
-        case 8:
-            return param::IN_FM2_OSC(n);
-        case 9:
-            return param::IN_FM3_OSC(n);
-        case 10:
-            return param::AMOUNT_FM1_OSC(n);
-        case 11:
-            return param::AMOUNT_FM2_OSC(n);
-        case 12:
-            return param::AMOUNT_FM3_OSC(n);
-        case 13:
-            return param::AMOUNT_PWM1_OSC(n);
-        default:
-            return param::AMOUNT_PWM2_OSC(n);
-    }
-}
 
 // A cable holds an output jack number; anything that is not one means no cable.
 bool isOutputJackValue(float value) { return value >= 0.0f && value < 159.0f; }

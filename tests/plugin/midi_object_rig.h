@@ -11,12 +11,13 @@
 
 #include "audio_host_rig.h"
 #include "plugin/ostinar.h"
-#include "plugin/substitutes/headless_editor.h"
+#include "headless_editor.h"
 
 namespace ostinar::test {
 
 class PluginObjectRig : public PrivateDataFolder {
 protected:
+    HeadlessEditorScope headless;
     struct Deleter {
         void operator()(COstinar* p) const { delete p; }
     };

@@ -13,7 +13,7 @@
 
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
-#include "plugin/substitutes/headless_editor.h"
+#include "headless_editor.h"
 #include "presets/shared_preset_store.h"
 #include "plugin_test_support.h"
 #include "plugin/params/parameter_names.h"
@@ -28,6 +28,7 @@ using Instance = std::unique_ptr<COstinar, Deleter>;
 
 class OstinarObject : public test::PrivateDataFolder {
 protected:
+    HeadlessEditorScope headless;
     Instance create() {
         Vst2HostCallback::CreationScope scope(host);
         return Instance(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));

@@ -92,7 +92,8 @@ TEST_F(PluginEntry, BothBuildsAnnounceTheirIdentityCountsAndFlags) {
         EXPECT_NE(e->flags & effFlagsCanReplacing, 0);
         EXPECT_NE(e->flags & effFlagsProgramChunks, 0);
         EXPECT_NE(e->flags & effFlagsCanMono, 0);
-        EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsHasClip | effFlagsHasEditor), 0);
+        EXPECT_EQ(e->flags & (effFlagsHasVu | effFlagsHasClip), 0);
+        EXPECT_NE(e->flags & effFlagsHasEditor, 0);
         EXPECT_EQ(plugin.effectName(), c.effectName);
         EXPECT_EQ(plugin.vendorString(), "Corvane");
         EXPECT_EQ(plugin.productString(), "Ostinar");

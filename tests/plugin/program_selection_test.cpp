@@ -12,7 +12,7 @@
 
 #include "platform/four_char_code.h"
 #include "platform/vst2/host/plugin_loader.h"
-#include "plugin/substitutes/headless_editor.h"
+#include "headless_editor.h"
 #include "preset_fixture.h"
 
 namespace ostinar {
@@ -20,6 +20,7 @@ namespace {
 
 class ProgramSelection : public test::FixturePresets {
 protected:
+    HeadlessEditorScope headless;
     // Bank 0: sub-banks of 3 and 2 presets; bank 1: one sub-bank "Sub0" of 1
     // preset; then the merged bank, whose "Sub0" lists 3 + 1 presets.
     void SetUp() override {

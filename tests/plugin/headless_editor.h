@@ -1,13 +1,14 @@
 #pragma once
-// Stand-in for the editor until the front panel is built: an editor object
-// with no window that keeps what it is told, so the plug-in's notifications
-// can be checked. It never allocates once made, since notifications also come
-// from the audio thread.
+// A test double of the plug-in's editor: an editor object with no window
+// that keeps what it is told, so the plug-in's notifications can be checked.
+// It never allocates once made, since notifications also come from the audio
+// thread. Plug-in objects made while a HeadlessEditorScope lives get one.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
+#include "plugin/ostinar.h"
 #include "plugin/plugin_editor.h"
 
 namespace ostinar {
@@ -37,6 +38,19 @@ private:
     std::atomic<int64_t> notifications_{0};
     std::atomic<int> midiChannel_{-1};
     std::atomic<int> presetChanges_{0};
+};
+
+std::unique_ptr<PluginEditor> createHeadlessEditor(COstinar& plugin);
+
+class HeadlessEditorScope {
+public:
+    HeadlessEditorScope() : previous(COstinar::editorFactory().exchange(&createHeadlessEditor)) {}
+    ~HeadlessEditorScope() { COstinar::editorFactory().store(previous); }
+    HeadlessEditorScope(const HeadlessEditorScope&) = delete;
+    HeadlessEditorScope& operator=(const HeadlessEditorScope&) = delete;
+
+private:
+    COstinar::EditorFactory previous;
 };
 
 }  // namespace ostinar

@@ -1,4 +1,4 @@
-#include "plugin/substitutes/headless_editor.h"
+#include "headless_editor.h"
 
 #include <limits>
 #include <new>
@@ -30,7 +30,7 @@ float HeadlessEditor::lastValueOf(int32_t id) const {
                          : std::numeric_limits<float>::quiet_NaN();
 }
 
-std::unique_ptr<PluginEditor> createPluginEditor(COstinar& /*plugin*/) {
+std::unique_ptr<PluginEditor> createHeadlessEditor(COstinar& /*plugin*/) {
     return std::unique_ptr<PluginEditor>(new (std::nothrow) HeadlessEditor());
 }
 

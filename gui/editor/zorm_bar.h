@@ -1,0 +1,200 @@
+#pragma once
+// The toolbar: the 24-pixel strip above the scrolling patch panel. Preset
+// library controls (save, save as, import, export, previous and next, the
+// bank, sub-bank and preset menus and name fields), the MIDI input channel
+// with its activity lamp, the page and window-size buttons, the cable
+// tension, display and physics controls, and the three effect buttons. It is
+// a kit container in the editor's window beside the widget frame, so its
+// controls are kit controls dispatched by tag.
+//
+// Threads: the GUI thread only (the editor hands it what other threads told).
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/toolkit/a_parameter_receptor.h"
+#include "platform/widgetkit/view_container.h"
+
+namespace ostinar {
+
+class CHorizontalSlider;
+class CMovieBitmap;
+class COnOffButton;
+class COptionMenu;
+class CTextEdit;
+class CTooltipSupport;
+class ZormInterface;
+class ZormPanel;
+
+// A preset, sub-bank or bank name the fields accept: 1 to 255 characters of
+// A-Z a-z 0-9 & ( ) + - . _ ; `alert` receives the refusal shown to the user
+// (empty when a name reaching 256 characters is refused silently).
+bool isValidPresetName(const std::string& name, std::string* alert = nullptr);
+
+class ZormBar : public CViewContainer, public CControlListener, public AParameterReceptor {
+public:
+    // Tags of the controls.
+    enum Tag : long {
+        kPage1 = 9120,
+        kPage2 = 9121,
+        kPage3 = 9122,
+        kPage4 = 9123,
+        kIncreaseHeight = 9125,
+        kDecreaseHeight = 9126,
+        kPrevious = 9108,
+        kNext = 9107,
+        kMidiLamp = 40,
+        kSave = 9101,
+        kImport = 9105,
+        kExport = 9106,
+        kSaveAs = 15,
+        kBrowse = 9111,
+        kBankField = 20,
+        kSubBankField = 21,
+        kPresetField = 22,
+        kMidiChannel = 9110,
+        kTension = 30,
+        kCableMenu = 9114,
+        kNewton = 1507,
+    };
+    static constexpr int kCableEntries = 6;
+    static constexpr int kMidiLampMs = 500;
+    static constexpr int kNameLimit = 255;
+
+    // The alerts of the name fields.
+    static constexpr const char* kAlertTitle = "Unable to rename";
+    static constexpr const char* kFactoryAlert = "You cannot rename factory presets";
+    static constexpr const char* kTakenAlert = "This name is already taken. Please choose another one.";
+    static constexpr const char* kInvalidAlert = "This name contains invalid characters";
+
+    ZormBar(const CRect& size, CFrame* frame, CBitmap* background, ZormInterface* interface,
+            ZormPanel* panel);
+    ~ZormBar() override;
+
+    void valueChanged(CControl* control) override;
+    // Once per editor idle: the MIDI lamp and a pending rebuild of the menus.
+    void update(int64_t nowMs);
+    void parameterChanged(int id, float value) override;
+    void learnStateChanged(float) override {}
+    void setMidiChannel(int channel);
+    void updateTensionDisplay();
+    void markModified();
+    void clearModified();
+    void requestFullRefresh() { fullRefreshPending = true; }
+
+    // ---- Read-outs (tests and the editor) ----
+    bool isModified() const { return modified; }
+    bool isRefreshPending() const { return fullRefreshPending; }
+    COptionMenu* getBankMenu() const { return bankMenu; }
+    COptionMenu* getSaveAsMenu() const { return saveAsMenu; }
+    COptionMenu* getCableMenu() const { return cableMenu; }
+    COptionMenu* getMidiChannelMenu() const { return midiChannelMenu; }
+    CMovieBitmap* getMidiLamp() const { return midiLamp; }
+    CTextEdit* getField(int tag) const;
+    COnOffButton* getEffectButton(int control) const;
+    bool isCableShown(int entry) const { return entry >= 0 && entry < kCableEntries && cableShown[entry]; }
+    // The alerts shown so far, each "title: message" (tests read them).
+    const std::vector<std::string>& alertsShown() const { return alerts; }
+    // The menus shown on the toolbar now, and the one under a control tag.
+    COptionMenu* shownSubBankMenu() const { return shownSubBank; }
+    COptionMenu* shownPresetMenu() const { return shownPreset; }
+
+private:
+    // What an entry of a library menu does, kept beside the menu as it is
+    // made, with the library as it was then.
+    struct MenuAction {
+        enum class Kind {
+            None,
+            Select,
+            SaveAs,
+            NewBank,
+            NewSubBank,
+            NewPreset,
+            DeleteBank,
+            DeleteSubBank,
+            DeletePreset,
+            SaveAsNewBank,
+            SaveAsNewSubBank,
+            SaveAsNewPreset,
+        };
+        Kind kind = Kind::None;
+        int preset = -1;
+        std::string name;  // the library's name of the entry's item
+    };
+    struct MenuPlace {
+        COptionMenu* menu;
+        int bank;
+        int subBank;
+        // The library as the menu showed it: counts and the current position.
+        int bankCount;
+        int subBankCount;
+        int presetCount;
+        int currentBank;
+        int currentSubBank;
+        int currentPreset;
+        std::vector<MenuAction> actions;  // one per entry, in entry order
+    };
+
+    void buildControls(CFrame* frame);
+    template <typename Control>
+    Control* addControl(Control* control, const char* tooltip);
+
+    // ---- Preset menus and fields (preset_menus.cpp) ----
+    void buildPresetMenus();
+    void releasePresetMenus();
+    COptionMenu* makeMenu(long tag, int left, int top, int right, int bottom, int bitmap,
+                          const char* tooltip);
+    void showCurrentMenus();
+    void showMenu(COptionMenu*& shown, COptionMenu* wanted);
+    void refreshMenuCommands();
+    void refreshNames();
+    void presetCommand(CControl* control);
+    void menuCommand(COptionMenu* menu, int entry);
+    MenuPlace& addPlace(COptionMenu* menu, int bank, int subBank);
+    void addEntry(MenuPlace& place, const std::string& title, MenuAction action);
+    void addSeparator(MenuPlace& place);
+    void runAction(const MenuPlace& place, const MenuAction& action);
+    bool stillHolds(const MenuPlace& place, const MenuAction& action);
+    MenuPlace* placeOf(const COptionMenu* menu);
+    void rename(long tag);
+    void showAlert(const std::string& message);
+    void chooseExport(int entry);
+
+    void cableCommand(int entry);
+    void updateMidiLamp(int64_t nowMs);
+
+    ZormInterface* interface;
+    ZormPanel* panel;
+    std::unique_ptr<CTooltipSupport> tooltips;
+    CMovieBitmap* midiLamp = nullptr;
+    bool midiLampOn = false;
+    int64_t midiLampOffTime = 0;
+    COptionMenu* midiChannelMenu = nullptr;
+    CHorizontalSlider* tensionSlider = nullptr;
+    COptionMenu* cableMenu = nullptr;
+    std::array<bool, kCableEntries> cableShown{false, true, true, true, true, true};
+    std::array<COnOffButton*, 3> effectButtons{};
+    bool modified = false;
+    bool fullRefreshPending = true;
+
+    // Menus made from the library (owned: one reference each), the places
+    // they stand for, and the four shown as views.
+    COptionMenu* bankMenu = nullptr;
+    COptionMenu* saveAsMenu = nullptr;
+    std::vector<COptionMenu*> ownedMenus;
+    std::deque<MenuPlace> places;  // stable while menus are made inside menus
+    COptionMenu* shownSubBank = nullptr;
+    COptionMenu* shownPreset = nullptr;
+    bool bankMenuShown = false;
+    bool saveAsMenuShown = false;
+    CTextEdit* bankField = nullptr;
+    CTextEdit* subBankField = nullptr;
+    CTextEdit* presetField = nullptr;
+    std::vector<std::string> alerts;
+};
+
+}  // namespace ostinar

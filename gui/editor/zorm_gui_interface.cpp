@@ -1,0 +1,206 @@
+#include "gui/editor/zorm_gui_interface.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "gui/editor/control_ids.h"
+#include "gui/editor/zorm_bar.h"
+#include "gui/editor/zorm_panel.h"
+#include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "gui/toolkit/instrument_interface.h"
+
+namespace ostinar {
+
+namespace {
+
+struct JackRow {
+    int bitmap, width, height, frames;
+    bool connectedFrame;
+};
+constexpr std::array<JackRow, ZormGuiInterface::kJackStyleCount> kJackRows{{
+    {9000, 19, 19, 1, false},
+    {9002, 20, 20, 64, false},
+    {9001, 21, 21, 2, true},
+    {9003, 21, 21, 2, true},
+}};
+
+struct KnobRow {
+    int bitmap, width, height, frames;
+    bool jump;
+    bool clickStep;
+    bool followKnobMode;
+    float angleMin, angleMax;
+};
+constexpr float kMin = KnobStyle::kAngleMinRad;
+constexpr float kMax = KnobStyle::kAngleMaxRad;
+constexpr std::array<KnobRow, ZormGuiInterface::kKnobStyleCount> kKnobRows{{
+    {6004, 44, 45, 64, false, false, true, kMin, kMax},
+    {6020, 49, 44, 64, false, false, true, kMin, kMax},
+    {6021, 44, 42, 64, false, false, true, kMin, kMax},
+    // Three positions over a short arc around the top.
+    {6041, 46, 44, 3, true, false, true, 2.6179938f, 3.6651914f},
+    {6040, 44, 42, 64, false, false, true, kMin, kMax},
+    {6005, 27, 24, 64, false, false, true, kMin, kMax},
+    {6100, 95, 95, 64, false, false, true, kMin, kMax},
+    {6101, 62, 50, 5, false, false, true, kMin, kMax},
+    {6102, 46, 44, 2, false, true, true, kMin, kMax},
+    {6103, 18, 11, 5, false, true, false, kMin, kMax},
+}};
+
+struct SwitchRow {
+    int bitmap, width, height;
+    bool reversed;
+};
+constexpr std::array<SwitchRow, ZormGuiInterface::kSwitchStyleCount> kSwitchRows{{
+    {4013, 29, 24, false},
+    {5000, 18, 17, false},
+    {4014, 15, 15, true},
+    {4015, 15, 15, true},
+    {4016, 15, 15, true},
+    {4017, 32, 33, false},
+}};
+constexpr int kSwitchFrames = 2;
+
+// The shared tables: built on first request, freed with the last GUI
+// interface. Pointers into them stay valid while any GUI interface lives.
+struct SharedStyles {
+    std::vector<JackStyle> jacks;
+    std::vector<KnobStyle> knobs;
+    std::vector<SwitchStyle> switches;
+};
+
+std::mutex& stylesLock() {
+    static std::mutex lock;
+    return lock;
+}
+SharedStyles* sharedStyles = nullptr;  // under stylesLock
+int guiInstanceCount = 0;              // under stylesLock
+
+SharedStyles& styles() {
+    if (!sharedStyles) sharedStyles = new SharedStyles();
+    return *sharedStyles;
+}
+
+template <typename Style, typename Build>
+Style* sharedStyleAt(std::vector<Style> SharedStyles::*list, int index, int count, Build build) {
+    if (index < 0 || index >= count) return nullptr;
+    std::lock_guard<std::mutex> guard(stylesLock());
+    std::vector<Style>& table = styles().*list;
+    if (table.empty()) build(table);
+    return &table[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+ZormGuiInterface::ZormGuiInterface() {
+    std::lock_guard<std::mutex> guard(stylesLock());
+    ++guiInstanceCount;
+}
+
+ZormGuiInterface::~ZormGuiInterface() {
+    std::lock_guard<std::mutex> guard(stylesLock());
+    if (--guiInstanceCount == 0) {
+        delete sharedStyles;
+        sharedStyles = nullptr;
+    }
+}
+
+int ZormGuiInterface::instanceCount() {
+    std::lock_guard<std::mutex> guard(stylesLock());
+    return guiInstanceCount;
+}
+
+void ZormGuiInterface::parameterChanged(int id, float value) {
+    if (const int composite = control::compositeShowing(id); composite >= 0) {
+        GuiInterface::parameterChanged(composite, value);
+        return;
+    }
+    GuiInterface::parameterChanged(id, value);
+    if (const control::EffectButton* button = control::effectButtonOfParameter(id)) {
+        InstrumentInterface* instrument = getInstrument();
+        const bool both = instrument && instrument->getParameter(button->bus1) >= 0.5f &&
+                          instrument->getParameter(button->bus2) >= 0.5f;
+        GuiInterface::parameterChanged(button->control, both ? 1.0f : 0.0f);
+    }
+}
+
+CBitmap* ZormGuiInterface::getBitmap(int resourceId) { return ostinar::getBitmap(resourceId); }
+
+JackStyle* ZormGuiInterface::getJackStyle(int index) {
+    return sharedStyleAt(&SharedStyles::jacks, index, kJackStyleCount, [](std::vector<JackStyle>& table) {
+        for (const JackRow& r : kJackRows) {
+            table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, true, r.frames);
+            table.back().connectedFrame = r.connectedFrame;
+        }
+    });
+}
+
+KnobStyle* ZormGuiInterface::getKnobStyle(int index) {
+    return sharedStyleAt(&SharedStyles::knobs, index, kKnobStyleCount, [](std::vector<KnobStyle>& table) {
+        for (const KnobRow& r : kKnobRows) {
+            KnobStyle& s =
+                table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, r.frames, true);
+            s.stepped = r.jump;
+            s.clickStep = r.clickStep;
+            s.rotary = r.followKnobMode;
+            s.angleMin = r.angleMin;
+            s.angleMax = r.angleMax;
+        }
+    });
+}
+
+SwitchStyle* ZormGuiInterface::getSwitchStyle(int index) {
+    return sharedStyleAt(
+        &SharedStyles::switches, index, kSwitchStyleCount, [](std::vector<SwitchStyle>& table) {
+            for (const SwitchRow& r : kSwitchRows) {
+                SwitchStyle& s =
+                    table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, kSwitchFrames, true);
+                s.reversed = r.reversed;
+            }
+        });
+}
+
+void ZormGuiInterface::markModified() {
+    if (toolbar) toolbar->markModified();
+}
+
+void ZormGuiInterface::clearModified() {
+    if (toolbar) toolbar->clearModified();
+}
+
+void ZormGuiInterface::requestToolbarRefresh() {
+    if (toolbar) toolbar->requestFullRefresh();
+}
+
+void ZormGuiInterface::setScrollEnabled(bool state) {
+    if (frame) frame->setScrollable(state);
+}
+
+void ZormGuiInterface::scrollTo(int y) {
+    if (frame) frame->scrollTo(y);
+}
+
+void ZormGuiInterface::setPanel(ZormPanel* p) {
+    panel = p;
+    if (toolbar) toolbar->updateTensionDisplay();
+}
+
+void ZormGuiInterface::setToolbar(ZormBar* t) {
+    toolbar = t;
+    if (toolbar) toolbar->updateTensionDisplay();
+}
+
+}  // namespace ostinar
+
+namespace ostinar {
+
+// The root panel does not draw cables yet: every cable command finds no
+// cable panel, which leaves the relays without a target (tension reads 0).
+void ZormGuiInterface::showCables(int /*entry*/, bool /*shown*/) {}
+void ZormGuiInterface::setNewtonMode(bool /*on*/) {}
+void ZormGuiInterface::setTension(float /*x*/) {}
+float ZormGuiInterface::getTension() { return 0.0f; }
+
+}  // namespace ostinar

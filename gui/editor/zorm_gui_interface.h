@@ -1,0 +1,75 @@
+#pragma once
+// The editor's GUI interface: the road of the plug-in's parameter changes
+// to the widgets, and the editor's shared service point. It shows a
+// driver's first oscillator on the driver's composite controls and lights
+// the effect buttons; it hands out the style records all panels share and
+// the bitmaps; it knows the frame, the toolbar and the root panel of the
+// current opening and relays the toolbar's commands to them. One exists
+// per open editor.
+//
+// Threads: the GUI thread only. The editor hands it the changes other
+// threads made at its idle, so no change ever meets a tree being built or
+// destroyed.
+
+#include "gui/toolkit/gui_interface.h"
+
+namespace ostinar {
+
+class AFrame;
+class CBitmap;
+class ZormBar;
+class ZormPanel;
+
+class ZormGuiInterface : public GuiInterface {
+public:
+    static constexpr int kJackStyleCount = 4;
+    static constexpr int kKnobStyleCount = 10;
+    static constexpr int kSwitchStyleCount = 6;
+
+    ZormGuiInterface();
+    ~ZormGuiInterface() override;
+
+    // A parameter id of a driver's first oscillator reaches only its
+    // composite control; a bus effect parameter reaches its own receptors,
+    // then its button's with 1.0 while both of the pair run.
+    void parameterChanged(int id, float value) override;
+
+    CBitmap* getBitmap(int resourceId);
+    // The process-wide records, built at the first request of any editor and
+    // released with the last GUI interface; null outside the tables.
+    JackStyle* getJackStyle(int index);
+    KnobStyle* getKnobStyle(int index);
+    SwitchStyle* getSwitchStyle(int index);
+
+    // The toolbar's cable commands, relayed to the cable panel when one is
+    // linked. Entry 0 shows or hides every cable, 1..5 the cables of one
+    // colour (red, yellow, green, blue, white).
+    void showCables(int entry, bool shown);
+    void setNewtonMode(bool on);
+    // The cable tension as the toolbar's 0..1 control: tension = x^4 * 17.5 + 2.5.
+    void setTension(float x);
+    float getTension();
+
+    void markModified();
+    void clearModified();
+    void requestToolbarRefresh();
+    void setScrollEnabled(bool state);
+    void scrollTo(int y);
+
+    void setFrame(AFrame* f) { frame = f; }
+    AFrame* getFrame() const { return frame; }
+    void setPanel(ZormPanel* p);
+    ZormPanel* getPanel() const { return panel; }
+    void setToolbar(ZormBar* t);
+    ZormBar* getToolbar() const { return toolbar; }
+
+    // How many GUI interfaces live in the process.
+    static int instanceCount();
+
+private:
+    AFrame* frame = nullptr;
+    ZormPanel* panel = nullptr;
+    ZormBar* toolbar = nullptr;
+};
+
+}  // namespace ostinar

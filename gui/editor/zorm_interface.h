@@ -1,0 +1,137 @@
+#pragma once
+// The editor's instrument interface: the one way its widgets, panels and
+// toolbar act on the plug-in. Widgets speak in control ids
+// (control_ids.h); this turns each into the plug-in's parameters, guards the
+// two interdependent polyphony parameters, keeps the editor's own cable
+// tension, forwards MIDI learn to the instance's control-map state, and
+// offers the toolbar and panels every preset-library operation and engine
+// read-out they need. One is made at each opening of the editor and released
+// at its close.
+//
+// Threads: the GUI thread only.
+
+#include <memory>
+#include <string>
+
+#include "gui/toolkit/instrument_interface.h"
+
+namespace ostinar {
+
+class COstinar;
+class ControlMapState;
+class PresetFileChooser;
+class ZormEditor;
+class ZormGuiInterface;
+
+class ZormInterface : public InstrumentInterface {
+public:
+    ZormInterface(COstinar& plugin, ZormEditor* editor);
+    ~ZormInterface() override;
+
+    void setZormGui(ZormGuiInterface* gui) { zormGui = gui; }
+    ZormGuiInterface* getZormGui() const { return zormGui; }
+    COstinar& getPlugin() const { return plugin; }
+
+    // ---- InstrumentInterface ----
+    void setParameter(int id, float value) override;
+    float getParameter(int id) override;
+    void sizeWindow(int width, int height) override;
+    bool isLearnable(int id) override;
+    void addLearnTarget(int id) override;
+    void clearLearnTargets() override;
+    void assignController(int type, int controller, int param) override;
+    void unassign(int param) override;
+    int assignedType(int param) override;
+    int assignedController(int param) override;
+    void setMin(float x) override;
+    void setMax(float x) override;
+    float getMin(int type, int controller, int param) override;
+    float getMax(int type, int controller, int param) override;
+    bool isLearning() override;
+    void beginLearn(int param) override;
+    void endLearn() override;
+    void showLearnMenu(APanel* panel, const CPoint& where, int param) override;
+    void showLearnMenu(AComponent* near, int param) override;
+    void closeLearnMenu() override;
+    int knobMode() override;
+    bool isAutomatable(int id) override;
+    // The host hears of the gesture only for the parameters it knows.
+    void beginEdit(int id) override;
+    void endEdit(int id) override;
+
+    ControlMapState& controlMap();
+
+    // ---- Panels ----
+    // n as a value, -1 for any negative n; marks the preset modified.
+    void setParameterInt(int id, int n);
+    // Filter 0..2 to layout 0..3, not reported to the host.
+    void setFilterType(int filter, int layout);
+    // The output jack plugged into the input of a cable control, -1 for none.
+    int connectedOutputOf(int control);
+    int externalInputActivity(int side);
+    int lfoTick(int which);
+    int lfo2Tick();
+    int envFollowerGate(int follower);
+    int sequencerStep();
+
+    // ---- Toolbar ----
+    bool takeMidiActivity();
+    int midiChannel();
+    void setMidiChannel(int channel);
+    int bankCount();
+    std::string bankName(int bank);
+    int subBankCount(int bank);
+    std::string subBankName(int bank, int subBank);
+    int presetCount(int bank, int subBank);
+    std::string presetName(int bank, int subBank, int preset);
+    bool isBankWritable(int bank);
+    int writableBankCount();
+    int currentBank();
+    int currentSubBank();
+    int currentPreset();
+    bool isBankNameTaken(const std::string& name);
+    bool isSubBankNameTaken(int bank, const std::string& name);
+    bool isPresetNameTaken(int bank, int subBank, const std::string& name);
+
+    void selectPreset(int bank, int subBank, int preset);
+    void previousPreset();
+    void nextPreset();
+    void newPreset(int bank, int subBank);
+    void newSubBank(int bank);
+    void newBank();
+    void savePreset();
+    void saveAs(int bank, int subBank, int preset);
+    void deleteBank(int bank);
+    void deleteSubBank(int bank, int subBank);
+    void deletePreset(int bank, int subBank, int preset);
+    void renameBank(int bank, const std::string& name);
+    void renameSubBank(int bank, int subBank, const std::string& name);
+    void renamePreset(int bank, int subBank, int preset, const std::string& name);
+    // The file choosers open and these return at once; the work happens when
+    // the user has chosen, unless this interface is gone by then.
+    void exportBank();
+    void exportSubBank();
+    void exportPreset();
+    void importBank();
+
+private:
+    enum class ExportKind { Bank, SubBank, Preset };
+    void exportCurrent(ExportKind kind);
+    void markModified();
+    void clearModified();
+    void requestToolbarRefresh();
+    // A sequencer reset pulse after every preset change.
+    void pulseSequencerReset();
+    void selectAndPulse(int bank, int subBank, int preset);
+    void setPolyphony(float value);
+    void setReleaseNotes(float value);
+
+    ZormGuiInterface* zormGui = nullptr;
+    COstinar& plugin;
+    ZormEditor* editor;
+    std::unique_ptr<PresetFileChooser> chooser;
+    // Expires with this interface: a chooser's late answer checks it.
+    std::shared_ptr<ZormInterface*> alive;
+};
+
+}  // namespace ostinar

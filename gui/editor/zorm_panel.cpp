@@ -1,0 +1,127 @@
+#include "gui/editor/zorm_panel.h"
+
+#include "gui/editor/window_height.h"
+#include "gui/editor/zorm_gui_interface.h"
+#include "gui/editor/zorm_interface.h"
+#include "gui/toolkit/a_frame.h"
+#include "platform/widgetkit/bitmap.h"
+#include "presets/preferences.h"
+
+namespace ostinar {
+
+namespace {
+
+constexpr int kBackgroundBitmap = 2003;
+constexpr int kKeyboardOnlyMode = 4;
+
+// Virtual keys of the keypad.
+constexpr unsigned char kKeypad1 = 25;
+constexpr unsigned char kKeypad2 = 26;
+constexpr unsigned char kKeypad3 = 27;
+constexpr unsigned char kKeypadPlus = 35;
+constexpr unsigned char kKeypadMinus = 37;
+
+}  // namespace
+
+ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, int windowHeight)
+    : APanel(i, g),
+      frame(f),
+      interface(i),
+      gui(g),
+      background(g ? g->getBitmap(kBackgroundBitmap) : nullptr),
+      savedWindowHeight(windowHeight) {
+    setBounds(0, 0, window::kWidth, window::kPanelHeight);
+    if (gui) gui->setPanel(this);
+}
+
+ZormPanel::~ZormPanel() {
+    if (gui && gui->getPanel() == this) gui->setPanel(nullptr);
+}
+
+void ZormPanel::setViewMode(int mode, bool deferred) {
+    if (deferred) {
+        pendingViewMode = mode;
+        viewModePending = true;
+        return;
+    }
+    if (mode == kKeyboardOnlyMode && viewMode != kKeyboardOnlyMode) {
+        setWindowHeight(window::kKeyboardOnlyHeight);
+    } else if (mode != kKeyboardOnlyMode && viewMode == kKeyboardOnlyMode) {
+        setWindowHeight(savedWindowHeight);
+    }
+    struct Band {
+        int mode;
+        bool scrolling;
+        int scroll;
+    };
+    static constexpr Band kBands[] = {
+        {1, true, kFrontScroll},
+        {2, true, kTopScroll},
+        {3, true, kKeyboardScroll},
+        {kKeyboardOnlyMode, false, kKeyboardScroll},
+    };
+    for (const Band& band : kBands) {
+        if (band.mode != mode || !gui) continue;
+        gui->setScrollEnabled(band.scrolling);
+        gui->scrollTo(band.scroll);
+    }
+    viewMode = mode;
+}
+
+void ZormPanel::setWindowHeight(int height) {
+    if (frame) {
+        frame->setViewSize(window::kWidth, height);
+        frame->setHeight(height - window::kToolbarHeight);
+    }
+    if (interface) interface->sizeWindow(window::kWidth, height);
+    if (auto* preferences = getPreferences()) preferences->setValue(kWindowHeightPreference, height);
+}
+
+void ZormPanel::decreaseHeight() {
+    if (viewMode == kKeyboardOnlyMode) return;
+    savedWindowHeight = std::max(savedWindowHeight - window::kStepHeight, window::kMinHeight);
+    setWindowHeight(savedWindowHeight);
+}
+
+void ZormPanel::increaseHeight() {
+    if (viewMode == kKeyboardOnlyMode) return;
+    savedWindowHeight = std::min(savedWindowHeight + window::kStepHeight, getHeight());
+    setWindowHeight(savedWindowHeight);
+}
+
+void ZormPanel::idle() {
+    if (viewModePending) {
+        viewModePending = false;
+        setViewMode(pendingViewMode, false);
+    }
+    APanel::idle();
+}
+
+bool ZormPanel::keyDown(const VstKeyCode& key) {
+    switch (key.virt) {
+        case kKeypad1:
+            setViewMode(1, false);
+            return true;
+        case kKeypad2:
+            setViewMode(2, false);
+            return true;
+        case kKeypad3:
+            setViewMode(3, false);
+            return true;
+        case kKeypadPlus:
+            if (interface) interface->nextPreset();
+            return true;
+        case kKeypadMinus:
+            if (interface) interface->previousPreset();
+            return true;
+        default:
+            return APanel::keyDown(key);
+    }
+}
+
+void ZormPanel::drawBackground(CDrawContext* context, const CRect& area, const CPoint& offset,
+                               uint8_t alpha) {
+    if (background) background->drawAlphaBlend(context, area, offset, alpha);
+}
+
+}  // namespace ostinar

@@ -1,0 +1,59 @@
+#pragma once
+// The root panel of the editor: one 1016 x 1360 patch panel that stacks the
+// instrument's panels, draws the large background picture behind them, and
+// decides which horizontal band the window shows through four view modes:
+//
+//   mode 1  the front panel          scroll 322   window height kept
+//   mode 2  the sequencer, from top  scroll 0     window height kept
+//   mode 3  the keyboard panel       scroll 1013  window height kept
+//   mode 4  the keyboard alone       scroll 1013  window 348 high, no scrolling
+//
+// The window height of modes 1 to 3 survives mode 4 and steps by 40 pixels.
+//
+// Threads: the GUI thread only.
+
+#include "gui/toolkit/a_panel.h"
+
+namespace ostinar {
+
+class AFrame;
+class CBitmap;
+class ZormGuiInterface;
+class ZormInterface;
+
+class ZormPanel : public APanel {
+public:
+    static constexpr int kFrontScroll = 322;
+    static constexpr int kTopScroll = 0;
+    static constexpr int kKeyboardScroll = 1013;
+
+    ZormPanel(AFrame* frame, ZormInterface* interface, ZormGuiInterface* gui, int windowHeight);
+    ~ZormPanel() override;
+
+    // Deferred: only recorded, applied at the next idle (the last request wins).
+    void setViewMode(int mode, bool deferred);
+    int getViewMode() const { return viewMode; }
+    // Resizes the frame and the host window and stores the height as the
+    // "windowheight" preference.
+    void setWindowHeight(int height);
+    void increaseHeight();
+    void decreaseHeight();
+    int getSavedWindowHeight() const { return savedWindowHeight; }
+
+    void idle() override;
+    bool keyDown(const VstKeyCode& key) override;
+    void drawBackground(CDrawContext* context, const CRect& area, const CPoint& offset,
+                        uint8_t alpha) override;
+
+private:
+    AFrame* frame;
+    ZormInterface* interface;
+    ZormGuiInterface* gui;
+    CBitmap* background;
+    int viewMode = 1;
+    int savedWindowHeight;
+    bool viewModePending = false;
+    int pendingViewMode = 1;
+};
+
+}  // namespace ostinar

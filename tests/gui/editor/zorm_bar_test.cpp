@@ -1,0 +1,189 @@
+// The toolbar on a real plug-in instance: page buttons clicked through the
+// kit frame, the library menus as the library makes them, renaming with its
+// refusals, the MIDI lamp's timing, the cable menu and the modified mark.
+#include "gui/editor/zorm_bar.h"
+#include "gui/editor/zorm_panel.h"
+#include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "platform/widgetkit/events.h"
+#include "platform/widgetkit/movie_bitmap.h"
+#include "platform/widgetkit/option_menu.h"
+#include "platform/widgetkit/text_edit.h"
+#include "tests/gui/editor/editor_fixture.h"
+
+namespace ostinar {
+namespace {
+
+using test::EditorRig;
+
+std::vector<std::string> titles(const COptionMenu* menu) {
+    std::vector<std::string> out;
+    for (int k = 0; k < menu->getNbEntries(); ++k) {
+        const CMenuItem* item = menu->getEntry(k);
+        out.push_back(item->isSeparator() ? "-" : item->getTitle());
+    }
+    return out;
+}
+
+class ZormBarTest : public EditorRig {
+protected:
+    void openWith(const std::vector<BankSpec>& banks) {
+        writeLibrary(banks);
+        create();
+        open();
+        idle();  // the first update builds the menus
+    }
+    ZormBar& bar() { return *editor().getToolbar(); }
+    void click(int x, int y) {
+        CFrame* frame = editor().getFrame();
+        CPoint where(x, y);
+        frame->onMouseDown(where, kLButton);
+        frame->onMouseUp(where, 0);
+    }
+    void choose(COptionMenu* menu, int entry) { menu->reportChoice(menu, entry); }
+    void rename(int tag, const std::string& name) { bar().getField(tag)->commitText(name); }
+};
+
+TEST_F(ZormBarTest, PageButtonsScrollAtTheNextTickAndPage4ShortensTheWindow) {
+    openWith({{"U1", {{"S", {"A"}}}}});
+    click(890, 10);  // "Page 1"
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), ZormPanel::kFrontScroll);
+    idle();
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), 0);
+    host.clearRecords();
+    click(980, 10);  // "Page 4"
+    idle();
+    ASSERT_EQ(host.sizeRequests().size(), 1u);
+    EXPECT_EQ(host.sizeRequests()[0].height, 348);
+    EXPECT_EQ(editor().getPanel()->getViewMode(), 4);
+    click(920, 10);  // "Page 2" restores the height and the front panel
+    idle();
+    EXPECT_EQ(host.sizeRequests().back().height, 646);
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), ZormPanel::kFrontScroll);
+}
+
+TEST_F(ZormBarTest, BankMenusListFactoryBanksThenUserBanksAndTheirCommands) {
+    openWith({{"F1 FACTORY", {{"S", {"A"}}}}, {"F2 FACTORY", {{"S", {"B"}}}}, {"U1", {{"S", {"C", "D"}}}}});
+    EXPECT_EQ(titles(bar().getBankMenu()),
+              (std::vector<std::string>{"F1", "F2", "-", "U1", "All", "-", "New bank..."}));
+    EXPECT_EQ(titles(bar().getSaveAsMenu()), (std::vector<std::string>{"U1", "-", "New bank..."}));
+    // Choosing a preset of U1 makes U1 current: its Delete entries appear.
+    COptionMenu* u1Presets = bar().getBankMenu()->getEntry(3)->getSubmenu()->getEntry(0)->getSubmenu();
+    choose(u1Presets, 1);
+    EXPECT_EQ(interface().currentBank(), 2);
+    EXPECT_EQ(interface().currentPreset(), 1);
+    idle();
+    EXPECT_EQ(titles(bar().getBankMenu()),
+              (std::vector<std::string>{"F1", "F2", "-", "U1", "All", "-", "New bank...", "-",
+                                        "Delete bank \"U1\""}));
+    EXPECT_EQ(titles(bar().shownPresetMenu()),
+              (std::vector<std::string>{"C", "D", "-", "New preset...", "-", "Delete preset \"D\""}));
+}
+
+TEST_F(ZormBarTest, AMenuMadeBeforeTheLibraryChangedActsOnNothing) {
+    openWith({{"U1", {{"S", {"C", "D"}}}}});
+    COptionMenu* presets = bar().shownPresetMenu();
+    ASSERT_NE(presets, nullptr);
+    // The library renames D meanwhile (as another instance may): the entry
+    // no longer names it.
+    plugin->renamePreset("E", 0, 0, 1);
+    interface().selectPreset(0, 0, 0);
+    choose(presets, 1);
+    EXPECT_EQ(interface().currentPreset(), 0);
+    EXPECT_TRUE(bar().isRefreshPending());
+    // Entries outside the menu pick nothing.
+    choose(presets, 99);
+    EXPECT_EQ(interface().currentPreset(), 0);
+}
+
+TEST_F(ZormBarTest, RenamingRefusesFactoryBanksTakenAndInvalidNames) {
+    openWith({{"F1 FACTORY", {{"S", {"A"}}}},
+              {"U1", {{"S1", {"C", "D"}}, {"S2", {"E"}}}},
+              {"U2", {{"S3", {"F"}}}}});
+    rename(ZormBar::kPresetField, "Renamed");
+    interface().selectPreset(1, 0, 0);
+    rename(ZormBar::kPresetField, "with space");
+    rename(ZormBar::kSubBankField, "S2");
+    rename(ZormBar::kBankField, "U2");
+    EXPECT_EQ(bar().alertsShown(),
+              (std::vector<std::string>{
+                  "Unable to rename: You cannot rename factory presets",
+                  "Unable to rename: This name contains invalid characters",
+                  "Unable to rename: This name is already taken. Please choose another one.",
+                  "Unable to rename: This name is already taken. Please choose another one.",
+              }));
+    // The refused fields show the library's names again.
+    EXPECT_EQ(bar().getField(ZormBar::kSubBankField)->getText(), "S1");
+    rename(ZormBar::kPresetField, "with_space");
+    rename(ZormBar::kSubBankField, "S3");  // taken in U2 only
+    const int cb = interface().currentBank();
+    const int cs = interface().currentSubBank();
+    EXPECT_EQ(interface().presetName(cb, cs, interface().currentPreset()), "with_space");
+    EXPECT_EQ(interface().subBankName(cb, cs), "S3");
+    EXPECT_EQ(bar().alertsShown().size(), 4u);
+}
+
+TEST_F(ZormBarTest, NameCheckTable) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Pad_1", true},
+        {"A&B(C)+D-E.F", true},
+        {"", false},
+        {"with space", false},
+        {"caf\xc3\xa9", false},
+        {std::string(255, 'x'), true},
+        {std::string(256, 'x'), false},
+    };
+    for (const auto& [name, valid] : cases) {
+        std::string alert;
+        EXPECT_EQ(isValidPresetName(name, &alert), valid) << name;
+        EXPECT_EQ(alert.empty(), valid || name.size() > 255) << name;
+    }
+}
+
+TEST_F(ZormBarTest, TheMidiLampStaysLitAtLeast500Ms) {
+    openWith({{"U1", {{"S", {"A"}}}}});
+    auto lamp = [this] { return bar().getMidiLamp()->getValue(); };
+    plugin->midiActivity.store(1);
+    idle(1);
+    EXPECT_EQ(lamp(), 1.0f);
+    idle(499);
+    EXPECT_EQ(lamp(), 1.0f);
+    plugin->midiActivity.store(1);  // activity while lit does not extend the time
+    idle(1);
+    EXPECT_EQ(lamp(), 1.0f);
+    idle(1);
+    EXPECT_EQ(lamp(), 0.0f);
+}
+
+TEST_F(ZormBarTest, CableMenuEntriesToggleTheirColoursIcons) {
+    openWith({{"U1", {{"S", {"A"}}}}});
+    COptionMenu* menu = bar().getCableMenu();
+    auto icon = [&](int entry) { return menu->getEntry(entry)->getIcon(); };
+    EXPECT_EQ(icon(0), getBitmap(11000));
+    EXPECT_EQ(icon(1), getBitmap(11101));
+    choose(menu, 1);
+    EXPECT_FALSE(bar().isCableShown(1));
+    EXPECT_EQ(icon(1), getBitmap(11100));
+    choose(menu, 1);
+    EXPECT_TRUE(bar().isCableShown(1));
+    EXPECT_EQ(icon(1), getBitmap(11101));
+    choose(menu, 0);
+    EXPECT_TRUE(bar().isCableShown(0));
+    EXPECT_EQ(icon(0), getBitmap(11001));
+}
+
+TEST_F(ZormBarTest, EditsMarkThePresetModifiedAndChoosingAPresetClearsIt) {
+    openWith({{"U1", {{"S", {"A", "B"}}}}});
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "A");
+    interface().setParameter(40, 0.3f);
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");
+    choose(bar().shownPresetMenu(), 1);
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "B");
+    // Save in a factory bank does nothing; the mark stays.
+    interface().setParameter(40, 0.4f);
+    interface().nextPreset();  // the last preset: nothing changes
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* B");
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -1,0 +1,234 @@
+// The editor window opened offscreen on a real plug-in instance: its size
+// from the stored height, the road of notifications to the widgets from the
+// GUI thread and from others, the idle's tick and library poll timing, the
+// height saved at close, and opening and closing while another thread
+// automates the plug-in.
+#include <atomic>
+#include <thread>
+
+#include "gui/editor/control_ids.h"
+#include "gui/editor/zorm_panel.h"
+#include "gui/toolkit/a_frame.h"
+#include "plugin/params/parameter_names.h"
+#include "presets/preferences.h"
+#include "tests/gui/editor/editor_fixture.h"
+
+namespace ostinar {
+namespace {
+
+using test::EditorRig;
+using test::RecordingReceptor;
+
+class ZormEditorTest : public EditorRig {};
+
+TEST_F(ZormEditorTest, OpensAt1016By646WithAFreshDataFolderShowingTheFrontPanel) {
+    create();
+    EXPECT_NE(plugin->getAeffect()->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 1016);
+    EXPECT_EQ(rect->bottom - rect->top, 646);
+    open();
+    ASSERT_EQ(dispatch(effEditGetRect, &rect), 1);
+    EXPECT_EQ(rect->right, 1016);
+    EXPECT_EQ(rect->bottom, 646);
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), ZormPanel::kFrontScroll);
+    EXPECT_EQ(editor().getPanel()->getViewMode(), 1);
+    ASSERT_FALSE(host.sizeRequests().empty());
+    EXPECT_EQ(host.sizeRequests().back().height, 646);
+    EXPECT_EQ(getPreferences()->getIntValue(kWindowHeightPreference, 0), 646);
+}
+
+TEST_F(ZormEditorTest, StoredHeightsAreClampedAndCloseSavesAndPrintsTheHeight) {
+    create();
+    const std::pair<int, int> cases[] = {{0, 400}, {-5, 400}, {99999, 1360}, {500, 500}, {1360, 1360}};
+    for (auto [stored, used] : cases) {
+        getPreferences()->setValue(kWindowHeightPreference, stored);
+        open();
+        EXPECT_EQ(editor().getPanel()->getSavedWindowHeight(), used) << stored;
+        EXPECT_EQ(host.sizeRequests().back().height, used) << stored;
+        testing::internal::CaptureStdout();
+        close();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "check:" + std::to_string(used) + "\n");
+    }
+    // A height stepped in one opening is the next opening's height.
+    getPreferences()->setValue(kWindowHeightPreference, 600);
+    open();
+    editor().getPanel()->increaseHeight();
+    testing::internal::CaptureStdout();
+    close();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "check:640\n");
+    open();
+    EXPECT_EQ(editor().getPanel()->getSavedWindowHeight(), 640);
+    close();
+}
+
+TEST_F(ZormEditorTest, NotificationsReachTheControlsThatShowThem) {
+    create();
+    open();
+    RecordingReceptor r;
+    for (int id : {63, 74, 932, 346, 347, 992, 0, 99999}) gui().addReceptor(id, &r);
+    struct Case {
+        int id;
+        float value;
+        std::vector<std::pair<int, float>> told;
+    };
+    const Case cases[] = {
+        {63, 0.3f, {{932, 0.3f}}},
+        {74, 0.4f, {{74, 0.4f}}},
+        {99999, 0.5f, {{99999, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        r.values.clear();
+        editor().setParameter(c.id, c.value);
+        EXPECT_EQ(r.values, c.told) << c.id;
+    }
+    // The chorus pair lights its button only while both run.
+    plugin->setParameter(param::CHORUS_VCA2, 0.4f);
+    r.values.clear();
+    plugin->setParameter(param::CHORUS_VCA1, 0.7f);
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, float>>{{346, 0.7f}, {992, 0.0f}}));
+    r.values.clear();
+    plugin->setParameter(param::CHORUS_VCA2, 0.6f);
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, float>>{{347, 0.6f}, {992, 1.0f}}));
+    // Ids from 100000 carry a learn state.
+    editor().setParameter(control::kLearnStateBase, 2.0f);
+    EXPECT_EQ(r.learnStates, (std::vector<float>{2.0f}));
+    for (int id : {63, 74, 932, 346, 347, 992, 0, 99999}) gui().removeReceptor(id, &r);
+    close();
+}
+
+TEST_F(ZormEditorTest, ChangesFromOtherThreadsWaitForTheIdleAndTheLatestWins) {
+    create();
+    open();
+    RecordingReceptor r;
+    gui().addReceptor(932, &r);
+    gui().addReceptor(0, &r);
+    std::thread([this] {
+        editor().setParameter(63, 0.1f);
+        editor().setParameter(63, 0.2f);
+        editor().setParameter(control::kLearnStateBase, 1.0f);
+        editor().presetChanged();
+    }).join();
+    EXPECT_TRUE(r.values.empty());
+    EXPECT_TRUE(r.learnStates.empty());
+    idle();
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, float>>{{932, 0.2f}}));
+    EXPECT_EQ(r.learnStates, (std::vector<float>{1.0f}));
+    gui().removeReceptor(932, &r);
+    gui().removeReceptor(0, &r);
+    close();
+}
+
+TEST_F(ZormEditorTest, ThePanelTicksWhenMoreThan33MsPassed) {
+    create();
+    open();
+    idle(0);  // the first idle ticks: no tick was made before
+    // A deferred view mode is applied by the panel's idle, that is by a tick.
+    const std::pair<int, bool> cases[] = {{33, false}, {34, true}, {1, false}, {33, true}};
+    int mode = 2;
+    for (auto [advance, ticks] : cases) {
+        editor().getPanel()->setViewMode(mode, true);
+        idle(advance);
+        EXPECT_EQ(editor().getPanel()->getViewMode() == mode, ticks) << advance;
+        editor().getPanel()->setViewMode(1, false);
+        mode = mode == 2 ? 3 : 2;
+    }
+    close();
+}
+
+// Counts the library polls instead of polling.
+class CountingEditor : public ZormEditor {
+public:
+    using ZormEditor::ZormEditor;
+    std::vector<int> pollsAt;
+    int idles = 0;
+    void idle() override {
+        ++idles;
+        ZormEditor::idle();
+    }
+
+protected:
+    void pollPresetLibrary() override { pollsAt.push_back(idles); }
+};
+
+TEST_F(ZormEditorTest, TheLibraryIsPolledAtThe2ndIdleAndThenEvery42nd) {
+    auto& factory = COstinar::editorFactory();
+    const auto previous = factory.exchange(
+        [](COstinar& p) -> std::unique_ptr<PluginEditor> { return std::make_unique<CountingEditor>(p); });
+    create();
+    factory.store(previous);
+    open();
+    for (int k = 0; k < 60; ++k) idle();
+    close();  // closing and opening again does not restart the count
+    open();
+    for (int k = 0; k < 30; ++k) idle();
+    EXPECT_EQ(static_cast<CountingEditor&>(editor()).pollsAt, (std::vector<int>{2, 44, 86}));
+    close();
+}
+
+TEST_F(ZormEditorTest, ViewModesAndHeightSteps) {
+    create();
+    getPreferences()->setValue(kWindowHeightPreference, 420);
+    open();
+    ZormPanel& panel = *editor().getPanel();
+    panel.decreaseHeight();
+    EXPECT_EQ(panel.getSavedWindowHeight(), 400);
+    panel.decreaseHeight();
+    EXPECT_EQ(panel.getSavedWindowHeight(), 400);
+    close();
+    getPreferences()->setValue(kWindowHeightPreference, 1340);
+    open();
+    ZormPanel& tall = *editor().getPanel();
+    tall.increaseHeight();
+    tall.increaseHeight();
+    EXPECT_EQ(tall.getSavedWindowHeight(), 1360);
+    host.clearRecords();
+    tall.setViewMode(4, false);
+    tall.setViewMode(4, false);
+    ASSERT_EQ(host.sizeRequests().size(), 1u) << "mode 4 twice resizes once";
+    EXPECT_EQ(host.sizeRequests()[0].height, 348);
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), ZormPanel::kKeyboardScroll);
+    tall.decreaseHeight();
+    tall.increaseHeight();
+    EXPECT_EQ(host.sizeRequests().size(), 1u) << "no steps in mode 4";
+    VstKeyCode keypad2{0, 26, 0};
+    EXPECT_TRUE(editor().onKeyDown(keypad2));
+    EXPECT_EQ(tall.getViewMode(), 2);
+    EXPECT_EQ(host.sizeRequests().back().height, 1360);
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), 0);
+    // A mode outside 1..4 is kept but moves nothing.
+    tall.setViewMode(7, false);
+    EXPECT_EQ(tall.getViewMode(), 7);
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), 0);
+    close();
+}
+
+TEST_F(ZormEditorTest, OpensAndClosesWhileAnotherThreadAutomates) {
+    create();
+    std::atomic<bool> stop{false};
+    std::thread automation([&] {
+        float v = 0.0f;
+        while (!stop.load()) {
+            v = v > 0.9f ? 0.0f : v + 0.01f;
+            plugin->setParameterAutomated(param::FREQ_OSC1, v);
+            plugin->setParameter(param::CHORUS_VCA1, v);
+            plugin->setParameter(control::kLearnStateBase + 40, v);
+            plugin->pluginEditor()->presetChanged();
+            plugin->pluginEditor()->noteOn(60);
+        }
+    });
+    for (int k = 0; k < 100; ++k) {
+        open();
+        idle();
+        idle();
+        testing::internal::CaptureStdout();
+        close();
+        testing::internal::GetCapturedStdout();
+    }
+    stop.store(true);
+    automation.join();
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -6,8 +6,8 @@
 
 namespace ostinar {
 
-ACableOutput::ACableOutput(JackStyle* s, InstrumentInterface* i, int outputJackId, const std::string& jackName,
-                           int f)
+ACableOutput::ACableOutput(JackStyle* s, InstrumentInterface* i, int outputJackId,
+                           const std::string& jackName, int f)
     : ACable(s, i, outputJackId, jackName, f, true) {
     kind = kOutputJack;
 }

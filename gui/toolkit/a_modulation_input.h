@@ -24,8 +24,8 @@ public:
 
     enum Gesture : int { kNoGesture = 0, kCableGesture = 1, kAmountGesture = 2 };
 
-    AModulationInput(JackStyle* style, InstrumentInterface* instrument, int inputJackId, int amountParameterId,
-                     const std::string& name, int families);
+    AModulationInput(JackStyle* style, InstrumentInterface* instrument, int inputJackId,
+                     int amountParameterId, const std::string& name, int families);
     ~AModulationInput() override;
 
     void draw(CDrawContext* context, int x, int y) override;

@@ -163,8 +163,9 @@ void CableConnectionManager::drop(int x, int y) {
             setCable(dragInput->getId(), cableValueOf(output->getId()));
     } else {
         highlightSignalInputs(false);
-        auto* input = target && target->getKind() == AComponent::kInputJack ? dynamic_cast<ACableInput*>(target)
-                                                                            : nullptr;
+        auto* input = target && target->getKind() == AComponent::kInputJack
+                          ? dynamic_cast<ACableInput*>(target)
+                          : nullptr;
         if (input && dragOutput) setCable(input->getId(), cableValueOf(dragOutput->getId()));
     }
     dragging = false;
@@ -207,7 +208,8 @@ void CableConnectionManager::rebuildCables(CableSetView* view) {
         const CPoint from = input->centre();
         const CPoint to = output->centre();
         // A full view refuses the cable: it is left out until there is room.
-        if (Rope* rope = view->makeCable(from.x, from.y, to.x, to.y, input)) rope->setColour(output->getColour());
+        if (Rope* rope = view->makeCable(from.x, from.y, to.x, to.y, input))
+            rope->setColour(output->getColour());
     }
     if (dragging) {
         dragRope = view->makeCable(anchorX, anchorY, currentX, currentY, dragInput);

@@ -16,10 +16,9 @@ namespace ostinar {
 
 namespace {
 
-constexpr long kTopMenuTags[] = {CableConnectionManager::kSignalOutputMenu,
-                                 CableConnectionManager::kSignalInputMenu,
-                                 CableConnectionManager::kTriggerInputMenu,
-                                 CableConnectionManager::kSyncInputMenu};
+constexpr long kTopMenuTags[] = {
+    CableConnectionManager::kSignalOutputMenu, CableConnectionManager::kSignalInputMenu,
+    CableConnectionManager::kTriggerInputMenu, CableConnectionManager::kSyncInputMenu};
 
 // Entries shared by every menu.
 constexpr int kRemoveEntry = 2;

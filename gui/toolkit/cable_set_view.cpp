@@ -41,8 +41,8 @@ void CableSetView::beginRebuild() {
 }
 
 void CableSetView::endRebuild() {
-    const auto unused = std::stable_partition(ropes.begin(), ropes.end(),
-                                              [](const auto& rope) { return rope->isInUse(); });
+    const auto unused =
+        std::stable_partition(ropes.begin(), ropes.end(), [](const auto& rope) { return rope->isInUse(); });
     if (unused == ropes.end()) return;
     for (auto it = unused; it != ropes.end(); ++it) {
         // The selection must not outlive its rope.

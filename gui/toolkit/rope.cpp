@@ -93,7 +93,8 @@ Rope::Rope(double x1, double y1, double x2, double y2, CablePhysics* p, ACableIn
 bool Rope::matches(int x1, int y1, int x2, int y2) const {
     const RopeNode& a = nodes.front();
     const RopeNode& b = nodes.back();
-    return (a.x == x1 && a.y == y1 && b.x == x2 && b.y == y2) || (a.x == x2 && a.y == y2 && b.x == x1 && b.y == y1);
+    return (a.x == x1 && a.y == y1 && b.x == x2 && b.y == y2) ||
+           (a.x == x2 && a.y == y2 && b.x == x1 && b.y == y1);
 }
 
 void Rope::updateEndDistance() {
@@ -236,7 +237,8 @@ void Rope::markDrawn() {
 
 void Rope::draw(CDrawContext* context, const CRect& area) {
     const std::array<CPoint, kNodes> now = currentPoints();
-    const bool meets = segmentsMeet(now.data(), kNodes, area) || (drawn && segmentsMeet(points.data(), kNodes, area));
+    const bool meets =
+        segmentsMeet(now.data(), kNodes, area) || (drawn && segmentsMeet(points.data(), kNodes, area));
     if (!meets) return;
     points = now;
     drawn = true;
@@ -247,7 +249,8 @@ bool Rope::hitTest(int x, int y) const {
     if (!drawn || kNodes <= 3) return false;
     // The segments at the two jacks are left out: a click there reaches the jack.
     for (int k = 1; k + 1 < kNodes - 1; ++k) {
-        if (segmentReaches(points[static_cast<std::size_t>(k)], points[static_cast<std::size_t>(k + 1)], x, y))
+        if (segmentReaches(points[static_cast<std::size_t>(k)], points[static_cast<std::size_t>(k + 1)], x,
+                           y))
             return true;
     }
     return false;
@@ -264,7 +267,8 @@ bool Rope::drawsAbove(const Rope& other) const {
             const CPoint& b2 = other.points[static_cast<std::size_t>(j + kDepthStride)];
             if (!boxesTouch(a1, a2, b1, b2)) continue;
             // The rope crossing with its deeper-hanging part lies above.
-            return depthAt(i) + depthAt(i + kDepthStride) >= other.depthAt(j) + other.depthAt(j + kDepthStride);
+            return depthAt(i) + depthAt(i + kDepthStride) >=
+                   other.depthAt(j) + other.depthAt(j + kDepthStride);
         }
     }
     return endDistance / (kNodes - 1) > other.endDistance / (kNodes - 1);

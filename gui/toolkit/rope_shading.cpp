@@ -17,7 +17,8 @@ constexpr double kShadeSegments = 38.0;
 
 uint8_t shade(uint8_t base, int index) {
     const float b = base;
-    const float step = (b - kDarkest) * static_cast<float>(RopeShading::kPaletteSize - 1 - index) * (1.0f / 255.0f);
+    const float step =
+        (b - kDarkest) * static_cast<float>(RopeShading::kPaletteSize - 1 - index) * (1.0f / 255.0f);
     return static_cast<uint8_t>(b - std::trunc(step));
 }
 
@@ -49,13 +50,16 @@ void RopeShading::draw(CDrawContext* context, const CPoint* points, int count, b
             context->setLineWidth(1);
             context->moveTo(points[0]);
             for (int k = 0; k + 1 < count; ++k) {
-                const double index = std::trunc((std::sin(k * kShadePi / kShadeSegments) + 1.0) * 64.0 + lift);
-                context->setFrameColor(selected ? highlight : palette[static_cast<std::size_t>(clampIndex(index))]);
+                const double index =
+                    std::trunc((std::sin(k * kShadePi / kShadeSegments) + 1.0) * 64.0 + lift);
+                context->setFrameColor(selected ? highlight
+                                                : palette[static_cast<std::size_t>(clampIndex(index))]);
                 context->lineTo(points[k + 1]);
             }
             continue;
         }
-        const float index = std::trunc(static_cast<float>(j) * 128.0f / static_cast<float>(kLayers - 2) + 64.0f);
+        const float index =
+            std::trunc(static_cast<float>(j) * 128.0f / static_cast<float>(kLayers - 2) + 64.0f);
         context->setFrameColor(j == top && selected ? highlight
                                                     : palette[static_cast<std::size_t>(clampIndex(index))]);
         context->setLineWidth(kLayers - j);

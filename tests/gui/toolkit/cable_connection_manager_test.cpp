@@ -113,7 +113,9 @@ TEST_F(ManagerFixture, PluggedInputPulledOutMovesTheCableOrStaysUnplugged) {
         EXPECT_EQ(value(kVcaIn), -1.0f) << "pulled out at the press";
         EXPECT_TRUE(filter->isHighlighted() && vca->isHighlighted());
         const std::string on = c.dropOn;
-        const CPoint to = on == "filter" ? filter->centre() : on == "output" ? tri->centre() : CPoint(700, 900);
+        const CPoint to = on == "filter"   ? filter->centre()
+                          : on == "output" ? tri->centre()
+                                           : CPoint(700, 900);
         root->mouseDragged(to.x, to.y, kLButton);
         root->mouseUp(to.x, to.y, 0);
         EXPECT_EQ(value(kVcaIn), c.vca);
@@ -123,8 +125,12 @@ TEST_F(ManagerFixture, PluggedInputPulledOutMovesTheCableOrStaysUnplugged) {
 }
 
 TEST_F(ManagerFixture, InputHoldingNoRegisteredSignalOutputDragsAsIfUnplugged) {
-    const float values[] = {static_cast<float>(kGate), 150.0f, std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(), 1.0e30f, -0.5f};
+    const float values[] = {static_cast<float>(kGate),
+                            150.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            1.0e30f,
+                            -0.5f};
     for (float v : values) {
         SCOPED_TRACE(v);
         set(kVcaIn, v);
@@ -150,8 +156,9 @@ TEST_F(ManagerFixture, MenuRowsListModulesInOrderAndTheConnectionState) {
     set(kVcaIn, kSaw);
     set(kFilterIn, kSaw);
     COptionMenu* out = openMenu(saw, Kind::kSignalOutput);
-    EXPECT_EQ(titles(out), (std::vector<std::string>{"Connect", "-", "Remove connection", "-",
-                                                      "Connected to [ Filter - In ]", "Connected to [ VCA 1 - In ]"}));
+    EXPECT_EQ(titles(out),
+              (std::vector<std::string>{"Connect", "-", "Remove connection", "-",
+                                        "Connected to [ Filter - In ]", "Connected to [ VCA 1 - In ]"}));
     const COptionMenu* modules = out->getEntry(0)->getSubmenu();
     ASSERT_NE(modules, nullptr);
     EXPECT_EQ(titles(modules), (std::vector<std::string>{"Filter", "VCA 1"}));
@@ -178,7 +185,7 @@ TEST_F(ManagerFixture, MenuRowsListModulesInOrderAndTheConnectionState) {
     set(kEnvTrigger, kGate);
     COptionMenu* trig = openMenu(envTrigger, Kind::kTriggerInput);
     EXPECT_EQ(titles(trig), (std::vector<std::string>{"Connect", "-", "Remove connection", "-",
-                                                       "Connected to [ Keyboard - Gate ]"}));
+                                                      "Connected to [ Keyboard - Gate ]"}));
     EXPECT_EQ(titles(trig->getEntry(0)->getSubmenu()), (std::vector<std::string>{"Keyboard"}));
     COptionMenu* sync = openMenu(syncIn, Kind::kSyncInput);
     EXPECT_EQ(titles(sync->getEntry(0)->getSubmenu()), (std::vector<std::string>{"Sync"}))
@@ -190,8 +197,9 @@ TEST_F(ManagerFixture, InputWithADefaultConnectionOffersTheBypass) {
     style.overlayBitmap = rig.overlay;
     ACableInput* mod = rig.input(root.get(), 700, "FM", "Osc 1", 300, 500, kSignalJack, &style);
     COptionMenu* menu = openMenu(mod, Kind::kSignalInput);
-    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Connect", "-", "Remove connection",
-                                                       "Bypass default connection", "-", "[ Not Connected ]"}));
+    EXPECT_EQ(titles(menu),
+              (std::vector<std::string>{"Connect", "-", "Remove connection", "Bypass default connection", "-",
+                                        "[ Not Connected ]"}));
     menu->reportChoice(menu, 3);
     EXPECT_EQ(value(700), -2.0f);
     EXPECT_TRUE(mod->isBypassed());
@@ -247,7 +255,9 @@ TEST_F(ManagerFixture, InactiveJacksStayOutOfConnectUntilTheMenusAreRefilled) {
     manager.registerOutput(tri, "LFO");
     tri->setActive(false);
     manager.openInputMenu(vca);
-    const auto modules = [&] { return titles(manager.getMenu(Kind::kSignalInput)->getEntry(0)->getSubmenu()); };
+    const auto modules = [&] {
+        return titles(manager.getMenu(Kind::kSignalInput)->getEntry(0)->getSubmenu());
+    };
     EXPECT_EQ(modules(), (std::vector<std::string>{"Osc 1"}));
     tri->setActive(true);
     manager.openInputMenu(vca);

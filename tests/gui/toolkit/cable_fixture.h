@@ -56,16 +56,17 @@ struct CableRig {
     }
 
     // A jack placed at (x, y) of `panel`, registered under `module`.
-    ACableInput* input(APanel* panel, int id, const std::string& name, const std::string& module, int x, int y,
-                       int family = kSignalJack, JackStyle* s = nullptr) {
-        auto* jack = panel->add(std::make_unique<ACableInput>(s ? s : &inputStyle, &instrument, id, name, family));
+    ACableInput* input(APanel* panel, int id, const std::string& name, const std::string& module, int x,
+                       int y, int family = kSignalJack, JackStyle* s = nullptr) {
+        auto* jack =
+            panel->add(std::make_unique<ACableInput>(s ? s : &inputStyle, &instrument, id, name, family));
         jack->setPosition(x, y);
         manager.registerInput(jack, module);
         if (!instrument.values.count(id)) instrument.values[id] = -1.0f;
         return jack;
     }
-    ACableOutput* output(APanel* panel, int id, const std::string& name, const std::string& module, int x, int y,
-                         int family = kSignalJack, int colour = kWhiteCable) {
+    ACableOutput* output(APanel* panel, int id, const std::string& name, const std::string& module, int x,
+                         int y, int family = kSignalJack, int colour = kWhiteCable) {
         auto* jack = panel->add(std::make_unique<ACableOutput>(&outputStyle, &instrument, id, name, family));
         jack->setPosition(x, y);
         jack->setColour(colour);
@@ -73,8 +74,8 @@ struct CableRig {
         return jack;
     }
     AModulationInput* modulation(APanel* panel, int id, int amountId, int x, int y) {
-        auto* jack = panel->add(
-            std::make_unique<AModulationInput>(&modulationStyle, &instrument, id, amountId, "Mod", kSignalJack));
+        auto* jack = panel->add(std::make_unique<AModulationInput>(&modulationStyle, &instrument, id,
+                                                                   amountId, "Mod", kSignalJack));
         jack->setPosition(x, y);
         manager.registerInput(jack, "Osc 1");
         if (!instrument.values.count(id)) instrument.values[id] = -1.0f;

@@ -26,7 +26,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct JackFixture : ::testing::Test {
     void SetUp() override {
-        root = std::make_unique<test::ColourPanel>(&rig.instrument, &rig.gui, CRect(0, 0, 1016, 1360), kPanelGrey);
+        root = std::make_unique<test::ColourPanel>(&rig.instrument, &rig.gui, CRect(0, 0, 1016, 1360),
+                                                   kPanelGrey);
         output = rig.output(root.get(), kOutputId, "Saw", "Osc 1", 300, 300);
     }
     // The colour at the middle of the jack once drawn alone.
@@ -104,8 +105,9 @@ TEST_F(JackFixture, AmountIsDraggedUpwardsOverItsRangeWithAPopupWhileItLasts) {
         int dy;
         float expected;
     };
-    const Case cases[] = {{kLButton, -64, 0.75f},          {kLButton, -200, 1.0f}, {kLButton, 64, 0.0f},
-                          {kLButton | kShift, -200, 0.35f}, {kRButton, -200, 0.35f}, {kLButton, -1, 0.2578125f}};
+    const Case cases[] = {{kLButton, -64, 0.75f},  {kLButton, -200, 1.0f},
+                          {kLButton, 64, 0.0f},    {kLButton | kShift, -200, 0.35f},
+                          {kRButton, -200, 0.35f}, {kLButton, -1, 0.2578125f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.buttons << " " << c.dy);
         rig.instrument.setParameter(kInputId, kOutputId);
@@ -129,7 +131,7 @@ TEST_F(JackFixture, CentreSquarePullsTheCableOutAndOnePixelOutsideDragsTheAmount
         int y;
         bool cable;
     };
-    const Case cases[] = {{6, 6, true},   {13, 13, true},  {6, 13, true},  {5, 6, false},
+    const Case cases[] = {{6, 6, true},    {13, 13, true}, {6, 13, true},   {5, 6, false},
                           {14, 10, false}, {10, 5, false}, {10, 14, false}, {0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -46,9 +46,11 @@ TEST(RopePhysics, RopeBetweenJacksAtOneHeightRestsInTheParabolaOfItsTension) {
             run(rope, 0, 1000, 10);
             EXPECT_NEAR(rope.node(kMiddle).y - 200.0, c.middleSag, 0.05);
             const double perNode = physics.gravity * physics.nodeMass / c.tension / 2.0;
-            for (int i : {1, 5, 10, 30, 38}) EXPECT_NEAR(rope.node(i).y - 200.0, perNode * i * (39 - i), 0.05) << i;
+            for (int i : {1, 5, 10, 30, 38})
+                EXPECT_NEAR(rope.node(i).y - 200.0, perNode * i * (39 - i), 0.05) << i;
             for (int i = 0; i < Rope::kNodes; ++i) {
-                EXPECT_LT(std::hypot(rope.node(i).velocityX, rope.node(i).velocityY), 0.01) << "at rest, node " << i;
+                EXPECT_LT(std::hypot(rope.node(i).velocityX, rope.node(i).velocityY), 0.01)
+                    << "at rest, node " << i;
             }
             EXPECT_EQ(rope.node(0).y, 200.0);
             EXPECT_EQ(rope.node(39).x, 100.0 + distance);
@@ -121,8 +123,8 @@ TEST(RopePhysics, PointerPushesTheRopeAwayOnlyWithNewtonOnAndWhenNotDragged) {
 
 TEST(RopePhysics, TensionsThatAreNotFiniteOrPositiveNeverReachThePhysics) {
     CablePhysics physics;
-    for (double t : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+    for (double t : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         physics.setTension(t);
         EXPECT_EQ(physics.getTension(), CablePhysics::kDefaultTension) << t;
     }
@@ -137,10 +139,12 @@ TEST(RopePhysics, RandomPushesPointerMovesStallsAndTensionsKeepEveryNodeFiniteAn
     std::uniform_int_distribution<int> pick(0, 9);
     std::uniform_int_distribution<int> pixel(-200, 1300);
     std::uniform_int_distribution<int> push(-4, 4);
-    const double tensions[] = {2.5, 10.0, 20.0, 1.0e6, 1.0e-9, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()};
+    const double tensions[] = {2.5,    10.0, 20.0, 1.0e6,
+                               1.0e-9, 0.0,  -1.0, std::numeric_limits<double>::quiet_NaN()};
     CableSetView view;
     view.getPhysics().setProjection(500, 300, 0.001);
-    for (int i = 0; i < 6; ++i) view.makeCable(50 + 150 * i, 100 + 40 * i, 900 - 120 * i, 700 - 60 * i, nullptr);
+    for (int i = 0; i < 6; ++i)
+        view.makeCable(50 + 150 * i, 100 + 40 * i, 900 - 120 * i, 700 - 60 * i, nullptr);
     int64_t now = 0;
     for (int stepIndex = 0; stepIndex < 100000; ++stepIndex) {
         switch (pick(random)) {
@@ -181,7 +185,8 @@ TEST(CableSetView, MakeCableReusesARopeEitherWayRoundAndRefusesPastItsLimit) {
     EXPECT_EQ(view.makeCable(300, 40, 10, 20, nullptr), first);
     EXPECT_EQ(view.makeCable(10, 20, 300, 40, nullptr), first);
     EXPECT_NE(view.makeCable(10, 20, 300, 41, nullptr), first);
-    while (view.cableCount() < CableSetView::kMaxCables) view.makeCable(view.cableCount(), 0, 500, 500, nullptr);
+    while (view.cableCount() < CableSetView::kMaxCables)
+        view.makeCable(view.cableCount(), 0, 500, 500, nullptr);
     EXPECT_EQ(view.makeCable(999, 999, 0, 0, nullptr), nullptr);
     EXPECT_EQ(view.cableCount(), CableSetView::kMaxCables);
     EXPECT_EQ(view.makeCable(300, 40, 10, 20, nullptr), first) << "an existing rope is still found";

@@ -1,7 +1,8 @@
 #include "engine/dsp/noise_lanes.h"
 
-#include <cstring>
 #include <numbers>
+
+#include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
 
@@ -43,46 +44,11 @@ void seedWhiteLanes(WhiteLaneState& state, uint32_t stream) {
 }
 
 // Each kernel walks the lanes eight at a time and, for those eight, every sample of the block: the
-// recursion's state then stays in registers for the whole block. The eight-lane vectors are the
-// compiler's vector extensions; each kernel is built twice, for 256-bit AVX2 and for the SSE2 every
-// x86-64 has (two 128-bit halves), and the loader picks the one the processor runs. Both do the
-// same operations lane by lane in the same order, with no fused multiply-add, so their results are
-// identical. The pink sections' loop is unrolled so that its seven states are registers rather than
+// recursion's state then stays in registers for the whole block (see wide_kernel.h for the two
+// builds). The pink sections' loop is unrolled so that its seven states are registers rather than
 // an array in memory.
-namespace {
-constexpr int kWidth = 8;
-using Floats = float __attribute__((vector_size(kWidth * sizeof(float))));
-using Words = uint32_t __attribute__((vector_size(kWidth * sizeof(uint32_t))));
-using Signed = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+using wide::Floats, wide::Words, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
 static_assert(kVoiceLanes % kWidth == 0);
-
-// Eight lanes to and from memory; the vectors go by reference, never by value, so no call carries
-// a 256-bit value whatever the build.
-template <typename V, typename T>
-inline void loadLanes(V& v, const T* p) {
-    std::memcpy(&v, p, sizeof v);
-}
-template <typename V, typename T>
-inline void storeLanes(T* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
-}  // namespace
-
-// The wide copy is picked by an ifunc resolver, which the loader runs before any sanitizer runtime
-// is up; an instrumented resolver crashes there, so sanitizer builds keep the baseline kernels.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OSTINAR_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define OSTINAR_SANITIZED_BUILD 1
-#endif
-#endif
-
-#ifdef OSTINAR_SANITIZED_BUILD
-#define OSTINAR_WIDE_KERNEL
-#else
-#define OSTINAR_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
-#endif
 
 OSTINAR_WIDE_KERNEL void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
     const Floats one = Floats{} + 1.0f, minusOne = Floats{} - 1.0f;

@@ -18,6 +18,12 @@ using LaneBlock = float[kLaneChunk][kVoiceLanes];
 void scatterLanes(const LaneBlock& block, float* const (&to)[kVoiceLanes], int32_t start, int n);
 void gatherLanes(const float* const (&from)[kVoiceLanes], int32_t start, int n, LaneBlock& block);
 
+// A value per lane held over a whole block: voice l's buffer, which points at the block with
+// `history` samples of the block before it in front, first keeps the last `history` samples of the
+// block there, then takes n copies of values[l]; null buffers are skipped.
+void fillLaneBlocks(const float (&values)[kVoiceLanes], float* const (&blocks)[kVoiceLanes], int32_t history,
+                    int32_t n);
+
 // Puts back the lanes that were not meant to move since `before` was taken.
 template <typename T, int kRows>
 void keepStillLanes(T (&state)[kRows][kVoiceLanes], const T (&before)[kRows][kVoiceLanes],

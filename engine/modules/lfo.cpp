@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/voice_lanes.h"
 #include "engine/float_index.h"
 #include "engine/tables.h"
 
@@ -205,11 +206,13 @@ void LfoModule::advanceRamp(float dt) {
 }
 
 void LfoModule::fillOutput(int output, float value) {
+    float values[kVoiceLanes];
+    float* blocks[kVoiceLanes] = {};
     for (int32_t v = 0; v < voices_.voices; ++v) {
-        float* out = out_.nextBlock(output, v);
-        const float x = value * fade_[v];
-        for (int32_t i = 0; i < out_.block; ++i) out[i] = x;
+        values[v] = value * fade_[v];
+        blocks[v] = out_.samples(output, v);
     }
+    fillLaneBlocks(values, blocks, out_.history, out_.block);
 }
 
 void LfoModule::fadeVoices() {

@@ -78,6 +78,14 @@ bool movingLanes(Pointer const (&blocks)[kVoiceLanes], bool (&moving)[kVoiceLane
     for (int l = 0; l < kVoiceLanes; ++l) any |= moving[l] = blocks[l] != nullptr;
     return any;
 }
+
+// Every lane's block is written.
+template <typename Pointer>
+bool allLanes(Pointer const (&blocks)[kVoiceLanes]) {
+    for (int l = 0; l < kVoiceLanes; ++l)
+        if (!blocks[l]) return false;
+    return true;
+}
 }  // namespace
 
 // Takes the next block of every output that a sounding voice computes, and the filters' inputs.
@@ -138,30 +146,45 @@ void NoiseModule::process() {
 
     BlockPlan plan;
     planBlock(plan);
+    // Every lane runs; the state of lanes that stand still is put back afterwards, and only
+    // taken for the kinds of state where some lane stands still.
+    bool moving[kVoiceLanes];
+    const bool whiteStill[2] = {!allLanes(plan.white[0]), !allLanes(plan.white[1])};
+    const bool pinkStill[2] = {!allLanes(plan.pink[0]), !allLanes(plan.pink[1])};
+    const bool lowPassStill = !allLanes(plan.lowPass), highPassStill = !allLanes(plan.highPass);
     alignas(64) WhiteLaneState whiteBefore[2];
     alignas(64) PinkLaneState pinkBefore[2];
     alignas(64) LowPassLaneState lowPassBefore;
     alignas(64) HighPassLaneState highPassBefore;
-    std::copy_n(&white_[0][0][0], 2 * kVoiceLanes, &whiteBefore[0][0][0]);
-    std::copy_n(&pink_[0][0][0], 2 * kPinkSections * kVoiceLanes, &pinkBefore[0][0][0]);
-    std::copy_n(&lowPassState_[0][0], kVoiceLanes, &lowPassBefore[0][0]);
-    std::copy_n(&highPassState_[0][0], 2 * kVoiceLanes, &highPassBefore[0][0]);
+    for (int s = 0; s < 2; ++s) {
+        if (whiteStill[s]) std::copy_n(&white_[s][0][0], kVoiceLanes, &whiteBefore[s][0][0]);
+        if (pinkStill[s]) std::copy_n(&pink_[s][0][0], kPinkSections * kVoiceLanes, &pinkBefore[s][0][0]);
+    }
+    if (lowPassStill) std::copy_n(&lowPassState_[0][0], kVoiceLanes, &lowPassBefore[0][0]);
+    if (highPassStill) std::copy_n(&highPassState_[0][0], 2 * kVoiceLanes, &highPassBefore[0][0]);
 
     const int32_t n = out_.block;
     for (int32_t start = 0; start < n; start += kLaneChunk)
         runChunk(plan, start, std::min(kLaneChunk, n - start));
 
-    bool moving[kVoiceLanes];
     for (int s = 0; s < 2; ++s) {
-        movingLanes(plan.white[s], moving);
-        keepStillLanes(white_[s], whiteBefore[s], moving);
-        movingLanes(plan.pink[s], moving);
-        keepStillLanes(pink_[s], pinkBefore[s], moving);
+        if (whiteStill[s]) {
+            movingLanes(plan.white[s], moving);
+            keepStillLanes(white_[s], whiteBefore[s], moving);
+        }
+        if (pinkStill[s]) {
+            movingLanes(plan.pink[s], moving);
+            keepStillLanes(pink_[s], pinkBefore[s], moving);
+        }
     }
-    movingLanes(plan.lowPass, moving);
-    keepStillLanes(lowPassState_, lowPassBefore, moving);
-    movingLanes(plan.highPass, moving);
-    keepStillLanes(highPassState_, highPassBefore, moving);
+    if (lowPassStill) {
+        movingLanes(plan.lowPass, moving);
+        keepStillLanes(lowPassState_, lowPassBefore, moving);
+    }
+    if (highPassStill) {
+        movingLanes(plan.highPass, moving);
+        keepStillLanes(highPassState_, highPassBefore, moving);
+    }
 }
 
 }  // namespace ostinar

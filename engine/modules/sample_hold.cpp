@@ -114,7 +114,7 @@ void SampleHoldModule::process() {
 
 // The block's held value, clock period and whether the clock is counted sample by sample, for one
 // running voice; a voice whose period cannot end in this block just moves its phase on.
-void SampleHoldModule::startVoice(int32_t v, const float* input, VoiceBlock& b) {
+void SampleHoldModule::startVoice(int32_t v, const float* input, SampleHoldLanes& b) {
     SignalPort& port = out_.ports[0][v];
     const int32_t block = out_.block;
     b.held[v] = held_[v];
@@ -147,46 +147,29 @@ void SampleHoldModule::startVoice(int32_t v, const float* input, VoiceBlock& b) 
     if (!b.clocked[v]) phase_[v] += static_cast<float>(block);
 }
 
-// Every running voice side by side (see voice_lanes.h): per sample, a clocked lane counts its
-// phase and takes its input when the period ends, and every lane glides towards its held value,
-// y <- y - (y - held) c. Lanes that do not run compute too, but nothing of them is kept.
+// Every running voice side by side (see sample_hold_lanes.h). Lanes that do not run compute too,
+// but nothing of them is kept; the inputs are read only in a block where some lane is clocked.
 void SampleHoldModule::runVoices(const bool (&run)[kVoiceLanes]) {
-    alignas(64) VoiceBlock b;
+    alignas(64) SampleHoldLanes b;
     float* out[kVoiceLanes] = {};
     const float* input[kVoiceLanes] = {};
-    bool any = false;
+    bool any = false, anyClocked = false;
     for (int32_t v = 0; v < kVoiceLanes; ++v) {
         b.held[v] = b.current[v] = b.phase[v] = b.period[v] = 0.0f;
         b.clocked[v] = 0;
         if (!run[v] || !(out[v] = out_.nextBlock(0, v))) continue;
         const float* in = in_.source(kInput, v)->data;
         startVoice(v, in, b);
-        if (b.clocked[v]) input[v] = in;
+        if (b.clocked[v]) input[v] = in, anyClocked = true;
         any = true;
     }
     if (!any) return;
 
-    const float c = glideCoefficient_;
     alignas(64) LaneBlock taken, glided;
     for (int32_t start = 0; start < out_.block; start += kLaneChunk) {
         const int n = std::min(kLaneChunk, out_.block - start);
-        gatherLanes(input, start, n, taken);
-        for (int i = 0; i < n; ++i) {
-            for (int l = 0; l < kVoiceLanes; ++l) {
-                const float period = b.period[l];
-                const float counted = b.phase[l] + 1.0f;
-                const bool ends = b.clocked[l] != 0 && counted >= period;
-                float wrapped = counted - period;
-                wrapped = wrapped >= period ? 0.0f : wrapped;  // a period under one sample: every sample
-                b.phase[l] = b.clocked[l] != 0 ? (ends ? wrapped : counted) : b.phase[l];
-                const float held = ends ? taken[i][l] : b.held[l];
-                b.held[l] = held;
-                float y = b.current[l];
-                y -= (y - held) * c;
-                b.current[l] = y;
-                glided[i][l] = y;
-            }
-        }
+        if (anyClocked) gatherLanes(input, start, n, taken);
+        runSampleHoldLanes(b, glideCoefficient_, anyClocked ? &taken : nullptr, glided, n);
         scatterLanes(glided, out, start, n);
     }
     for (int32_t v = 0; v < kVoiceLanes; ++v) {

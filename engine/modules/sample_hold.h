@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "engine/dsp/range_table.h"
-#include "engine/dsp/voice_lanes.h"
+#include "engine/dsp/sample_hold_lanes.h"
 #include "engine/modules/selector_jacks.h"
 
 namespace ostinar {
@@ -61,15 +61,7 @@ public:
     float modulatedRate() const { return modulatedRate_; }
 
 private:
-    // The running voices' lanes over one block.
-    struct VoiceBlock {
-        float held[kVoiceLanes];
-        float current[kVoiceLanes];
-        float phase[kVoiceLanes];
-        float period[kVoiceLanes];
-        int32_t clocked[kVoiceLanes];
-    };
-    void startVoice(int32_t v, const float* input, VoiceBlock& b);
+    void startVoice(int32_t v, const float* input, SampleHoldLanes& b);
     void runVoices(const bool (&run)[kVoiceLanes]);
     // A slot that stops drops its output to 0 once; its clock phase and last gate stay.
     void idleVoice(int32_t v);

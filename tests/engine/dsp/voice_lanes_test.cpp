@@ -1,0 +1,138 @@
+// The lane kernels against the same work written one voice at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/dsp/sample_hold_lanes.h"
+#include "engine/dsp/voice_lanes.h"
+
+namespace ostinar {
+namespace {
+
+void expectClose(float actual, float expected, const char* what, int lane, int sample) {
+    const float tolerance = 1e-6f * std::fmax(1.0f, std::fabs(expected));
+    EXPECT_NEAR(actual, expected, tolerance) << what << " lane " << lane << " sample " << sample;
+}
+
+// One voice's sample-and-hold over n samples, as the module's per-sample rule states it.
+struct ScalarHold {
+    float held, current, phase, period;
+    bool clocked;
+    float step(float input, float c) {
+        if (clocked) {
+            const float counted = phase + 1.0f;
+            if (counted >= period) {
+                const float wrapped = counted - period;
+                phase = wrapped >= period ? 0.0f : wrapped;
+                held = input;
+            } else {
+                phase = counted;
+            }
+        }
+        current -= (current - held) * c;
+        return current;
+    }
+};
+
+float inputAt(int lane, int sample) { return std::sin(0.37f * float(lane) + 0.91f * float(sample)); }
+
+TEST(VoiceLanes, SampleHoldLanesFollowTheOneVoiceRule) {
+    // Periods from under one sample to longer than the chunk; every other lane clocked, and a run
+    // with no lane clocked (no inputs given).
+    for (const bool anyClocked : {true, false}) {
+        alignas(64) SampleHoldLanes lanes;
+        std::vector<ScalarHold> reference(kVoiceLanes);
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            const float periods[] = {0.4f, 1.0f, 2.5f, 3.0f, 7.25f, 40.0f};
+            ScalarHold& r = reference[size_t(l)];
+            r = {0.1f * float(l % 5) - 0.2f, -0.3f + 0.05f * float(l), float(l % 4), periods[l % 6],
+                 anyClocked && l % 2 == 0};
+            lanes.held[l] = r.held;
+            lanes.current[l] = r.current;
+            lanes.phase[l] = r.phase;
+            lanes.period[l] = r.period;
+            lanes.clocked[l] = r.clocked ? 1 : 0;
+        }
+        const float c = 0.125f;
+        int start = 0;
+        for (const int n : {kLaneChunk, 5, kLaneChunk}) {
+            alignas(64) LaneBlock taken, out;
+            for (int i = 0; i < n; ++i)
+                for (int l = 0; l < kVoiceLanes; ++l) taken[i][l] = inputAt(l, start + i);
+            runSampleHoldLanes(lanes, c, anyClocked ? &taken : nullptr, out, n);
+            for (int l = 0; l < kVoiceLanes; ++l)
+                for (int i = 0; i < n; ++i)
+                    expectClose(out[i][l], reference[size_t(l)].step(inputAt(l, start + i), c), "output", l,
+                                start + i);
+            start += n;
+        }
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            const ScalarHold& r = reference[size_t(l)];
+            expectClose(lanes.held[l], r.held, "held", l, start);
+            expectClose(lanes.current[l], r.current, "current", l, start);
+            if (r.clocked) expectClose(lanes.phase[l], r.phase, "phase", l, start);
+        }
+    }
+}
+
+// Lane l of a chunk lands at voice l's buffer from `start`, and comes back from there; a null
+// buffer is left alone on the way out and reads as silence on the way in. Chunk lengths cover the
+// eight-by-eight, four-by-four and one-by-one paths.
+TEST(VoiceLanes, ScatterAndGatherMoveLanesToVoicesAndBack) {
+    constexpr int32_t kStart = 7, kLength = kStart + kLaneChunk + 3;
+    for (const int n : {kLaneChunk, 12, 8, 5, 3, 1}) {
+        alignas(64) LaneBlock block, back;
+        for (int i = 0; i < kLaneChunk; ++i)
+            for (int l = 0; l < kVoiceLanes; ++l) block[i][l] = float(1000 * i + l);
+        std::vector<std::vector<float>> buffers(kVoiceLanes, std::vector<float>(kLength, -1.0f));
+        float* to[kVoiceLanes] = {};
+        const float* from[kVoiceLanes] = {};
+        for (int l = 0; l < kVoiceLanes; ++l)
+            if (l % 5 != 2) to[l] = buffers[size_t(l)].data(), from[l] = to[l];
+        scatterLanes(block, to, kStart, n);
+        gatherLanes(from, kStart, n, back);
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            const std::vector<float>& b = buffers[size_t(l)];
+            for (int32_t j = 0; j < kLength; ++j) {
+                const bool written = to[l] && j >= kStart && j < kStart + n;
+                EXPECT_EQ(b[size_t(j)], written ? block[j - kStart][l] : -1.0f) << "n " << n << " lane " << l;
+            }
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(back[i][l], to[l] ? block[i][l] : 0.0f)
+                    << "n " << n << " lane " << l << " sample " << i;
+        }
+    }
+}
+
+TEST(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {
+    constexpr int kHistory = 9, kBlock = 44;
+    for (const int n : {kBlock, 13, 3}) {
+        std::vector<std::vector<float>> buffers(kVoiceLanes, std::vector<float>(kHistory + kBlock));
+        float values[kVoiceLanes];
+        float* blocks[kVoiceLanes] = {};
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            std::vector<float>& b = buffers[size_t(l)];
+            for (size_t i = 0; i < b.size(); ++i) b[i] = float(l * 100) + float(i);
+            values[l] = -0.5f + 0.01f * float(l);
+            if (l % 3 != 1) blocks[l] = b.data() + kHistory;
+        }
+        const std::vector<std::vector<float>> before = buffers;
+        fillLaneBlocks(values, blocks, kHistory, n);
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            const std::vector<float>& b = buffers[size_t(l)];
+            const std::vector<float>& was = before[size_t(l)];
+            if (!blocks[l]) {
+                EXPECT_EQ(b, was) << "lane " << l;
+                continue;
+            }
+            for (int i = 0; i < kHistory; ++i) EXPECT_EQ(b[size_t(i)], was[size_t(n + i)]) << "lane " << l;
+            for (int i = 0; i < n; ++i) EXPECT_EQ(b[size_t(kHistory + i)], values[l]) << "lane " << l;
+            for (int i = kHistory + n; i < kHistory + kBlock; ++i)
+                EXPECT_EQ(b[size_t(i)], was[size_t(i)]) << "lane " << l;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostinar

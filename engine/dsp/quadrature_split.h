@@ -9,6 +9,8 @@
 //
 // Double precision throughout; values below 1e-38 in magnitude are flushed to 0 where they would
 // otherwise linger in the recursions.
+#include "engine/dsp/voice_lanes.h"
+
 namespace ostinar {
 
 struct QuadratureSplit {
@@ -24,6 +26,24 @@ struct QuadratureSplit {
     float lowPass(float x) noexcept;
     // The two chain outputs for the low-passed sample p.
     void split(float p, float& i, float& q) noexcept;
+};
+
+// The same split for every voice slot side by side (see voice_lanes.h): lane by lane the same
+// operations in the same order, so each lane gives exactly what QuadratureSplit gives its voice.
+struct QuadratureSplitLanes {
+    static constexpr int kLowPassOrder = QuadratureSplit::kLowPassOrder;
+    static constexpr int kStages = QuadratureSplit::kStages;
+
+    double lowPassIn[kLowPassOrder][kVoiceLanes] = {};
+    double lowPassOut[kLowPassOrder][kVoiceLanes] = {};
+    double chainIn[2][kStages][kVoiceLanes] = {};
+    double chainOut[2][kStages][kVoiceLanes] = {};
+
+    // Back to silence for one lane.
+    void reset(int lane) noexcept;
+    // n <= kLaneChunk samples of the lanes marked in `run` (groups of lanes with none marked are
+    // skipped; an unmarked lane's state is kept as it was): low-pass, then split into I and Q.
+    void run(const bool (&run)[kVoiceLanes], const LaneBlock& in, LaneBlock& i, LaneBlock& q, int n) noexcept;
 };
 
 }  // namespace ostinar

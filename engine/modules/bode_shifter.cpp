@@ -63,7 +63,7 @@ int32_t BodeShifterModule::init(const BodeShifterSettings& config, int32_t code,
     baseTarget_ = kInitialBaseHz;
     for (float& a : fmAmount_) a = 1.0f;
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
-        split_[v] = QuadratureSplit{};
+        split_.reset(v);
         phaseI_[v] = static_cast<float>(sine_.size / 4);  // a quarter period ahead: the cosine
         phaseQ_[v] = 0.0f;
         base_[v] = kInitialBaseHz;
@@ -144,11 +144,37 @@ void BodeShifterModule::releaseOutput(int32_t selector, int32_t voice) {
 
 void BodeShifterModule::process() {
     if (!sine_.data) return;
+    splitVoices();
     out_.runSoundingVoices(voices_, running_, [this](int32_t v) { runVoice(v); });
 }
 
+// The front end of every voice that runs this block (sounding, with its audio input bound), all
+// voices side by side; runVoice then takes each voice's I and Q from the lanes.
+void BodeShifterModule::splitVoices() {
+    if (!out_.active) return;
+    bool run[kVoiceLanes] = {};
+    const float* audio[kVoiceLanes] = {};
+    bool any = false;
+    for (int32_t v = 0; v < voices_.voices; ++v) {
+        const SignalPort* in = in_.slots[kAudio][v];
+        if (voices_.state[v] != kVoiceSounding || !in) continue;
+        run[v] = any = true;
+        audio[v] = in->data;
+    }
+    if (!any) return;
+    const int32_t n = out_.block < kBlockSize ? out_.block : kBlockSize;
+    alignas(64) LaneBlock input;
+    for (int32_t start = 0, chunk = 0; start < n; start += kLaneChunk, ++chunk) {
+        const int count = n - start < kLaneChunk ? n - start : kLaneChunk;
+        gatherLanes(audio, start, count, input);
+        for (int i = 0; i < count; ++i)
+            for (float& x : input[i]) x = clampFinite(x, kInputLimit);
+        split_.run(run, input, splitI_[chunk], splitQ_[chunk], count);
+    }
+}
+
 void BodeShifterModule::runVoice(int32_t v) {
-    const int32_t n = out_.block;
+    const int32_t n = out_.block < kBlockSize ? out_.block : kBlockSize;
     // FM sum of the bound inputs; at control rate only the first sample counts.
     bool controlRate = true;
     std::memset(fmSum_, 0, sizeof fmSum_);
@@ -175,18 +201,21 @@ void BodeShifterModule::runVoice(int32_t v) {
     for (float* y : {a, b, m})
         std::memmove(y - history, y + n - history, static_cast<std::size_t>(history) * sizeof(float));
 
-    QuadratureSplit& split = split_[v];
     const float size = static_cast<float>(sine_.size);
     const float mix = mix_;
     float phaseI = phaseI_[v], phaseQ = phaseQ_[v];
+    float shift = shift_[v], increment = increment_[v];
     for (int32_t i = 0; i < n; ++i) {
-        if (!controlRate) glideShift(v, fmSum_[i]);
-        const float p = split.lowPass(clampFinite(audio->data[i], kInputLimit));
-        float in, q;
-        split.split(p, in, q);
-        if (shift_[v] != 0.0f) {
-            phaseI = wrapPhase(phaseI + increment_[v], size);
-            phaseQ = wrapPhase(phaseQ + increment_[v], size);
+        if (!controlRate) {
+            glideShift(v, fmSum_[i]);
+            shift = shift_[v];
+            increment = increment_[v];
+        }
+        float in = splitI_[i / kLaneChunk][i % kLaneChunk][v];
+        float q = splitQ_[i / kLaneChunk][i % kLaneChunk][v];
+        if (shift != 0.0f) {
+            phaseI = wrapPhase(phaseI + increment, size);
+            phaseQ = wrapPhase(phaseQ + increment, size);
             in *= readSine(sine_, phaseI);
             q *= readSine(sine_, phaseQ);
         } else {
@@ -194,9 +223,10 @@ void BodeShifterModule::runVoice(int32_t v) {
         }
         if (std::fabs(in) < kTinySample) in = 0.0f;
         if (std::fabs(q) < kTinySample) q = 0.0f;
-        a[i] = in + q;
-        b[i] = in - q;
-        m[i] = (1.0f - mix) * a[i] + mix * b[i];
+        const float up = in + q, down = in - q;
+        a[i] = up;
+        b[i] = down;
+        m[i] = (1.0f - mix) * up + mix * down;
     }
     phaseI_[v] = phaseI;
     phaseQ_[v] = phaseQ;

@@ -79,6 +79,7 @@ public:
 private:
     float shiftTarget(int32_t v, float t) const;
     void glideShift(int32_t v, float t);
+    void splitVoices();
     void runVoice(int32_t v);
 
     float sampleRate_ = 0;
@@ -90,7 +91,11 @@ private:
     float baseTarget_ = kInitialBaseHz;
     float fmAmount_[kFmInputs] = {1.0f, 1.0f, 1.0f};
     float fmSum_[kBlockSize] = {};
-    QuadratureSplit split_[kVoiceSlots];
+    QuadratureSplitLanes split_;
+    // This block's I and Q of every running voice, lane by lane, a chunk of kLaneChunk samples each.
+    static constexpr int kChunks = (kBlockSize + kLaneChunk - 1) / kLaneChunk;
+    alignas(64) LaneBlock splitI_[kChunks];
+    alignas(64) LaneBlock splitQ_[kChunks];
     float phaseI_[kVoiceSlots] = {};
     float phaseQ_[kVoiceSlots] = {};
     float base_[kVoiceSlots] = {};

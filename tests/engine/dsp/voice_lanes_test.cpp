@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/dsp/quadrature_split.h"
 #include "engine/dsp/sample_hold_lanes.h"
 #include "engine/dsp/voice_lanes.h"
 
@@ -73,6 +74,55 @@ TEST(VoiceLanes, SampleHoldLanesFollowTheOneVoiceRule) {
             expectClose(lanes.current[l], r.current, "current", l, start);
             if (r.clocked) expectClose(lanes.phase[l], r.phase, "phase", l, start);
         }
+    }
+}
+
+// Each marked lane gives what the one-voice split gives for the same input; an unmarked lane keeps
+// its state untouched while its neighbours run (a whole group unmarked, groups partly marked).
+TEST(VoiceLanes, QuadratureSplitLanesMatchTheOneVoiceSplit) {
+    auto runs = [](int lane, int chunk) { return chunk == 1 ? lane % 3 != 0 && lane / 4 != 2 : lane != 5; };
+    auto input = [](int lane, int sample) {
+        // A loud tone per lane, and one lane far beyond full scale.
+        const float scale = lane == 9 ? 1.0e5f : 1.0f;
+        return scale * std::sin(0.05f * float(lane + 1) * float(sample)) + (sample == 0 ? 0.5f : 0.0f);
+    };
+    static QuadratureSplitLanes lanes;
+    lanes = QuadratureSplitLanes{};
+    std::vector<QuadratureSplit> voices(kVoiceLanes);
+    std::vector<int> sample(kVoiceLanes, 0);
+    int chunk = 0;
+    for (const int n : {kLaneChunk, kLaneChunk, 12, kLaneChunk}) {
+        bool run[kVoiceLanes];
+        alignas(64) LaneBlock in, iOut, qOut;
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            run[l] = runs(l, chunk);
+            for (int i = 0; i < n; ++i) in[i][l] = input(l, sample[size_t(l)] + i);
+        }
+        QuadratureSplitLanes before = lanes;
+        lanes.run(run, in, iOut, qOut, n);
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            if (!run[l]) {
+                for (int k = 0; k < QuadratureSplit::kLowPassOrder; ++k) {
+                    EXPECT_EQ(lanes.lowPassIn[k][l], before.lowPassIn[k][l]) << "lane " << l;
+                    EXPECT_EQ(lanes.lowPassOut[k][l], before.lowPassOut[k][l]) << "lane " << l;
+                }
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < QuadratureSplit::kStages; ++k) {
+                        EXPECT_EQ(lanes.chainIn[c][k][l], before.chainIn[c][k][l]) << "lane " << l;
+                        EXPECT_EQ(lanes.chainOut[c][k][l], before.chainOut[c][k][l]) << "lane " << l;
+                    }
+                continue;
+            }
+            QuadratureSplit& voice = voices[size_t(l)];
+            for (int i = 0; i < n; ++i) {
+                float iExpected, qExpected;
+                voice.split(voice.lowPass(in[i][l]), iExpected, qExpected);
+                expectClose(iOut[i][l], iExpected, "I", l, sample[size_t(l)] + i);
+                expectClose(qOut[i][l], qExpected, "Q", l, sample[size_t(l)] + i);
+            }
+            sample[size_t(l)] += n;
+        }
+        ++chunk;
     }
 }
 

@@ -43,11 +43,17 @@ struct MixerGainStage {
 
     // 10^(2 * A * m), the exponent bounded.
     float exponentialGain(float m) const noexcept {
-        float e = 2.0f * amAmount * clampFinite(m, kInputLimit);
-        e = e > kMaxAmExponent ? kMaxAmExponent : (e < -kMaxAmExponent ? -kMaxAmExponent : e);
         // 10^e = (10^(e/3))^3, e/3 within +/-8/3.
-        const float t = exp10(e * (1.0f / 3.0f));
+        const float t = exp10(exponentThird(m));
         return t * t * t;
+    }
+
+    // e / 3 for e = 2 * A * m held within +/-kMaxAmExponent.
+    float exponentThird(float m) const noexcept {
+        return boundedExponent(2.0f * amAmount * clampFinite(m, kInputLimit)) * (1.0f / 3.0f);
+    }
+    static float boundedExponent(float e) noexcept {
+        return e > kMaxAmExponent ? kMaxAmExponent : (e < -kMaxAmExponent ? -kMaxAmExponent : e);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/dsp/range_table.h"
 
+#include "engine/dsp/wide_kernel.h"
+
 namespace ostinar {
 
 float lookupLinear(const RangeTable& table, float x) {
@@ -13,6 +15,42 @@ float lookupLinear(const RangeTable& table, float x) {
     const float frac = pos - static_cast<float>(i);
     const float next = i + 1 < table.size ? table.data[i + 1] : table.data[i];
     return table.data[i] + frac * (next - table.data[i]);
+}
+
+namespace {
+
+// Eight values at a time, as many as make whole groups (returned); the table reads go one by one,
+// at indices held within the table, and the values at or beyond the ends are chosen afterwards.
+OSTINAR_WIDE_KERNEL int readScaled(const RangeTable& t, float scale, float offset, const float* x, float* y,
+                                   int n) {
+    using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
+    const int last = t.size - 1;
+    const Floats first = Floats{} + t.data[0], end = Floats{} + t.data[last];
+    const Signed lastIndex = Signed{} + last, zero = Signed{};
+    int k = 0;
+    for (; k + kWidth <= n; k += kWidth) {
+        Floats v;
+        loadLanes(v, x + k);
+        const Floats scaled = v * scale + offset;
+        Signed i = __builtin_convertvector(scaled, Signed);
+        const Floats fr = scaled - __builtin_convertvector(i, Floats);
+        i = i < lastIndex ? i : lastIndex;
+        i = i > zero ? i : zero;
+        const Signed next = i + 1 < lastIndex ? i + 1 : lastIndex;
+        Floats a, b;
+        for (int j = 0; j < kWidth; ++j) a[j] = t.data[i[j]], b[j] = t.data[next[j]];
+        Floats r = (1.0f - fr) * a + fr * b;
+        r = v > t.lo ? r : first;  // below the table, and NaN
+        r = v >= t.hi ? end : r;
+        storeLanes(y + k, r);
+    }
+    return k;
+}
+
+}  // namespace
+
+void ScaledRangeLookup::readBlock(const float* x, float* y, int n) const {
+    for (int k = readScaled(table_, scale_, offset_, x, y, n); k < n; ++k) y[k] = (*this)(x[k]);
 }
 
 }  // namespace ostinar

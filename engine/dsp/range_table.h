@@ -45,6 +45,10 @@ public:
         return (1.0f - fr) * table_.data[i] + fr * table_.data[next];
     }
 
+    // y[k] = (*this)(x[k]) for n values, several at a time: the same operations value by value, so
+    // the same results.
+    void readBlock(const float* x, float* y, int n) const;
+
 private:
     RangeTable table_;
     float scale_ = 0.0f;

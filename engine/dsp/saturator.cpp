@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/dsp/wide_kernel.h"
+
 namespace ostinar {
 
 namespace {
@@ -37,7 +39,26 @@ const ShapeTable& shapeTable() {
     return table;
 }
 
+// Eight samples at a time, as many as make whole groups (returned).
+OSTINAR_WIDE_KERNEL int32_t clampFiniteGroups(const float* x, float limit, float* y, int32_t n) {
+    using wide::Floats, wide::kWidth, wide::loadLanes, wide::storeLanes;
+    const Floats high = Floats{} + limit, low = Floats{} - limit, zero = Floats{};
+    int32_t i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        Floats v;
+        loadLanes(v, x + i);
+        // Beyond +limit, within, beyond -limit, and NaN (every comparison false) to 0.
+        const Floats below = v < low ? low : zero;
+        storeLanes(y + i, v > high ? high : (v >= low ? v : below));
+    }
+    return i;
+}
+
 }  // namespace
+
+void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept {
+    for (int32_t i = clampFiniteGroups(x, limit, y, n); i < n; ++i) y[i] = clampFinite(x[i], limit);
+}
 
 DspAllocator defaultDspAllocator() { return DspAllocator{allocateZeroedFloats, releaseFloats}; }
 

@@ -37,6 +37,9 @@ inline float clampFinite(float x, float limit) noexcept {
     return x < -limit ? -limit : 0.0f;
 }
 
+// y[i] = clampFinite(x[i], limit) for n samples, several at a time.
+void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept;
+
 class OversampledSaturator {
 public:
     static constexpr int32_t kChannels = kVoiceSlots;  // one state per voice slot

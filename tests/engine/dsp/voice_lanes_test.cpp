@@ -1,10 +1,13 @@
-// The lane kernels against the same work written one voice at a time.
+// The lane and block kernels against the same work written one voice or one value at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/dsp/quadrature_split.h"
+#include "engine/dsp/range_table.h"
+#include "engine/dsp/saturator.h"
 #include "engine/dsp/sample_hold_lanes.h"
 #include "engine/dsp/voice_lanes.h"
 
@@ -152,6 +155,39 @@ TEST(VoiceLanes, ScatterAndGatherMoveLanesToVoicesAndBack) {
                 EXPECT_EQ(back[i][l], to[l] ? block[i][l] : 0.0f)
                     << "n " << n << " lane " << l << " sample " << i;
         }
+    }
+}
+
+// Values inside, at and beyond both ends, infinities and NaN, in runs long enough for the grouped
+// path and with a tail after it.
+std::vector<float> edgeValues(float lo, float hi) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> x = {
+        lo,   hi,   std::nextafter(lo, hi), std::nextafter(hi, lo), lo - 1.0f, hi + 1.0f, inf, -inf, nan,
+        0.0f, -0.0f};
+    for (int k = 0; k < 40; ++k) x.push_back(lo + (hi - lo) * (float(k) / 37.0f));
+    return x;
+}
+
+TEST(BlockKernels, TableReadsMatchOneAtATime) {
+    std::vector<float> data(64);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = std::exp(0.1f * float(i));
+    const ScaledRangeLookup lookup(RangeTable{64, data.data(), -3.0f, 3.0f});
+    const std::vector<float> x = edgeValues(-3.0f, 3.0f);
+    for (const int n : {int(x.size()), 8, 7}) {
+        std::vector<float> y(size_t(n), -1.0f);
+        lookup.readBlock(x.data(), y.data(), n);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(y[size_t(k)], lookup(x[size_t(k)])) << "x " << x[size_t(k)];
+    }
+}
+
+TEST(BlockKernels, ClampedBlocksMatchOneAtATime) {
+    const std::vector<float> x = edgeValues(-2.0f, 2.0f);
+    std::vector<float> y(x.size());
+    clampFiniteBlock(x.data(), 2.0f, y.data(), int32_t(x.size()));
+    for (size_t k = 0; k < x.size(); ++k) {
+        EXPECT_EQ(y[k], clampFinite(x[k], 2.0f)) << "x " << x[k];
+        EXPECT_TRUE(std::isfinite(y[k]));
     }
 }
 

@@ -98,18 +98,67 @@ float OversampledSaturator::shape(float value) noexcept {
     return (1.0f - f) * t[static_cast<std::size_t>(k)] + f * t[static_cast<std::size_t>(k) + 1];
 }
 
+namespace {
+
+// Eight values at a time, as many as make whole groups (returned): the table reads at indices held
+// within the table, the ends and NaN chosen afterwards, as shape does one value at a time.
+OSTINAR_WIDE_KERNEL int32_t shapeGroups(const float* t, float* x, int32_t n) {
+    using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
+    constexpr int32_t kLast = OversampledSaturator::kTableSize - 1;
+    constexpr float kRange = OversampledSaturator::kTableRange;
+    constexpr float kTableScale = OversampledSaturator::kTableSize / (2.0f * kRange);
+    const Floats first = Floats{} + t[0], last = Floats{} + t[kLast], zero = Floats{};
+    const Signed lastIndex = Signed{} + kLast, below = Signed{} + (kLast - 1), none = Signed{};
+    int32_t i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        Floats v;
+        loadLanes(v, x + i);
+        const Floats q = v * kTableScale + static_cast<float>(OversampledSaturator::kTableSize / 2);
+        Signed k = __builtin_convertvector(q, Signed);
+        k = k < none ? none : k;
+        const Floats f = q - __builtin_convertvector(k, Floats);
+        const Signed atEnd = k >= lastIndex;
+        const Signed at = k < below ? k : below;
+        Floats a, b;
+        for (int j = 0; j < kWidth; ++j) a[j] = t[at[j]], b[j] = t[at[j] + 1];
+        Floats r = (1.0f - f) * a + f * b;
+        r = atEnd ? last : r;
+        r = v == v ? r : zero;
+        r = v < -kRange ? first : r;
+        r = v >= kRange ? last : r;
+        storeLanes(x + i, r);
+    }
+    return i;
+}
+
+// shape for n values in place.
+void shapeBlock(float* values, int32_t n) noexcept {
+    for (int32_t i = shapeGroups(shapeTable().data(), values, n); i < n; ++i)
+        values[i] = OversampledSaturator::shape(values[i]);
+}
+
+}  // namespace
+
 double OversampledSaturator::coefficient(int32_t k) noexcept { return HalfBandFir::coefficient(k); }
 
+// The upsampler reads only the inputs, so a stretch of samples is upsampled whole, its sub-samples
+// shaped together, then decimated: each value meets the same operations as sample by sample.
 void OversampledSaturator::process(float* samples, int32_t count, int32_t channel) noexcept {
     if (channel < 0 || channel >= kChannels || !lines_ || !samples) return;
     dirty_[channel] = true;
     float* up = upLine(channel);
     float* down = downLine(channel);
     ChannelPositions pos = positions_[channel];
-    for (int32_t i = 0; i < count; ++i) {
-        float u0, u1;
-        HalfBandFir::interpolate(up, pos.up, clampFinite(samples[i], kInputLimit), u0, u1);
-        samples[i] = HalfBandFir::decimate(down, pos.down, shape(u0), shape(u1));
+    constexpr int32_t kStretch = 64;
+    float clamped[kStretch], sub[kFactor * kStretch];
+    for (int32_t start = 0; start < count; start += kStretch) {
+        const int32_t n = count - start < kStretch ? count - start : kStretch;
+        clampFiniteBlock(samples + start, kInputLimit, clamped, n);
+        for (int32_t i = 0; i < n; ++i)
+            HalfBandFir::interpolate(up, pos.up, clamped[i], sub[2 * i], sub[2 * i + 1]);
+        shapeBlock(sub, kFactor * n);
+        for (int32_t i = 0; i < n; ++i)
+            samples[start + i] = HalfBandFir::decimate(down, pos.down, sub[2 * i], sub[2 * i + 1]);
     }
     positions_[channel] = pos;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/dsp/halfband_fir.h"
 #include "engine/dsp/quadrature_split.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
@@ -188,6 +189,30 @@ TEST(BlockKernels, ClampedBlocksMatchOneAtATime) {
     for (size_t k = 0; k < x.size(); ++k) {
         EXPECT_EQ(y[k], clampFinite(x[k], 2.0f)) << "x " << x[k];
         EXPECT_TRUE(std::isfinite(y[k]));
+    }
+}
+
+// The saturator's block against the same chain one sample at a time: upsample, shape both
+// sub-samples, decimate; a loud tone drives the shaper through its whole table and past its ends.
+TEST(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
+    OversampledSaturator saturator;
+    ASSERT_EQ(saturator.init(44100), 0);
+    std::vector<float> up(HalfBandFir::kLineLength), down(HalfBandFir::kLineLength);
+    HalfBandFir::Line upPos, downPos;
+    int sample = 0;
+    for (const int n : {44, 44, 7, 64, 100}) {
+        std::vector<float> block(static_cast<size_t>(n)), expected(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i, ++sample) {
+            block[size_t(i)] =
+                14.0f * std::sin(0.031f * float(sample)) + (sample == 50 ? std::nanf("") : 0.0f);
+            float u0, u1;
+            HalfBandFir::interpolate(up.data(), upPos, clampFinite(block[size_t(i)], 1.0e6f), u0, u1);
+            expected[size_t(i)] = HalfBandFir::decimate(down.data(), downPos, OversampledSaturator::shape(u0),
+                                                        OversampledSaturator::shape(u1));
+        }
+        saturator.process(block.data(), n, 3);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(block[size_t(i)], expected[size_t(i)]) << "sample " << sample - n + i;
     }
 }
 

@@ -77,29 +77,75 @@ CPoint AFrame::toRoot(const CPoint& where) const {
     return CPoint(where.x - getViewSize().left, where.y - getViewSize().top + scroll);
 }
 
-void AFrame::draw(CDrawContext* context) {
+void AFrame::setDirty(bool state) {
+    CControl::setDirty(state);
+    if (state) copyWholeBand = true;
+}
+
+CRect AFrame::visibleBand() const {
+    if (!root) return CRect();
+    const CRect& own = getViewSize();
+    return CRect(0, scroll, std::min(own.width(), root->getWidth()),
+                 scroll + std::min(own.height(), root->getHeight() - scroll));
+}
+
+CRect AFrame::rootToWindow(CRect area) const {
+    const CRect& own = getViewSize();
+    return area.offset(own.left - offset.x, own.top - offset.y - scroll);
+}
+
+void AFrame::paintOffscreen() {
+    if (!offscreen) {
+        offscreen =
+            std::make_unique<COffscreenContext>(cframe, root->getWidth(), root->getHeight(), kBlackCColor);
+        root->invalidate();
+        copyWholeBand = true;
+    }
+    CRect dirty = kNoRect;
+    root->drawDirty(offscreen.get(), 0, 0, dirty);
+    root->drawPopup(offscreen.get(), 0, 0, dirty);
+    offscreen->resetClipRect();
+    repainted.unite(dirty);
+}
+
+void AFrame::copyToWindow(CDrawContext* context, CRect rootArea) {
+    rootArea.bound(visibleBand());
+    if (!rootArea.isEmpty()) offscreen->copyFrom(context, rootToWindow(rootArea), rootArea.topLeft());
+}
+
+CRect AFrame::dirtyArea() {
+    if (!root || !buffered) return getViewSize();
+    paintOffscreen();
+    if (mustCopyWholeBand()) return getViewSize();
+    CRect area = repainted;
+    area.bound(visibleBand());
+    return area.isEmpty() ? CRect() : rootToWindow(area);
+}
+
+void AFrame::draw(CDrawContext* context) { drawRect(context, CRect()); }
+
+void AFrame::drawRect(CDrawContext* context, const CRect& update) {
     if (!root) return;
     const CRect& own = getViewSize();
-    if (buffered) {
-        if (!offscreen) {
-            offscreen = std::make_unique<COffscreenContext>(cframe, root->getWidth(), root->getHeight(),
-                                                            kBlackCColor);
-            root->invalidate();
-        }
-        CRect dirty = kNoRect;
-        root->drawDirty(offscreen.get(), 0, 0, dirty);
-        root->drawPopup(offscreen.get(), 0, 0, dirty);
-        // The whole band, whatever changed: scrolling only moves the source.
-        const int bandHeight = std::min(own.height(), root->getHeight() - scroll);
-        const CRect dest(own.left - offset.x, own.top - offset.y, own.right - offset.x,
-                         own.top - offset.y + bandHeight);
-        offscreen->copyFrom(context, dest, CPoint(0, scroll));
-        offscreen->resetClipRect();
-    } else {
+    if (!buffered) {
         CRect dirty = kNoRect;
         root->drawDirty(context, offset.x, own.top, dirty);
         root->drawPopup(context, offset.x, own.top, dirty);
+        return;
     }
+    paintOffscreen();
+    if (mustCopyWholeBand()) {
+        copyToWindow(context, visibleBand());
+    } else {
+        copyToWindow(context, repainted);
+        // The window's own repaint of an area (another view over it, an
+        // exposed part): that area comes back from the offscreen too.
+        const CRect asked = CRect(update).offset(-(own.left - offset.x), -(own.top - offset.y) + scroll);
+        if (!asked.isEmpty()) copyToWindow(context, asked);
+    }
+    repainted = CRect();
+    copyWholeBand = false;
+    copiedScroll = scroll;
 }
 
 CMouseEventResult AFrame::onMouseDown(CPoint& where, long buttons) {
@@ -115,7 +161,7 @@ CMouseEventResult AFrame::onMouseDown(CPoint& where, long buttons) {
     }
     // The press position itself: the move below passes it on no further.
     onMouseMoved(where, buttons);
-    if (!root->isClean()) setDirty(true);
+    if (!root->isClean()) markRootChanged();
     return kMouseEventHandled;
 }
 
@@ -136,7 +182,7 @@ CMouseEventResult AFrame::onMouseMoved(CPoint& where, long buttons) {
             scrollTo(scroll + kAutoScrollStepPx);
         }
     }
-    if (!root->isClean()) setDirty(true);
+    if (!root->isClean()) markRootChanged();
     return kMouseEventHandled;
 }
 
@@ -144,7 +190,7 @@ CMouseEventResult AFrame::onMouseUp(CPoint& where, long buttons) {
     if (root) {
         const CPoint p = toRoot(where);
         root->mouseUp(p.x, p.y, buttons);
-        if (!root->isClean()) setDirty(true);
+        if (!root->isClean()) markRootChanged();
     }
     dragging = false;
     return kMouseEventHandled;
@@ -176,12 +222,12 @@ void AFrame::tick(int px, int py) {
     }
     lastPolled = pointer;
     root->idle();
-    if (!root->isClean()) setDirty(true);
+    if (!root->isClean()) markRootChanged();
 }
 
 void AFrame::tickInvalidating(int px, int py) {
     tick(px, py);
-    if (root && isDirty()) invalid();
+    if (root && isDirty()) markRootChanged();
 }
 
 bool AFrame::keyDown(const VstKeyCode& key) { return root && root->keyDown(key); }

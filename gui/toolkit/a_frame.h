@@ -1,7 +1,9 @@
 // The frame: the one kit control through which the component tree lives in
 // the plug-in window. It owns the root panel, paints it incrementally into an
 // offscreen image of the root's full size and copies the visible band to the
-// screen, keeps a vertical scroll offset over a root taller than the window,
+// screen (after the first paint, a scroll, a resize or an outside
+// invalidation the whole band; otherwise only what the root repainted, plus
+// whatever area the window asks for), keeps a vertical scroll offset over a root taller than the window,
 // turns the kit's mouse and key callbacks into component calls, polls the
 // pointer for hover at every tick and shows the kit's option menus.
 //
@@ -40,7 +42,16 @@ public:
            InstrumentInterface* instrument, GuiInterface* gui);
     ~AFrame() override;
 
+    // Brings the offscreen up to date and copies what changed since the last
+    // copy into the window.
     void draw(CDrawContext* context) override;
+    // The same, and `update` (kit coordinates) copied as well.
+    void drawRect(CDrawContext* context, const CRect& update) override;
+    // Paints the root's changes into the offscreen now and answers the part
+    // of the window that the next draw changes.
+    CRect dirtyArea() override;
+    // Any invalidation from outside the tree asks for the whole band.
+    void setDirty(bool state = true) override;
     CMouseEventResult onMouseDown(CPoint& where, long buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, long buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, long buttons) override;
@@ -89,6 +100,14 @@ public:
 private:
     CPoint toRoot(const CPoint& where) const;
     int maxScroll() const;
+    // The root has changes to paint: the window needs only those.
+    void markRootChanged() { CControl::setDirty(true); }
+    void paintOffscreen();
+    bool mustCopyWholeBand() const { return copyWholeBand || scroll != copiedScroll; }
+    // The visible band (root coordinates) and a root area's place in the window.
+    CRect visibleBand() const;
+    CRect rootToWindow(CRect area) const;
+    void copyToWindow(CDrawContext* context, CRect rootArea);
 
     int scroll = 0;
     bool autoScroll = false;
@@ -97,6 +116,10 @@ private:
     COptionMenu* optionMenu = nullptr;
     std::unique_ptr<APanel> root;
     std::unique_ptr<COffscreenContext> offscreen;
+    // What the root repainted (root coordinates) since the last copy.
+    CRect repainted;
+    bool copyWholeBand = true;
+    int copiedScroll = -1;
     CPoint lastPolled{-1, -1};
     bool dragging = false;
     CPoint offset;

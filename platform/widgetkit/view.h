@@ -46,6 +46,11 @@ public:
     virtual void setDirty(bool state = true) { dirty = state; }
     bool isDirty() const { return dirty; }
     void invalid() { setDirty(true); }
+    // The part of a dirty view (parent coordinates) that its next draw
+    // changes, asked by the frame just before drawing; a view that paints
+    // through a buffer of its own brings the buffer up to date here and may
+    // answer less than its rectangle. The whole view by default.
+    virtual CRect dirtyArea() { return viewSize; }
 
     virtual void setViewSize(const CRect& size, bool invalidate = true);
     const CRect& getViewSize() const { return viewSize; }

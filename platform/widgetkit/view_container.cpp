@@ -71,7 +71,7 @@ void CViewContainer::collectDirty(CRect& area) {
         if (child->isContainer()) {
             static_cast<CViewContainer*>(child)->collectDirty(area);
         } else if (child->isDirty()) {
-            area.unite(CRect(child->getViewSize()).offset(origin.x, origin.y));
+            area.unite(CRect(child->dirtyArea()).offset(origin.x, origin.y));
             child->setDirty(false);
         }
     }

@@ -3,6 +3,8 @@
 // image, option menus, and closing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gui/toolkit/a_frame.h"
 #include "gui/toolkit/a_window.h"
 #include "platform/widgetkit/frame.h"
@@ -194,6 +196,51 @@ TEST_F(FrameFixture, AChangedWidgetIsRepaintedAtTheNextPaint) {
     frame->tick(0, 0);
     EXPECT_TRUE(frame->isDirty());
     EXPECT_EQ(pixelAt(paint(), 120, 400 - 322 + kToolbar + 5), kRed);
+}
+
+TEST_F(FrameFixture, AfterTheFirstPaintOnlyWhatChangedIsCopiedUntilAScrollOrAnInvalidation) {
+    constexpr CColor kMark{255, 0, 255, 255};
+    const int knobRow = 400 - 322 + kToolbar + 5;
+    frame->scrollTo(322);
+    paint();
+    // A mark in the window's buffer where nothing changes: a partial copy
+    // leaves it, a copy of the whole band paints it over.
+    juce::Image window = cframe->getBackBuffer();
+    const auto mark = [&] { window.setPixelAt(5, kToolbar + 5, ostinar::toJuce(kMark)); };
+    struct Stage {
+        const char* what;
+        std::function<void()> change;
+        CColor expectedAtMark;
+    };
+    const Stage stages[] = {
+        {"a widget changed", [] {}, kMark},
+        {"scrolled by one row", [&] { frame->scrollTo(323); }, kGrey},
+        {"invalidated from outside", [&] { frame->invalid(); }, kGrey},
+    };
+    CColor colour = kRed;
+    for (const Stage& s : stages) {
+        mark();
+        s.change();
+        knob->colour = colour;
+        knob->invalidate();
+        frame->tick(0, 0);
+        const juce::Image& shown = paint();
+        EXPECT_EQ(pixelAt(shown, 120, knobRow - (frame->getScrollOffset() - 322)), colour) << s.what;
+        EXPECT_EQ(pixelAt(shown, 5, kToolbar + 5), s.expectedAtMark) << s.what;
+        colour = colour == kRed ? kBlue : kRed;
+    }
+}
+
+TEST_F(FrameFixture, TheWindowAsksOnlyForTheChangedBandAndNothingForChangesOutOfView) {
+    frame->scrollTo(322);
+    paint();
+    knob->invalidate();
+    frame->tick(0, 0);
+    EXPECT_EQ(frame->dirtyArea(), CRect(100, 400 - 322 + kToolbar, 150, 450 - 322 + kToolbar));
+    paint();
+    lastRows->invalidate();  // far below the visible band
+    frame->tick(0, 0);
+    EXPECT_TRUE(frame->dirtyArea().isEmpty());
 }
 
 TEST_F(FrameFixture, ASecondOptionMenuTakesTheFirstOutOfTheKitFrame) {

@@ -9,6 +9,7 @@
 #include "gui/toolkit/instrument_interface.h"
 #include "gui/toolkit/styles.h"
 #include "gui/toolkit/value_popups.h"
+#include "gui/toolkit/widget_support.h"
 #include "platform/widgetkit/bitmap.h"
 #include "platform/widgetkit/clock.h"
 #include "platform/widgetkit/draw_context.h"
@@ -26,12 +27,6 @@ constexpr float kGuardFarLow = 0.3f;
 constexpr float kGuardFarHigh = 0.7f;
 constexpr uint8_t kOverlayVeilAlpha = 128;
 
-// Learn outlines 0..3: red, yellow, green, blue.
-constexpr CColor kOutlineColours[] = {
-    {255, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
-
-bool fineOrSecond(long buttons) { return (buttons & (kShift | kRButton)) != 0; }
-
 }  // namespace
 
 AKnob::AKnob(KnobStyle* s, InstrumentInterface* i, int id, int second, bool assign)
@@ -48,8 +43,8 @@ AKnob::AKnob(KnobStyle* s, InstrumentInterface* i, int id, int second, bool assi
     }
     if (instrumentInterface)
         frame = frameFromValue(instrumentInterface->getParameter(id), style ? style->frames : 0);
-    registerFor(parameterId);
-    if (secondParameterId >= 0) registerFor(secondParameterId);
+    registerReceptor(instrumentInterface, parameterId, this);
+    if (secondParameterId >= 0) registerReceptor(instrumentInterface, secondParameterId, this);
     popup = std::make_unique<AControlPopup>(instrumentInterface, parameterId, secondParameterId);
     learnable = instrumentInterface && instrumentInterface->isLearnable(parameterId);
 }
@@ -57,18 +52,8 @@ AKnob::AKnob(KnobStyle* s, InstrumentInterface* i, int id, int second, bool assi
 AKnob::~AKnob() {
     // The popup hides itself as it goes.
     popup.reset();
-    unregisterFrom(parameterId);
-    if (secondParameterId >= 0) unregisterFrom(secondParameterId);
-}
-
-void AKnob::registerFor(int id) {
-    if (instrumentInterface && instrumentInterface->getGui())
-        instrumentInterface->getGui()->addReceptor(id, this);
-}
-
-void AKnob::unregisterFrom(int id) {
-    if (instrumentInterface && instrumentInterface->getGui())
-        instrumentInterface->getGui()->removeReceptor(id, this);
+    unregisterReceptor(instrumentInterface, parameterId, this);
+    if (secondParameterId >= 0) unregisterReceptor(instrumentInterface, secondParameterId, this);
 }
 
 int64_t AKnob::now() const { return currentTimeMillis(); }
@@ -98,22 +83,13 @@ void AKnob::setValue(float value) {
 float AKnob::getValue() { return instrumentInterface ? instrumentInterface->getParameter(editedId) : 0.0f; }
 
 void AKnob::setParameterId(int id) {
-    unregisterFrom(parameterId);
+    unregisterReceptor(instrumentInterface, parameterId, this);
     parameterId = id;
     editedId = id;
-    registerFor(parameterId);
+    registerReceptor(instrumentInterface, parameterId, this);
 }
 
-void AKnob::refresh() {
-    if (!instrumentInterface) return;
-    float value = 0.0f;
-    bool flag = false;
-    instrumentInterface->getParameterWithFlag(editedId, value, flag);
-    const bool wasDimmed = dimmed;
-    dimmed = flag;
-    parameterChanged(editedId, value);
-    if (dimmed != wasDimmed) invalidate();
-}
+void AKnob::refresh() { refreshDimmed(instrumentInterface, editedId, *this, *this, dimmed); }
 
 float AKnob::angleValue(int px, int py, float current) {
     const float dx = static_cast<float>(px - (style ? style->centreX : width / 2));
@@ -173,11 +149,11 @@ bool AKnob::mouseDown(int px, int py, long buttons) {
     }
     mode = gestureMode(buttons);
     currentRange = dragRange;
-    if (secondParameterId >= 0 && fineOrSecond(buttons)) {
+    if (secondParameterId >= 0 && isRightOrShift(buttons)) {
         editedId = secondParameterId;
     } else {
         editedId = parameterId;
-        if (fineOrSecond(buttons)) currentRange = fineDragRange;
+        if (isRightOrShift(buttons)) currentRange = fineDragRange;
     }
     valueAtDown = getValue();
     instrumentInterface->beginEdit(editedId);
@@ -275,9 +251,7 @@ void AKnob::idle() {
 
 void AKnob::showWindow(AWindow* window) {
     if (!parent || !window) return;
-    const int wx = absoluteX(true) < kPopupLeftFromX ? x + width : x - window->getWidth();
-    const int wy = absoluteY(true) < kPopupAboveFromY ? y + height : y - window->getHeight();
-    window->setPosition(wx, wy);
+    placeBeside(*this, *window, kPopupLeftFromX, kPopupAboveFromY);
     parent->showPopup(window);
 }
 
@@ -293,16 +267,7 @@ void AKnob::parameterChanged(int id, float value) {
     if (id == parameterId) setFrame(frameFromValue(value, style ? style->frames : 0));
 }
 
-void AKnob::learnStateChanged(float state) {
-    const int next = std::isfinite(state) && std::fabs(state) < 1.0e6f ? static_cast<int>(state) : -1;
-    if (next == outline) return;
-    outline = next;
-    if (state < 0.0f && parent) {
-        parent->invalidate();
-    } else {
-        invalidate();
-    }
-}
+void AKnob::learnStateChanged(float state) { applyLearnState(*this, outline, state); }
 
 void AKnob::draw(CDrawContext* context, int dx, int dy) {
     if (!shown) return;
@@ -316,18 +281,8 @@ void AKnob::draw(CDrawContext* context, int dx, int dy) {
         if (dimmed) style->strip->drawTransparent(context, rect, source);
         parent->drawBackground(context, rect, CPoint(x, y), kOverlayVeilAlpha);
     }
-    if (!dimmed) {
-        if (style->transparent) {
-            style->strip->drawTransparent(context, rect, source);
-        } else {
-            style->strip->draw(context, rect, source);
-        }
-    }
-    if (outline >= 0 && outline < static_cast<int>(std::size(kOutlineColours))) {
-        context->setFrameColor(kOutlineColours[outline]);
-        context->setLineWidth(1);
-        context->drawRect(CRect(dx, dy, dx + width - 1, dy + height - 1), kDrawStroked);
-    }
+    if (!dimmed) drawStripFrame(style->strip, context, rect, source, style->transparent);
+    drawLearnOutline(context, dx, dy, width, height, outline);
 }
 
 }  // namespace ostinar

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/toolkit/a_component.h"
+#include "gui/toolkit/a_assignable_component.h"
 #include "gui/toolkit/a_parameter_receptor.h"
 
 namespace ostinar {
@@ -19,17 +19,6 @@ namespace ostinar {
 class AWindow;
 class InstrumentInterface;
 struct KnobStyle;
-
-// The base of every widget that may be given a MIDI controller.
-class AAssignableComponent : public AComponent {
-public:
-    explicit AAssignableComponent(bool assignable) : assignable(assignable) {}
-
-protected:
-    bool assignable;
-    // A press became a drag or a double click.
-    bool moved = false;
-};
 
 class AKnob : public AAssignableComponent, public AParameterReceptor {
 public:
@@ -111,9 +100,6 @@ protected:
     int64_t hoverStartMs = 0;
 
 private:
-    void registerFor(int id);
-    void unregisterFrom(int id);
-
     KnobStyle* style;
     InstrumentInterface* instrumentInterface;
     int frame = 0;

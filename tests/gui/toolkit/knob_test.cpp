@@ -42,13 +42,7 @@ struct KnobFixture : ::testing::Test {
         return CPoint(s.centreX + static_cast<int>(std::lround(-r * std::sin(a))),
                       s.centreY + static_cast<int>(std::lround(r * std::cos(a))));
     }
-    std::vector<std::string> edits() const {
-        std::vector<std::string> out;
-        for (const auto& e : instrument.log) {
-            if (e.rfind("set", 0) != 0) out.push_back(e);
-        }
-        return out;
-    }
+    std::vector<std::string> edits() const { return test::editsIn(instrument); }
 
     GuiInterface gui;
     FakeInstrument instrument;

@@ -78,6 +78,15 @@ public:
     bool clickPopups = true;
 };
 
+// What an instrument was told besides the parameter sets: edits, learn.
+inline std::vector<std::string> editsIn(const FakeInstrument& instrument) {
+    std::vector<std::string> out;
+    for (const auto& e : instrument.log) {
+        if (e.rfind("set", 0) != 0) out.push_back(e);
+    }
+    return out;
+}
+
 // A panel painting `colour` behind its children (blended by alpha).
 class ColourPanel : public APanel {
 public:

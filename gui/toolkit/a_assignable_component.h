@@ -1,0 +1,19 @@
+// The base of every widget that may be given a MIDI controller: knobs,
+// sliders, switches, the joystick, displays and jacks.
+#pragma once
+
+#include "gui/toolkit/a_component.h"
+
+namespace ostinar {
+
+class AAssignableComponent : public AComponent {
+public:
+    explicit AAssignableComponent(bool assignable) : assignable(assignable) {}
+
+protected:
+    bool assignable;
+    // A press became a drag or a double click.
+    bool moved = false;
+};
+
+}  // namespace ostinar

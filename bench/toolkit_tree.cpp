@@ -3,8 +3,11 @@
 // strips), painted into the frame's offscreen image and the visible band
 // copied to the window's buffer. "FullTreePass": every widget drawn (the
 // first paint, or after the whole root was invalidated). "DirtyPassAfterOneKnob":
-// one knob's parameter changed, then one paint. The counter "ms_per_pass" is
-// the time of one pass.
+// one knob's parameter changed, then one paint. The widget tree holds 120
+// switches, 120 selectors and 120 sliders on the same panel with the
+// keyboard in the visible band: "DirtyPassAfterOne<Widget>" changes one of
+// them, "KeyboardRedrawTenLitKeys" changes which ten keys are lit. The
+// counter "ms_per_pass" is the time of one pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +15,11 @@
 #include <vector>
 
 #include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/a_keyboard.h"
 #include "gui/toolkit/a_knob.h"
+#include "gui/toolkit/a_select.h"
+#include "gui/toolkit/a_slider.h"
+#include "gui/toolkit/a_switch.h"
 #include "gui/toolkit/bitmap_cache.h"
 #include "gui/toolkit/styles.h"
 #include "platform/widgetkit/bitmap.h"
@@ -81,6 +88,71 @@ struct Tree {
     COffscreenContext window{nullptr, kRootWidth, 24 + kVisibleHeight};
 };
 
+// The keyboard at the top of the visible band, then switches, selectors and
+// sliders in rows, none touching another (a widget lying over a repainted
+// one would be repainted too).
+struct WidgetTree {
+    static constexpr int kEach = 120;
+    static constexpr int kSwitchBase = 0;
+    static constexpr int kSelectBase = 200;
+    static constexpr int kSliderBase = 400;
+    static constexpr int kGap = 2;
+
+    // Places `count` widgets of w x h in rows from `top`; returns the row after them.
+    template <typename Make>
+    static int rows(APanel& root, int top, int w, int h, Make make) {
+        const int perRow = kRootWidth / (w + kGap);
+        for (int i = 0; i < kEach; ++i)
+            make(i)->setPosition((i % perRow) * (w + kGap), top + (i / perRow) * (h + kGap));
+        return top + ((kEach + perRow - 1) / perRow) * (h + kGap);
+    }
+
+    WidgetTree() {
+        retainBitmapCache();
+        instrument.setGui(&gui);
+        gui.setInstrument(&instrument);
+        frame = std::make_unique<AFrame>(CRect(0, 24, kRootWidth, 24 + kVisibleHeight), nullptr, 0, CPoint(),
+                                         nullptr, &instrument, &gui);
+        auto root = std::make_unique<BitmapPanel>(&instrument, &gui, getBitmap(2003));
+        keyboard = root->add(std::make_unique<AKeyboard>(&instrument));
+        keyboard->setBounds(120, 322, 776, AKeyboard::kKeyHeight);
+        int top = 322 + AKeyboard::kKeyHeight + kGap;
+        top = rows(*root, top, 54, 27, [&](int i) {
+            return root->add(std::make_unique<ASwitch>(&switchStyle, &instrument, kSwitchBase + i, true));
+        });
+        top = rows(*root, top, 65, 11, [&](int i) {
+            return root->add(
+                std::make_unique<ASelect>(&selectStyle, &instrument, kSelectBase + i, labels, 4));
+        });
+        rows(*root, top, 30, 60, [&](int i) {
+            return root->add(std::make_unique<ASlider>(&sliderStyle, &instrument, kSliderBase + i, true));
+        });
+        frame->setRootPanel(std::move(root));
+        frame->setScrollable(true);
+        frame->scrollTo(322);
+        frame->draw(&window);
+    }
+    ~WidgetTree() {
+        frame.reset();
+        releaseBitmapCache();
+    }
+    void pass() {
+        frame->tick(0, 0);
+        frame->draw(&window);
+        benchmark::DoNotOptimize(window.getImage().getPixelAt(10, 40));
+    }
+
+    GuiInterface gui;
+    test::FakeInstrument instrument;
+    const char* labels[4] = {"Sine", "Saw", "Square", "Noise"};
+    SwitchStyle switchStyle{getBitmap(4003), 54, 27, 3, true};
+    SelectStyle selectStyle{getBitmap(4023), 65, 11, 10, kWhiteCColor};
+    SliderStyle sliderStyle{nullptr, getBitmap(3001), 30, 60, 26, 15, 2, 0, 42, 0};
+    std::unique_ptr<AFrame> frame;
+    AKeyboard* keyboard = nullptr;
+    COffscreenContext window{nullptr, kRootWidth, 24 + kVisibleHeight};
+};
+
 double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
@@ -112,6 +184,42 @@ void DirtyPassAfterOneKnob(benchmark::State& state) {
     state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
 }
 BENCHMARK(DirtyPassAfterOneKnob)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One parameter of the widget kind at `base` moves through four values.
+void dirtyPassAfterOne(benchmark::State& state, int base) {
+    WidgetTree tree;
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        tree.instrument.setParameter(base + 45, static_cast<float>(n++ % 4) / 3.0f);
+        tree.pass();
+    }
+    state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
+}
+
+void DirtyPassAfterOneSwitch(benchmark::State& state) { dirtyPassAfterOne(state, WidgetTree::kSwitchBase); }
+BENCHMARK(DirtyPassAfterOneSwitch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void DirtyPassAfterOneSelect(benchmark::State& state) { dirtyPassAfterOne(state, WidgetTree::kSelectBase); }
+BENCHMARK(DirtyPassAfterOneSelect)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void DirtyPassAfterOneSlider(benchmark::State& state) { dirtyPassAfterOne(state, WidgetTree::kSliderBase); }
+BENCHMARK(DirtyPassAfterOneSlider)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void KeyboardRedrawTenLitKeys(benchmark::State& state) {
+    WidgetTree tree;
+    int n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        // Ten keys lit, a chord moving by one key every pass.
+        tree.keyboard->clearKeys();
+        for (int k = 0; k < 10; ++k) tree.keyboard->setKeyDown((n + k * 5) % AKeyboard::kKeys, true);
+        ++n;
+        tree.pass();
+    }
+    state.counters["ms_per_pass"] = millisecondsPer(start, state.iterations());
+}
+BENCHMARK(KeyboardRedrawTenLitKeys)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

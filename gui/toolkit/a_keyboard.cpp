@@ -98,6 +98,8 @@ int AKeyboard::keyAt(int px, int py) {
 
 void AKeyboard::pressKey(int key) {
     if (key < 0 || key > kLastKey) return;
+    // One mouse-played note at a time: never leave one sounding unreleased.
+    releaseKey();
     if (instrument) instrument->noteOn(key + kLowestNote, kVelocity);
     pressedKey = key;
 }

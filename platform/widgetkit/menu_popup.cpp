@@ -24,7 +24,9 @@ juce::PopupMenu MenuPopup::build() {
 }
 
 void MenuPopup::add(juce::PopupMenu& popup, COptionMenu& menu) {
+    const int perColumn = menu.getNbItemsPerColumn();
     for (int i = 0; i < menu.getNbEntries(); ++i) {
+        if (perColumn > 0 && i > 0 && i % perColumn == 0) popup.addColumnBreak();
         const CMenuItem* entry = menu.getEntry(i);
         const juce::String title = juce::String::fromUTF8(entry->getTitle().c_str());
         if (entry->isSeparator()) {

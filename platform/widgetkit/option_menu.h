@@ -87,6 +87,9 @@ public:
     COptionMenu* getLastItemMenu(int& index) const;
 
     long getStyle() const { return style; }
+    // Long menus pop up in columns of this many entries; 0: one column.
+    void setNbItemsPerColumn(int count) { itemsPerColumn = count > 0 ? count : 0; }
+    int getNbItemsPerColumn() const { return itemsPerColumn; }
     void setFont(CFontDesc* font);
     void setFontColor(const CColor& color) { fontColor = color; }
 
@@ -112,6 +115,7 @@ private:
     CFontDesc* font = nullptr;          // remembered
     CColor fontColor = kWhiteCColor;
     int current = -1;
+    int itemsPerColumn = 0;
     int lastResult = -1;
     COptionMenu* lastItemMenu = nullptr;
     int lastItemIndex = -1;

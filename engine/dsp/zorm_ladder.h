@@ -55,7 +55,11 @@ struct ZormLadderSetup {
     const float* saturation = nullptr;  // kZormSaturationSize entries
 };
 
+// Voices run side by side, eight lanes at a time (engine/dsp/lane_dispatch.h).
 void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup);
+// The same voices one after the other, sample by sample: what each lane is held to.
+void runZormLadderOneByOne(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count,
+                           int32_t blockSize, const ZormLadderSetup& setup);
 
 }  // namespace ostinar

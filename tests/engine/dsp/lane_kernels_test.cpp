@@ -1,0 +1,153 @@
+// Voice slots run side by side against the same voices run one after the other, over a table of
+// paths and voice counts (counts that leave a group of lanes part-filled included), and the wide
+// build of the lane kernels against the baseline one. Each lane does a voice's arithmetic in the
+// voice's own order, so the outputs and memories are equal to the last bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/zorm_ladder.h"
+
+namespace ostinar {
+namespace {
+
+constexpr int kBlocks = 24;
+
+// Every voice slot's block of samples for one block, per voice: input, cutoff modulation, output.
+struct VoiceBlocks {
+    std::vector<float> in, cv, out;
+    explicit VoiceBlocks(int voices)
+        : in(voices * kBlockSize), cv(voices * kBlockSize), out(voices * kBlockSize) {}
+};
+
+// Voices take scattered slots, so a lane that reads or writes another lane's slot shows.
+int slotOf(int k) { return (k * 13 + 5) % kVoiceSlots; }
+
+// A loud saw per voice (hot enough to reach the saturation), a different pitch each, with audio-rate
+// cutoff modulation and a little of the voice's index so no two lanes are alike.
+void fillBlock(VoiceBlocks& b, int voices, int block) {
+    for (int k = 0; k < voices; ++k)
+        for (int i = 0; i < kBlockSize; ++i) {
+            const double t = double(block * kBlockSize + i);
+            const double phase = std::fmod(t * (0.003 + 0.0017 * k), 1.0);
+            b.in[k * kBlockSize + i] = float(3.0 * (phase - 0.5));
+            b.cv[k * kBlockSize + i] = float(0.4 * std::sin(t * (0.01 + 0.002 * k)) - 0.1 * k / voices);
+        }
+}
+
+// 512^x over [-3, 3) with one guard entry.
+struct Exp512 {
+    std::vector<float> data;
+    RangeTable table;
+    Exp512() : data(4097) {
+        for (int i = 0; i <= 4096; ++i) data[i] = float(std::pow(512.0, -3.0 + 6.0 * i / 4096.0));
+        table = RangeTable{4096, data.data(), -3.0f, 3.0f};
+    }
+};
+
+struct LadderRun {
+    ZormLadderState state;
+    std::vector<float> outputs;  // every block's output, voice after voice
+};
+
+using LadderKernel = void (*)(ZormLadderState&, const ZormLadderVoice*, int32_t, int32_t,
+                              const ZormLadderSetup&);
+
+LadderRun runLadder(int voices, LadderKernel kernel) {
+    static const Exp512 exp512;
+    float saturation[kZormSaturationSize];
+    buildZormSaturation(saturation);
+    const ZormLadderSetup setup{20000.0f * 0.5f, 1.0f / 44100.0f, ScaledRangeLookup(exp512.table),
+                                saturation};
+    LadderRun run;
+    VoiceBlocks b(voices);
+    std::vector<ZormLadderVoice> queue(voices);
+    for (int block = 0; block < kBlocks; ++block) {
+        fillBlock(b, voices, block);
+        for (int k = 0; k < voices; ++k)
+            queue[k] = ZormLadderVoice{
+                slotOf(k),           &b.in[k * kBlockSize], &b.out[k * kBlockSize], &b.cv[k * kBlockSize],
+                300.0f + 250.0f * k, 0.5f + 0.11f * k};
+        kernel(run.state, queue.data(), voices, kBlockSize, setup);
+        run.outputs.insert(run.outputs.end(), b.out.begin(), b.out.end());
+    }
+    return run;
+}
+
+void expectSameLadders(const LadderRun& a, const LadderRun& b) {
+    ASSERT_EQ(a.outputs.size(), b.outputs.size());
+    for (std::size_t i = 0; i < a.outputs.size(); ++i)
+        ASSERT_EQ(a.outputs[i], b.outputs[i]) << "sample " << i % kBlockSize << " of voice "
+                                              << (i / kBlockSize) % (a.outputs.size() / kBlockSize / kBlocks)
+                                              << " in block " << i / (a.outputs.size() / kBlocks);
+    for (int v = 0; v < kVoiceSlots; ++v) {
+        for (int st = 0; st < 4; ++st) EXPECT_EQ(a.state.stage[st][v], b.state.stage[st][v]) << "slot " << v;
+        EXPECT_EQ(a.state.saturated[v], b.state.saturated[v]) << "slot " << v;
+        EXPECT_EQ(a.state.cutoff[v], b.state.cutoff[v]) << "slot " << v;
+        EXPECT_EQ(a.state.feedback[v], b.state.feedback[v]) << "slot " << v;
+        EXPECT_EQ(a.state.previousSample[v], b.state.previousSample[v]) << "slot " << v;
+    }
+}
+
+// One row: a path and a voice count. compare runs the path both ways and checks them equal.
+struct LaneCase {
+    std::string path;
+    int voices;
+    std::function<void(int)> compare;
+};
+
+void PrintTo(const LaneCase& c, std::ostream* out) { *out << c.path << "/" << c.voices; }
+
+std::vector<LaneCase> laneCases() {
+    const std::vector<std::pair<std::string, std::function<void(int)>>> paths = {
+        {"Ladder",
+         [](int voices) {
+             const LadderRun lanes = runLadder(voices, runZormLadder);
+             const LadderRun alone = runLadder(voices, runZormLadderOneByOne);
+             float peak = 0.0f;
+             for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
+             EXPECT_GT(peak, 0.1f) << "the ladders are silent";
+             expectSameLadders(lanes, alone);
+         }},
+    };
+    std::vector<LaneCase> cases;
+    for (const auto& [path, compare] : paths)
+        for (int voices : {1, 3, 8, 32}) cases.push_back({path, voices, compare});
+    return cases;
+}
+
+class LanesAgainstOneByOne : public ::testing::TestWithParam<LaneCase> {
+protected:
+    void TearDown() override { allowWideLanes(true); }
+};
+
+TEST_P(LanesAgainstOneByOne, SameSamplesAndMemoriesInTheWideAndTheBaselineBuild) {
+    const LaneCase& c = GetParam();
+    allowWideLanes(true);
+    c.compare(c.voices);
+    allowWideLanes(false);
+    c.compare(c.voices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LanesAgainstOneByOne, ::testing::ValuesIn(laneCases()), [](const auto& info) {
+    return info.param.path + "_" + std::to_string(info.param.voices);
+});
+
+TEST(LaneDispatch, WideBuildTurnedOffRendersTheSameLadders) {
+    allowWideLanes(true);
+    const LadderRun wide = runLadder(32, runZormLadder);
+    allowWideLanes(false);
+    EXPECT_FALSE(wideLanesEnabled());
+    const LadderRun baseline = runLadder(32, runZormLadder);
+    allowWideLanes(true);
+    expectSameLadders(wide, baseline);
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -183,15 +183,13 @@ constexpr CableSetting kSawCables[] = {
 };
 
 // ---- Bench_TwoOsc ----
+// The two mixer channels at -3.4 dB each.
 constexpr ValueSetting kTwoOscValues[] = {
-    {"POLYPHONIE", kPoly},         {"CHOIX_NBR_POLYPHONIE", 1.0f},
-    {"TUNE_OSC1", 0.49f},          {"TUNE_OSC2", 0.51f},
-    {"GAIN1_SUPERMIXE", 0.68f},  // -3.4 dB each
-    {"GAIN2_SUPERMIXE", 0.68f},    {"FREQ_FILTRE1", 0.3f},
-    {"RES_FILTRE1", 0.2f},         {"CHOIX_KEYB_FILTRE1", kFollower2},
-    {"AMOUNT_FM1_FILTRE1", 0.75f}, {"TEMPS_ATTAQUE_AUX1", 0.05f},
-    {"TEMPS_DECAY_AUX1", 0.5f},    {"NIVEAU_SUSTAIN_AUX1", 0.3f},
-    {"TEMPS_RELEASE_AUX1", 0.1f},
+    {"POLYPHONIE", kPoly},         {"CHOIX_NBR_POLYPHONIE", 1.0f}, {"TUNE_OSC1", 0.49f},
+    {"TUNE_OSC2", 0.51f},          {"GAIN1_SUPERMIXE", 0.68f},     {"GAIN2_SUPERMIXE", 0.68f},
+    {"FREQ_FILTRE1", 0.3f},        {"RES_FILTRE1", 0.2f},          {"CHOIX_KEYB_FILTRE1", kFollower2},
+    {"AMOUNT_FM1_FILTRE1", 0.75f}, {"TEMPS_ATTAQUE_AUX1", 0.05f},  {"TEMPS_DECAY_AUX1", 0.5f},
+    {"NIVEAU_SUSTAIN_AUX1", 0.3f}, {"TEMPS_RELEASE_AUX1", 0.1f},
 };
 constexpr CableSetting kTwoOscCables[] = {
     {"IN_TRIGG_ADSR_VCA1", "OUT_TRIGG_CLAVIER"}, {"IN_TRIGG_ADSR_AUX1", "OUT_TRIGG_CLAVIER"},

@@ -258,8 +258,47 @@ void EnvelopeCore::runVoice(int v, float* buffer) {
     lastValue_[v] = x;
 }
 
+// A sustain that does not loop, a decay and a release that neither loops nor is held glide the
+// same way for every voice: those voices are queued and run side by side; the rest run one by one.
+bool EnvelopeCore::queueSteady(int v, float* buffer, SteadyRuns& runs) {
+    const std::int32_t stage = stage_[v];
+    const bool looping = loopActive_[v] != 0;
+    SteadyRun* run = nullptr;
+    if (stage == kStageSustain && !looping)
+        run = &runs.sustain;
+    else if (stage == kStageDecay)
+        run = &runs.decay;
+    else if (stage == kStageRelease && !looping && releaseHold_ == 0)
+        run = &runs.release;
+    if (!run || blockSize_ > kBlockSize) return false;
+    ++age_[v];
+    if (stage == kStageRelease) ++releaseAge_[v];
+    run->voice[run->lanes.count] = v;
+    run->lanes.add(buffer + history_, startBlock(buffer));
+    return true;
+}
+
+void EnvelopeCore::runSteady(SteadyRuns& runs) {
+    const float decayEnd = sustainLevel_ + static_cast<float>(kSegmentMargin);
+    glideEnvelopeLanes(runs.sustain.lanes, blockSize_, sustainLevel_, sustainCoef_, sustainLevel_);
+    glideEnvelopeLanes(runs.decay.lanes, blockSize_, sustainLevel_, decayCoef_, decayEnd);
+    releaseEnvelopeLanes(runs.release.lanes, blockSize_, releaseCoef_, kReleaseFloor);
+    // A decay that reached its sustain level sustains; a release that fell under the floor ends.
+    const auto finish = [this](const SteadyRun& run, std::int32_t stageOnceBelow) {
+        for (int k = 0; k < run.lanes.count; ++k) {
+            const int v = run.voice[k];
+            lastValue_[v] = run.lanes.end[k];
+            if (run.lanes.below[k]) stage_[v] = stageOnceBelow;
+        }
+    };
+    finish(runs.sustain, kStageSustain);
+    finish(runs.decay, kStageSustain);
+    finish(runs.release, kStageFinished);
+}
+
 void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers) {
     const int n = runningVoiceCount();
+    SteadyRuns runs;
     for (int v = 0; v < n; ++v) {
         const EnvelopeGateInput& g = gates[v];
         if (g.bound != 0) {
@@ -275,8 +314,9 @@ void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers
             }
             lastGate_[v] = on;
         }
-        runVoice(v, buffers[v]);
+        if (!queueSteady(v, buffers[v], runs)) runVoice(v, buffers[v]);
     }
+    runSteady(runs);
 }
 
 void EnvelopeCore::silenceOutputs(float* const* buffers) {

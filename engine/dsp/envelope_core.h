@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/dsp/envelope_lanes.h"
 #include "engine/engine_constants.h"
 
 namespace ostinar {
@@ -155,6 +156,17 @@ public:
     float msSamples() const { return msSamples_; }
 
 private:
+    // Voices whose block is one steady segment, run side by side once every voice is seen.
+    struct SteadyRun {
+        EnvelopeLaneRun lanes;
+        int voice[kVoiceSlots] = {};
+    };
+    struct SteadyRuns {
+        SteadyRun sustain, decay, release;
+    };
+    bool queueSteady(int v, float* buffer, SteadyRuns& runs);
+    void runSteady(SteadyRuns& runs);
+
     static int slot(int voice) { return voice < 0 ? 0 : (voice >= kVoiceSlots ? kVoiceSlots - 1 : voice); }
     void trigger(int v);
     void recomputeCoefficients();

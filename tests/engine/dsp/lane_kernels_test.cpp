@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dsp/envelope_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/zorm_ladder.h"
 
@@ -95,6 +96,37 @@ void expectSameLadders(const LadderRun& a, const LadderRun& b) {
     }
 }
 
+// Envelope segments: every voice starts from its own value (the release's from just above the
+// floor for the later voices, so some cross it inside the block and snap, and some not).
+using EnvelopeKernel = void (*)(EnvelopeLaneRun&, int);
+
+struct EnvelopeRun {
+    std::vector<float> samples;
+    std::vector<float> ends;
+    std::vector<bool> below;
+};
+
+EnvelopeRun runEnvelope(int voices, EnvelopeKernel kernel, float startScale) {
+    std::vector<float> blocks(voices * kBlockSize, -1.0f);
+    EnvelopeLaneRun run;
+    for (int k = 0; k < voices; ++k)
+        run.add(&blocks[slotOf(k) % voices * kBlockSize], startScale * (1.0f + k) / voices);
+    kernel(run, kBlockSize);
+    EnvelopeRun r{blocks, {}, {}};
+    for (int k = 0; k < voices; ++k) {
+        r.ends.push_back(run.end[k]);
+        r.below.push_back(run.below[k]);
+    }
+    return r;
+}
+
+void expectSameEnvelopes(int voices, EnvelopeKernel lanes, EnvelopeKernel alone, float startScale) {
+    const EnvelopeRun a = runEnvelope(voices, lanes, startScale), b = runEnvelope(voices, alone, startScale);
+    EXPECT_EQ(a.samples, b.samples);
+    EXPECT_EQ(a.ends, b.ends);
+    EXPECT_EQ(a.below, b.below);
+}
+
 // One row: a path and a voice count. compare runs the path both ways and checks them equal.
 struct LaneCase {
     std::string path;
@@ -114,6 +146,33 @@ std::vector<LaneCase> laneCases() {
              for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
              EXPECT_GT(peak, 0.1f) << "the ladders are silent";
              expectSameLadders(lanes, alone);
+         }},
+        {"EnvelopeDecay",
+         [](int voices) {
+             // Toward 0.3 from above and below; `below` marks the voices that reach 0.3 + margin.
+             const auto lanes = [](EnvelopeLaneRun& r, int n) {
+                 glideEnvelopeLanes(r, n, 0.3f, 0.05f, 0.301f);
+             };
+             const auto alone = [](EnvelopeLaneRun& r, int n) {
+                 glideEnvelopeOneByOne(r, n, 0.3f, 0.05f, 0.301f);
+             };
+             expectSameEnvelopes(voices, lanes, alone, 0.33f);
+         }},
+        {"EnvelopeRelease",
+         [](int voices) {
+             const auto lanes = [](EnvelopeLaneRun& r, int n) { releaseEnvelopeLanes(r, n, 0.01f, 1e-4f); };
+             const auto alone = [](EnvelopeLaneRun& r, int n) {
+                 releaseEnvelopeOneByOne(r, n, 0.01f, 1e-4f);
+             };
+             expectSameEnvelopes(voices, lanes, alone, 1.5e-4f);
+             // A fall past the floor straight into the snapping range.
+             const auto steep = [](EnvelopeLaneRun& r, int n) {
+                 releaseEnvelopeLanes(r, n, 0.999999f, 1e-4f);
+             };
+             const auto steepAlone = [](EnvelopeLaneRun& r, int n) {
+                 releaseEnvelopeOneByOne(r, n, 0.999999f, 1e-4f);
+             };
+             expectSameEnvelopes(voices, steep, steepAlone, 1e-30f);
          }},
     };
     std::vector<LaneCase> cases;

@@ -18,6 +18,7 @@ constexpr double kMinDistanceSquared = 1e-25;
 // Far beyond any panel: a pixel position stays an int whatever a node did.
 constexpr double kPixelLimit = 1.0e6;
 constexpr int kDepthStride = 8;
+constexpr double kRestTolerancePx = 1e-3;
 
 // The base colours of the five cable colours, red to white.
 constexpr CColor kCableColours[] = {{255, 192, 160, 255},
@@ -215,10 +216,14 @@ std::array<CPoint, Rope::kNodes> Rope::currentPoints() const {
 
 bool Rope::hasMoved() const {
     if (!drawn) return true;
+    // A node resting on a half pixel (a sag of 13.5 pixels is one) trembles by
+    // rounding noise around it: only a move past the half pixel by more than
+    // that noise counts, or a rope at rest would be redrawn at every idle.
+    constexpr double reach = 0.5 + kRestTolerancePx;
     for (int i = 0; i < kNodes; ++i) {
         const RopeNode& n = nodes[static_cast<std::size_t>(i)];
         const CPoint& p = points[static_cast<std::size_t>(i)];
-        if (pixel(n.x) != p.x || pixel(n.y) != p.y) return true;
+        if (std::abs(n.x - p.x) > reach || std::abs(n.y - p.y) > reach) return true;
     }
     return false;
 }

@@ -69,7 +69,7 @@ public:
     ACableInput* getInput() const { return input; }
     void setInput(ACableInput* jack) { input = jack; }
 
-    // Some node's whole-pixel position differs from the last drawing.
+    // Some node has left the pixel it was last drawn at.
     bool hasMoved() const;
     // The last drawing's points, and the nodes' positions now, each widened
     // by kMarginPx; the first is empty before the first drawing.

@@ -10,6 +10,7 @@
 
 #include "gui/toolkit/cable_set_view.h"
 #include "gui/toolkit/rope.h"
+#include "platform/widgetkit/draw_context.h"
 
 namespace ostinar {
 namespace {
@@ -56,6 +57,24 @@ TEST(RopePhysics, RopeBetweenJacksAtOneHeightRestsInTheParabolaOfItsTension) {
             EXPECT_EQ(rope.node(39).x, 100.0 + distance);
         }
     }
+}
+
+TEST(RopePhysics, RopesRestingOnHalfPixelsAskForNoRedraw) {
+    CableSetView view;
+    COffscreenContext canvas(nullptr, 1016, 1360);
+    // At tension 10 node 30 rests 0.05 * 30 * 9 = 13.5 pixels down.
+    view.makeCable(100, 200, 490, 200, nullptr)->setColour(1);
+    view.makeCable(100, 700, 900, 700, nullptr)->setColour(2);
+    int64_t now = run(*view.cable(0), 0, 1000, 20);
+    run(*view.cable(1), 0, 1000, 20);
+    view.draw(&canvas, 500, 300, 0.001, CableSetView::kFullArea);
+    for (int i = 0; i < 300; ++i) {
+        view.step(now += 34);
+        ASSERT_FALSE(view.needsRedraw()) << "idle " << i;
+    }
+    EXPECT_EQ(view.dirtyRect(), CRect(-1, -1, -1, -1));
+    view.pushAll(1, 0);
+    EXPECT_TRUE(view.needsRedraw()) << "a push of a pixel is a move";
 }
 
 TEST(RopePhysics, IterationsFollowWallTimeWithAtLeastOneAndAtMostAHundred) {

@@ -5,6 +5,7 @@
 
 #include "platform/aax/aax_entry.h"
 #include "src/algorithm_context.h"
+#include "src/algorithm_process.h"
 #include "src/describe.h"
 #include "src/log_shapes.h"
 #include "src/plugin_discovery.h"
@@ -87,6 +88,8 @@ void Plugshell_DescribeAlgorithmComponent(AAX_IComponentDescriptor& component) {
     AAX_IPropertyMap* properties = component.NewPropertyMap();
     if (properties == nullptr) return;
     for (const PropertyValue& entry : kProperties) properties->AddProperty(entry.property, entry.value);
+    component.AddProcessProc_Native(&Plugshell_AlgorithmProcessFunction, properties, nullptr, nullptr,
+                                    nullptr);
 }
 
 }  // namespace ostinar

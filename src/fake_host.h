@@ -9,6 +9,7 @@
 namespace ostinar {
 
 class Plugshell_Parameters;
+struct Plugshell_AlgorithmContext;
 
 class IFakeHost {
 public:
@@ -30,6 +31,10 @@ public:
     virtual std::int32_t GetParameterCount() = 0;
     // Name and normalised value of a parameter from 0 to the count - 1.
     virtual bool GetParameterInfo(std::int32_t index, std::string& name, float& value) = 0;
+    // Renders one block of the context on the audio thread: transport, MIDI
+    // input, then the plug-in into every output channel (those it does not
+    // render are zeroed). Allocates nothing and never waits.
+    virtual void Process(Plugshell_AlgorithmContext& context) = 0;
     // Hands a parameter change to the plug-in at once, on the calling thread.
     virtual void AddInputChangeForProcessing(std::int32_t index, double value) = 0;
 

@@ -214,7 +214,7 @@ AAX_Result Plugshell_Parameters::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk*
 
 AAX_Result Plugshell_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) {
     if (chunk == nullptr) return AAX_ERROR_NULL_OBJECT;
-    mSettingState.store(true);
+    const RenderHold settingState(mSettingState);
     PlugshellLog()->Info("parameters", "Plugshell_Parameters::SetChunk", " IN ", chunkID,
                          " size = ", chunk->fSize);
     AAX_Result result = AAX_SUCCESS;
@@ -227,7 +227,6 @@ AAX_Result Plugshell_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugIn
             PlugshellLog()->Info("parameters", "Plugshell_Parameters::SetChunk", " OUT ", chunkID,
                                  " size = ", chunk->fSize);
     }
-    mSettingState.store(false);
     return result;
 }
 

@@ -7,12 +7,12 @@
 // host's parameter changes, and carries the hosted plug-in's state in a
 // chunk of its own. Without a hosted plug-in it keeps only the bypass.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/render_gate.h"
 #include "platform/aax/aax_effect_parameters.h"
 #include "src/fake_host.h"
 
@@ -40,8 +40,16 @@ public:
 
     // Null when no plug-in is hosted.
     IFakeHost* GetFakeHost() const { return mFakeHost.get(); }
-    // True while a state is being handed to the hosted plug-in.
-    bool IsSettingState() const { return mSettingState.load(); }
+    // True while a state is being set (from the start to the end of every
+    // SetChunk): blocks are then silent instead of rendered.
+    bool IsSettingState() const { return mSettingState.isHeldOff(); }
+
+    // The audio thread's side of the exclusion with SetChunk, never
+    // waiting: true lets this block render through the fake host and must
+    // be followed by EndBlock; false (no hosted plug-in, or a state being
+    // set) means the block is silent.
+    bool BeginBlock() noexcept { return mFakeHost && mSettingState.tryEnterRender(); }
+    void EndBlock() noexcept { mSettingState.leaveRender(); }
 
 protected:
     AAX_Result EffectInit() override;
@@ -53,7 +61,9 @@ private:
     std::optional<std::int32_t> HostedIndex(AAX_CParamID id) const;
 
     std::unique_ptr<IFakeHost> mFakeHost;
-    std::atomic<bool> mSettingState{false};
+    // Held by every SetChunk; a block under way when one starts is waited
+    // for, so the plug-in never renders while its state changes.
+    RenderGate mSettingState;
 };
 
 }  // namespace ostinar

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/algorithm_context.h"
 #include "src/log_shapes.h"
 
 namespace ostinar {
@@ -73,10 +74,19 @@ void CFakeHostVST2::Start() {
         RunCheckSequence(mEffect);
     }
     Dispatch(effSetProgram, 0, 0);
+    mMidiEvent = std::make_unique<VstMidiEvent>();
+    mEvents.numEvents = 1;
+    mEvents.events[0] = reinterpret_cast<VstEvent*>(mMidiEvent.get());
+    mRenders = mEffect->processReplacing != nullptr && 0 <= mEffect->numInputs &&
+               mEffect->numInputs <= kInputChannels && 0 <= mEffect->numOutputs &&
+               mEffect->numOutputs <= kOutputChannels;
 }
 
 void CFakeHostVST2::Quit() {
     if (mEffect == nullptr) return;
+    mRenders = false;
+    mEvents.events[0] = nullptr;
+    mMidiEvent.reset();
     PlugshellLog()->Info("fakehost", PLUGSHELL_TRACE("CFakeHostVST2::Quit"));
     Dispatch(effMainsChanged, 0, 0);
     Dispatch(effClose);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/aax/aax_midi.h"
 #include "platform/loader/dynamic_library.h"
 #include "platform/vst2/vst2_types.h"
 #include "src/fake_host.h"
@@ -30,6 +31,7 @@ public:
     std::int32_t GetUniqueID() override;
     std::int32_t GetParameterCount() override;
     bool GetParameterInfo(std::int32_t index, std::string& name, float& value) override;
+    void Process(Plugshell_AlgorithmContext& context) override;
     void AddInputChangeForProcessing(std::int32_t index, double value) override;
 
     bool GetState(std::int32_t& size, void* data, std::int32_t capacity) override;
@@ -46,6 +48,13 @@ public:
     // projects carry them, so their number stays.
     static constexpr std::int32_t kStateTailBytes = 60;
 
+    // The two steps of Process before the plug-in renders: the time record
+    // from the context's transport (telling the plug-in first of a new
+    // sample rate), then each MIDI packet of the input node as an event list
+    // of its own.
+    void UpdateTimeInfo(const Plugshell_AlgorithmContext& context);
+    void PushInputEvents(AAX_IMIDINode* node);
+
 private:
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
@@ -53,6 +62,16 @@ private:
     std::unique_ptr<DynamicLibrary> mModule;
     AEffect* mEffect = nullptr;
     VstTimeInfo mTimeInfo{};
+    // The list handed to effProcessEvents: always the one event mMidiEvent.
+    VstEvents mEvents{};
+    std::unique_ptr<VstMidiEvent> mMidiEvent;
+    // The block being processed; the plug-in's MIDI output goes to its
+    // output node.
+    Plugshell_AlgorithmContext* mContext = nullptr;
+    // Whether the effect's channels fit the context's arrays (two inputs, at
+    // most 34 outputs) and it renders by replacing; otherwise it is never
+    // asked to render.
+    bool mRenders = false;
 };
 
 // The effect's answer to a string request, read from a zeroed 256-byte

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/algorithm_context.h"
 #include "src/log_shapes.h"
 #include "src/plugshell_parameters.h"
 #include "src/vst2/fake_host_vst2.h"
@@ -15,6 +16,34 @@ namespace ostinar {
 namespace {
 
 constexpr const char* kHostVendor = "Corvane AAX Wrapper";
+
+// Bytes of a MIDI message by its status byte; a byte that is no status
+// stands alone.
+std::uint32_t MidiMessageLength(std::uint8_t status) {
+    if (status < 0x80) return 1;
+    if (status < 0xC0 || (status >= 0xE0 && status < 0xF0)) return 3;
+    if (status < 0xE0) return 2;
+    if (status == 0xF2) return 3;
+    if (status == 0xF1 || status == 0xF3) return 2;
+    return 1;
+}
+
+// Each MIDI event of the list, in order, as one packet of the output node.
+// The length comes from the status byte, not from `byteSize`, which
+// plug-ins fill with the record's size.
+void PostOutputEvents(const VstEvents& events, AAX_IMIDINode& node) {
+    for (VstInt32 i = 0; i < events.numEvents; ++i) {
+        const VstEvent* event = events.events[i];
+        if (event == nullptr || event->type != kVstMidiType) continue;
+        const auto& midi = *reinterpret_cast<const VstMidiEvent*>(event);
+        AAX_CMidiPacket packet{};
+        packet.mTimestamp = static_cast<std::uint32_t>(std::max<VstInt32>(midi.deltaFrames, 0));
+        for (int b = 0; b < 4; ++b) packet.mData[b] = static_cast<std::uint8_t>(midi.midiData[b]);
+        packet.mLength = MidiMessageLength(packet.mData[0]);
+        packet.mIsImmediate = false;
+        node.PostMIDIPacket(&packet);
+    }
+}
 
 }  // namespace
 
@@ -41,7 +70,7 @@ VstIntPtr CFakeHostVST2::staticHostCallback(AEffect* effect, VstInt32 opcode, Vs
     return 0;
 }
 
-VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* /*ptr*/,
+VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                       float opt) {
     switch (opcode) {
         case audioMasterAutomate: {
@@ -58,6 +87,8 @@ VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr
             return reinterpret_cast<VstIntPtr>(&mTimeInfo);
         case audioMasterProcessEvents:
             // Only a block in progress has a MIDI output to post to.
+            if (mContext != nullptr && mContext->mMidiOutNode != nullptr && ptr != nullptr)
+                PostOutputEvents(*static_cast<const VstEvents*>(ptr), *mContext->mMidiOutNode);
             return 0;
         case audioMasterSizeWindow:
             PlugshellLog()->Info("fakehost", "VST2 - staticHostCallback - audioMasterSizeWindow ",

@@ -44,7 +44,9 @@ TEST_F(DescriptionTest, DescribesOneInstrumentWithItsFieldsStemsAndProperties) {
     for (int stem = 0; stem < 16; ++stem)
         expected.push_back("AddAuxOutputStem 0 2 OutputStem_" + std::to_string(stem));
     expected.push_back("NewPropertyMap");
+    expected.push_back("AddProcessProc_Native own-map alone");
     EXPECT_THAT(component.log.calls, ElementsAreArray(expected));
+    EXPECT_NE(component.process, nullptr);
 
     ASSERT_EQ(component.propertyMaps.size(), 1u);
     const std::vector<std::pair<AAX_EProperty, AAX_CPropertyValue>> properties = {
@@ -89,6 +91,7 @@ TEST_F(DescriptionTest, WithheldObjectsAreReportedAndTheCollectionStillGetsItsNa
             const FakeComponentDescriptor& component = *collection.descriptors.at(0)->components.at(0);
             EXPECT_TRUE(component.propertyMaps.empty());
             EXPECT_EQ(component.log.calls.back(), "NewPropertyMap");
+            EXPECT_EQ(component.process, nullptr);
         }
         EXPECT_EQ(result, c.expected);
         const std::vector<std::string>& calls = collection.log.calls;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/aax/aax_entry.h"
+#include "tests/support/aax_host/fake_algorithm.h"
 
 namespace ostinar::test {
 
@@ -26,45 +27,56 @@ AAX_Result FakePropertyMap::AddProperty(AAX_EProperty property, AAX_CPropertyVal
 
 AAX_Result FakeComponentDescriptor::AddAudioIn(AAX_CFieldIndex field) {
     log.add(line("AddAudioIn", field));
+    fields.push_back({field, FieldKind::AudioIn, 0});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddAudioOut(AAX_CFieldIndex field) {
     log.add(line("AddAudioOut", field));
+    fields.push_back({field, FieldKind::AudioOut, 0});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddAudioBufferLength(AAX_CFieldIndex field) {
     log.add(line("AddAudioBufferLength", field));
+    fields.push_back({field, FieldKind::BufferLength, 0});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddSampleRate(AAX_CFieldIndex field) {
     log.add(line("AddSampleRate", field));
+    fields.push_back({field, FieldKind::SampleRate, 0});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type,
                                                 const char* name, std::uint32_t channelMask) {
     log.add(line("AddMIDINode", field, int(type), name ? name : "(null)", channelMask));
+    const FieldKind kind = type == AAX_eMIDINodeType_LocalInput    ? FieldKind::MidiIn
+                           : type == AAX_eMIDINodeType_LocalOutput ? FieldKind::MidiOut
+                                                                   : FieldKind::Transport;
+    fields.push_back({field, kind, 0});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddDataInPort(AAX_CFieldIndex field, std::uint32_t packetSize,
                                                   AAX_EDataInPortType type) {
     log.add(line("AddDataInPort", field, packetSize, int(type)));
+    fields.push_back({field, FieldKind::DataIn, std::int32_t(packetSize)});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddPrivateData(AAX_CFieldIndex field, std::int32_t dataSize,
                                                    AAX_EPrivateDataOptions options) {
     log.add(line("AddPrivateData", field, dataSize, int(options)));
+    fields.push_back({field, FieldKind::PrivateData, dataSize});
     return AAX_SUCCESS;
 }
 
 AAX_Result FakeComponentDescriptor::AddAuxOutputStem(AAX_CFieldIndex field, AAX_EStemFormat format,
                                                      const char* name) {
     log.add(line("AddAuxOutputStem", field, int(format), name ? name : "(null)"));
+    auxOutputChannels += std::int32_t(format);
     return AAX_SUCCESS;
 }
 
@@ -75,10 +87,16 @@ AAX_IPropertyMap* FakeComponentDescriptor::NewPropertyMap() {
     return propertyMaps.back().get();
 }
 
-AAX_Result FakeComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc, AAX_IPropertyMap*,
-                                                          AAX_CInstanceInitProc, AAX_CBackgroundProc,
-                                                          AAX_CSelector*) {
-    log.add("AddProcessProc_Native");
+AAX_Result FakeComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc proc, AAX_IPropertyMap* properties,
+                                                          AAX_CInstanceInitProc instanceInit,
+                                                          AAX_CBackgroundProc background,
+                                                          AAX_CSelector* outID) {
+    bool ownMap = false;
+    for (const auto& map : propertyMaps) ownMap = ownMap || map.get() == properties;
+    log.add(
+        line("AddProcessProc_Native", ownMap ? "own-map" : "foreign-map",
+             instanceInit == nullptr && background == nullptr && outID == nullptr ? "alone" : "with-extras"));
+    process = proc;
     return AAX_SUCCESS;
 }
 
@@ -210,6 +228,7 @@ AAX_Result FakeAaxInstance::PostSetValueRequest(AAX_CParamID id, double normaliz
 }
 
 AAX_Result FakeAaxInstance::PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) {
+    if (algorithm_ != nullptr) algorithm_->receivePacket(field, data, size);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::lock_guard<std::mutex> guard(packetLock_);
     packets_.push_back({field, std::vector<std::uint8_t>(bytes, bytes + size)});
@@ -266,11 +285,16 @@ AAX_Result FakeAaxHost::describe(FakeCollection& collection) {
     return entry(&collection);
 }
 
-std::unique_ptr<FakeAaxInstance> FakeAaxHost::createInstance() {
+const FakeComponentDescriptor* FakeAaxHost::component() {
     if (!described_) {
         describe(collection_);
         described_ = true;
     }
+    return collection_.descriptors.empty() ? nullptr : collection_.descriptors[0]->component();
+}
+
+std::unique_ptr<FakeAaxInstance> FakeAaxHost::createInstance() {
+    component();
     for (const auto& descriptor : collection_.descriptors) {
         if (void* factory = descriptor->procPtr(AAX_eProcPtrID_Create_EffectParameters)) {
             auto create = reinterpret_cast<AAX_CEffectParameters* (*)()>(factory);

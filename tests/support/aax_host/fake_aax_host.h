@@ -37,6 +37,25 @@ public:
     std::vector<std::pair<AAX_EProperty, AAX_CPropertyValue>> properties;
 };
 
+// What an algorithm context field was declared as.
+enum class FieldKind {
+    AudioIn,
+    AudioOut,
+    BufferLength,
+    SampleRate,
+    MidiIn,
+    MidiOut,
+    Transport,
+    DataIn,
+    PrivateData
+};
+
+struct DeclaredField {
+    AAX_CFieldIndex index;
+    FieldKind kind;
+    std::int32_t size;  // bytes of a data port or of private data
+};
+
 class FakeComponentDescriptor : public AAX_IComponentDescriptor {
 public:
     AAX_Result AddAudioIn(AAX_CFieldIndex field) override;
@@ -58,6 +77,11 @@ public:
     bool givePropertyMap = true;
     CallLog log;
     std::vector<std::unique_ptr<FakePropertyMap>> propertyMaps;
+    // The context fields in declaration order, and the native callback.
+    std::vector<DeclaredField> fields;
+    AAX_CProcessProc process = nullptr;
+    // Channels of the auxiliary output stems, which follow the main output.
+    std::int32_t auxOutputChannels = 0;
 };
 
 class FakeEffectDescriptor : public AAX_IEffectDescriptor {
@@ -70,6 +94,10 @@ public:
 
     // The factory registered under `id`, or null.
     void* procPtr(AAX_EProcPtrID id) const;
+    // The first component's declared fields and callback, or null.
+    const FakeComponentDescriptor* component() const {
+        return components.empty() ? nullptr : components[0].get();
+    }
 
     bool giveComponent = true;
     bool givePropertyMap = true;  // for the components it hands out
@@ -124,6 +152,8 @@ struct PostedPacket {
     std::vector<std::uint8_t> bytes;
 };
 
+class FakeAlgorithm;
+
 class FakeAaxInstance : public AAX_IController {
 public:
     // Takes ownership of an effect made by the library's factory and
@@ -150,6 +180,9 @@ public:
     AAX_Result restoreChunk(AAX_CTypeID id, std::int32_t fSize, const std::vector<std::uint8_t>& bytes);
 
     std::vector<PostedPacket> packets() const;
+    // Packets posted from now on also reach the data ports of `algorithm`
+    // (null: none), as a host delivers them before the next block.
+    void attach(FakeAlgorithm* algorithm) { algorithm_ = algorithm; }
 
     // AAX_IController
     AAX_Result PostSetValueRequest(AAX_CParamID id, double normalizedValue) override;
@@ -162,6 +195,7 @@ private:
     std::vector<ParameterRequest> delivered_;
     mutable std::mutex packetLock_;
     std::vector<PostedPacket> packets_;
+    FakeAlgorithm* algorithm_ = nullptr;
 };
 
 class FakeAaxHost {
@@ -176,6 +210,8 @@ public:
     // Describes once into its own collection, then makes an instance through
     // the parameters factory; null when the description registered none.
     std::unique_ptr<FakeAaxInstance> createInstance();
+    // The algorithm component the description declared, or null.
+    const FakeComponentDescriptor* component();
     FakeCollection& collection() { return collection_; }
 
 private:

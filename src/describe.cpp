@@ -11,6 +11,7 @@
 #include "src/plugin_discovery.h"
 #include "src/plugshell_config.h"
 #include "src/plugshell_parameters.h"
+#include "src/wrapper_gui.h"
 
 namespace ostinar {
 
@@ -63,6 +64,7 @@ AAX_Result Plugshell_GetPlugInDescription(AAX_IEffectDescriptor& descriptor) {
     descriptor.AddComponent(component);
     descriptor.AddProcPtr(reinterpret_cast<void*>(&Plugshell_Parameters::Create),
                           AAX_eProcPtrID_Create_EffectParameters);
+    descriptor.AddProcPtr(reinterpret_cast<void*>(&CWrapperGUI::Create), AAX_eProcPtrID_Create_EffectGUI);
     return AAX_SUCCESS;
 }
 

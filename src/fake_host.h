@@ -8,6 +8,7 @@
 
 namespace ostinar {
 
+class AAX_IViewContainer;
 class Plugshell_Parameters;
 struct Plugshell_AlgorithmContext;
 
@@ -37,6 +38,15 @@ public:
     virtual void Process(Plugshell_AlgorithmContext& context) = 0;
     // Hands a parameter change to the plug-in at once, on the calling thread.
     virtual void AddInputChangeForProcessing(std::int32_t index, double value) = 0;
+
+    // The plug-in's editor in the AAX host's window, on the host's
+    // user-interface thread: opened inside the container's native window,
+    // its size (width and height, left as they are when it has none), and
+    // the host's periodic call, which idles it.
+    virtual void OpenEditor(AAX_IViewContainer* container) = 0;
+    virtual void CloseEditor() = 0;
+    virtual void GetViewSize(float& width, float& height) = 0;
+    virtual int TimerWakeup() { return 0; }
 
     // The state: `size` is what the record must hold. With `data`, at most
     // `capacity` bytes are written there; false when they would not fit.

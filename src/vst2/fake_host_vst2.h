@@ -34,6 +34,11 @@ public:
     void Process(Plugshell_AlgorithmContext& context) override;
     void AddInputChangeForProcessing(std::int32_t index, double value) override;
 
+    void OpenEditor(AAX_IViewContainer* container) override;
+    void CloseEditor() override;
+    void GetViewSize(float& width, float& height) override;
+    int TimerWakeup() override;
+
     bool GetState(std::int32_t& size, void* data, std::int32_t capacity) override;
     bool SetState(std::uint32_t size, const void* data) override;
 
@@ -68,6 +73,11 @@ private:
     // The block being processed; the plug-in's MIDI output goes to its
     // output node.
     Plugshell_AlgorithmContext* mContext = nullptr;
+    // The AAX window the editor lives in while it is open.
+    AAX_IViewContainer* mViewContainer = nullptr;
+    // The next TimerWakeup sizes the AAX window to the editor: set at
+    // construction and by each opening, cleared by that resize and closing.
+    bool mResizePending = true;
     // Whether the effect's channels fit the context's arrays (two inputs, at
     // most 34 outputs) and it renders by replacing; otherwise it is never
     // asked to render.

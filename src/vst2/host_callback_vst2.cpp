@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/aax/aax_gui.h"
 #include "src/algorithm_context.h"
 #include "src/log_shapes.h"
 #include "src/plugshell_parameters.h"
@@ -93,6 +94,8 @@ VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr
         case audioMasterSizeWindow:
             PlugshellLog()->Info("fakehost", "VST2 - staticHostCallback - audioMasterSizeWindow ",
                                  PLUGSHELL_NAMED("index"), index, PLUGSHELL_NAMED("value"), value);
+            if (mViewContainer != nullptr && index > 0 && value > 0)
+                mViewContainer->SetViewSize(AAX_Point{static_cast<float>(value), static_cast<float>(index)});
             return 1;
         case audioMasterGetSampleRate:
             PlugshellLog()->Warning("fakehost", "VST2 - audioMasterGetSampleRate ");

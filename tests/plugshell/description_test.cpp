@@ -26,7 +26,7 @@ TEST_F(DescriptionTest, DescribesOneInstrumentWithItsFieldsStemsAndProperties) {
     ASSERT_EQ(collection.descriptors.size(), 1u);
     const FakeEffectDescriptor& effect = *collection.descriptors[0];
     EXPECT_THAT(effect.log.calls, ElementsAre("NewComponentDescriptor", "AddName Ostinar", "AddCategory 2048",
-                                              "AddComponent own", "AddProcPtr 0"));
+                                              "AddComponent own", "AddProcPtr 0", "AddProcPtr 1"));
 
     ASSERT_EQ(effect.components.size(), 1u);
     const FakeComponentDescriptor& component = *effect.components[0];

@@ -285,6 +285,18 @@ AAX_Result FakeAaxHost::describe(FakeCollection& collection) {
     return entry(&collection);
 }
 
+std::unique_ptr<AAX_CEffectGUI> FakeAaxHost::createGui(FakeAaxInstance& instance) {
+    component();
+    for (const auto& descriptor : collection_.descriptors) {
+        if (void* factory = descriptor->procPtr(AAX_eProcPtrID_Create_EffectGUI)) {
+            std::unique_ptr<AAX_CEffectGUI> gui(reinterpret_cast<AAX_CEffectGUI* (*)()>(factory)());
+            if (gui) gui->Initialize(&instance.effect());
+            return gui;
+        }
+    }
+    return nullptr;
+}
+
 const FakeComponentDescriptor* FakeAaxHost::component() {
     if (!described_) {
         describe(collection_);

@@ -20,6 +20,7 @@
 #include "platform/aax/aax_controller.h"
 #include "platform/aax/aax_describe.h"
 #include "platform/aax/aax_effect_parameters.h"
+#include "platform/aax/aax_gui.h"
 #include "platform/loader/dynamic_library.h"
 #include "tests/support/aax_host/request_queue.h"
 
@@ -210,6 +211,9 @@ public:
     // Describes once into its own collection, then makes an instance through
     // the parameters factory; null when the description registered none.
     std::unique_ptr<FakeAaxInstance> createInstance();
+    // The instance's editor object through the GUI factory, initialised with
+    // its parameters object; null when the description registered none.
+    std::unique_ptr<AAX_CEffectGUI> createGui(FakeAaxInstance& instance);
     // The algorithm component the description declared, or null.
     const FakeComponentDescriptor* component();
     FakeCollection& collection() { return collection_; }

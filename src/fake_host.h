@@ -36,7 +36,10 @@ public:
     // input, then the plug-in into every output channel (those it does not
     // render are zeroed). Allocates nothing and never waits.
     virtual void Process(Plugshell_AlgorithmContext& context) = 0;
-    // Hands a parameter change to the plug-in at once, on the calling thread.
+    // Tells the plug-in's controller of a host's parameter change (a plug-in
+    // with one object for both, as VST 2.4 ones are, needs nothing here).
+    virtual void SetParamNormalized(std::int32_t index, double value) = 0;
+    // Hands a parameter change to the plug-in for processing.
     virtual void AddInputChangeForProcessing(std::int32_t index, double value) = 0;
 
     // The plug-in's editor in the AAX host's window, on the host's

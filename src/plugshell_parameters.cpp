@@ -11,6 +11,9 @@
 #include "src/plugin_discovery.h"
 #include "src/plugshell_config.h"
 #include "src/vst2/fake_host_vst2.h"
+#if OSTINAR_WITH_VST3
+#include "src/vst3/fake_host_vst3.h"
+#endif
 
 namespace ostinar {
 
@@ -57,6 +60,10 @@ Plugshell_Parameters::Plugshell_Parameters() {
 void Plugshell_Parameters::CreateFakeHost(const std::string& pluginPath, const std::string& fileExtension) {
     if (std::string(PLUGIN_TYPE) == "vst") {
         mFakeHost = std::make_unique<CFakeHostVST2>(this, pluginPath);
+#if OSTINAR_WITH_VST3
+    } else if (std::string(PLUGIN_TYPE) == "vst3") {
+        mFakeHost = std::make_unique<CFakeHostVST3>(this, pluginPath);
+#endif
     } else {
         PlugshellLog()->Error("fakehost", "Extension not well defined ", PLUGSHELL_NAMED("VST_PLUGIN_NAME"),
                               VST_PLUGIN_NAME, PLUGSHELL_NAMED("file_extension"), fileExtension);
@@ -156,6 +163,7 @@ AAX_Result Plugshell_Parameters::UpdateParameterNormalizedValue(AAX_CParamID id,
                 next != static_cast<double>(current) && current != -1.0f) {
                 PlugshellLog()->Debug("parameters", "Plugshell_Parameters::UpdateParameterNormalizedValue",
                                       " Update parameter ", name, " from ", current, " to ", next);
+                mFakeHost->SetParamNormalized(*index, next);
                 mFakeHost->AddInputChangeForProcessing(*index, next);
             }
         }

@@ -38,6 +38,8 @@ public:
     AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
     AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
+    // The AAX host's side of this instance; null before it initialised it.
+    AAX_IController* GetController() const { return Controller(); }
     // Null when no plug-in is hosted.
     IFakeHost* GetFakeHost() const { return mFakeHost.get(); }
     // True while a state is being set (from the start to the end of every

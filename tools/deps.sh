@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev
-      libsndfile1-dev clang-format python3 juce-modules-source zlib1g-dev locales
+      libsndfile1-dev clang-format python3 juce-modules-source juce-modules-source-data zlib1g-dev locales
       libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev openssl
       libpng-dev libjpeg-dev libfreetype-dev fontconfig-config fonts-dejavu-core
       libx11-dev libxext-dev libxtst-dev xvfb xauth)

@@ -17,6 +17,8 @@ public:
     virtual ~AAX_IController() = default;
     virtual AAX_Result PostSetValueRequest(AAX_CParamID id, double normalizedValue) = 0;
     virtual AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) = 0;
+    // The rate the instance runs at, in hertz.
+    virtual AAX_Result GetSampleRate(float* rate) const = 0;
 };
 
 }  // namespace ostinar

@@ -23,6 +23,9 @@ public:
     bool IsLoaded() const { return mHandle != nullptr; }
     const std::string& LoadError() const { return mError; }
 
+    // The loader's handle of the library (what a module's own entry may ask
+    // for), or null.
+    void* Handle() const { return mHandle; }
     // The exported symbol of that name, or null.
     void* GetFunction(const char* name) const;
 

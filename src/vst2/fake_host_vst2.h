@@ -33,6 +33,7 @@ public:
     bool GetParameterInfo(std::int32_t index, std::string& name, float& value) override;
     void Process(Plugshell_AlgorithmContext& context) override;
     void AddInputChangeForProcessing(std::int32_t index, double value) override;
+    void SetParamNormalized(std::int32_t, double) override {}
 
     void OpenEditor(AAX_IViewContainer* container) override;
     void CloseEditor() override;

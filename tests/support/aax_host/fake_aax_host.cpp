@@ -235,6 +235,12 @@ AAX_Result FakeAaxInstance::PostPacket(AAX_CFieldIndex field, const void* data, 
     return AAX_SUCCESS;
 }
 
+AAX_Result FakeAaxInstance::GetSampleRate(float* rate) const {
+    if (rate == nullptr) return AAX_ERROR_NULL_OBJECT;
+    *rate = sampleRate;
+    return AAX_SUCCESS;
+}
+
 std::vector<PostedPacket> FakeAaxInstance::packets() const {
     std::lock_guard<std::mutex> guard(packetLock_);
     return packets_;

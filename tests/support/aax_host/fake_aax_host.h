@@ -188,6 +188,9 @@ public:
     // AAX_IController
     AAX_Result PostSetValueRequest(AAX_CParamID id, double normalizedValue) override;
     AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) override;
+    AAX_Result GetSampleRate(float* rate) const override;
+    // What GetSampleRate answers.
+    float sampleRate = 44100.0f;
 
 private:
     std::unique_ptr<AAX_CEffectParameters> effect_;

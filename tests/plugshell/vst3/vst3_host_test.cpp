@@ -1,0 +1,254 @@
+// The VST 3 hosting path against a fixture module of our own: identity and
+// parameters, the state as component and controller state with sizes that
+// must lie within the record, the MIDI input as events and parameter
+// changes, changes from the AAX side, and every AAX output channel written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/loader/dynamic_library.h"
+#include "src/algorithm_context.h"
+#include "src/vst3/fake_host_vst3.h"
+#include "tests/plugshell/vst3/vst3_probe.h"
+#include "tests/support/aax_host/fake_algorithm.h"
+
+namespace ostinar::test {
+namespace {
+
+using Steinberg::Vst::Event;
+
+constexpr int kFrames = 128;
+
+// One AAX block's context, built by hand.
+struct Block {
+    Block() {
+        for (int c = 0; c < kInputChannels; ++c) inputPointers[c] = inputs[std::size_t(c)].data();
+        for (int c = 0; c < kOutputChannels; ++c) outputPointers[c] = outputs[std::size_t(c)].data();
+        context = Plugshell_AlgorithmContext{&bypass,       &rate,          &midiIn, &midiOut, &transportNode,
+                                             inputPointers, outputPointers, &frames, nullptr};
+    }
+    float rate = 48000.0f;
+    std::int32_t bypass = 0;
+    std::int32_t frames = kFrames;
+    FakeTransport transport;
+    FakeMidiNode midiIn;
+    FakeMidiNode midiOut;
+    FakeMidiNode transportNode{&transport};
+    std::vector<std::vector<float>> inputs =
+        std::vector<std::vector<float>>(kInputChannels, std::vector<float>(kFrames));
+    std::vector<std::vector<float>> outputs =
+        std::vector<std::vector<float>>(kOutputChannels, std::vector<float>(kFrames, 7.0f));
+    float* inputPointers[kInputChannels];
+    float* outputPointers[kOutputChannels];
+    Plugshell_AlgorithmContext context;
+};
+
+class Vst3HostTest : public ::testing::Test {
+protected:
+    Vst3HostTest() {
+        module_.Load(VST3_FIXTURE_SO);
+        Vst3Probe& p = probe();
+        p.~Vst3Probe();
+        new (&p) Vst3Probe{};
+        p.programStepCount = 7;
+    }
+    Vst3Probe& probe() {
+        return *reinterpret_cast<Vst3ProbeProc>(module_.GetFunction("vst3_fixture_probe"))();
+    }
+    std::unique_ptr<CFakeHostVST3> startHost() {
+        auto host = std::make_unique<CFakeHostVST3>(nullptr, VST3_FIXTURE_SO);
+        host->Start();
+        host->SetupProcessing();
+        return host;
+    }
+    static void setBytes(Vst3Bytes& into, std::vector<std::uint8_t> bytes) {
+        into.size = int(bytes.size());
+        std::memcpy(into.bytes, bytes.data(), bytes.size());
+    }
+    static std::vector<std::uint8_t> bytesOf(const Vst3Bytes& from) {
+        return std::vector<std::uint8_t>(from.bytes, from.bytes + from.size);
+    }
+
+    DynamicLibrary module_;  // keeps the fixture and its probe loaded
+};
+
+TEST_F(Vst3HostTest, TheAudioModuleClassIsFoundAndItsParametersRead) {
+    auto host = startHost();
+    ASSERT_NE(host->Loader(), nullptr);
+    EXPECT_TRUE(host->Loader()->IsReady());
+    EXPECT_EQ(host->GetVendor(), "CORVANE");
+    EXPECT_EQ(host->GetVersion(), "1.2.3");
+    EXPECT_EQ(host->GetUniqueID(), 0);
+    EXPECT_EQ(host->GetParameterCount(), int(kVst3FixtureParams));
+    std::string name;
+    float value = -1.0f;
+    EXPECT_TRUE(host->GetParameterInfo(kBendParam, name, value));
+    EXPECT_EQ(name, "Bend");
+    EXPECT_EQ(value, 0.25f);
+    EXPECT_FALSE(host->GetParameterInfo(kHiddenParam, name, value));
+    // Without an AAX controller the rate is the default one.
+    EXPECT_EQ(probe().sampleRate, 44100.0);
+    EXPECT_EQ(probe().activeEventBus, 1);
+    // The controller started from the component's state.
+    EXPECT_EQ(probe().controllerComponentStates, 1);
+    host->Quit();
+    EXPECT_EQ(probe().terminated, 2);
+}
+
+TEST_F(Vst3HostTest, TheStateIsComponentThenControllerAndRestoresOnlyWhenItsSizesHold) {
+    auto host = startHost();
+    setBytes(probe().componentState, {1, 2, 3, 4, 5});
+    setBytes(probe().controllerState, {9, 8, 7});
+    std::int32_t size = 0;
+    ASSERT_TRUE(host->GetState(size, nullptr, 0));
+    EXPECT_EQ(size, 5 + 3 + 60);
+    std::vector<std::uint8_t> record(std::size_t(size), 0xEE);
+    EXPECT_FALSE(host->GetState(size, record.data(), size - 1)) << "no room";
+    ASSERT_TRUE(host->GetState(size, record.data(), size));
+    const std::vector<std::uint8_t> expected = {5, 0, 0, 0, 1, 2, 3, 4, 5, 3, 0, 0, 0, 9, 8, 7};
+    EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + 16), expected);
+    EXPECT_THAT(std::vector<std::uint8_t>(record.begin() + 16, record.end()), ::testing::Each(0));
+
+    const int componentSets = probe().componentSetStates;
+    ASSERT_TRUE(host->SetState(std::uint32_t(size), record.data()));
+    EXPECT_EQ(probe().componentSetStates, componentSets + 1);
+    EXPECT_EQ(bytesOf(probe().lastComponentSet), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bytesOf(probe().lastControllerComponentSet), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bytesOf(probe().lastControllerSet), (std::vector<std::uint8_t>{9, 8, 7}));
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"shorter than two sizes", {0, 0, 0, 0, 0, 0, 0}},
+        {"a component size past the end", {200, 0, 0, 0, 1, 2, 0, 0, 0, 0}},
+        {"a controller size past the end", {1, 0, 0, 0, 7, 40, 0, 0, 0, 1, 2}},
+        {"a huge component size", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+        {"a huge controller size", {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before =
+            probe().componentSetStates + probe().controllerSetStates + probe().controllerComponentStates;
+        EXPECT_FALSE(host->SetState(std::uint32_t(c.bytes.size()), c.bytes.data()));
+        EXPECT_EQ(
+            probe().componentSetStates + probe().controllerSetStates + probe().controllerComponentStates,
+            before);
+    }
+    // Sizes that exactly fill the record are taken.
+    const std::vector<std::uint8_t> exact = {1, 0, 0, 0, 42, 0, 0, 0, 0};
+    EXPECT_TRUE(host->SetState(std::uint32_t(exact.size()), exact.data()));
+    EXPECT_EQ(bytesOf(probe().lastComponentSet), (std::vector<std::uint8_t>{42}));
+    EXPECT_EQ(probe().lastControllerSet.size, 0);
+}
+
+struct ExpectedChange {
+    std::uint32_t id;
+    std::int32_t offset;
+    double value;
+};
+
+TEST_F(Vst3HostTest, MidiBecomesEventsAndMappedParameterChanges) {
+    auto host = startHost();
+    Block block;
+    block.midiIn.setPackets({
+        midiPacket(0, 0x90, 60, 127, true),  // note on, live
+        midiPacket(5, 0x81, 62, 0),          // note off, channel 2
+        midiPacket(6, 0xA0, 60, 64),         // poly pressure
+        midiPacket(10, 0xB0, 74, 127),       // mapped controller: cutoff
+        midiPacket(11, 0xB3, 1, 0),          // mapped controller on channel 4: mod wheel
+        midiPacket(12, 0xB0, 20, 99),        // unmapped controller: nothing
+        midiPacket(20, 0xE0, 0x7F, 0x7F),    // bend, highest
+        midiPacket(30, 0xD0, 127, 0),        // channel after-touch
+        midiPacket(40, 0xC0, 3, 0),          // program 3 of 7 steps
+        midiPacket(41, 0xC0, 9, 0),          // program past the steps: nothing
+        midiPacket(42, 0xF8, 0, 0),          // clock: nothing
+    });
+    host->Process(block.context);
+
+    ASSERT_EQ(probe().eventCount, 3);
+    const Vst3Probe::Received& on = probe().events[0];
+    EXPECT_EQ(on.type, Event::kNoteOnEvent);
+    EXPECT_EQ(on.pitch, 60);
+    EXPECT_EQ(on.value, 1.0f);
+    EXPECT_EQ(on.flags, Event::kIsLive);
+    const Vst3Probe::Received& off = probe().events[1];
+    EXPECT_EQ(off.type, Event::kNoteOffEvent);
+    EXPECT_EQ(off.channel, 1);
+    EXPECT_EQ(off.offset, 5);
+    EXPECT_EQ(off.flags, 0);
+    const Vst3Probe::Received& pressure = probe().events[2];
+    EXPECT_EQ(pressure.type, Event::kPolyPressureEvent);
+    EXPECT_FLOAT_EQ(pressure.value, 64.0f / 127.0f);
+
+    const ExpectedChange expected[] = {
+        {kCutoffParam, 10, 1.0},   {kModWheelParam, 11, 0.0},      {kBendParam, 20, 1.0},
+        {kPressureParam, 30, 1.0}, {kProgramParam, 40, 3.0 / 7.0},
+    };
+    ASSERT_EQ(probe().changeCount, int(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(probe().changes[i].id, expected[i].id);
+        EXPECT_EQ(probe().changes[i].offset, expected[i].offset);
+        EXPECT_DOUBLE_EQ(probe().changes[i].value, expected[i].value);
+    }
+    // The controller hears of them at the timer's next tick.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int heard = 0;
+    while (heard < int(std::size(expected)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(probe().controllerLock);
+        heard = probe().controllerSetCount;
+    }
+    EXPECT_EQ(heard, int(std::size(expected)));
+
+    // The processor's output reached the main pair; every stem is zero.
+    for (int c = 0; c < kOutputChannels; ++c)
+        EXPECT_THAT(block.outputs[std::size_t(c)], ::testing::Each(c < 2 ? 0.25f : 0.0f)) << "channel " << c;
+}
+
+TEST_F(Vst3HostTest, AProgramParameterWithoutStepsTakesNoProgramChange) {
+    probe().programStepCount = 0;
+    auto host = startHost();
+    Block block;
+    block.midiIn.setPackets({midiPacket(0, 0xC0, 0, 0), midiPacket(1, 0xC0, 5, 0)});
+    host->Process(block.context);
+    EXPECT_EQ(probe().changeCount, 0);
+}
+
+TEST_F(Vst3HostTest, ChangesFromTheAaxSideReachTheNextBlock) {
+    auto host = startHost();
+    Block block;
+    host->AddInputChangeForProcessing(kCutoffParam, 0.5);
+    host->AddInputChangeForProcessing(kBendParam, 0.1);
+    host->AddInputChangeForProcessing(kBendParam, 0.2);  // the later one wins
+    host->Process(block.context);
+    ASSERT_EQ(probe().changeCount, 2);
+    EXPECT_EQ(probe().changes[0].id, std::uint32_t(kCutoffParam));
+    EXPECT_EQ(probe().changes[0].value, 0.5);
+    EXPECT_EQ(probe().changes[1].id, std::uint32_t(kBendParam));
+    EXPECT_EQ(probe().changes[1].value, 0.2);
+    host->Process(block.context);
+    EXPECT_EQ(probe().changeCount, 2) << "taken once";
+}
+
+TEST_F(Vst3HostTest, AMissingModuleGivesAnEmptyHost) {
+    CFakeHostVST3 host(nullptr, "/nonexistent/Ostinar.vst3.so");
+    host.Start();
+    EXPECT_EQ(host.GetVendor(), "");
+    EXPECT_EQ(host.GetVersion(), "");
+    EXPECT_EQ(host.GetParameterCount(), -1);
+    std::int32_t size = 0;
+    EXPECT_FALSE(host.GetState(size, nullptr, 0));
+    Block block;
+    host.Process(block.context);
+    for (int c = 0; c < kOutputChannels; ++c)
+        EXPECT_THAT(block.outputs[std::size_t(c)], ::testing::Each(0.0f));
+}
+
+}  // namespace
+}  // namespace ostinar::test

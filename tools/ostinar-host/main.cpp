@@ -16,6 +16,7 @@
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "tools/ostinar-host/audio_files.h"
+#include "tools/ostinar-host/editor_session.h"
 #include "tools/ostinar-host/options.h"
 #include "tools/ostinar-host/timeline.h"
 
@@ -290,6 +291,7 @@ int run(const HostOptions& options) {
     }
     if (options.info) printInfo(plugin);
     if (options.listParams) listParams(plugin);
+    if (options.editor.open) runEditor(plugin, host, options.editor);
 
     if (options.wantsRender()) {
         plugin.resume();

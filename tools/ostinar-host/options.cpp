@@ -89,6 +89,25 @@ NoteSpec parseNoteSpec(const std::string& text) {
     return note;
 }
 
+ClickSpec parseClickSpec(const std::string& text) {
+    const auto at = split(text, '@');
+    const auto point = split(at[0], ':');
+    if (at.size() > 2 || point.size() != 2) {
+        throw UsageError("--editor-click: '" + text + "' is not X:Y[@SECONDS]");
+    }
+    ClickSpec click{};
+    click.x = parseInteger(point[0], "--editor-click x");
+    click.y = parseInteger(point[1], "--editor-click y");
+    click.atSeconds = at.size() == 2 ? parseNumber(at[1], "--editor-click time") : 0.0;
+    if (click.x < 0 || click.y < 0 || click.x > 4096 || click.y > 4096) {
+        throw UsageError("--editor-click: " + at[0] + " is outside the window");
+    }
+    if (click.atSeconds < 0.0) {
+        throw UsageError("--editor-click: time " + at[1] + " is negative");
+    }
+    return click;
+}
+
 HostOptions parseHostOptions(const std::vector<std::string>& args) {
     HostOptions options;
     std::size_t i = 0;
@@ -136,6 +155,26 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
             options.info = true;
         } else if (arg == "--bench") {
             options.bench = true;
+        } else if (arg == "--editor") {
+            options.editor.open = true;
+        } else if (arg == "--editor-seconds") {
+            options.editor.open = true;
+            options.editor.seconds = parseInRange(value(arg), arg, 0.0, kMaxSeconds);
+        } else if (arg == "--editor-opens") {
+            options.editor.open = true;
+            options.editor.opens = parseInteger(value(arg), arg);
+            if (options.editor.opens < 1 || options.editor.opens > 10000) {
+                throw UsageError("--editor-opens: " + args[i] + " is outside 1 .. 10000");
+            }
+        } else if (arg == "--editor-automate") {
+            options.editor.open = true;
+            options.editor.automate = true;
+        } else if (arg == "--editor-click") {
+            options.editor.open = true;
+            options.editor.clicks.push_back(parseClickSpec(value(arg)));
+        } else if (arg == "--editor-png") {
+            options.editor.open = true;
+            options.editor.png = value(arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option '" + arg + "'");
         } else if (options.plugin.empty()) {
@@ -155,6 +194,8 @@ const char* hostUsage() {
            "                    [--note NOTE:VEL:START_S:LEN_S]... [--midi FILE.mid] [--input IN.wav]\n"
            "                    [--param ID=VALUE]... [--chunk-in FILE] [--chunk-out FILE]\n"
            "                    [--list-params] [--info] [--bench]\n"
+           "                    [--editor] [--editor-seconds S] [--editor-opens N] [--editor-automate]\n"
+           "                    [--editor-click X:Y[@S]]... [--editor-png FILE]\n"
            "\n"
            "Loads a VST 2.4 plug-in, plays notes and MIDI into it and writes its output as a\n"
            "stereo 32-bit float WAV (default out.wav).\n"
@@ -171,7 +212,15 @@ const char* hostUsage() {
            "  --list-params    prints id, name, display text and label of every parameter\n"
            "  --info           prints the plug-in's identity, counts, flags and capabilities\n"
            "  --bench          renders without writing; last line 'realtime-factor: X'\n"
-           "With --info or --list-params alone nothing is rendered.\n";
+           "  --editor         opens the plug-in's editor in an X window (DISPLAY) after the\n"
+           "                   parameters, idles it every 30 ms, closes it; prints its rectangle,\n"
+           "                   the ms to its first painted frame and its share of a core\n"
+           "  --editor-seconds S   how long each opening is idled (default 1)\n"
+           "  --editor-opens N     opens and closes the editor N times\n"
+           "  --editor-automate    a second thread changes parameters while the editor is used\n"
+           "  --editor-click X:Y@S clicks the window at X, Y (window pixels) S seconds after opening\n"
+           "  --editor-png FILE    the window's pixels as PNG, grabbed before the last close\n"
+           "With --info, --list-params or the editor options alone nothing is rendered.\n";
 }
 
 }  // namespace ostinar::host

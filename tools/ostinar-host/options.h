@@ -30,6 +30,23 @@ struct ParamSpec {
     float value;
 };
 
+// A click on the editor window at a point, at a time after it opened.
+struct ClickSpec {
+    int x;
+    int y;
+    double atSeconds;
+};
+
+// The plug-in's editor in an X window (the DISPLAY's server).
+struct EditorOptions {
+    bool open = false;
+    double seconds = 1.0;
+    int opens = 1;
+    bool automate = false;
+    std::vector<ClickSpec> clicks;
+    std::string png;
+};
+
 struct HostOptions {
     std::string plugin;
     std::string output = "out.wav";
@@ -50,10 +67,11 @@ struct HostOptions {
     bool info = false;
     bool bench = false;
     bool help = false;
+    EditorOptions editor;
 
-    // --info and --list-params alone describe the plug-in without rendering.
+    // --info, --list-params and the editor alone render nothing.
     bool wantsRender() const {
-        return !(info || listParams) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
+        return !(info || listParams || editor.open) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
                !inputFile.empty();
     }
 };
@@ -61,6 +79,7 @@ struct HostOptions {
 // Throws UsageError with a one-line reason.
 HostOptions parseHostOptions(const std::vector<std::string>& args);
 NoteSpec parseNoteSpec(const std::string& text);
+ClickSpec parseClickSpec(const std::string& text);
 const char* hostUsage();
 
 }  // namespace ostinar::host

@@ -61,11 +61,11 @@ bool CFrame::getPosition(CCoord& x, CCoord& y) const {
 }
 
 bool CFrame::getCurrentMouseLocation(CPoint& where) const {
-    where = peer ? peer->mousePosition() : lastPointer;
+    where = lastPointer;
     return true;
 }
 
-long CFrame::getCurrentMouseButtons() const { return peer ? peer->mouseButtons() : lastButtons; }
+long CFrame::getCurrentMouseButtons() const { return lastButtons; }
 
 void CFrame::recordPointer(const CPoint& where, long buttons) {
     lastPointer = where;

@@ -57,8 +57,10 @@ public:
     CPoint getPositionInWindow() const { return position; }
     // The window's position on the screen; false for an offscreen frame.
     bool getPosition(CCoord& x, CCoord& y) const;
-    // Where the pointer is (frame coordinates) and which buttons are held:
-    // the system's answer when windowed, the last event sent when offscreen.
+    // Where the pointer is (frame coordinates) and which buttons are held,
+    // as the last mouse event told. Windowed frames never ask the X server:
+    // a query reads the window's waiting events into Xlib's queue, where
+    // JUCE's loop, which waits on the connection, would leave them unseen.
     bool getCurrentMouseLocation(CPoint& where) const;
     long getCurrentMouseButtons() const;
 

@@ -41,6 +41,11 @@ public:
         CPoint where = pointOf(e);
         frame.onMouseMoved(where, 0);
     }
+    // Leaving, the pointer's last place is outside: hover ends.
+    void mouseExit(const juce::MouseEvent& e) override {
+        CPoint where = pointOf(e);
+        frame.onMouseMoved(where, 0);
+    }
     void mouseUp(const juce::MouseEvent& e) override {
         CPoint where = pointOf(e);
         frame.onMouseUp(where, buttonsFromJuce(e.mods.getRawFlags()));
@@ -82,15 +87,6 @@ bool FramePeer::getScreenPosition(CPoint& where) const {
     const auto p = component->getScreenPosition();
     where = {p.x, p.y};
     return true;
-}
-
-CPoint FramePeer::mousePosition() const {
-    const auto p = component->getMouseXYRelative();
-    return {p.x, p.y};
-}
-
-long FramePeer::mouseButtons() const {
-    return buttonsFromJuce(juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags());
 }
 
 void FramePeer::showMenu(COptionMenu* menu) {

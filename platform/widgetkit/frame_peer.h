@@ -24,8 +24,6 @@ public:
     void repaint(const CRect& area);
     void setSize(CCoord width, CCoord height);
     bool getScreenPosition(CPoint& where) const;
-    CPoint mousePosition() const;
-    long mouseButtons() const;
 
     void showMenu(COptionMenu* menu);
     void dismissMenu(COptionMenu* menu);

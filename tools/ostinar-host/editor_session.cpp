@@ -66,11 +66,12 @@ public:
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
         if (y >= attributes.height) return false;
-        XImage* image = XGetImage(display, window, 0, y, static_cast<unsigned>(attributes.width), 1, AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display, window, 0, y, static_cast<unsigned>(attributes.width), 1, AllPlanes, ZPixmap);
         if (!image) return false;
         bool painted = false;
-        for (int x = 0; x < attributes.width && !painted; ++x) painted = (XGetPixel(image, x, 0) & 0xffffff) != 0;
+        for (int x = 0; x < attributes.width && !painted; ++x)
+            painted = (XGetPixel(image, x, 0) & 0xffffff) != 0;
         XDestroyImage(image);
         return painted;
     }
@@ -93,9 +94,10 @@ public:
         for (int y = 0; y < attributes.height; ++y)
             for (int x = 0; x < attributes.width; ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
-                picture.setPixelAt(x, y,
-                                   juce::Colour(static_cast<juce::uint8>(p >> 16), static_cast<juce::uint8>(p >> 8),
-                                                static_cast<juce::uint8>(p)));
+                picture.setPixelAt(
+                    x, y,
+                    juce::Colour(static_cast<juce::uint8>(p >> 16), static_cast<juce::uint8>(p >> 8),
+                                 static_cast<juce::uint8>(p)));
             }
         XDestroyImage(image);
         juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(path));
@@ -162,7 +164,7 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
     auto next = idleStart;
     while (secondsSince(idleStart) < options.seconds) {
         for (PendingButton& b : buttons) {
-            if (b.at < 0.0 || secondsSince(opened) < b.at) continue;
+            if (b.at < 0.0 || secondsSince(idleStart) < b.at) continue;
             window.button(b.x, b.y, b.down);
             b.at = -1.0;
         }
@@ -185,7 +187,8 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
 }  // namespace
 
 void runEditor(Vst2Plugin& plugin, Vst2HostCallback& host, const EditorOptions& options) {
-    if ((plugin.effect()->flags & effFlagsHasEditor) == 0) throw std::runtime_error("the plug-in has no editor");
+    if ((plugin.effect()->flags & effFlagsHasEditor) == 0)
+        throw std::runtime_error("the plug-in has no editor");
     XSetErrorHandler(ignoreXError);
     Display* display = XOpenDisplay(nullptr);
     if (!display) throw std::runtime_error("no X display to open the editor on (DISPLAY)");
@@ -203,7 +206,8 @@ void runEditor(Vst2Plugin& plugin, Vst2HostCallback& host, const EditorOptions& 
         });
     }
     try {
-        for (int k = 0; k < options.opens; ++k) runOpening(display, plugin, host, options, k + 1 == options.opens);
+        for (int k = 0; k < options.opens; ++k)
+            runOpening(display, plugin, host, options, k + 1 == options.opens);
     } catch (...) {
         stop.store(true);
         if (automation.joinable()) automation.join();

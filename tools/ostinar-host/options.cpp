@@ -218,7 +218,8 @@ const char* hostUsage() {
            "  --editor-seconds S   how long each opening is idled (default 1)\n"
            "  --editor-opens N     opens and closes the editor N times\n"
            "  --editor-automate    a second thread changes parameters while the editor is used\n"
-           "  --editor-click X:Y@S clicks the window at X, Y (window pixels) S seconds after opening\n"
+           "  --editor-click X:Y@S clicks the window at X, Y (window pixels) S seconds after its first "
+           "frame\n"
            "  --editor-png FILE    the window's pixels as PNG, grabbed before the last close\n"
            "With --info, --list-params or the editor options alone nothing is rendered.\n";
 }

@@ -71,8 +71,8 @@ struct HostOptions {
 
     // --info, --list-params and the editor alone render nothing.
     bool wantsRender() const {
-        return !(info || listParams || editor.open) || outputGiven || bench || !notes.empty() || !midiFile.empty() ||
-               !inputFile.empty();
+        return !(info || listParams || editor.open) || outputGiven || bench || !notes.empty() ||
+               !midiFile.empty() || !inputFile.empty();
     }
 };
 

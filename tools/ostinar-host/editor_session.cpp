@@ -23,8 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kIdlePeriod = std::chrono::milliseconds(30);
 constexpr auto kFirstFrameLimit = std::chrono::seconds(5);
-// A click's release follows its press after this long, so the editor's
-// idle sees the press first.
+// The steps of a click (arrive, press, release) lie this far apart, so the
+// editor's idle sees each one on its own.
 constexpr double kClickHoldSeconds = 0.1;
 
 // Hosts install their own X error handler; Xlib's default would end the
@@ -75,13 +75,14 @@ public:
         XDestroyImage(image);
         return painted;
     }
-    void button(int x, int y, bool down) {
+    // The pointer to a window point, then (unless only moving) a press or release there.
+    void pointer(int x, int y, int press) {
         int rootX = 0;
         int rootY = 0;
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        if (press >= 0) XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
         XFlush(display);
     }
     void savePng(const std::string& path) {
@@ -148,25 +149,41 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
     if (!painted) throw std::runtime_error("the editor painted nothing within 5 s");
     std::printf("first-frame-ms: %.1f\n", secondsSince(opened) * 1000.0);
 
+    // Each click: the pointer arrives first (the window sees it enter), then
+    // the press, then the release, each at an idle of its own.
     struct PendingButton {
         int x, y;
         double at;
-        bool down;
+        int press;  // -1 only moves, 1 presses, 0 releases
     };
     std::vector<PendingButton> buttons;
     for (const ClickSpec& c : options.clicks) {
-        buttons.push_back({c.x, c.y, c.atSeconds, true});
-        buttons.push_back({c.x, c.y, c.atSeconds + kClickHoldSeconds, false});
+        buttons.push_back({c.x, c.y, c.atSeconds, -1});
+        buttons.push_back({c.x, c.y, c.atSeconds + kClickHoldSeconds, 1});
+        buttons.push_back({c.x, c.y, c.atSeconds + 2 * kClickHoldSeconds, 0});
     }
     const bool untouched = buttons.empty() && !options.automate;
+    PendingButton lastPointer{0, 0, -1.0, 0};
     const double cpuBefore = processCpuSeconds();
     const auto idleStart = Clock::now();
     auto next = idleStart;
     while (secondsSince(idleStart) < options.seconds) {
+        bool stepped = false;
         for (PendingButton& b : buttons) {
             if (b.at < 0.0 || secondsSince(idleStart) < b.at) continue;
-            window.button(b.x, b.y, b.down);
+            window.pointer(b.x, b.y, b.press);
+            lastPointer = {b.x, b.y, secondsSince(idleStart), 0};
             b.at = -1.0;
+            stepped = true;
+            break;
+        }
+        // A pointer query of the editor's toolkit may have read the step's
+        // events into Xlib's queue, where a loop waiting on the connection
+        // does not see them; a one-pixel move brings new events after them.
+        if (!stepped && lastPointer.at >= 0.0 &&
+            secondsSince(idleStart) - lastPointer.at < kClickHoldSeconds * 3) {
+            lastPointer.press ^= 1;
+            window.pointer(lastPointer.x + lastPointer.press, lastPointer.y, -1);
         }
         plugin.dispatch(effEditIdle);
         followSizeRequests();

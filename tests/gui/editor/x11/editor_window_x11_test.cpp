@@ -97,10 +97,10 @@ TEST_F(EditorWindow, FirstOpeningIs1016By646AndShowsThePanelFromRow322) {
 TEST_F(EditorWindow, PageButtonsScrollToTheTopOrShortenTheWindow) {
     const auto png = root / "page1.png";
     std::string out =
-        host("--editor --editor-seconds 0.8 --editor-click 890:10@0.2 --editor-png '" + png.string() + "'");
+        host("--editor --editor-seconds 1 --editor-click 890:10@0.2 --editor-png '" + png.string() + "'");
     ASSERT_EQ(status, 0) << out;
     EXPECT_GT(rowMatch(readPng(png), kToolbarHeight, 0), 0.99) << "Page 1 shows the panel's top";
-    out = host("--editor --editor-seconds 0.8 --editor-click 980:10@0.2");
+    out = host("--editor --editor-seconds 1 --editor-click 980:10@0.2");
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("size-request: 1016x348\n"), std::string::npos) << out;
     // The keyboard-only window is not what the next opening uses.
@@ -117,8 +117,7 @@ TEST_F(EditorWindow, WindowSizeButtonsStepWithinTheirBoundsAndTheNextOpeningUses
         {420, "1004:5", 400}, {400, "1004:5", 400}, {1340, "1004:16", 1360}, {1360, "1004:16", 1360}};
     for (const Case& c : cases) {
         storeHeight(c.stored);
-        std::string out =
-            host(std::string("--editor --editor-seconds 0.6 --editor-click ") + c.click + "@0.2");
+        std::string out = host(std::string("--editor --editor-seconds 1 --editor-click ") + c.click + "@0.2");
         ASSERT_EQ(status, 0) << out;
         EXPECT_NE(out.find("check:" + std::to_string(c.stepped) + "\n"), std::string::npos)
             << c.stored << out;
@@ -129,7 +128,7 @@ TEST_F(EditorWindow, WindowSizeButtonsStepWithinTheirBoundsAndTheNextOpeningUses
     // In the keyboard-only view the steps do nothing.
     storeHeight(600);
     const std::string out =
-        host("--editor --editor-seconds 1 --editor-click 980:10@0.2 --editor-click 1004:5@0.6");
+        host("--editor --editor-seconds 1.5 --editor-click 980:10@0.2 --editor-click 1004:5@0.8");
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(count(out, "size-request: 1016x560"), 0) << out;
     EXPECT_NE(out.find("check:600\n"), std::string::npos) << out;

@@ -128,7 +128,7 @@ void ZormBar::buildPresetMenus() {
             subBanks.actions.emplace_back();
             if (saveAsPresets) {
                 addSeparator(*saveAsPresets);
-                addEntry(*saveAsPresets, "New preset...", {MenuAction::Kind::SaveAsNewPreset});
+                addEntry(*saveAsPresets, "New preset...", {MenuAction::Kind::SaveAsNewPreset, -1, {}});
                 saveAsSubMenu->addEntry(saveAsPresetMenu, subName);
                 saveAsSubBanks->actions.emplace_back();
             }
@@ -139,7 +139,7 @@ void ZormBar::buildPresetMenus() {
                 separated = true;
             }
             addSeparator(*saveAsSubBanks);
-            addEntry(*saveAsSubBanks, "New sub-bank...", {MenuAction::Kind::SaveAsNewSubBank});
+            addEntry(*saveAsSubBanks, "New sub-bank...", {MenuAction::Kind::SaveAsNewSubBank, -1, {}});
             saveAsMenu->addEntry(saveAsSubMenu, interface->bankName(b));
             saveAsBanks.actions.emplace_back();
         }
@@ -147,7 +147,7 @@ void ZormBar::buildPresetMenus() {
         banks.actions.emplace_back();
     }
     addSeparator(saveAsBanks);
-    addEntry(saveAsBanks, "New bank...", {MenuAction::Kind::SaveAsNewBank});
+    addEntry(saveAsBanks, "New bank...", {MenuAction::Kind::SaveAsNewBank, -1, {}});
     showCurrentMenus();
     refreshMenuCommands();
 }
@@ -162,7 +162,7 @@ void ZormBar::refreshMenuCommands() {
         const bool writable = place.bank >= 0 && interface->isBankWritable(place.bank);
         if (place.menu == bankMenu) {
             addSeparator(place);
-            addEntry(place, "New bank...", {MenuAction::Kind::NewBank});
+            addEntry(place, "New bank...", {MenuAction::Kind::NewBank, -1, {}});
             if (currentWritable) {
                 addSeparator(place);
                 const std::string name = interface->bankName(cb);
@@ -171,7 +171,7 @@ void ZormBar::refreshMenuCommands() {
         } else if (place.subBank < 0) {
             if (!writable) continue;
             addSeparator(place);
-            addEntry(place, "New sub-bank...", {MenuAction::Kind::NewSubBank});
+            addEntry(place, "New sub-bank...", {MenuAction::Kind::NewSubBank, -1, {}});
             if (place.bank == cb) {
                 addSeparator(place);
                 const std::string name = interface->subBankName(cb, cs);
@@ -181,7 +181,7 @@ void ZormBar::refreshMenuCommands() {
         } else {
             if (!writable) continue;
             addSeparator(place);
-            addEntry(place, "New preset...", {MenuAction::Kind::NewPreset});
+            addEntry(place, "New preset...", {MenuAction::Kind::NewPreset, -1, {}});
             if (place.bank == cb && place.subBank == cs) {
                 addSeparator(place);
                 const std::string name = interface->presetName(cb, cs, cp);

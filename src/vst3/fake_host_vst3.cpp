@@ -9,6 +9,7 @@
 #include "src/algorithm_process.h"
 #include "src/log_shapes.h"
 #include "src/plugshell_parameters.h"
+#include "src/vst3/state_parts.h"
 
 namespace ostinar {
 
@@ -18,7 +19,6 @@ using namespace Steinberg::Vst;
 namespace {
 
 constexpr std::int32_t kStateTailBytes = 60;
-constexpr std::uint32_t kSizeFieldBytes = 4;
 
 using GetFactoryProc = IPluginFactory* (*)();
 using ModuleEntryProc = bool (*)(void*);
@@ -265,9 +265,9 @@ bool CFakeHostVST3::GetState(std::int32_t& size, void* data, std::int32_t capaci
     auto* out = static_cast<std::uint8_t*>(data);
     const auto put = [&out](const MemoryStream& stream, std::int64_t bytes) {
         const auto length = std::uint32_t(bytes);
-        std::memcpy(out, &length, kSizeFieldBytes);
-        if (length > 0) std::memcpy(out + kSizeFieldBytes, stream.getData(), length);
-        out += kSizeFieldBytes + length;
+        std::memcpy(out, &length, kStateSizeFieldBytes);
+        if (length > 0) std::memcpy(out + kStateSizeFieldBytes, stream.getData(), length);
+        out += kStateSizeFieldBytes + length;
     };
     put(component, componentSize);
     put(controller, controllerSize);
@@ -283,20 +283,13 @@ bool CFakeHostVST3::SetState(std::uint32_t size, const void* data) {
         data == nullptr)
         return false;
     // Both inner sizes must lie within the chunk before anything is set.
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::uint32_t componentSize = 0;
-    std::uint32_t controllerSize = 0;
-    if (size < 2 * kSizeFieldBytes) return false;
-    std::memcpy(&componentSize, bytes, kSizeFieldBytes);
-    if (componentSize > size - 2 * kSizeFieldBytes) return false;
-    std::memcpy(&controllerSize, bytes + kSizeFieldBytes + componentSize, kSizeFieldBytes);
-    if (controllerSize > size - 2 * kSizeFieldBytes - componentSize) return false;
-    PlugshellLog()->Debug("fakehost", PLUGSHELL_NAMED("component_size"), componentSize,
-                          PLUGSHELL_NAMED("controller_size"), controllerSize);
+    const std::optional<Vst3StateParts> parts = splitVst3State(data, size);
+    if (!parts) return false;
+    PlugshellLog()->Debug("fakehost", PLUGSHELL_NAMED("component_size"), parts->componentSize,
+                          PLUGSHELL_NAMED("controller_size"), parts->controllerSize);
     // The plug-in reads its own copies; the caller's bytes stay as they are.
-    std::vector<std::uint8_t> component(bytes + kSizeFieldBytes, bytes + kSizeFieldBytes + componentSize);
-    std::vector<std::uint8_t> controller(bytes + 2 * kSizeFieldBytes + componentSize,
-                                         bytes + 2 * kSizeFieldBytes + componentSize + controllerSize);
+    std::vector<std::uint8_t> component(parts->component, parts->component + parts->componentSize);
+    std::vector<std::uint8_t> controller(parts->controller, parts->controller + parts->controllerSize);
     MemoryStream componentStream(component.data(), TSize(component.size()));
     mVst3Loader->Component()->setState(&componentStream);
     MemoryStream controllerView(component.data(), TSize(component.size()));

@@ -1,17 +1,17 @@
 #include "engine/dsp/envelope_lanes.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
 
 namespace {
 
-constexpr int kLanes = 8;
-using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+constexpr int kLanes = wide::kWidth;
+using wide::Floats;
+using Ints = wide::Signed;
 using LaneRows = float[kBlockSize][kLanes];
 constexpr float kSnapBelow = 1e-37f;
 
@@ -39,7 +39,7 @@ OSTINAR_LANE_BODY void glideBody(Group& group, LaneRows& rows, int n, float targ
     Ints below = group.below;
     for (int i = 0; i < n; ++i) {
         x += (target - x) * coef;
-        std::memcpy(rows[i], &x, sizeof x);
+        wide::storeLanes(rows[i], x);
         below |= x < level;
     }
     group.x = x;
@@ -56,7 +56,7 @@ OSTINAR_LANE_BODY void releaseBody(Group& group, LaneRows& rows, int n, float co
         const Ints tiny = magnitude < kSnapBelow;
         x = (arriving & tiny) != 0 ? Floats{} : x;
         below |= arriving;
-        std::memcpy(rows[i], &x, sizeof x);
+        wide::storeLanes(rows[i], x);
     }
     group.x = x;
     group.below = below;

@@ -33,11 +33,11 @@ using Signed = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
 // Eight lanes to and from memory; the vectors go by reference, never by value, so no call carries
 // a 256-bit value whatever the build.
 template <typename V, typename T>
-inline void loadLanes(V& v, const T* p) {
+__attribute__((always_inline)) inline void loadLanes(V& v, const T* p) {
     std::memcpy(&v, p, sizeof v);
 }
 template <typename V, typename T>
-inline void storeLanes(T* p, const V& v) {
+__attribute__((always_inline)) inline void storeLanes(T* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 

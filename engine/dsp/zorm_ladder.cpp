@@ -1,16 +1,16 @@
 #include "engine/dsp/zorm_ladder.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/wide_kernel.h"
 #include "engine/dsp/one_pole.h"
 
 namespace ostinar {
 
 namespace {
 
-constexpr int32_t kLanes = 8;
+constexpr int32_t kLanes = wide::kWidth;
 constexpr float kCutoffGlide = 0.08f;
 constexpr float kFeedbackGlide = 0.1f;
 constexpr float kMinHalfCutoffHz = 15.0f;
@@ -87,20 +87,11 @@ float subSample(VoiceMemory& l, float target, float twiceQ, float x, float e, co
 
 // ---- Eight voices side by side (see lane_dispatch.h): the same operations, lane by lane. ----
 
-using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+using wide::Floats;
+using wide::loadLanes;
+using wide::storeLanes;
+using Ints = wide::Signed;
 using LaneRows = float[kBlockSize][kLanes];
-
-// Vectors go to and from memory by copy and are passed by reference, so no call carries a 256-bit
-// value whatever the build.
-template <typename T>
-OSTINAR_LANE_BODY void loadLanes(Floats& v, const T* p) {
-    std::memcpy(&v, p, sizeof v);
-}
-template <typename T>
-OSTINAR_LANE_BODY void storeLanes(T* p, const Floats& v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 struct Group {
     Floats y[4];

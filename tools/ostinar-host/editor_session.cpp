@@ -128,6 +128,16 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
 
     const auto opened = Clock::now();
     plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(window.id())));
+    // The editor is closed before its window goes, whether the opening ends
+    // normally or with an error.
+    struct OpenEditor {
+        Vst2Plugin& plugin;
+        ~OpenEditor() {
+            std::fflush(stdout);
+            plugin.dispatch(effEditClose);
+            std::fflush(stdout);
+        }
+    } openEditor{plugin};
     std::size_t sizeRequestsSeen = sizeRequestsBefore;
     auto followSizeRequests = [&] {
         const auto requests = host.sizeRequests();
@@ -196,9 +206,6 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
         std::printf("idle-cpu-percent: %.2f\n", share * 100.0);
     }
     if (last && !options.png.empty()) window.savePng(options.png);
-    std::fflush(stdout);
-    plugin.dispatch(effEditClose);
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -222,18 +229,19 @@ void runEditor(Vst2Plugin& plugin, Vst2HostCallback& host, const EditorOptions& 
             }
         });
     }
-    try {
-        for (int k = 0; k < options.opens; ++k)
-            runOpening(display, plugin, host, options, k + 1 == options.opens);
-    } catch (...) {
-        stop.store(true);
-        if (automation.joinable()) automation.join();
-        XCloseDisplay(display);
-        throw;
-    }
-    stop.store(true);
-    if (automation.joinable()) automation.join();
-    XCloseDisplay(display);
+    // The automation thread stops and the display closes however the openings end.
+    struct Session {
+        std::atomic<bool>& stop;
+        std::thread& automation;
+        Display* display;
+        ~Session() {
+            stop.store(true);
+            if (automation.joinable()) automation.join();
+            XCloseDisplay(display);
+        }
+    } session{stop, automation, display};
+    for (int k = 0; k < options.opens; ++k)
+        runOpening(display, plugin, host, options, k + 1 == options.opens);
 }
 
 }  // namespace ostinar::host

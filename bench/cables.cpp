@@ -13,6 +13,8 @@
 // The counter "ms_per_pass" is the time of one pass.
 #include <benchmark/benchmark.h>
 
+#include "bench/realtime_counters.h"
+
 #include <chrono>
 #include <memory>
 
@@ -30,10 +32,7 @@ constexpr int kPatchCables = 40;
 constexpr int64_t kIdleMs = 34;
 constexpr int64_t kStallMs = 2000;
 
-double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
-}
+using ostinar::bench::millisecondsPer;
 
 // Ropes spread over the front panel as a patch lays them: from an input in
 // the rack's rows to an output elsewhere, of many lengths and directions.

@@ -10,6 +10,8 @@
 // counter "ms_per_pass" is the time of one pass.
 #include <benchmark/benchmark.h>
 
+#include "bench/realtime_counters.h"
+
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -153,10 +155,7 @@ struct WidgetTree {
     COffscreenContext window{nullptr, kRootWidth, 24 + kVisibleHeight};
 };
 
-double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
-}
+using ostinar::bench::millisecondsPer;
 
 void FullTreePass(benchmark::State& state) {
     Tree tree;

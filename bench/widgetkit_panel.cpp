@@ -8,6 +8,8 @@
 // second takes.
 #include <benchmark/benchmark.h>
 
+#include "bench/realtime_counters.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,10 +31,7 @@ constexpr int kKnobHeight = 45;
 constexpr int kKnobFrames = 64;
 constexpr int kVisibleHeight = 622;
 
-double millisecondsPer(std::chrono::steady_clock::time_point start, benchmark::IterationCount iterations) {
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return iterations > 0 ? elapsed.count() / static_cast<double>(iterations) : 0.0;
-}
+using ostinar::bench::millisecondsPer;
 
 void FullPanelPass(benchmark::State& state) {
     CBitmap background(2003);

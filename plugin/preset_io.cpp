@@ -232,9 +232,7 @@ int32_t COstinar::saveCurrentPreset() {
     ensureSelectedBank();
     ensureSelectedSubBank();
     ensureSelectedPreset();
-    std::memcpy(currentBankName, storedBankName, kPresetNameBufferSize);
-    std::memcpy(currentSubBankName, storedSubBankName, kPresetNameBufferSize);
-    std::memcpy(currentPresetName, storedPresetName, kPresetNameBufferSize);
+    copyStoredNamesToCurrent();
     carryOutNewEntryRequests();
     const bool selected = position.bankIndex >= 0 && position.subBankIndex >= 0 && position.presetIndex >= 0;
     if (selected) renameSelectedEntries();

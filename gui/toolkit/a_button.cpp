@@ -14,8 +14,6 @@ namespace ostinar {
 
 namespace {
 
-constexpr uint8_t kOverlayVeilAlpha = 128;
-
 // When a button of the process last hid its name popup; 0 once a popup has
 // been shown since.
 std::atomic<int64_t> lastNamePopupHideMs{0};

@@ -1,3 +1,4 @@
+#include "gui/toolkit/widget_support.h"
 #include "gui/toolkit/a_cable_input.h"
 
 #include "gui/toolkit/cable_connection_manager.h"
@@ -43,7 +44,7 @@ void ACableInput::draw(CDrawContext* context, int dx, int dy) {
 
 bool ACableInput::pressAsCable(int px, int py, long buttons) {
     if (!manager) return true;
-    if ((buttons & (kRButton | kShift)) || families != kSignalJack) {
+    if (isRightOrShift(buttons) || families != kSignalJack) {
         manager->openInputMenu(this);
     } else {
         const CPoint at = toRoot(px, py);

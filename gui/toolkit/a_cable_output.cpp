@@ -1,3 +1,4 @@
+#include "gui/toolkit/widget_support.h"
 #include "gui/toolkit/a_cable_output.h"
 
 #include "gui/toolkit/cable_connection_manager.h"
@@ -21,7 +22,7 @@ void ACableOutput::draw(CDrawContext* context, int dx, int dy) {
 bool ACableOutput::mouseDown(int px, int py, long buttons) {
     if (!active) return false;
     if (!manager) return true;
-    if ((buttons & (kRButton | kShift)) || families != kSignalJack) {
+    if (isRightOrShift(buttons) || families != kSignalJack) {
         // The manager shows a menu for signal outputs only.
         manager->openOutputMenu(this);
     } else {

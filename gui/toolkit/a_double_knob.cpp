@@ -1,3 +1,4 @@
+#include "gui/toolkit/widget_support.h"
 #include "gui/toolkit/a_double_knob.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool ADoubleKnob::mouseDown(int px, int py, long buttons) {
     if (!i) return false;
     moved = false;
     hoverStartMs = 0;
-    const bool fine = (buttons & (kShift | kRButton)) != 0;
+    const bool fine = isRightOrShift(buttons);
     if (assignable && i->isLearning()) {
         const int target = learnable && fine ? fineParameterId : parameterId;
         i->showLearnMenu(this, target);

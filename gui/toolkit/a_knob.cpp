@@ -25,7 +25,6 @@ constexpr float kGuardHigh = 0.9f;
 constexpr float kGuardLow = 0.1f;
 constexpr float kGuardFarLow = 0.3f;
 constexpr float kGuardFarHigh = 0.7f;
-constexpr uint8_t kOverlayVeilAlpha = 128;
 
 }  // namespace
 

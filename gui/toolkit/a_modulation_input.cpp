@@ -1,3 +1,4 @@
+#include "gui/toolkit/widget_support.h"
 #include "gui/toolkit/a_modulation_input.h"
 
 #include <algorithm>
@@ -79,12 +80,10 @@ bool AModulationInput::mouseDown(int px, int py, long buttons) {
     pressY = py;
     amountAtPress = instrument->getParameter(amountParameterId);
     if (!std::isfinite(amountAtPress)) amountAtPress = 0.0;
-    dragRange = (buttons & (kRButton | kShift)) ? kFineDragRangePx : kDragRangePx;
+    dragRange = isRightOrShift(buttons) ? kFineDragRangePx : kDragRangePx;
     popup = std::make_unique<AControlPopup>(instrument, amountParameterId, -1);
     if (parent) {
-        const int wx = absoluteX(true) < kPopupLeftFromX ? x + width : x - popup->getWidth();
-        const int wy = absoluteY(true) < kPopupAboveFromY ? y + height : y - popup->getHeight();
-        popup->setPosition(wx, wy);
+        placeBeside(*this, *popup, kPopupLeftFromX, kPopupAboveFromY);
         parent->showPopup(popup.get());
     }
     return true;

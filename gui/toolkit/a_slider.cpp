@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kContinuousDragPx = 128.0f;
 constexpr float kContinuousFineDragPx = 2000.0f;
-constexpr uint8_t kOverlayVeilAlpha = 128;
 
 }  // namespace
 

@@ -10,7 +10,6 @@ namespace ostinar {
 
 namespace {
 
-constexpr uint8_t kOverlayVeilAlpha = 128;
 // Click modes of a switch style.
 constexpr int kClickAdvances = 0;
 constexpr int kClickTakesHeight = 1;

@@ -3,6 +3,8 @@
 // and the button bits that select a fine range or a second parameter.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/widgetkit/geometry.h"
 
 namespace ostinar {
@@ -47,5 +49,8 @@ void placeBeside(AComponent& widget, AWindow& window, int leftFromX, int aboveFr
 
 // The right button or Shift: a fine range, a second parameter, a step back.
 bool isRightOrShift(long buttons);
+
+// How much of the panel's background shows through over an inactive widget.
+constexpr uint8_t kOverlayVeilAlpha = 128;
 
 }  // namespace ostinar

@@ -5,6 +5,7 @@
 #include "src/algorithm_context.h"
 #include "src/algorithm_process.h"
 #include "src/log_shapes.h"
+#include "src/transport_reading.h"
 #include "src/vst2/fake_host_vst2.h"
 
 namespace ostinar {
@@ -35,20 +36,14 @@ void CFakeHostVST2::UpdateTimeInfo(const Plugshell_AlgorithmContext& context) {
         Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
         Dispatch(effMainsChanged, 0, 1);
     }
-    AAX_ITransport* transport =
-        context.mTransportNode == nullptr ? nullptr : context.mTransportNode->GetTransport();
-    if (transport == nullptr) return;
-    std::int64_t sample = 0;
-    transport->GetCurrentNativeSampleLocation(&sample);
-    mTimeInfo.samplePos = static_cast<double>(sample);
-    transport->GetCurrentTempo(&mTimeInfo.tempo);
-    transport->GetCurrentMeter(&mTimeInfo.timeSigNumerator, &mTimeInfo.timeSigDenominator);
-    std::int64_t ticks = 0;
-    transport->GetCurrentTickPosition(&ticks);
-    mTimeInfo.ppqPos = static_cast<double>(ticks) / kAAXTicksPerQuarter;
-    bool playing = false;
-    transport->IsTransportPlaying(&playing);
-    if (playing) mTimeInfo.flags |= kVstTransportPlaying;
+    TransportReading reading;
+    if (!ReadTransport(context, reading)) return;
+    mTimeInfo.samplePos = static_cast<double>(reading.samples);
+    mTimeInfo.tempo = reading.tempo;
+    mTimeInfo.timeSigNumerator = reading.numerator;
+    mTimeInfo.timeSigDenominator = reading.denominator;
+    mTimeInfo.ppqPos = reading.quarters;
+    if (reading.playing) mTimeInfo.flags |= kVstTransportPlaying;
 }
 
 void CFakeHostVST2::PushInputEvents(AAX_IMIDINode* node) {

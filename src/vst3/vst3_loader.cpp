@@ -12,6 +12,7 @@
 #include "src/algorithm_process.h"
 #include "src/log_shapes.h"
 #include "src/plugshell_parameters.h"
+#include "src/transport_reading.h"
 
 namespace ostinar {
 
@@ -196,19 +197,13 @@ void CVST3Loader::Process(Plugshell_AlgorithmContext& context) {
     time.state =
         ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     time.sampleRate = *context.mSampleRate;
-    if (AAX_ITransport* transport =
-            context.mTransportNode == nullptr ? nullptr : context.mTransportNode->GetTransport()) {
-        bool playing = false;
-        transport->IsTransportPlaying(&playing);
-        if (playing) time.state |= ProcessContext::kPlaying;
-        transport->GetCurrentTempo(&time.tempo);
-        transport->GetCurrentMeter(&time.timeSigNumerator, &time.timeSigDenominator);
-        std::int64_t ticks = 0;
-        transport->GetCurrentTickPosition(&ticks);
-        time.projectTimeMusic = double(ticks) / kAAXTicksPerQuarter;
-        std::int64_t sample = 0;
-        transport->GetCurrentNativeSampleLocation(&sample);
-        time.projectTimeSamples = sample;
+    if (TransportReading reading; ReadTransport(context, reading)) {
+        if (reading.playing) time.state |= ProcessContext::kPlaying;
+        time.tempo = reading.tempo;
+        time.timeSigNumerator = reading.numerator;
+        time.timeSigDenominator = reading.denominator;
+        time.projectTimeMusic = reading.quarters;
+        time.projectTimeSamples = reading.samples;
     }
 
     if (mInputEvents) mInputEvents->clear();

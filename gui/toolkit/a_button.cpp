@@ -57,9 +57,9 @@ bool AButton::mouseUp(int /*px*/, int /*py*/, long /*buttons*/) {
 
 bool AButton::mouseMoved(int /*px*/, int /*py*/) {
     if (!active) return false;
-    if (hoverStartMs > 0 || !instrument || !instrument->hoverPopupsEnabled()) return true;
+    if (hoverDelay.armed() || !instrument || !instrument->hoverPopupsEnabled()) return true;
     const int64_t t = now();
-    hoverStartMs = t;
+    hoverDelay.arm(t);
     if (t - lastNamePopupHideMs.load() < kQuickMs) showPopup();
     return true;
 }
@@ -70,14 +70,11 @@ bool AButton::mouseExited() {
 }
 
 void AButton::idle() {
-    if (hoverStartMs > 0 && now() - hoverStartMs > kHoverDelayMs) {
-        showPopup();
-        hoverStartMs = 0;
-    }
+    if (hoverDelay.takeDue([this] { return now(); })) showPopup();
 }
 
 void AButton::showPopup() {
-    hoverStartMs = 0;
+    hoverDelay.clear();
     lastNamePopupHideMs.store(0);
     if (!parent || label.empty()) return;
     if (!namePopup) namePopup = std::make_unique<ANamePopup>(label);
@@ -86,7 +83,7 @@ void AButton::showPopup() {
 }
 
 void AButton::hidePopup() {
-    hoverStartMs = 0;
+    hoverDelay.clear();
     if (!namePopup) return;
     lastNamePopupHideMs.store(now());
     if (parent) parent->hidePopup(namePopup.get());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gui/toolkit/a_component.h"
+#include "gui/toolkit/widget_support.h"
 
 namespace ostinar {
 
@@ -30,7 +31,6 @@ public:
 
 class AButton : public AComponent {
 public:
-    static constexpr int64_t kHoverDelayMs = 1000;
     static constexpr int64_t kQuickMs = 50;
     static constexpr int kPopupLeftFromX = 701;
     static constexpr int kPopupAboveFromY = 401;
@@ -69,7 +69,7 @@ private:
     std::string label;
     std::unique_ptr<ANamePopup> namePopup;
     InstrumentInterface* instrument;
-    int64_t hoverStartMs = 0;
+    HoverDelay hoverDelay;
     bool showsPress = false;
     int subState = -1;
 };

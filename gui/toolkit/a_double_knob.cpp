@@ -56,7 +56,7 @@ bool ADoubleKnob::mouseDown(int px, int py, long buttons) {
     InstrumentInterface* i = instrument();
     if (!i) return false;
     moved = false;
-    hoverStartMs = 0;
+    hoverDelay.clear();
     const bool fine = isRightOrShift(buttons);
     if (assignable && i->isLearning()) {
         const int target = learnable && fine ? fineParameterId : parameterId;

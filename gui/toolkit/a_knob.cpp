@@ -128,7 +128,7 @@ int AKnob::gestureMode(long buttons) const {
 bool AKnob::mouseDown(int px, int py, long buttons) {
     if (!active || !instrumentInterface) return false;
     moved = false;
-    hoverStartMs = 0;
+    hoverDelay.clear();
     if (assignable && instrumentInterface->isLearning()) {
         const int target =
             learnable && (buttons & kShift) && secondParameterId >= 0 ? secondParameterId : parameterId;
@@ -226,8 +226,8 @@ bool AKnob::mouseWheel(int /*px*/, int /*py*/, float distance) {
 
 bool AKnob::mouseMoved(int /*px*/, int /*py*/) {
     if (!active) return false;
-    if (hoverStartMs > 0) return true;
-    if (instrumentInterface && instrumentInterface->hoverPopupsEnabled()) hoverStartMs = now();
+    if (hoverDelay.armed()) return true;
+    if (instrumentInterface && instrumentInterface->hoverPopupsEnabled()) hoverDelay.arm(now());
     return true;
 }
 
@@ -242,10 +242,7 @@ void AKnob::idle() {
                                       static_cast<float>(springMs));
         }
     }
-    if (hoverStartMs > 0 && now() - hoverStartMs > kHoverDelayMs) {
-        showPopup();
-        hoverStartMs = 0;
-    }
+    if (hoverDelay.takeDue([this] { return now(); })) showPopup();
 }
 
 void AKnob::showWindow(AWindow* window) {
@@ -257,7 +254,7 @@ void AKnob::showWindow(AWindow* window) {
 void AKnob::showPopup() { showWindow(popup.get()); }
 
 void AKnob::hidePopup() {
-    hoverStartMs = 0;
+    hoverDelay.clear();
     if (popup && parent) parent->hidePopup(popup.get());
 }
 

@@ -13,6 +13,7 @@
 
 #include "gui/toolkit/a_assignable_component.h"
 #include "gui/toolkit/a_parameter_receptor.h"
+#include "gui/toolkit/widget_support.h"
 
 namespace ostinar {
 
@@ -24,7 +25,6 @@ class AKnob : public AAssignableComponent, public AParameterReceptor {
 public:
     enum Mode : int { kCircular = 0, kRelativeCircular = 1, kLinear = 2 };
     static constexpr float kWheelStep = 0.0625f;  // 16 notches cover the range
-    static constexpr int64_t kHoverDelayMs = 1000;
     // Absolute positions right of / below which the popup opens on the other side.
     static constexpr int kPopupLeftFromX = 501;
     static constexpr int kPopupAboveFromY = 401;
@@ -97,7 +97,7 @@ protected:
     int mode = kLinear;
     bool dimmed = false;
     int64_t lastClickMs = 0;
-    int64_t hoverStartMs = 0;
+    HoverDelay hoverDelay;
 
 private:
     KnobStyle* style;

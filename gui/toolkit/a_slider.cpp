@@ -76,7 +76,7 @@ void ASlider::refresh() { refreshDimmed(instrument, parameterId, *this, *this, d
 bool ASlider::mouseDown(int px, int py, long buttons) {
     if (!active || !instrument) return false;
     moved = false;
-    hoverStartMs = 0;
+    hoverDelay.clear();
     if (assignable && instrument->isLearning()) {
         instrument->showLearnMenu(this, parameterId);
         instrument->beginLearn(parameterId);
@@ -141,7 +141,8 @@ bool ASlider::mouseWheel(int /*px*/, int /*py*/, float distance) {
 }
 
 bool ASlider::mouseMoved(int /*px*/, int /*py*/) {
-    if (active && hoverStartMs == 0 && instrument && instrument->hoverPopupsEnabled()) hoverStartMs = now();
+    if (active && !hoverDelay.armed() && instrument && instrument->hoverPopupsEnabled())
+        hoverDelay.arm(now());
     return true;
 }
 
@@ -151,10 +152,7 @@ bool ASlider::mouseExited() {
 }
 
 void ASlider::idle() {
-    if (hoverStartMs > 0 && now() - hoverStartMs > kHoverDelayMs) {
-        showPopup();
-        hoverStartMs = 0;
-    }
+    if (hoverDelay.takeDue([this] { return now(); })) showPopup();
 }
 
 void ASlider::showPopup() {
@@ -165,7 +163,7 @@ void ASlider::showPopup() {
 }
 
 void ASlider::hidePopup() {
-    hoverStartMs = 0;
+    hoverDelay.clear();
     if (popup && parent) parent->hidePopup(popup.get());
 }
 

@@ -16,6 +16,7 @@
 
 #include "gui/toolkit/a_assignable_component.h"
 #include "gui/toolkit/a_parameter_receptor.h"
+#include "gui/toolkit/widget_support.h"
 
 namespace ostinar {
 
@@ -26,7 +27,6 @@ struct SliderStyle;
 class ASlider : public AAssignableComponent, public AParameterReceptor {
 public:
     static constexpr float kWheelStep = 0.0625f;
-    static constexpr int64_t kHoverDelayMs = 1000;
     static constexpr int kPopupLeftFromX = 501;
     static constexpr int kPopupAboveFromY = 401;
 
@@ -86,7 +86,7 @@ private:
     int outline = -1;
     bool dimmed = false;
     bool learnable = false;
-    int64_t hoverStartMs = 0;
+    HoverDelay hoverDelay;
 };
 
 }  // namespace ostinar

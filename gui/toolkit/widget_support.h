@@ -50,6 +50,28 @@ void placeBeside(AComponent& widget, AWindow& window, int leftFromX, int aboveFr
 // The right button or Shift: a fine range, a second parameter, a step back.
 bool isRightOrShift(long buttons);
 
+// The delay of a widget's hover popup: armed when the pointer first moves
+// over the widget, due once it has rested there a second, cleared when the
+// popup shows or hides.
+class HoverDelay {
+public:
+    static constexpr int64_t kDelayMs = 1000;
+    bool armed() const { return startMs_ > 0; }
+    void arm(int64_t nowMs) { startMs_ = nowMs; }
+    void clear() { startMs_ = 0; }
+    // True once, clearing the delay, when it has run out; reads the clock
+    // only while armed.
+    template <typename Clock>
+    bool takeDue(Clock&& nowMs) {
+        if (startMs_ <= 0 || nowMs() - startMs_ <= kDelayMs) return false;
+        startMs_ = 0;
+        return true;
+    }
+
+private:
+    int64_t startMs_ = 0;
+};
+
 // How much of the panel's background shows through over an inactive widget.
 constexpr uint8_t kOverlayVeilAlpha = 128;
 

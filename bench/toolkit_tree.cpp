@@ -102,7 +102,7 @@ struct WidgetTree {
 
     // Places `count` widgets of w x h in rows from `top`; returns the row after them.
     template <typename Make>
-    static int rows(APanel& root, int top, int w, int h, Make make) {
+    static int rows(int top, int w, int h, Make make) {
         const int perRow = kRootWidth / (w + kGap);
         for (int i = 0; i < kEach; ++i)
             make(i)->setPosition((i % perRow) * (w + kGap), top + (i / perRow) * (h + kGap));
@@ -119,14 +119,14 @@ struct WidgetTree {
         keyboard = root->add(std::make_unique<AKeyboard>(&instrument));
         keyboard->setBounds(120, 322, 776, AKeyboard::kKeyHeight);
         int top = 322 + AKeyboard::kKeyHeight + kGap;
-        top = rows(*root, top, 54, 27, [&](int i) {
+        top = rows(top, 54, 27, [&](int i) {
             return root->add(std::make_unique<ASwitch>(&switchStyle, &instrument, kSwitchBase + i, true));
         });
-        top = rows(*root, top, 65, 11, [&](int i) {
+        top = rows(top, 65, 11, [&](int i) {
             return root->add(
                 std::make_unique<ASelect>(&selectStyle, &instrument, kSelectBase + i, labels, 4));
         });
-        rows(*root, top, 30, 60, [&](int i) {
+        rows(top, 30, 60, [&](int i) {
             return root->add(std::make_unique<ASlider>(&sliderStyle, &instrument, kSliderBase + i, true));
         });
         frame->setRootPanel(std::move(root));

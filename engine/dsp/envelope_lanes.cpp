@@ -62,19 +62,6 @@ OSTINAR_LANE_BODY void releaseBody(Group& group, LaneRows& rows, int n, float co
     group.below = below;
 }
 
-OSTINAR_WIDE_TARGET void glideWide(Group& g, LaneRows& rows, int n, float target, float coef, float level) {
-    glideBody(g, rows, n, target, coef, level);
-}
-void glideBaseline(Group& g, LaneRows& rows, int n, float target, float coef, float level) {
-    glideBody(g, rows, n, target, coef, level);
-}
-OSTINAR_WIDE_TARGET void releaseWide(Group& g, LaneRows& rows, int n, float coef, float floor) {
-    releaseBody(g, rows, n, coef, floor);
-}
-void releaseBaseline(Group& g, LaneRows& rows, int n, float coef, float floor) {
-    releaseBody(g, rows, n, coef, floor);
-}
-
 // Every group of the run through `kernel` (the wide or the baseline build of one body).
 template <typename Kernel>
 void runGroups(EnvelopeLaneRun& run, int n, Kernel kernel) {
@@ -94,10 +81,7 @@ void glideEnvelopeLanes(EnvelopeLaneRun& run, int n, float target, float coef, f
     if (n > kBlockSize) n = kBlockSize;
     const bool wide = wideLanesEnabled();
     runGroups(run, n, [&](Group& g, LaneRows& rows, int length) {
-        if (wide)
-            glideWide(g, rows, length, target, coef, level);
-        else
-            glideBaseline(g, rows, length, target, coef, level);
+        runLaneKernel<glideBody>(wide, g, rows, length, target, coef, level);
     });
 }
 
@@ -105,10 +89,7 @@ void releaseEnvelopeLanes(EnvelopeLaneRun& run, int n, float coef, float floor) 
     if (n > kBlockSize) n = kBlockSize;
     const bool wide = wideLanesEnabled();
     runGroups(run, n, [&](Group& g, LaneRows& rows, int length) {
-        if (wide)
-            releaseWide(g, rows, length, coef, floor);
-        else
-            releaseBaseline(g, rows, length, coef, floor);
+        runLaneKernel<releaseBody>(wide, g, rows, length, coef, floor);
     });
 }
 

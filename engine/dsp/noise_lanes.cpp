@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -44,13 +45,14 @@ void seedWhiteLanes(WhiteLaneState& state, uint32_t stream) {
 }
 
 // Each kernel walks the lanes eight at a time and, for those eight, every sample of the block: the
-// recursion's state then stays in registers for the whole block (see wide_kernel.h for the two
+// recursion's state then stays in registers for the whole block (see lane_dispatch.h for the two
 // builds). The pink sections' loop is unrolled so that its seven states are registers rather than
 // an array in memory.
+namespace {
 using wide::Floats, wide::Words, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
 static_assert(kVoiceLanes % kWidth == 0);
 
-OSTINAR_WIDE_KERNEL void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) {
+OSTINAR_LANE_BODY void whiteBody(WhiteLaneState& state, LaneBlock& out, int n) {
     const Floats one = Floats{} + 1.0f, minusOne = Floats{} - 1.0f;
     for (int l = 0; l < kVoiceLanes; l += kWidth) {
         Words x;
@@ -71,7 +73,7 @@ OSTINAR_WIDE_KERNEL void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, in
     }
 }
 
-OSTINAR_WIDE_KERNEL void runPinkLanes(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
+OSTINAR_LANE_BODY void pinkBody(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
     for (int l = 0; l < kVoiceLanes; l += kWidth) {
         Floats b[kPinkSections];
         for (int k = 0; k < kPinkSections; ++k) loadLanes(b[k], &state[k][l]);
@@ -91,8 +93,8 @@ OSTINAR_WIDE_KERNEL void runPinkLanes(PinkLaneState& state, const LaneBlock& whi
     }
 }
 
-OSTINAR_WIDE_KERNEL void runLowPassLanes(LowPassLaneState& state, float c, const LaneBlock& in,
-                                         LaneBlock& out, int n) {
+OSTINAR_LANE_BODY void lowPassBody(LowPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out,
+                                   int n) {
     for (int l = 0; l < kVoiceLanes; l += kWidth) {
         Floats y;
         loadLanes(y, &state[0][l]);
@@ -106,8 +108,8 @@ OSTINAR_WIDE_KERNEL void runLowPassLanes(LowPassLaneState& state, float c, const
     }
 }
 
-OSTINAR_WIDE_KERNEL void runHighPassLanes(HighPassLaneState& state, float c, const LaneBlock& in,
-                                          LaneBlock& out, int n) {
+OSTINAR_LANE_BODY void highPassBody(HighPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out,
+                                    int n) {
     for (int l = 0; l < kVoiceLanes; l += kWidth) {
         Floats y, previous;
         loadLanes(y, &state[0][l]);
@@ -122,6 +124,21 @@ OSTINAR_WIDE_KERNEL void runHighPassLanes(HighPassLaneState& state, float c, con
         storeLanes(&state[0][l], y);
         storeLanes(&state[1][l], previous);
     }
+}
+}  // namespace
+
+void runWhiteLanes(WhiteLaneState& state, LaneBlock& out, int n) { runLaneKernel<whiteBody>(state, out, n); }
+
+void runPinkLanes(PinkLaneState& state, const LaneBlock& white, LaneBlock& out, int n) {
+    runLaneKernel<pinkBody>(state, white, out, n);
+}
+
+void runLowPassLanes(LowPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
+    runLaneKernel<lowPassBody>(state, c, in, out, n);
+}
+
+void runHighPassLanes(HighPassLaneState& state, float c, const LaneBlock& in, LaneBlock& out, int n) {
+    runLaneKernel<highPassBody>(state, c, in, out, n);
 }
 
 }  // namespace ostinar

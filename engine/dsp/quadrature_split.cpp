@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -76,13 +77,13 @@ using Floats4 = float __attribute__((vector_size(kGroup * sizeof(float))));
 static_assert(kVoiceLanes % kGroup == 0);
 
 // Vectors go by reference, never by value, so no call carries a 256-bit value whatever the build.
-inline void flushLanes(Doubles& v) {
+OSTINAR_LANE_BODY void flushLanes(Doubles& v) {
     const Doubles magnitude = v < 0.0 ? -v : v;
     v = magnitude < kTiny ? Doubles{} : v;
 }
 
-OSTINAR_WIDE_KERNEL void runSplitGroup(QuadratureSplitLanes& s, int l, const LaneBlock& in, LaneBlock& iOut,
-                                       LaneBlock& qOut, int n) {
+OSTINAR_LANE_BODY void runSplitGroup(QuadratureSplitLanes& s, int l, const LaneBlock& in, LaneBlock& iOut,
+                                     LaneBlock& qOut, int n) {
     using wide::loadLanes, wide::storeLanes;
     constexpr int kOrder = QuadratureSplit::kLowPassOrder, kStages = QuadratureSplit::kStages;
     Doubles x[kOrder], y[kOrder], ci[2][kStages], co[2][kStages];
@@ -145,12 +146,13 @@ OSTINAR_WIDE_KERNEL void runSplitGroup(QuadratureSplitLanes& s, int l, const Lan
 
 void QuadratureSplitLanes::run(const bool (&run)[kVoiceLanes], const LaneBlock& in, LaneBlock& i,
                                LaneBlock& q, int n) noexcept {
+    const bool wide = wideLanesEnabled();
     for (int l = 0; l < kVoiceLanes; l += kGroup) {
         bool any = false, all = true;
         for (int k = 0; k < kGroup; ++k) any |= run[l + k], all &= run[l + k];
         if (!any) continue;
         if (all) {
-            runSplitGroup(*this, l, in, i, q, n);
+            runLaneKernel<runSplitGroup>(wide, *this, l, in, i, q, n);
             continue;
         }
         QuadratureSplitLanes* self = this;
@@ -166,7 +168,7 @@ void QuadratureSplitLanes::run(const bool (&run)[kVoiceLanes], const LaneBlock& 
         each([&](double(&lanes)[kVoiceLanes], int row) {
             for (int k = 0; k < kGroup; ++k) kept[row][k] = lanes[l + k];
         });
-        runSplitGroup(*this, l, in, i, q, n);
+        runLaneKernel<runSplitGroup>(wide, *this, l, in, i, q, n);
         each([&](double(&lanes)[kVoiceLanes], int row) {
             for (int k = 0; k < kGroup; ++k)
                 if (!run[l + k]) lanes[l + k] = kept[row][k];

@@ -1,5 +1,6 @@
 #include "engine/dsp/range_table.h"
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -21,8 +22,8 @@ namespace {
 
 // Eight values at a time, as many as make whole groups (returned); the table reads go one by one,
 // at indices held within the table, and the values at or beyond the ends are chosen afterwards.
-OSTINAR_WIDE_KERNEL int readScaled(const RangeTable& t, float scale, float offset, const float* x, float* y,
-                                   int n) {
+OSTINAR_LANE_BODY int readScaled(const RangeTable& t, float scale, float offset, const float* x, float* y,
+                                 int n) {
     using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
     const int last = t.size - 1;
     const Floats first = Floats{} + t.data[0], end = Floats{} + t.data[last];
@@ -50,7 +51,8 @@ OSTINAR_WIDE_KERNEL int readScaled(const RangeTable& t, float scale, float offse
 }  // namespace
 
 void ScaledRangeLookup::readBlock(const float* x, float* y, int n) const {
-    for (int k = readScaled(table_, scale_, offset_, x, y, n); k < n; ++k) y[k] = (*this)(x[k]);
+    for (int k = runLaneKernel<readScaled>(table_, scale_, offset_, x, y, n); k < n; ++k)
+        y[k] = (*this)(x[k]);
 }
 
 }  // namespace ostinar

@@ -1,5 +1,6 @@
 #include "engine/dsp/sample_hold_lanes.h"
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -7,12 +8,11 @@ namespace ostinar {
 namespace {
 using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
 static_assert(kVoiceLanes % kWidth == 0);
-}  // namespace
 
 // Eight lanes at a time, every sample of the chunk with the lanes' state in registers. Without a
 // clocked lane only the glide runs.
-OSTINAR_WIDE_KERNEL void runSampleHoldLanes(SampleHoldLanes& lanes, float c, const LaneBlock* taken,
-                                            LaneBlock& out, int n) {
+OSTINAR_LANE_BODY void sampleHoldBody(SampleHoldLanes& lanes, float c, const LaneBlock* taken, LaneBlock& out,
+                                      int n) {
     for (int l = 0; l < kVoiceLanes; l += kWidth) {
         Floats held, y;
         loadLanes(held, &lanes.held[l]);
@@ -47,6 +47,11 @@ OSTINAR_WIDE_KERNEL void runSampleHoldLanes(SampleHoldLanes& lanes, float c, con
         storeLanes(&lanes.held[l], held);
         storeLanes(&lanes.current[l], y);
     }
+}
+}  // namespace
+
+void runSampleHoldLanes(SampleHoldLanes& lanes, float c, const LaneBlock* taken, LaneBlock& out, int n) {
+    runLaneKernel<sampleHoldBody>(lanes, c, taken, out, n);
 }
 
 }  // namespace ostinar

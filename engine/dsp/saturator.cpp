@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -40,7 +41,7 @@ const ShapeTable& shapeTable() {
 }
 
 // Eight samples at a time, as many as make whole groups (returned).
-OSTINAR_WIDE_KERNEL int32_t clampFiniteGroups(const float* x, float limit, float* y, int32_t n) {
+OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float* y, int32_t n) {
     using wide::Floats, wide::kWidth, wide::loadLanes, wide::storeLanes;
     const Floats high = Floats{} + limit, low = Floats{} - limit, zero = Floats{};
     int32_t i = 0;
@@ -57,7 +58,8 @@ OSTINAR_WIDE_KERNEL int32_t clampFiniteGroups(const float* x, float limit, float
 }  // namespace
 
 void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept {
-    for (int32_t i = clampFiniteGroups(x, limit, y, n); i < n; ++i) y[i] = clampFinite(x[i], limit);
+    for (int32_t i = runLaneKernel<clampFiniteGroups>(x, limit, y, n); i < n; ++i)
+        y[i] = clampFinite(x[i], limit);
 }
 
 DspAllocator defaultDspAllocator() { return DspAllocator{allocateZeroedFloats, releaseFloats}; }
@@ -102,7 +104,7 @@ namespace {
 
 // Eight values at a time, as many as make whole groups (returned): the table reads at indices held
 // within the table, the ends and NaN chosen afterwards, as shape does one value at a time.
-OSTINAR_WIDE_KERNEL int32_t shapeGroups(const float* t, float* x, int32_t n) {
+OSTINAR_LANE_BODY int32_t shapeGroups(const float* t, float* x, int32_t n) {
     using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
     constexpr int32_t kLast = OversampledSaturator::kTableSize - 1;
     constexpr float kRange = OversampledSaturator::kTableRange;
@@ -133,7 +135,7 @@ OSTINAR_WIDE_KERNEL int32_t shapeGroups(const float* t, float* x, int32_t n) {
 
 // shape for n values in place.
 void shapeBlock(float* values, int32_t n) noexcept {
-    for (int32_t i = shapeGroups(shapeTable().data(), values, n); i < n; ++i)
+    for (int32_t i = runLaneKernel<shapeGroups>(shapeTable().data(), values, n); i < n; ++i)
         values[i] = OversampledSaturator::shape(values[i]);
 }
 

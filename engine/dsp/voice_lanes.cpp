@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -45,19 +46,10 @@ void gatherFourByFour(const float* const (&from)[kVoiceLanes], int32_t start, in
     }
 }
 
-// Processors with AVX2 move eight lanes by eight samples at a time through an 8x8 transpose, and
-// leave the rest of the chunk to the four-by-four path. Pure data movement: the same samples land
-// in the same places either way.
-#ifdef OSTINAR_SANITIZED_BUILD
-bool wideTranspose() { return false; }
-#else
-bool wideTranspose() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-#endif
-
-__attribute__((target("avx2"))) inline void transpose8(__m256 (&r)[8]) {
+// The wide build moves eight lanes by eight samples at a time through an 8x8 transpose, and leaves
+// the rest of the chunk to the four-by-four path. Pure data movement: the same samples land in the
+// same places either way.
+OSTINAR_WIDE_TARGET inline void transpose8(__m256 (&r)[8]) {
     __m256 t[8], u[8];
     for (int k = 0; k < 8; k += 2) {
         t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
@@ -76,9 +68,8 @@ __attribute__((target("avx2"))) inline void transpose8(__m256 (&r)[8]) {
 }
 
 // The samples before the returned one are moved.
-__attribute__((target("avx2"))) int scatterEightByEight(const LaneBlock& block,
-                                                        float* const (&to)[kVoiceLanes], int32_t start,
-                                                        int n) {
+OSTINAR_WIDE_TARGET int scatterEightByEight(const LaneBlock& block, float* const (&to)[kVoiceLanes],
+                                            int32_t start, int n) {
     const int whole = n & ~7;
     for (int l = 0; l < kVoiceLanes; l += 8) {
         bool any = false;
@@ -95,8 +86,8 @@ __attribute__((target("avx2"))) int scatterEightByEight(const LaneBlock& block,
     return whole;
 }
 
-__attribute__((target("avx2"))) int gatherEightByEight(const float* const (&from)[kVoiceLanes], int32_t start,
-                                                       int n, LaneBlock& block) {
+OSTINAR_WIDE_TARGET int gatherEightByEight(const float* const (&from)[kVoiceLanes], int32_t start, int n,
+                                           LaneBlock& block) {
     const int whole = n & ~7;
     for (int l = 0; l < kVoiceLanes; l += 8) {
         for (int i = 0; i < whole; i += 8) {
@@ -110,20 +101,8 @@ __attribute__((target("avx2"))) int gatherEightByEight(const float* const (&from
     return whole;
 }
 
-}  // namespace
-
-void scatterLanes(const LaneBlock& block, float* const (&to)[kVoiceLanes], int32_t start, int n) {
-    const int done = wideTranspose() ? scatterEightByEight(block, to, start, n) : 0;
-    scatterFourByFour(block, to, start, done, n);
-}
-
-void gatherLanes(const float* const (&from)[kVoiceLanes], int32_t start, int n, LaneBlock& block) {
-    const int done = wideTranspose() ? gatherEightByEight(from, start, n, block) : 0;
-    gatherFourByFour(from, start, done, n, block);
-}
-
-OSTINAR_WIDE_KERNEL void fillLaneBlocks(const float (&values)[kVoiceLanes],
-                                        float* const (&blocks)[kVoiceLanes], int32_t history, int32_t n) {
+OSTINAR_LANE_BODY void fillBody(const float (&values)[kVoiceLanes], float* const (&blocks)[kVoiceLanes],
+                                int32_t history, int32_t n) {
     using wide::Floats, wide::kWidth, wide::storeLanes;
     for (int l = 0; l < kVoiceLanes; ++l) {
         float* b = blocks[l];
@@ -135,6 +114,23 @@ OSTINAR_WIDE_KERNEL void fillLaneBlocks(const float (&values)[kVoiceLanes],
         for (; i + kWidth <= n; i += kWidth) storeLanes(b + i, wide);
         for (; i < n; ++i) b[i] = x;
     }
+}
+
+}  // namespace
+
+void scatterLanes(const LaneBlock& block, float* const (&to)[kVoiceLanes], int32_t start, int n) {
+    const int done = wideLanesEnabled() ? scatterEightByEight(block, to, start, n) : 0;
+    scatterFourByFour(block, to, start, done, n);
+}
+
+void gatherLanes(const float* const (&from)[kVoiceLanes], int32_t start, int n, LaneBlock& block) {
+    const int done = wideLanesEnabled() ? gatherEightByEight(from, start, n, block) : 0;
+    gatherFourByFour(from, start, done, n, block);
+}
+
+void fillLaneBlocks(const float (&values)[kVoiceLanes], float* const (&blocks)[kVoiceLanes], int32_t history,
+                    int32_t n) {
+    runLaneKernel<fillBody>(values, blocks, history, n);
 }
 
 }  // namespace ostinar

@@ -1,27 +1,9 @@
 #pragma once
-// Kernels built twice, for 256-bit AVX2 and for the SSE2 every x86-64 has, the loader picking the
-// copy the processor runs (OSTINAR_WIDE_KERNEL on the definition). The eight-lane vector types are
-// the compiler's vector extensions: the SSE2 copy runs them as two 128-bit halves. Neither copy
-// fuses multiplies and adds, so both give the same results lane by lane.
-//
-// The wide copy is picked by an ifunc resolver, which the loader runs before any sanitizer runtime
-// is up; an instrumented resolver crashes there, so sanitizer builds keep the baseline kernels.
+// The eight-lane vector types of the lane kernels and their loads and stores. The types are the
+// compiler's vector extensions: the baseline build runs them as two 128-bit halves, the wide build
+// (see lane_dispatch.h) in one 256-bit register.
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OSTINAR_SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define OSTINAR_SANITIZED_BUILD 1
-#endif
-#endif
-
-#ifdef OSTINAR_SANITIZED_BUILD
-#define OSTINAR_WIDE_KERNEL
-#else
-#define OSTINAR_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
-#endif
 
 namespace ostinar::wide {
 

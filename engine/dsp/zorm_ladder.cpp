@@ -161,16 +161,6 @@ OSTINAR_LANE_BODY void groupBody(Group& memory, const LaneRows& x, const LaneRow
     memory = l;
 }
 
-OSTINAR_WIDE_TARGET void groupWide(Group& l, const LaneRows& x, const LaneRows& e, LaneRows& out,
-                                   int32_t blockSize, const ZormLadderSetup& setup) {
-    groupBody(l, x, e, out, blockSize, setup);
-}
-
-void groupBaseline(Group& l, const LaneRows& x, const LaneRows& e, LaneRows& out, int32_t blockSize,
-                   const ZormLadderSetup& setup) {
-    groupBody(l, x, e, out, blockSize, setup);
-}
-
 // Up to eight voices over up to kBlockSize samples from `start`: their memories and samples
 // gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
 // put back.
@@ -189,10 +179,7 @@ void runGroup(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32
             e[i][k] = setup.exp512(v[k].cv[start + i]);
         }
     }
-    if (wide)
-        groupWide(l, x, e, out, length, setup);
-    else
-        groupBaseline(l, x, e, out, length, setup);
+    runLaneKernel<groupBody>(wide, l, x, e, out, length, setup);
     eachMemory(state, l, [&](float* row, const Floats& lanes) {
         for (int32_t k = 0; k < n; ++k) row[v[k].slot] = lanes[k];
     });

@@ -1,11 +1,15 @@
-// The lane and block kernels against the same work written one voice or one value at a time.
+// The lane and block kernels against the same work written one voice or one value at a time, each
+// in the wide build and in the baseline one.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/dsp/halfband_fir.h"
+#include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/noise_lanes.h"
 #include "engine/dsp/quadrature_split.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
@@ -14,6 +18,20 @@
 
 namespace ostinar {
 namespace {
+
+// Runs a test once with the wide build allowed (where the processor has it) and once with only the
+// baseline build.
+class EachBuild : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { allowWideLanes(GetParam()); }
+    void TearDown() override { allowWideLanes(true); }
+};
+class VoiceLanes : public EachBuild {};
+class BlockKernels : public EachBuild {};
+
+std::string buildName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Baseline"; }
+INSTANTIATE_TEST_SUITE_P(Builds, VoiceLanes, ::testing::Bool(), buildName);
+INSTANTIATE_TEST_SUITE_P(Builds, BlockKernels, ::testing::Bool(), buildName);
 
 void expectClose(float actual, float expected, const char* what, int lane, int sample) {
     const float tolerance = 1e-6f * std::fmax(1.0f, std::fabs(expected));
@@ -42,7 +60,7 @@ struct ScalarHold {
 
 float inputAt(int lane, int sample) { return std::sin(0.37f * float(lane) + 0.91f * float(sample)); }
 
-TEST(VoiceLanes, SampleHoldLanesFollowTheOneVoiceRule) {
+TEST_P(VoiceLanes, SampleHoldLanesFollowTheOneVoiceRule) {
     // Periods from under one sample to longer than the chunk; every other lane clocked, and a run
     // with no lane clocked (no inputs given).
     for (const bool anyClocked : {true, false}) {
@@ -83,7 +101,7 @@ TEST(VoiceLanes, SampleHoldLanesFollowTheOneVoiceRule) {
 
 // Each marked lane gives what the one-voice split gives for the same input; an unmarked lane keeps
 // its state untouched while its neighbours run (a whole group unmarked, groups partly marked).
-TEST(VoiceLanes, QuadratureSplitLanesMatchTheOneVoiceSplit) {
+TEST_P(VoiceLanes, QuadratureSplitLanesMatchTheOneVoiceSplit) {
     auto runs = [](int lane, int chunk) { return chunk == 1 ? lane % 3 != 0 && lane / 4 != 2 : lane != 5; };
     auto input = [](int lane, int sample) {
         // A loud tone per lane, and one lane far beyond full scale.
@@ -133,7 +151,7 @@ TEST(VoiceLanes, QuadratureSplitLanesMatchTheOneVoiceSplit) {
 // Lane l of a chunk lands at voice l's buffer from `start`, and comes back from there; a null
 // buffer is left alone on the way out and reads as silence on the way in. Chunk lengths cover the
 // eight-by-eight, four-by-four and one-by-one paths.
-TEST(VoiceLanes, ScatterAndGatherMoveLanesToVoicesAndBack) {
+TEST_P(VoiceLanes, ScatterAndGatherMoveLanesToVoicesAndBack) {
     constexpr int32_t kStart = 7, kLength = kStart + kLaneChunk + 3;
     for (const int n : {kLaneChunk, 12, 8, 5, 3, 1}) {
         alignas(64) LaneBlock block, back;
@@ -170,7 +188,7 @@ std::vector<float> edgeValues(float lo, float hi) {
     return x;
 }
 
-TEST(BlockKernels, TableReadsMatchOneAtATime) {
+TEST_P(BlockKernels, TableReadsMatchOneAtATime) {
     std::vector<float> data(64);
     for (size_t i = 0; i < data.size(); ++i) data[i] = std::exp(0.1f * float(i));
     const ScaledRangeLookup lookup(RangeTable{64, data.data(), -3.0f, 3.0f});
@@ -182,7 +200,7 @@ TEST(BlockKernels, TableReadsMatchOneAtATime) {
     }
 }
 
-TEST(BlockKernels, ClampedBlocksMatchOneAtATime) {
+TEST_P(BlockKernels, ClampedBlocksMatchOneAtATime) {
     const std::vector<float> x = edgeValues(-2.0f, 2.0f);
     std::vector<float> y(x.size());
     clampFiniteBlock(x.data(), 2.0f, y.data(), int32_t(x.size()));
@@ -194,7 +212,7 @@ TEST(BlockKernels, ClampedBlocksMatchOneAtATime) {
 
 // The saturator's block against the same chain one sample at a time: upsample, shape both
 // sub-samples, decimate; a loud tone drives the shaper through its whole table and past its ends.
-TEST(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
+TEST_P(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
     OversampledSaturator saturator;
     ASSERT_EQ(saturator.init(44100), 0);
     std::vector<float> up(HalfBandFir::kLineLength), down(HalfBandFir::kLineLength);
@@ -216,7 +234,7 @@ TEST(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
     }
 }
 
-TEST(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {
+TEST_P(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {
     constexpr int kHistory = 9, kBlock = 44;
     for (const int n : {kBlock, 13, 3}) {
         std::vector<std::vector<float>> buffers(kVoiceLanes, std::vector<float>(kHistory + kBlock));
@@ -243,6 +261,37 @@ TEST(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {
                 EXPECT_EQ(b[size_t(i)], was[size_t(i)]) << "lane " << l;
         }
     }
+}
+
+// The noise kernels have no one-voice twin; the wide build must give the baseline build's samples
+// bit for bit, chunk after chunk, with the state carried between chunks.
+TEST(NoiseLanes, WideAndBaselineBuildsGiveTheSameSamples) {
+    struct Run {
+        WhiteLaneState white;
+        PinkLaneState pink{};
+        LowPassLaneState low{};
+        HighPassLaneState high{};
+        std::vector<float> samples;
+    };
+    auto render = [](bool wide) {
+        allowWideLanes(wide);
+        Run r;
+        seedWhiteLanes(r.white, 7);
+        for (const int n : {kLaneChunk, 5, kLaneChunk, 1}) {
+            alignas(64) LaneBlock white, pink, low, high;
+            runWhiteLanes(r.white, white, n);
+            runPinkLanes(r.pink, white, pink, n);
+            runLowPassLanes(r.low, 0.3f, pink, low, n);
+            runHighPassLanes(r.high, 0.9f, white, high, n);
+            for (const LaneBlock* b : {&white, &pink, &low, &high})
+                for (int i = 0; i < n; ++i) r.samples.insert(r.samples.end(), (*b)[i], (*b)[i] + kVoiceLanes);
+        }
+        allowWideLanes(true);
+        return r.samples;
+    };
+    const std::vector<float> wide = render(true), baseline = render(false);
+    ASSERT_EQ(wide.size(), baseline.size());
+    for (size_t k = 0; k < wide.size(); ++k) ASSERT_EQ(wide[k], baseline[k]) << "value " << k;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr float kLargestMenuValue = 1.0e6f;
 }  // namespace
 
 LearnMenuSupport::LearnMenuSupport(LearnMenuSupportListener* listener, LearnMenuDialogs& dialogs)
-    : listener_(listener), dialogs_(dialogs) {}
+    : listener_(listener), dialogs_(dialogs), alive_(std::make_shared<LearnMenuSupport*>(this)) {}
 
 void LearnMenuSupport::rebuildMenu(ControlMapState& state) {
     entries_ = {{"New Config"}, {"Save Config As"}, {"Delete Current Config"}, {{}, true}};
@@ -22,6 +22,7 @@ void LearnMenuSupport::rebuildMenu(ControlMapState& state) {
         entries_.push_back({name, false, map != nullptr && state.isCurrent(*map)});
     }
     learnButtonValue_ = state.learnMode() ? 1.0f : 0.0f;
+    ++revision_;
 }
 
 void LearnMenuSupport::valueChanged(int tag, float value, ControlMapState& state) {
@@ -37,25 +38,33 @@ void LearnMenuSupport::valueChanged(int tag, float value, ControlMapState& state
 }
 
 void LearnMenuSupport::handleMenuCommand(int index, ControlMapState& state) {
-    juce::String name;
-    try {
-        switch (index) {
-            case kNewConfig:
-                if (askConfigurationName(name)) state.createConfiguration(name);
-                break;
-            case kSaveConfigAs:
-                if (askConfigurationName(name)) state.saveCurrentAs(name);
-                break;
-            case kDeleteCurrentConfig:
-                deleteCurrent(state);
-                break;
-            default:
-                if (index >= kFirstConfiguration && index < static_cast<int>(entries_.size())) {
+    switch (index) {
+        case kNewConfig:
+            askAndRun(&ControlMapState::createConfiguration, state);
+            break;
+        case kSaveConfigAs:
+            askAndRun(&ControlMapState::saveCurrentAs, state);
+            break;
+        case kDeleteCurrentConfig:
+            deleteCurrent(state);
+            break;
+        default:
+            if (index >= kFirstConfiguration && index < static_cast<int>(entries_.size())) {
+                const juce::String name = entries_[static_cast<std::size_t>(index)].text;
+                runCommand(state, [&state, &name] {
                     state.setLearnMode(false);
-                    state.selectConfiguration(entries_[static_cast<std::size_t>(index)].text);
-                }
-                break;
-        }
+                    state.selectConfiguration(name);
+                });
+                return;
+            }
+            break;
+    }
+    rebuildMenu(state);
+}
+
+void LearnMenuSupport::runCommand(ControlMapState& state, const std::function<void()>& step) {
+    try {
+        step();
     } catch (const std::runtime_error& e) {
         // An existing or unusable name, or a configuration that is not stored:
         // shown, and the selection is as it was.
@@ -64,9 +73,16 @@ void LearnMenuSupport::handleMenuCommand(int index, ControlMapState& state) {
     rebuildMenu(state);
 }
 
-bool LearnMenuSupport::askConfigurationName(juce::String& name) {
+void LearnMenuSupport::askAndRun(NameCommand command, ControlMapState& state) {
     if (listener_ != nullptr) listener_->learnMenuActivity();
-    return dialogs_.askConfigurationName(name);
+    // The state belongs to the plug-in instance, which outlives the editor
+    // and so this object; the answer checks this object still lives.
+    dialogs_.askConfigurationName([alive = std::weak_ptr<LearnMenuSupport*>(alive_), command, &state](
+                                      bool saved, const juce::String& name) {
+        const auto self = alive.lock();
+        if (!self || !saved) return;
+        (*self)->runCommand(state, [&state, command, &name] { (state.*command)(name); });
+    });
 }
 
 void LearnMenuSupport::deleteCurrent(ControlMapState& state) {
@@ -80,8 +96,17 @@ void LearnMenuSupport::deleteCurrent(ControlMapState& state) {
     const ControlMap* current = state.current();
     if (current == nullptr) return;
     const juce::String name = current->getName();
-    if (dialogs_.confirm("Remove " + name + "?", "Are you sure you want to remove " + name + "?"))
-        state.removeCurrentConfiguration();
+    dialogs_.confirm("Remove " + name + "?", "Are you sure you want to remove " + name + "?",
+                     [alive = std::weak_ptr<LearnMenuSupport*>(alive_), &state, name](bool yes) {
+                         const auto self = alive.lock();
+                         if (!self || !yes) return;
+                         (*self)->runCommand(state, [&state, &name] {
+                             // Another instance may have changed the selection
+                             // while the question was up: remove only what was asked.
+                             const ControlMap* now = state.current();
+                             if (now != nullptr && now->getName() == name) state.removeCurrentConfiguration();
+                         });
+                     });
 }
 
 }  // namespace ostinar

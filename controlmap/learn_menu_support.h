@@ -3,12 +3,16 @@
 // the configuration menu (three commands, a separator, then one entry per
 // configuration with a check mark on the instance's own), what its commands
 // do, and the learn button's toggle. The name prompt and the alerts go
-// through LearnMenuDialogs, which the editor shows as modal windows.
+// through LearnMenuDialogs, which the editor shows as windows that do not
+// block: a command that asks finishes when the answer comes, and an answer
+// that comes after this object went is dropped.
 //
 // Editor (GUI) thread only.
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace ostinar {
@@ -23,15 +27,20 @@ public:
     virtual void learnMenuActivity() = 0;
 };
 
+// Each call returns at once; the answer, if any, comes later on the GUI
+// thread (or at once, from a test's dialogs).
 class LearnMenuDialogs {
 public:
+    using NameAnswer = std::function<void(bool saved, const juce::String& name)>;
+    using ConfirmAnswer = std::function<void(bool yes)>;
+
     virtual ~LearnMenuDialogs() = default;
-    // "New configuration name": true with the entered text when the user saves.
-    virtual bool askConfigurationName(juce::String& name) = 0;
-    // An information box with one button.
+    // "New configuration name": saved with the entered text, or cancelled.
+    virtual void askConfigurationName(NameAnswer answer) = 0;
+    // An information box with one button; nothing answers.
     virtual void showMessage(const juce::String& title, const juce::String& text) = 0;
     // A question with the buttons "Yes" (true) and "No".
-    virtual bool confirm(const juce::String& title, const juce::String& text) = 0;
+    virtual void confirm(const juce::String& title, const juce::String& text, ConfirmAnswer answer) = 0;
 };
 
 struct LearnMenuEntry {
@@ -58,6 +67,9 @@ public:
     const std::vector<LearnMenuEntry>& entries() const { return entries_; }
     // The learn button's value: 1 while learn mode is on, else 0.
     float learnButtonValue() const { return learnButtonValue_; }
+    // Counts the rebuilds: the toolbar shows the entries again when it moved,
+    // an answer that came later included.
+    int revision() const { return revision_; }
 
     // A control's new value: the learn button (its value does not matter, a
     // click toggles) or the menu (the index picked). Other tags do nothing.
@@ -65,13 +77,20 @@ public:
     void handleMenuCommand(int index, ControlMapState& state);
 
 private:
-    bool askConfigurationName(juce::String& name);
+    using NameCommand = void (ControlMapState::*)(const juce::String&);
+    // Asks for a name, then runs the command with it on the state.
+    void askAndRun(NameCommand command, ControlMapState& state);
     void deleteCurrent(ControlMapState& state);
+    // Runs one step of a command: a refusal from the state is shown, and
+    // the menu is rebuilt in any case.
+    void runCommand(ControlMapState& state, const std::function<void()>& step);
 
     LearnMenuSupportListener* listener_;
     LearnMenuDialogs& dialogs_;
     std::vector<LearnMenuEntry> entries_;
     float learnButtonValue_ = 0.0f;
+    int revision_ = 0;
+    std::shared_ptr<LearnMenuSupport*> alive_;
 };
 
 }  // namespace ostinar

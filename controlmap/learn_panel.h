@@ -95,7 +95,9 @@ private:
     LearnInstrument& instrument_;
     int parameter_;
     Mode mode_ = Mode::Unassigned;
-    int type_ = 0;
+    // A parameter without a tie is shown as a CC: the CC choice is the one
+    // enabled and the sliders show the pending range.
+    int type_ = 1;
     int controller_ = -1;
     float min_ = 0.0f;
     float max_ = 1.0f;

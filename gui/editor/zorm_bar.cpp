@@ -113,14 +113,7 @@ ZormBar::~ZormBar() {
         getFrame()->setTooltipSupport(nullptr);
 }
 
-template <typename Control>
-Control* ZormBar::addControl(Control* control, const char* tooltip) {
-    if (tooltip) control->setAttribute(kCViewTooltipAttribute, 0, tooltip);
-    addView(control);
-    return control;
-}
-
-void ZormBar::buildControls(CFrame* /*frame*/) {
+void ZormBar::buildControls(CFrame* frame) {
     for (const KickRow& row : kKickRows)
         addControl(new CKickButton(row.size, this, row.tag, row.frameHeight, getBitmap(row.bitmap)),
                    row.tooltip);
@@ -177,6 +170,7 @@ void ZormBar::buildControls(CFrame* /*frame*/) {
         effectButtons[k] =
             addControl(new COnOffButton(row.size, this, row.control, getBitmap(row.bitmap)), row.tooltip);
     }
+    buildLearnControls(frame);
 }
 
 CTextEdit* ZormBar::getField(int tag) const {
@@ -228,6 +222,10 @@ void ZormBar::valueChanged(CControl* control) {
             return;
         case kCableMenu:
             cableCommand(static_cast<int>(v));
+            return;
+        case kLearnButton:
+        case kLearnMenu:
+            learnCommand(control);
             return;
         case kSave:
         case kSaveAs:
@@ -300,6 +298,7 @@ void ZormBar::updateMidiLamp(int64_t now) {
 
 void ZormBar::update(int64_t nowMs) {
     updateMidiLamp(nowMs);
+    showLearnControls();
     if (fullRefreshPending) {
         fullRefreshPending = false;
         buildPresetMenus();

@@ -3,7 +3,8 @@
 // library controls (save, save as, import, export, previous and next, the
 // bank, sub-bank and preset menus and name fields), the MIDI input channel
 // with its activity lamp, the page and window-size buttons, the cable
-// tension, display and physics controls, and the three effect buttons. It is
+// tension, display and physics controls, the three effect buttons, and the
+// MIDI-learn menu and button. It is
 // a kit container in the editor's window beside the widget frame, so its
 // controls are kit controls dispatched by tag.
 //
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "controlmap/learn_menu_support.h"
 #include "gui/toolkit/a_parameter_receptor.h"
 #include "platform/widgetkit/view_container.h"
 
@@ -35,7 +37,10 @@ class ZormPanel;
 // (empty when a name reaching 256 characters is refused silently).
 bool isValidPresetName(const std::string& name, std::string* alert = nullptr);
 
-class ZormBar : public CViewContainer, public CControlListener, public AParameterReceptor {
+class ZormBar : public CViewContainer,
+                public CControlListener,
+                public AParameterReceptor,
+                public LearnMenuSupportListener {
 public:
     // Tags of the controls.
     enum Tag : long {
@@ -60,6 +65,8 @@ public:
         kTension = 30,
         kCableMenu = 9114,
         kNewton = 1507,
+        kLearnButton = LearnMenuSupport::kLearnButtonTag,
+        kLearnMenu = LearnMenuSupport::kMenuTag,
     };
     static constexpr int kCableEntries = 6;
     static constexpr int kMidiLampMs = 500;
@@ -85,6 +92,8 @@ public:
     void markModified();
     void clearModified();
     void requestFullRefresh() { fullRefreshPending = true; }
+    // The learn menu asks a name or learning was switched off: the learn window closes.
+    void learnMenuActivity() override;
 
     // ---- Read-outs (tests and the editor) ----
     bool isModified() const { return modified; }
@@ -94,6 +103,8 @@ public:
     COptionMenu* getCableMenu() const { return cableMenu; }
     COptionMenu* getMidiChannelMenu() const { return midiChannelMenu; }
     CMovieBitmap* getMidiLamp() const { return midiLamp; }
+    COptionMenu* getLearnMenu() const { return learnMenu; }
+    COnOffButton* getLearnButton() const { return learnButton; }
     CTextEdit* getField(int tag) const;
     COnOffButton* getEffectButton(int control) const;
     bool isCableShown(int entry) const { return entry >= 0 && entry < kCableEntries && cableShown[entry]; }
@@ -140,8 +151,13 @@ private:
     };
 
     void buildControls(CFrame* frame);
+    // Adds the control with its tooltip (none when null).
     template <typename Control>
-    Control* addControl(Control* control, const char* tooltip);
+    Control* addControl(Control* control, const char* tooltip) {
+        if (tooltip) control->setAttribute(kCViewTooltipAttribute, 0, tooltip);
+        addView(control);
+        return control;
+    }
 
     // ---- Preset menus and fields (preset_menus.cpp) ----
     void buildPresetMenus();
@@ -164,6 +180,12 @@ private:
     void showAlert(const std::string& message);
     void chooseExport(int entry);
 
+    // ---- MIDI-learn controls (learn_controls.cpp) ----
+    void buildLearnControls(CFrame* frame);
+    void learnCommand(CControl* control);
+    // The menu's entries and the button's value as the learn support has them.
+    void showLearnControls();
+
     void cableCommand(int entry);
     void updateMidiLamp(int64_t nowMs);
 
@@ -178,6 +200,12 @@ private:
     COptionMenu* cableMenu = nullptr;
     std::array<bool, kCableEntries> cableShown{false, true, true, true, true, true};
     std::array<COnOffButton*, 3> effectButtons{};
+    // The dialogs go after the support that asks them.
+    std::unique_ptr<LearnMenuDialogs> learnDialogs;
+    std::unique_ptr<LearnMenuSupport> learnSupport;
+    COptionMenu* learnMenu = nullptr;
+    COnOffButton* learnButton = nullptr;
+    int learnRevisionShown = -1;
     bool modified = false;
     bool fullRefreshPending = true;
 

@@ -134,6 +134,8 @@ void ZormEditor::close() {
 void ZormEditor::releaseGui() {
     if (aframe) {
         aframe->closeAll();
+        // Learn windows use the GUI interface and show over the tree.
+        if (instrument) instrument->releaseLearnWindows();
         if (gui) gui->setToolbar(nullptr);
         if (toolbar && frame) frame->removeView(toolbar, true);
         toolbar = nullptr;
@@ -179,7 +181,10 @@ void ZormEditor::idle() {
         pollPresetLibrary();
         pollCountdown = kPollRestart;
     }
-    if (instrument) instrument->controlMap().processPendingAssignments();
+    if (instrument) {
+        instrument->releaseClosedLearnWindows();
+        instrument->controlMap().processPendingAssignments();
+    }
 }
 
 void ZormEditor::pollPresetLibrary() { plugin.presetStore().pollForChanges(); }

@@ -4,6 +4,7 @@
 
 #include "controlmap/control_map_state.h"
 #include "gui/editor/control_ids.h"
+#include "gui/editor/midi_learn_window.h"
 #include "gui/editor/preset_file_chooser.h"
 #include "gui/editor/zorm_editor.h"
 #include "gui/editor/zorm_gui_interface.h"
@@ -54,6 +55,15 @@ void ZormInterface::requestToolbarRefresh() {
 // ---- Parameters ----
 
 void ZormInterface::setParameter(int id, float value) {
+    // The learn window's range belongs to the control map, not the preset.
+    if (id == control::kLearnMinimum) {
+        setMin(value);
+        return;
+    }
+    if (id == control::kLearnMaximum) {
+        setMax(value);
+        return;
+    }
     markModified();
     if (id == param::FORMANT_VOYELLE || id == param::FORMANT_VM_AMOUNT) {
         // The plug-in stores the four bands the vowel gives as it applies it.
@@ -68,10 +78,6 @@ void ZormInterface::setParameter(int id, float value) {
         const float running = value >= kButtonOn ? 0.0f : 1.0f;
         setParameter(button->bus1, running);
         setParameter(button->bus2, running);
-    } else if (id == control::kLearnMinimum) {
-        setMin(value);
-    } else if (id == control::kLearnMaximum) {
-        setMax(value);
     } else if (id == control::kCableTension) {
         if (zormGui) zormGui->setTension(value);
     } else {
@@ -195,11 +201,30 @@ void ZormInterface::beginLearn(int param) {
 
 void ZormInterface::endLearn() { controlMap().setLearnMode(false); }
 
-// The learn window itself is not built yet: learning goes on without it
-// (the widget's click starts it, the controller moved makes the tie).
-void ZormInterface::showLearnMenu(APanel* /*panel*/, const CPoint& /*where*/, int /*param*/) {}
-void ZormInterface::showLearnMenu(AComponent* /*near*/, int /*param*/) {}
-void ZormInterface::closeLearnMenu() {}
+void ZormInterface::showLearnMenu(APanel* panel, const CPoint& where, int param) {
+    closeLearnMenu();
+    learnWindow =
+        AMidiLearnWindow::showAt(this, panel, where, param, control::kLearnMinimum, control::kLearnMaximum);
+}
+
+void ZormInterface::showLearnMenu(AComponent* near, int param) {
+    closeLearnMenu();
+    learnWindow =
+        AMidiLearnWindow::showNear(this, near, param, control::kLearnMinimum, control::kLearnMaximum);
+}
+
+void ZormInterface::closeLearnMenu() {
+    if (!learnWindow) return;
+    learnWindow->close();
+    closedLearnWindows.push_back(std::move(learnWindow));
+}
+
+void ZormInterface::releaseClosedLearnWindows() { closedLearnWindows.clear(); }
+
+void ZormInterface::releaseLearnWindows() {
+    learnWindow.reset();
+    closedLearnWindows.clear();
+}
 
 // ---- Host ----
 

@@ -12,11 +12,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/toolkit/instrument_interface.h"
 
 namespace ostinar {
 
+class AMidiLearnWindow;
 class COstinar;
 class ControlMapState;
 class PresetFileChooser;
@@ -60,6 +62,14 @@ public:
     void endEdit(int id) override;
 
     ControlMapState& controlMap();
+    // The learn window shown now, or null.
+    AMidiLearnWindow* getLearnWindow() const { return learnWindow.get(); }
+    // Closed learn windows are kept until here (the editor's idle), since
+    // one may be closed from inside its own callbacks.
+    void releaseClosedLearnWindows();
+    // Every learn window goes before the widget tree and the GUI interface
+    // they use (the editor's close).
+    void releaseLearnWindows();
 
     // ---- Panels ----
     // n as a value, -1 for any negative n; marks the preset modified.
@@ -128,6 +138,8 @@ private:
 
     ZormGuiInterface* zormGui = nullptr;
     COstinar& plugin;
+    std::unique_ptr<AMidiLearnWindow> learnWindow;
+    std::vector<std::unique_ptr<AMidiLearnWindow>> closedLearnWindows;
     ZormEditor* editor;
     std::unique_ptr<PresetFileChooser> chooser;
     // Expires with this interface: a chooser's late answer checks it.

@@ -10,6 +10,9 @@ class AAssignableComponent : public AComponent {
 public:
     explicit AAssignableComponent(bool assignable) : assignable(assignable) {}
 
+    // A learn window opened from the press: the release is not a click.
+    void markMoved() { moved = true; }
+
 protected:
     bool assignable;
     // A press became a drag or a double click.

@@ -1,11 +1,12 @@
 // The learn menu's contents and commands, and the learn button, with the
-// dialogs answered by the test.
+// dialogs answered by the test: at once, or later (after the menu went).
 #include "controlmap/learn_menu_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,24 +17,39 @@ namespace {
 
 class ScriptedDialogs : public LearnMenuDialogs, public LearnMenuSupportListener {
 public:
-    bool askConfigurationName(juce::String& name) override {
+    void askConfigurationName(NameAnswer answer) override {
         log.push_back("ask");
-        if (names.empty()) return false;  // cancelled
-        name = names.front();
+        if (hold) {
+            heldName = std::move(answer);
+            return;
+        }
+        if (names.empty()) {
+            answer(false, {});  // cancelled
+            return;
+        }
+        const juce::String name = names.front();
         names.pop_front();
-        return true;
+        answer(true, name);
     }
     void showMessage(const juce::String& title, const juce::String& text) override {
         log.push_back("message " + title.toStdString() + ": " + text.toStdString());
     }
-    bool confirm(const juce::String& title, const juce::String& text) override {
+    void confirm(const juce::String& title, const juce::String& text, ConfirmAnswer reply) override {
         log.push_back("confirm " + title.toStdString() + ": " + text.toStdString());
-        return answer;
+        if (hold) {
+            heldConfirm = std::move(reply);
+            return;
+        }
+        reply(answer);
     }
     void learnMenuActivity() override { log.push_back("activity"); }
 
     std::deque<juce::String> names;
     bool answer = true;
+    // Keep the answers for the test to give later.
+    bool hold = false;
+    NameAnswer heldName;
+    ConfirmAnswer heldConfirm;
     std::vector<std::string> log;
 };
 
@@ -127,6 +143,33 @@ TEST_F(LearnMenu, DeletingTheUnnamedConfigurationIsReportedNotThrown) {
     EXPECT_EQ(state.configurationCount(), 2);
     ASSERT_EQ(dialogs.log.size(), 2u);
     EXPECT_EQ(dialogs.log[1].rfind("message Error: ", 0), 0u) << dialogs.log[1];
+}
+
+TEST_F(LearnMenu, AnswersThatComeLaterActThenAndAreDroppedOnceTheMenuWent) {
+    state.createConfiguration("A");
+    state.createConfiguration("B");
+    dialogs.hold = true;
+    pick(LearnMenuSupport::kNewConfig);
+    pick(LearnMenuSupport::kDeleteCurrentConfig);
+    ASSERT_TRUE(dialogs.heldName && dialogs.heldConfirm);
+    EXPECT_EQ(currentName(), "B") << "nothing happens before the answer";
+    const int before = menu.revision();
+    dialogs.heldName(true, "Later");
+    EXPECT_EQ(currentName(), "Later");
+    EXPECT_GT(menu.revision(), before) << "the menu is rebuilt when the answer comes";
+    EXPECT_EQ(texts().back(), "Later *");
+    // The question was about B, which is no longer selected: nothing is removed.
+    dialogs.heldConfirm(true);
+    EXPECT_EQ(state.configurationCount(), 3);
+
+    auto gone = std::make_unique<LearnMenuSupport>(&dialogs, dialogs);
+    gone->handleMenuCommand(LearnMenuSupport::kSaveConfigAs, state);
+    gone->handleMenuCommand(LearnMenuSupport::kDeleteCurrentConfig, state);
+    gone.reset();
+    dialogs.heldName(true, "Orphan");
+    dialogs.heldConfirm(true);
+    EXPECT_EQ(state.configurationCount(), 3);
+    EXPECT_EQ(currentName(), "Later");
 }
 
 TEST_F(LearnMenu, TheLearnButtonTogglesLearnModeAndClosesTheWindowWhenSwitchedOff) {

@@ -27,8 +27,13 @@ TEST_F(LearnPanelTest, ShowsAnUntiedParameterAsUnassignedWithThePendingRange) {
     EXPECT_EQ(panel.controls().status, "UNASSIGNED");
     EXPECT_FALSE(panel.controls().assignedStyle);
     EXPECT_EQ(panel.controller(), -1);
-    // Type 0: nothing below the status changes.
-    EXPECT_EQ(panel.controls().maxSlider, 1.0f);
+    // Shown as a CC without a tie: the CC choice alone is enabled, and the
+    // sliders show the pending range.
+    EXPECT_EQ(panel.type(), kControllerTypeCc);
+    EXPECT_TRUE(panel.controls().ccEnabled);
+    EXPECT_FALSE(panel.controls().msbEnabled);
+    EXPECT_EQ(panel.controls().ccIndex, 0);
+    EXPECT_EQ(panel.controls().maxSlider, 0.75f);
     state.assign(kControllerTypeNrpn, 128 + 3 * 128 + 5, kParam);
     state.setLearnMin(0.25f);
     panel.idle();

@@ -183,6 +183,19 @@ inline constexpr std::array kBitmapCatalogue = {
     BitmapSpec{11501, kMenuIconSize, kMenuIconSize, 1, Look::Icon},
     BitmapSpec{11900, 15, 9, 1, Look::Field},
     BitmapSpec{11901, 15, 9, 1, Look::Field},
+    // MIDI learn window: slider handle and slot, the learn, NRPN and close
+    // buttons (up, then down or on), the window's background, the choices'
+    // field; then the toolbar's learn menu (closed, open) and learn button.
+    BitmapSpec{99000, 16, 8, 1, Look::Handle},
+    BitmapSpec{99001, 22, 61, 1, Look::Field},
+    BitmapSpec{99002, 64, 20, 2, Look::Button},
+    BitmapSpec{99003, 13, 13, 2, Look::Button},
+    BitmapSpec{99004, 13, 13, 2, Look::Button},
+    BitmapSpec{99005, 280, 114, 1, Look::Panel},
+    BitmapSpec{99006, 91, 21, 1, Look::Field},
+    BitmapSpec{99100, 12, 24, 1, Look::Field},
+    BitmapSpec{99101, 12, 24, 1, Look::Field},
+    BitmapSpec{99102, 34, 24, 2, Look::Button},
 };
 
 }  // namespace ostinar::bitmaps

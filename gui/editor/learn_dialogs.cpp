@@ -1,0 +1,96 @@
+#include "gui/editor/learn_dialogs.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostinar {
+
+namespace {
+
+constexpr const char* kNameField = "configName";
+constexpr int kSaveResult = 1;
+
+class JuceLearnDialogs final : public LearnMenuDialogs {
+public:
+    explicit JuceLearnDialogs(bool desktop) : onDesktop(desktop) {}
+
+    ~JuceLearnDialogs() override {
+        // Prompts still open go with the editor; their answers find `alive` expired.
+        alive.reset();
+        prompts.clear();
+    }
+
+    void askConfigurationName(NameAnswer answer) override {
+        if (!onDesktop) return;
+        auto prompt = std::make_unique<juce::AlertWindow>(
+            "New configuration name", "Please enter the name of the configuration being saved",
+            juce::MessageBoxIconType::QuestionIcon);
+        prompt->addTextEditor(kNameField, "New Config", "Configuration name:");
+        prompt->addButton("Save", kSaveResult, juce::KeyPress(juce::KeyPress::returnKey));
+        prompt->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+        juce::AlertWindow* shown = prompt.get();
+        prompts.push_back(std::move(prompt));
+        shown->enterModalState(
+            true,
+            juce::ModalCallbackFunction::create([token = std::weak_ptr<JuceLearnDialogs*>(alive), shown,
+                                                 answer = std::move(answer)](int result) {
+                const auto self = token.lock();
+                if (!self) return;
+                const juce::String name = shown->getTextEditorContents(kNameField);
+                (*self)->forget(shown);
+                answer(result == kSaveResult, name);
+            }),
+            false);
+    }
+
+    void showMessage(const juce::String& title, const juce::String& text) override {
+        if (!onDesktop) return;
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title, text);
+    }
+
+    void confirm(const juce::String& title, const juce::String& text, ConfirmAnswer answer) override {
+        if (!onDesktop) return;
+        juce::AlertWindow::showOkCancelBox(
+            juce::MessageBoxIconType::InfoIcon, title, text, "Yes", "No", nullptr,
+            juce::ModalCallbackFunction::create(
+                [token = std::weak_ptr<JuceLearnDialogs*>(alive), answer = std::move(answer)](int result) {
+                    if (token.lock()) answer(result != 0);
+                }));
+    }
+
+private:
+    void forget(juce::AlertWindow* prompt) {
+        for (auto it = prompts.begin(); it != prompts.end(); ++it) {
+            if (it->get() != prompt) continue;
+            // The window is inside its own modal callback: deleted after it returns.
+            juce::MessageManager::callAsync([window = std::shared_ptr<juce::AlertWindow>(std::move(*it))] {});
+            prompts.erase(it);
+            return;
+        }
+    }
+
+    bool onDesktop;
+    std::vector<std::unique_ptr<juce::AlertWindow>> prompts;
+    std::shared_ptr<JuceLearnDialogs*> alive = std::make_shared<JuceLearnDialogs*>(this);
+};
+
+std::unique_ptr<LearnMenuDialogs> makeJuceLearnDialogs(bool onDesktop) {
+    return std::make_unique<JuceLearnDialogs>(onDesktop);
+}
+
+std::atomic<LearnDialogsFactory> dialogsFactory{&makeJuceLearnDialogs};
+
+}  // namespace
+
+void setLearnDialogsFactory(LearnDialogsFactory factory) {
+    dialogsFactory.store(factory ? factory : &makeJuceLearnDialogs);
+}
+
+std::unique_ptr<LearnMenuDialogs> makeLearnDialogs(bool onDesktop) {
+    return dialogsFactory.load()(onDesktop);
+}
+
+}  // namespace ostinar

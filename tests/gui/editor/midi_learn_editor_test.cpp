@@ -41,6 +41,9 @@ constexpr int kBlocksToSettle = 1000;
 
 // Answers the learn menu's dialogs at once, as the test set them up.
 struct ScriptedLearnDialogs {
+    // Keep the name prompt's answer for the test to give later.
+    bool hold = false;
+    LearnMenuDialogs::NameAnswer heldName;
     std::deque<juce::String> names;
     bool confirmAnswer = true;
     std::vector<std::string> messages;
@@ -50,6 +53,10 @@ ScriptedLearnDialogs script;
 class ForwardingDialogs final : public LearnMenuDialogs {
 public:
     void askConfigurationName(NameAnswer answer) override {
+        if (script.hold) {
+            script.heldName = std::move(answer);
+            return;
+        }
         if (script.names.empty()) {
             answer(false, {});
             return;
@@ -332,6 +339,24 @@ TEST_F(MidiLearnEditorTest, TheToolbarMenuShowsRefusalsAndSelectsConfigurations)
     chooseLearnEntry(LearnMenuSupport::kDeleteCurrentConfig);
     EXPECT_EQ(script.messages.back(),
               "Cannot remove the last configuration: There must be one configuration at least");
+}
+
+TEST_F(MidiLearnEditorTest, ANameGivenAfterTheEditorClosedCreatesNothing) {
+    openEditor();
+    script.hold = true;
+    chooseLearnEntry(LearnMenuSupport::kNewConfig);
+    ASSERT_TRUE(script.heldName);
+    close();
+    script.heldName(true, "Late");
+    EXPECT_EQ(maps().configurationCount(), 0);
+    // While the editor is open, the answer does the work and the menu shows it at the next idle.
+    open();
+    chooseLearnEntry(LearnMenuSupport::kSaveConfigAs);
+    script.heldName(true, "OnTime");
+    EXPECT_EQ(maps().current()->getName(), "OnTime");
+    idle();
+    EXPECT_EQ(titles(bar().getLearnMenu()).back(), "OnTime *");
+    script.heldName = nullptr;
 }
 
 // The status is drawn grey while the parameter has no tie and white once it

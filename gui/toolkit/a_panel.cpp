@@ -50,6 +50,10 @@ APanel::~APanel() {
         popup->setParent(nullptr);
         popup = nullptr;
     }
+    destroyChildren();
+}
+
+void APanel::destroyChildren() {
     focusedChild = nullptr;
     hoveredChild = nullptr;
     // Last first: later children may refer to earlier ones.
@@ -58,6 +62,7 @@ APanel::~APanel() {
         children.pop_back();
         child.reset();
     }
+    changed = true;
 }
 
 AComponent* APanel::addChild(std::unique_ptr<AComponent> child) {

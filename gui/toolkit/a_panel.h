@@ -117,6 +117,9 @@ public:
     CRect pendingArea() const { return pending; }
 
 protected:
+    // Destroys every child now, last first. A panel whose children use
+    // records it owns calls it from its destructor, before those records go.
+    void destroyChildren();
     void moveFocusTo(AComponent* component);
     void addPending(const CRect& area);
 

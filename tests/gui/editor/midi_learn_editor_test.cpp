@@ -89,7 +89,6 @@ protected:
         script = {};
         setLearnDialogsFactory(
             [](bool) -> std::unique_ptr<LearnMenuDialogs> { return std::make_unique<ForwardingDialogs>(); });
-        knobStyle = std::make_unique<KnobStyle>(getBitmap(6001), 44, 42, 64, false);
     }
     void TearDown() override {
         setLearnDialogsFactory(nullptr);
@@ -99,6 +98,9 @@ protected:
 
     void openEditor() {
         create();
+        // Bitmaps live while an editor keeps the cache: the knobs' strip is
+        // fetched for each instance's editor.
+        knobStyle = std::make_unique<KnobStyle>(getBitmap(6001), 44, 42, 64, false);
         plugin->resume();
         open();
         idle();

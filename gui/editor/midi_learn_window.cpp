@@ -130,7 +130,7 @@ AMidiLearnPanel::AMidiLearnPanel(InstrumentInterface* instrument, int parameter,
 AMidiLearnPanel::~AMidiLearnPanel() {
     // The children use the styles, which go before the base panel would
     // destroy the children: they go first.
-    while (childCount() > 0) removeChild(childAt(childCount() - 1));
+    destroyChildren();
 }
 
 void AMidiLearnPanel::idle() {
@@ -228,7 +228,7 @@ AMidiLearnWindow::AMidiLearnWindow(InstrumentInterface* instrument, int paramete
 AMidiLearnWindow::~AMidiLearnWindow() {
     // The close button uses its style, a member that goes before the base
     // panel would destroy the children.
-    while (childCount() > 0) removeChild(childAt(childCount() - 1));
+    destroyChildren();
 }
 
 void AMidiLearnWindow::drawBackground(CDrawContext* context, const CRect& area, const CPoint& offset,

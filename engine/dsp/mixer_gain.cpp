@@ -22,28 +22,10 @@ inline float glideTo(float g, float target, float k, const float* x, float* y, i
     return target;
 }
 
-// The glide towards a new target every sample, g[i] = g[i-1] (1 - k) + T[i] k, given the products
-// T[i] k. Four samples per step: each g of the four is reached from the g before the step, so the
-// chain from step to step is one product and one sum instead of four of each.
-// The samples x come clamped.
-float glideThrough(float g, float keep, const float* step, const float* x, float* y, int32_t n) noexcept {
-    const float keep2 = keep * keep, keep3 = keep2 * keep, keep4 = keep2 * keep2;
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const float c0 = step[i];
-        const float c1 = c0 * keep + step[i + 1];
-        const float c2 = c1 * keep + step[i + 2];
-        const float c3 = c2 * keep + step[i + 3];
-        y[i] = (g * keep + c0) * x[i];
-        y[i + 1] = (g * keep2 + c1) * x[i + 1];
-        y[i + 2] = (g * keep3 + c2) * x[i + 2];
-        g = g * keep4 + c3;
-        y[i + 3] = g * x[i + 3];
-    }
-    for (; i < n; ++i) {
-        g = g * keep + step[i];
-        y[i] = g * x[i];
-    }
+// The glide through per-sample targets (glideGains) applied to the clamped samples x.
+float glideThrough(float g, float keep, float* step, const float* x, float* y, int32_t n) noexcept {
+    glideGains(g, keep, step, n);
+    for (int32_t i = 0; i < n; ++i) y[i] = step[i] * x[i];
     // A gain gliding to 0 never lingers in the subnormal range.
     return flushTiny(g);
 }

@@ -16,6 +16,7 @@
 // bounded exponent range fits the table without a power per sample.
 #include <cstdint>
 
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
 
@@ -56,5 +57,30 @@ struct MixerGainStage {
         return e > kMaxAmExponent ? kMaxAmExponent : (e < -kMaxAmExponent ? -kMaxAmExponent : e);
     }
 };
+
+// The glide towards a new target every sample, g[i] = g[i-1] (1 - k) + T[i] k: the products
+// T[i] k in `steps` become the gains g[i]. Four samples per step: each g of the four is reached
+// from the g before the step, so the chain from step to step is one product and one sum instead of
+// four of each. T is one voice's float or a vector of voices, each lane by the same operations.
+template <typename T>
+OSTINAR_LANE_BODY void glideGains(T& g, float keep, T* steps, int32_t n) {
+    const float keep2 = keep * keep, keep3 = keep2 * keep, keep4 = keep2 * keep2;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const T c0 = steps[i];
+        const T c1 = c0 * keep + steps[i + 1];
+        const T c2 = c1 * keep + steps[i + 2];
+        const T c3 = c2 * keep + steps[i + 3];
+        steps[i] = g * keep + c0;
+        steps[i + 1] = g * keep2 + c1;
+        steps[i + 2] = g * keep3 + c2;
+        g = g * keep4 + c3;
+        steps[i + 3] = g;
+    }
+    for (; i < n; ++i) {
+        g = g * keep + steps[i];
+        steps[i] = g;
+    }
+}
 
 }  // namespace ostinar

@@ -49,6 +49,11 @@ public:
     // the same results.
     void readBlock(const float* x, float* y, int n) const;
 
+    // What a reader that runs several values at a time needs: y = x scale + offset indexes data.
+    const RangeTable& table() const { return table_; }
+    float scale() const { return scale_; }
+    float offset() const { return offset_; }
+
 private:
     RangeTable table_;
     float scale_ = 0.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/mixer_gain_lanes.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/tables.h"
 
@@ -139,7 +140,10 @@ void MixerModule::runChannel(int c) {
 
     const int32_t n = out_.block;
     const bool chained = chain_[c] == 1;
-    const bool saturate = saturation_[c] != 0;
+    // Voices with an audio-rate AM source run their gain stages side by side once the loop has
+    // sorted them out; the rest run one by one.
+    MixerGainLaneRun lanes;
+    int32_t laneVoice[kVoiceSlots];
     for (int v = 0; v < voices_.voices; ++v) {
         SignalPort& port = out_.ports[c][v];
         float* y = out_.samples(c, v);
@@ -168,13 +172,29 @@ void MixerModule::runChannel(int c) {
         } else {
             chainHead_[v] = c;
         }
-        gain_[c][v] =
-            stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am && am->controlRate == 1, y, n);
-        if (saturate && in->controlRate == 0) saturators_[c].process(y, n, v);
-        if (chained) {
-            float* sum = out_.samples(chainHead_[v], v);
-            for (int32_t i = 0; i < n; ++i) sum[i] += y[i];
+        if (am && am->controlRate != 1) {
+            laneVoice[lanes.count] = v;
+            lanes.add(in->data, am->data, y, gain_[c][v]);
+            continue;
         }
+        gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am != nullptr, y, n);
+        finishVoice(c, v);
+    }
+    runMixerGainLanes(stage, lanes, n);
+    for (int k = 0; k < lanes.count; ++k) {
+        gain_[c][laneVoice[k]] = lanes.gain[k];
+        finishVoice(c, laneVoice[k]);
+    }
+}
+
+// After the gain: saturation, and the sum into the chain head.
+void MixerModule::finishVoice(int c, int v) {
+    const int32_t n = out_.block;
+    float* y = out_.samples(c, v);
+    if (saturation_[c] && audio_.source(c, v)->controlRate == 0) saturators_[c].process(y, n, v);
+    if (chain_[c] == 1) {
+        float* sum = out_.samples(chainHead_[v], v);
+        for (int32_t i = 0; i < n; ++i) sum[i] += y[i];
     }
 }
 

@@ -81,6 +81,7 @@ private:
     void findActiveChannels(bool (&active)[kChannels]) const;
     void idleChannel(int c);
     void runChannel(int c);
+    void finishVoice(int c, int v);
     void silenceVoice(int c, int v);
 
     OutputBank<kChannels> out_;

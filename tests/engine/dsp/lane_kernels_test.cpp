@@ -4,6 +4,7 @@
 // voice's own order, so the outputs and memories are equal to the last bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/dsp/envelope_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/mixer_gain_lanes.h"
 #include "engine/dsp/zorm_ladder.h"
 
 namespace ostinar {
@@ -127,6 +129,83 @@ void expectSameEnvelopes(int voices, EnvelopeKernel lanes, EnvelopeKernel alone,
     EXPECT_EQ(a.below, b.below);
 }
 
+// Mixer gain stages with audio-rate AM over blocks of several lengths (tails of one to three
+// samples after the groups of four included). Samples and AM values reach the clamps (NaN,
+// infinities, beyond 1e6) and the exponent's bounds, and each voice glides from a gain of its own.
+struct TenToThe {
+    std::vector<float> data;
+    RangeTable table;
+    TenToThe(int size, float lo, float hi) : data(size) {
+        for (int i = 0; i < size; ++i) data[i] = float(std::pow(10.0, lo + (hi - lo) * double(i) / size));
+        table = RangeTable{size, data.data(), lo, hi};
+    }
+};
+
+struct GainRun {
+    std::vector<float> outputs, gains;
+};
+
+GainRun runMixerGains(int voices, const MixerGainStage& stage, bool lanes) {
+    constexpr int kLongest = MixerGainStage::kMaxBlockSize;
+    constexpr float kOdd[] = {NAN, INFINITY, -INFINITY, 3.0e6f, -2.0e7f};
+    std::vector<float> x(voices * kLongest), am(voices * kLongest), y(voices * kLongest);
+    std::vector<float> gains(voices);
+    for (int k = 0; k < voices; ++k) gains[k] = stage.level * (0.1f + 0.37f * float(k % 5));
+    GainRun r;
+    int t = 0;
+    for (int n : {44, 7, 64, 1, 30, 45, 44}) {
+        for (int k = 0; k < voices; ++k)
+            for (int i = 0; i < n; ++i) {
+                const double time = double(t + i);
+                x[k * kLongest + i] = float(0.8 * std::sin(time * (0.05 + 0.01 * k)));
+                am[k * kLongest + i] = float((1.0 + 0.4 * k) * std::sin(time * (0.02 + 0.003 * k)) - 0.5);
+                if ((i * 7 + k) % 23 == 0) x[k * kLongest + i] = kOdd[(i + k) % 5];
+                if ((i * 5 + k) % 37 == 0) am[k * kLongest + i] = kOdd[(i + 2 * k) % 5];
+            }
+        if (lanes) {
+            MixerGainLaneRun run;
+            for (int k = 0; k < voices; ++k)
+                run.add(&x[k * kLongest], &am[k * kLongest], &y[k * kLongest], gains[k]);
+            runMixerGainLanes(stage, run, n);
+            for (int k = 0; k < voices; ++k) gains[k] = run.gain[k];
+        } else {
+            for (int k = 0; k < voices; ++k)
+                gains[k] =
+                    stage.run(gains[k], &x[k * kLongest], &am[k * kLongest], false, &y[k * kLongest], n);
+        }
+        for (int k = 0; k < voices; ++k) {
+            r.outputs.insert(r.outputs.end(), y.begin() + k * kLongest, y.begin() + k * kLongest + n);
+            r.gains.push_back(gains[k]);
+        }
+        t += n;
+    }
+    return r;
+}
+
+void expectSameMixerGains(int voices, const MixerGainStage& stage) {
+    const GainRun lanes = runMixerGains(voices, stage, true), alone = runMixerGains(voices, stage, false);
+    float peak = 0.0f;
+    for (float v : alone.outputs) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.01f * std::fabs(stage.level)) << "the channel is silent";
+    EXPECT_EQ(lanes.outputs, alone.outputs);
+    EXPECT_EQ(lanes.gains, alone.gains);
+}
+
+// The engine's 10^x table over [-3, 3), and a short one over [-2, 2) that the bounded exponent
+// overruns, so reads at and beyond its last entry come up.
+MixerGainStage mixerStage(const TenToThe& table, float level, float amount, bool linear) {
+    MixerGainStage stage;
+    stage.level = level;
+    stage.amAmount = amount;
+    stage.coef = 0.073f;
+    stage.linear = linear;
+    stage.exp10 = ScaledRangeLookup(table.table);
+    return stage;
+}
+
 // One row: a path and a voice count. compare runs the path both ways and checks them equal.
 struct LaneCase {
     std::string path;
@@ -173,6 +252,24 @@ std::vector<LaneCase> laneCases() {
                  releaseEnvelopeOneByOne(r, n, 0.999999f, 1e-4f);
              };
              expectSameEnvelopes(voices, steep, steepAlone, 1e-30f);
+         }},
+        {"MixerGainExponential",
+         [](int voices) {
+             static const TenToThe engineTable(4096, -3.0f, 3.0f);
+             expectSameMixerGains(voices, mixerStage(engineTable, 0.8f, 2.4f, false));
+             expectSameMixerGains(voices, mixerStage(engineTable, -1.7f, 4.0f, false));
+             // Gains small enough that keeping them out of the subnormals rounds them.
+             expectSameMixerGains(voices, mixerStage(engineTable, 1.0e-17f, 4.0f, false));
+         }},
+        {"MixerGainShortTable",
+         [](int voices) {
+             static const TenToThe shortTable(4, -2.0f, 2.0f);
+             expectSameMixerGains(voices, mixerStage(shortTable, -0.5f, 1.3f, false));
+         }},
+        {"MixerGainLinear",
+         [](int voices) {
+             static const TenToThe engineTable(4096, -3.0f, 3.0f);
+             expectSameMixerGains(voices, mixerStage(engineTable, 1.2f, 3.0f, true));
          }},
     };
     std::vector<LaneCase> cases;

@@ -272,7 +272,7 @@ void COstinar::setProgram(VstInt32 program) {
 }
 
 VstInt32 COstinar::getProgram() {
-    StateGuard guard(*this);
+    StateGuard guard(*this, StateGuard::Access::Read);
     return curProgram;
 }
 
@@ -289,14 +289,14 @@ void COstinar::getProgramName(char* name) {
         name[0] = 0;
         return;
     }
-    StateGuard guard(*this);
+    StateGuard guard(*this, StateGuard::Access::Read);
     copyString(name, programs[static_cast<std::size_t>(curProgram)].programNameText().c_str(),
                kVstMaxProgNameLen);
 }
 
 bool COstinar::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
     if (!programs || static_cast<uint32_t>(index) >= static_cast<uint32_t>(programCount)) return false;
-    StateGuard guard(*this);
+    StateGuard guard(*this, StateGuard::Access::Read);
     copyString(text, programs[static_cast<std::size_t>(index)].programNameText().c_str(), kVstMaxProgNameLen);
     return true;
 }

@@ -45,15 +45,17 @@ void VstInstPresetInterface::stopFollowingLibrary() { store->removeListener(this
 
 // ---- The state lock and the notifications ----
 
-VstInstPresetInterface::StateGuard::StateGuard(VstInstPresetInterface& owner) : owner_(owner) {
+VstInstPresetInterface::StateGuard::StateGuard(VstInstPresetInterface& owner, Access access) : owner_(owner) {
     owner_.stateLock.lock();
     ++owner_.stateDepth;
+    if (access == Access::Write) owner_.writerHeld = true;
 }
 
 VstInstPresetInterface::StateGuard::~StateGuard() {
-    const bool outermost = --owner_.stateDepth == 0;
+    const bool settle = --owner_.stateDepth == 0 && owner_.writerHeld;
+    if (owner_.stateDepth == 0) owner_.writerHeld = false;
     owner_.stateLock.unlock();
-    if (outermost) owner_.settleSelection();
+    if (settle) owner_.settleSelection();
 }
 
 void VstInstPresetInterface::settleSelection() {

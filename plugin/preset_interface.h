@@ -129,11 +129,16 @@ public:
     static constexpr int kPresetNameTooLong = -30;
 
 protected:
-    // Holds the instance's state lock; when the outermost one lets it go, a
-    // selection marked by another thread's notification is found again.
+    // Holds the instance's state lock. A writer's hold, when the outermost
+    // hold lets go, finds again a selection marked by another thread's
+    // notification. A reader's hold is for readers of what the selection
+    // does not touch (the host's program calls, which some hosts make from
+    // the audio callback): it leaves the search, with its tree lock and name
+    // strings, to the next writer.
     class StateGuard {
     public:
-        explicit StateGuard(VstInstPresetInterface& owner);
+        enum class Access { Write, Read };
+        explicit StateGuard(VstInstPresetInterface& owner, Access access = Access::Write);
         ~StateGuard();
         StateGuard(const StateGuard&) = delete;
         StateGuard& operator=(const StateGuard&) = delete;
@@ -175,7 +180,8 @@ private:
     void settleSelection();
     void selectionChanged();
 
-    int stateDepth = 0;  // under stateLock
+    int stateDepth = 0;       // under stateLock
+    bool writerHeld = false;  // under stateLock: a writer held it since the outermost hold began
     std::atomic<bool> selectionStale{false};
 };
 

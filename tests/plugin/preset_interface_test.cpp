@@ -37,6 +37,12 @@ public:
         StateGuard state(*this);
         work();
     }
+    void whileReadingState(const std::function<void()>& work) {
+        StateGuard state(*this, StateGuard::Access::Read);
+        work();
+    }
+    // The selection as it stands, not found again first.
+    int presetIndexAsItStands() const { return position.presetIndex; }
     std::string currentPreset() {
         return presetNameOf(currentBankIndex(), currentSubBankIndex(), currentPresetIndex());
     }
@@ -381,6 +387,32 @@ TEST_F(PresetInterface, ASecondInstanceKeepsItsPresetByNameWhenTheListMoves) {
     EXPECT_EQ(second->currentPresetIndex(), 5);
     EXPECT_EQ(second->currentPreset(), "Warm");
     EXPECT_EQ(first->presetCountOf(0, 0), 6);
+}
+
+// The host's program calls only read: after another instance moved the
+// list they leave the selection to be found again by this instance's next
+// writer, rather than search the library (tree lock, name strings) on what
+// may be the audio thread.
+TEST_F(PresetInterface, ProgramReadersLeaveAMovedSelectionToTheNextWriter) {
+    writeNamedLibrary({{"Bank", {{"Sub", {"A", "B", "C", "Warm"}}}}});
+    Counted first = make();
+    Counted second = make();
+    ASSERT_EQ(second->selectPreset(0, 0, 3), 0);
+
+    second->whileReadingState([&] {
+        std::string air = "Air";
+        std::thread([&] { first->presetStore().addPreset(air, 0, 0); }).join();
+    });
+    EXPECT_EQ(second->presetIndexAsItStands(), 3);
+    char name[kVstMaxProgNameLen + 1] = {};
+    EXPECT_EQ(second->getProgram(), 0);
+    second->getProgramName(name);
+    EXPECT_TRUE(second->getProgramNameIndexed(0, 0, name));
+    EXPECT_EQ(second->presetIndexAsItStands(), 3);
+
+    second->whileHoldingState([] {});
+    EXPECT_EQ(second->presetIndexAsItStands(), 4);
+    EXPECT_EQ(second->currentPreset(), "Warm");
 }
 
 // Program changes keep loading through the store while another instance

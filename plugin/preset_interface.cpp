@@ -9,7 +9,6 @@
 #include "presets/preset_store.h"
 #include "presets/preset_store_settings.h"
 #include "presets/shared_preset_store.h"
-#include "presets/unique_name.h"
 
 namespace ostinar {
 
@@ -313,23 +312,9 @@ int VstInstPresetInterface::importBank(CCPFileIO* file) {
     if (file == nullptr) return kFileOpFailed;
     // The store's settings: the bank joins the store and outlives this instance.
     auto bank = std::make_unique<Bank>(&store->settings());
-    if (const int imported = bank->importBankFile(store->settings().rootFolder(), file); imported != kFileOk)
-        return imported < 0 ? imported : kFileOpFailed;
-    // The bare name when it is free, else the name with 0, 1, 2, ... (no
-    // "Default" rule here); candidates hold at most kMaxUniqueNameBytes.
-    const std::string imported = bank->name();
-    std::string name = imported;
-    for (unsigned n = 0; store->indexOfBank(name) != -1; ++n) {
-        const std::string number = std::to_string(n);
-        name = imported.substr(0, kMaxUniqueNameBytes - number.size()) + number;
-    }
-    bank->setName(name.c_str());
-    // The folder the import wrote carries the chosen name, whatever its number.
-    store->appendBank(std::move(bank), false);
-    store->writeBankNameFile(name, store->bankCount() - 1);
-    store->sortBanks();
-    store->notifyBanksChanged();
-    store->notifyOtherInstances();
+    if (const int read = bank->readBankFile(file); read != kFileOk) return read < 0 ? read : kFileOpFailed;
+    if (const int adopted = store->adoptImportedBank(std::move(bank)); adopted != kFileOk)
+        return adopted < 0 ? adopted : kFileOpFailed;
     StateGuard state(*this);
     resolveSelection();
     return kFileOk;

@@ -114,7 +114,8 @@ public:
     int exportSubBank(CCPFileIO* file);
     int exportPreset(CCPFileIO* file);
     // Reads a bank file into a new bank under a name no bank has yet
-    // (<name>, <name>0, <name>1, ...). 0, or the import's negative code.
+    // (<name>, <name>0, <name>1, ...; uniqueName). 0, or the import's
+    // negative code.
     int importBank(CCPFileIO* file);
 
     // The old-style MIDI template opened for writing or reading; null when

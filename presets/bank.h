@@ -87,6 +87,8 @@ public:
     // Reads a bank file into this fresh bank and writes it as a new bank
     // folder. 0 or the first failure; nothing is left on disk after one.
     int importBankFile(const std::string& rootFolder, CCPFileIO* in);
+    // Only the reading: the bank file into this fresh bank, nothing written.
+    int readBankFile(CCPFileIO* in);
     // The bank as a new folder P<n> at the first free number. 0, or
     // kFileCannotOpen with the folder removed again.
     int writeToFolders();

@@ -49,6 +49,11 @@ int Bank::readRecordCount(const char* tag, int& out) {
 }
 
 int Bank::importBankFile(const std::string& /*rootFolder*/, CCPFileIO* in) {
+    if (const int read = readBankFile(in); read != kFileOk) return read;
+    return writeToFolders();
+}
+
+int Bank::readBankFile(CCPFileIO* in) {
     if (const int attached = chunks_.attach(in); attached != kFileOk) return attached;
     const std::string headerTag = settings_->headerString();
     if (const int read = chunks_.readRecord(headerTag.c_str()); read != kFileOk) return read;
@@ -67,8 +72,7 @@ int Bank::importBankFile(const std::string& /*rootFolder*/, CCPFileIO* in) {
     int count = 0;
     if (const int read = readRecordCount("NBSB", count); read != kFileOk) return read;
     if (count <= 0) return kRecordCountOutOfRange;
-    if (const int read = readSubBankRecords(count); read != kFileOk) return read;
-    return writeToFolders();
+    return readSubBankRecords(count);
 }
 
 int Bank::readSubBankRecords(int count) {

@@ -107,6 +107,12 @@ public:
     // folder P<bankCount> is written too, without it a bank that has a folder
     // number keeps it.
     void appendBank(std::unique_ptr<Bank> bank, bool writeFolder);
+    // Adopts a bank read from a bank file (Bank::readBankFile) under one hold
+    // of the tree lock: its folder at the first free number, a name no bank
+    // has yet (uniqueName), its place in the list, so imports at the same
+    // time neither share a folder nor a name. 0, or the folder's failure
+    // with nothing adopted.
+    int adoptImportedBank(std::unique_ptr<Bank> bank);
     int sortBanks();
     // Tells the listeners that the bank list changed (after an adoption).
     void notifyBanksChanged();
@@ -171,6 +177,7 @@ private:
     // Null for a position that names nothing; the caller holds the tree lock.
     std::shared_ptr<Preset> presetAtLocked(int b, int s, int p) const;
     std::string folderOf(const Bank& bank) const;
+    bool bankNameTaken(std::string_view name) const;
     std::string listedBankFolder(int b) const;
     NumberedFolders bankFolders() const;
     void notify(Change change) { pending_.push_back(change); }

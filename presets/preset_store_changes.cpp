@@ -44,10 +44,7 @@ int PresetStore::addPreset(std::string& presetName, int b, int s) {
 
 int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName) {
     auto bank = std::make_shared<Bank>(&settings_);
-    bank->setName(uniqueName(bankName, [&](std::string_view name) {
-                      return std::any_of(banks_.begin(), banks_.end(),
-                                         [&](const auto& other) { return other->name() == name; });
-                  }).c_str());
+    bank->setName(uniqueName(bankName, [&](std::string_view name) { return bankNameTaken(name); }).c_str());
     bankName = bank->name();
     const int number = int(banks_.size());
     const int written = writeBankFolder(bank->name(), number);
@@ -202,6 +199,27 @@ void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
     if (writeFolder || bank->index() < 0) bank->setIndex(number);
     banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
     if (writeFolder) writeBankFolder(banks_.back()->name(), number);
+}
+
+int PresetStore::adoptImportedBank(std::unique_ptr<Bank> bank) {
+    if (!bank) return kFileCannotOpen;
+    ChangeScope scope(*this);
+    if (const int written = bank->writeToFolders(); written != kFileOk) return written;
+    const std::string name = uniqueName(bank->name(), [&](std::string_view n) { return bankNameTaken(n); });
+    bank->setName(name.c_str());
+    // The bank keeps the folder it was written to, which need not be P<bankCount> when the disk
+    // holds folders the list lacks; that folder's name file carries the chosen name.
+    const int number = int(banks_.size());
+    banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
+    writeBankNameFile(name, number);
+    sortBanksInOrder();
+    notify(Change::Banks);
+    notifyOtherInstances();
+    return kFileOk;
+}
+
+bool PresetStore::bankNameTaken(std::string_view name) const {
+    return std::any_of(banks_.begin(), banks_.end(), [&](const auto& bank) { return bank->name() == name; });
 }
 
 void PresetStore::notifyBanksChanged() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -286,6 +287,46 @@ TEST_F(PresetInterface, ImportBesideAFactoryBankKeepsFoldersInBankOrder) {
     EXPECT_EQ(readBytes(dataFolder() / "save" / "P2" / "NomPreset").rfind("Zeta", 0), 0u);
     EXPECT_EQ(plugin->currentBank(), "Zeta");
     EXPECT_EQ(plugin->currentBankIndex(), 2);
+}
+
+// Two instances importing the same bank file at the same moment: each bank
+// gets its folder and a name of its own, and each folder's name file
+// carries its bank's name.
+TEST_F(PresetInterface, ImportsAtTheSameTimeGetNamesAndFoldersOfTheirOwn) {
+    writeNamedLibrary({{"Zeta", {{"Sub", {"One"}}}}});
+    Counted left = make();
+    Counted right = make();
+    const std::filesystem::path file = root / "Pads.kvb";
+    writeFile(file, test::oneSoundBankFile("Pads"));
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        auto leftFile = openFile(file, "rb");
+        auto rightFile = openFile(file, "rb");
+        std::atomic<bool> go{false};
+        int leftResult = -1, rightResult = -1;
+        std::thread other([&] {
+            while (!go.load()) std::this_thread::yield();
+            rightResult = right->importFile(rightFile.get());
+        });
+        go.store(true);
+        leftResult = left->importFile(leftFile.get());
+        other.join();
+        EXPECT_EQ(leftResult, 0) << round;
+        EXPECT_EQ(rightResult, 0) << round;
+    }
+    std::vector<std::string> names = bankNames(*left);
+    ASSERT_EQ(names.size(), std::size_t(2 * kRounds + 2));
+    EXPECT_EQ(names, bankNames(*right));
+    names.pop_back();  // "All"
+    std::vector<std::string> written;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        std::string text = readBytes(dataFolder() / "save" / ("P" + std::to_string(n)) / "NomPreset");
+        written.push_back(text.substr(0, text.find('\0')));
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "two banks share a name";
+    EXPECT_EQ(written, names);
 }
 
 TEST_F(PresetInterface, ADamagedBankFileImportsNothingAndSaysSo) {

@@ -7,6 +7,7 @@
 #include "gui/editor/control_ids.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_bar.h"
+#include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/editor/zorm_panel.h"
@@ -111,7 +112,10 @@ void ZormEditor::createGui(int /*x*/, int /*y*/) {
     gui->setInstrument(instrument.get());
     gui->setFrame(aframe);
     instrument->setZormGui(gui.get());
-    auto root = std::make_unique<ZormPanel>(aframe, instrument.get(), gui.get(), height);
+    // Before the tree: every jack takes the manager from the interface.
+    connections = std::make_unique<ZormConnectionManager>(instrument.get(), gui.get());
+    instrument->setConnectionManager(connections.get());
+    auto root = std::make_unique<ZormPanel>(aframe, instrument.get(), gui.get(), connections.get(), height);
     panel = root.get();
     aframe->setRootPanel(std::move(root));
     aframe->setScrollable(true);
@@ -148,6 +152,8 @@ void ZormEditor::releaseGui() {
         aframe = nullptr;
         panel = nullptr;
     }
+    if (instrument) instrument->setConnectionManager(nullptr);
+    connections.reset();
     gui.reset();
     instrument.reset();
     if (frame) {

@@ -35,6 +35,7 @@ namespace ostinar {
 class AFrame;
 class COstinar;
 class ZormBar;
+class ZormConnectionManager;
 class ZormGuiInterface;
 class ZormInterface;
 class ZormPanel;
@@ -73,6 +74,7 @@ public:
     ZormBar* getToolbar() const { return toolbar; }
     ZormInterface* getInterface() const { return instrument.get(); }
     ZormGuiInterface* getGuiInterface() const { return gui.get(); }
+    ZormConnectionManager* getConnectionManager() const { return connections.get(); }
     COstinar& getPlugin() const { return plugin; }
     int getHeight() const { return height; }
     // Whether the on-screen keyboard shows key k (0..60) pressed.
@@ -90,7 +92,8 @@ private:
     void createGui(int x, int y);
     // Everything an opening built, in the order that keeps each part's
     // links valid until it goes: toolbar, frame with the widget tree, the
-    // GUI interface, the instrument interface, the kit frame.
+    // connection manager (its jacks gone, still registered with the GUI
+    // interface), the GUI interface, the instrument interface, the kit frame.
     void releaseGui();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(); }
     void deliverToWidgets(ParameterMailbox::Kind kind, int id, float value);
@@ -101,6 +104,7 @@ private:
     AFrame* aframe = nullptr;
     std::unique_ptr<ZormInterface> instrument;
     std::unique_ptr<ZormGuiInterface> gui;
+    std::unique_ptr<ZormConnectionManager> connections;
     ZormPanel* panel = nullptr;
     ZormBar* toolbar = nullptr;
     int pollCountdown = 0;

@@ -1,12 +1,15 @@
 #include "gui/editor/zorm_gui_interface.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "gui/editor/control_ids.h"
 #include "gui/editor/zorm_bar.h"
 #include "gui/editor/zorm_panel.h"
+#include "gui/toolkit/a_display.h"
 #include "gui/toolkit/a_frame.h"
 #include "gui/toolkit/bitmap_cache.h"
 #include "gui/toolkit/instrument_interface.h"
@@ -192,15 +195,49 @@ void ZormGuiInterface::setToolbar(ZormBar* t) {
     if (toolbar) toolbar->updateTensionDisplay();
 }
 
-}  // namespace ostinar
+namespace {
 
-namespace ostinar {
+constexpr double kTensionFloor = 2.5;
+constexpr double kTensionSpan = 17.5;
 
-// The root panel does not draw cables yet: every cable command finds no
-// cable panel, which leaves the relays without a target (tension reads 0).
-void ZormGuiInterface::showCables(int /*entry*/, bool /*shown*/) {}
-void ZormGuiInterface::setNewtonMode(bool /*on*/) {}
-void ZormGuiInterface::setTension(float /*x*/) {}
-float ZormGuiInterface::getTension() { return 0.0f; }
+}  // namespace
+
+void ZormGuiInterface::showCables(int entry, bool shown) {
+    // The toolbar's cable-menu entries in order: all cables, then one colour each.
+    using Relay = void (ACablePanel::*)(bool);
+    static constexpr Relay kRelays[] = {&ACablePanel::showAllCables,    &ACablePanel::showRedCables,
+                                        &ACablePanel::showYellowCables, &ACablePanel::showGreenCables,
+                                        &ACablePanel::showBlueCables,   &ACablePanel::showWhiteCables};
+    if (panel && entry >= 0 && entry < static_cast<int>(std::size(kRelays))) (panel->*kRelays[entry])(shown);
+}
+
+void ZormGuiInterface::setNewtonMode(bool on) {
+    if (panel) panel->setNewtonMode(on);
+}
+
+void ZormGuiInterface::setTension(float x) {
+    if (!panel || !std::isfinite(x)) return;
+    const double v = std::clamp(static_cast<double>(x), 0.0, 1.0);
+    panel->setCableTension(v * v * v * v * kTensionSpan + kTensionFloor);
+}
+
+float ZormGuiInterface::getTension() {
+    if (!panel) return 0.0f;
+    const double t = panel->getCableTension();
+    // The physics allows tensions past the control's top (up to 40): the
+    // control then stands at its end.
+    return static_cast<float>(
+        std::clamp(std::pow(std::max(t - kTensionFloor, 0.0) / kTensionSpan, 0.25), 0.0, 1.0));
+}
+
+void ZormGuiInterface::setCableNameDisplay(int n, ADisplay* display) {
+    if (n >= 1 && n <= kCableNameDisplays) cableNameDisplays[static_cast<std::size_t>(n - 1)] = display;
+}
+
+void ZormGuiInterface::setCableNameText(int n, const std::string& text) {
+    if (n < 1 || n > kCableNameDisplays) return;
+    ADisplay* display = cableNameDisplays[static_cast<std::size_t>(n - 1)];
+    if (display && display->getText() != text) display->setText(text);
+}
 
 }  // namespace ostinar

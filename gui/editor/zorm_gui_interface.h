@@ -11,10 +11,14 @@
 // threads made at its idle, so no change ever meets a tree being built or
 // destroyed.
 
+#include <array>
+#include <string>
+
 #include "gui/toolkit/gui_interface.h"
 
 namespace ostinar {
 
+class ADisplay;
 class AFrame;
 class CBitmap;
 class ZormBar;
@@ -50,6 +54,13 @@ public:
     void setTension(float x);
     float getTension();
 
+    // The keyboard panel's four cable-name displays (n = 1..4), which show
+    // where the joystick outputs are patched. A display is told only when its
+    // text changes, so republishing the same names redraws nothing.
+    static constexpr int kCableNameDisplays = 4;
+    void setCableNameDisplay(int n, ADisplay* display);
+    void setCableNameText(int n, const std::string& text);
+
     void markModified();
     void clearModified();
     void requestToolbarRefresh();
@@ -70,6 +81,7 @@ private:
     AFrame* frame = nullptr;
     ZormPanel* panel = nullptr;
     ZormBar* toolbar = nullptr;
+    std::array<ADisplay*, kCableNameDisplays> cableNameDisplays{};
 };
 
 }  // namespace ostinar

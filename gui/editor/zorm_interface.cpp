@@ -6,6 +6,7 @@
 #include "gui/editor/control_ids.h"
 #include "gui/editor/midi_learn_window.h"
 #include "gui/editor/preset_file_chooser.h"
+#include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_editor.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "plugin/apply/parameter_applier.h"
@@ -83,6 +84,10 @@ void ZormInterface::setParameter(int id, float value) {
     } else {
         plugin.setParameterAutomated(id, value);
     }
+}
+
+ZormConnectionManager* ZormInterface::getZormConnectionManager() {
+    return dynamic_cast<ZormConnectionManager*>(getConnectionManager());
 }
 
 void ZormInterface::setPolyphony(float value) {

@@ -22,6 +22,7 @@ class AMidiLearnWindow;
 class COstinar;
 class ControlMapState;
 class PresetFileChooser;
+class ZormConnectionManager;
 class ZormEditor;
 class ZormGuiInterface;
 
@@ -33,6 +34,9 @@ public:
     void setZormGui(ZormGuiInterface* gui) { zormGui = gui; }
     ZormGuiInterface* getZormGui() const { return zormGui; }
     COstinar& getPlugin() const { return plugin; }
+    // The editor's connection manager of this opening, null while there is
+    // none (the keyboard panel's idle asks it to publish the cable names).
+    ZormConnectionManager* getZormConnectionManager();
 
     // ---- InstrumentInterface ----
     void setParameter(int id, float value) override;

@@ -1,6 +1,7 @@
 #include "gui/editor/zorm_panel.h"
 
 #include "gui/editor/window_height.h"
+#include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_frame.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kBackgroundBitmap = 2003;
 constexpr int kKeyboardOnlyMode = 4;
+constexpr int kNoChildX = 5;
+constexpr int kNoChildY = 5;
 
 // Virtual keys of the keypad.
 constexpr unsigned char kKeypad1 = 25;
@@ -23,8 +26,9 @@ constexpr unsigned char kKeypadMinus = 37;
 
 }  // namespace
 
-ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, int windowHeight)
-    : APanel(i, g),
+ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, ZormConnectionManager* connections,
+                     int windowHeight)
+    : ACablePanel(i, g, connections),
       frame(f),
       interface(i),
       gui(g),
@@ -32,6 +36,8 @@ ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, int windo
       savedWindowHeight(windowHeight) {
     setBounds(0, 0, window::kWidth, window::kPanelHeight);
     if (gui) gui->setPanel(this);
+    // A press where no child lies: no cable is selected and no child keeps the focus.
+    ACablePanel::mouseDown(kNoChildX, kNoChildY, 0);
 }
 
 ZormPanel::~ZormPanel() {
@@ -94,7 +100,7 @@ void ZormPanel::idle() {
         viewModePending = false;
         setViewMode(pendingViewMode, false);
     }
-    APanel::idle();
+    ACablePanel::idle();
 }
 
 bool ZormPanel::keyDown(const VstKeyCode& key) {
@@ -115,7 +121,7 @@ bool ZormPanel::keyDown(const VstKeyCode& key) {
             if (interface) interface->previousPreset();
             return true;
         default:
-            return APanel::keyDown(key);
+            return ACablePanel::keyDown(key);
     }
 }
 

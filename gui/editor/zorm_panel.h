@@ -9,25 +9,30 @@
 //   mode 4  the keyboard alone       scroll 1013  window 348 high, no scrolling
 //
 // The window height of modes 1 to 3 survives mode 4 and steps by 40 pixels.
+// As a cable panel it draws the patch cables over every panel it holds and
+// moves them at its idle; the toolbar sets their tension, physics and
+// visibility through the GUI interface.
 //
 // Threads: the GUI thread only.
 
-#include "gui/toolkit/a_panel.h"
+#include "gui/toolkit/a_cable_panel.h"
 
 namespace ostinar {
 
 class AFrame;
 class CBitmap;
+class ZormConnectionManager;
 class ZormGuiInterface;
 class ZormInterface;
 
-class ZormPanel : public APanel {
+class ZormPanel : public ACablePanel {
 public:
     static constexpr int kFrontScroll = 322;
     static constexpr int kTopScroll = 0;
     static constexpr int kKeyboardScroll = 1013;
 
-    ZormPanel(AFrame* frame, ZormInterface* interface, ZormGuiInterface* gui, int windowHeight);
+    ZormPanel(AFrame* frame, ZormInterface* interface, ZormGuiInterface* gui,
+              ZormConnectionManager* connections, int windowHeight);
     ~ZormPanel() override;
 
     // Deferred: only recorded, applied at the next idle (the last request wins).

@@ -91,11 +91,11 @@ public:
     ACableOutput* signalOutput(int outputId) const;
     // The menu of that kind, null until it was first opened.
     COptionMenu* getMenu(MenuKind kind) const { return menus[kind]; }
-
-protected:
-    // Set by the editor whenever the set of active jacks changes, so that the
-    // next opening of that menu lists the jacks then active.
-    std::array<bool, kMenuKinds> refillConnect{};
+    // Called whenever the set of active jacks changes: the next opening of
+    // each menu lists the jacks active then.
+    void invalidateJackMenus() { refillConnect.fill(true); }
+    // The inputs of the ordinary signal family, by ascending cable parameter id.
+    const std::map<int, ACableInput*>& signalInputs() const { return signal.inputs; }
 
 private:
     struct Family {
@@ -141,6 +141,7 @@ private:
     std::array<COptionMenu*, kMenuKinds> menus{};
     // The Connect part of each menu, kept between openings (one reference each).
     std::array<COptionMenu*, kMenuKinds> connectMenus{};
+    std::array<bool, kMenuKinds> refillConnect{};
     int menuInputId = -1;
     int menuOutputId = -1;
 };

@@ -34,13 +34,6 @@ std::vector<std::string> titles(const COptionMenu* menu) {
     return out;
 }
 
-// Lets a test ask for the Connect parts to be filled again, as the editor does.
-class RefillingManager : public CableConnectionManager {
-public:
-    using CableConnectionManager::CableConnectionManager;
-    void refillAll() { refillConnect.fill(true); }
-};
-
 struct ManagerFixture : ::testing::Test {
     void SetUp() override {
         root = std::make_unique<APanel>(&rig.instrument, &rig.gui);
@@ -249,7 +242,7 @@ TEST_F(ManagerFixture, MenuChoicesConnectAndRemove) {
 }
 
 TEST_F(ManagerFixture, InactiveJacksStayOutOfConnectUntilTheMenusAreRefilled) {
-    RefillingManager manager(&rig.instrument, &rig.gui);
+    CableConnectionManager manager(&rig.instrument, &rig.gui);
     manager.registerOutput(saw, "Osc 1");
     manager.registerOutput(square, "Osc 1");
     manager.registerOutput(tri, "LFO");
@@ -262,7 +255,7 @@ TEST_F(ManagerFixture, InactiveJacksStayOutOfConnectUntilTheMenusAreRefilled) {
     tri->setActive(true);
     manager.openInputMenu(vca);
     EXPECT_EQ(modules(), (std::vector<std::string>{"Osc 1"})) << "filled once";
-    manager.refillAll();
+    manager.invalidateJackMenus();
     manager.openInputMenu(vca);
     EXPECT_EQ(modules(), (std::vector<std::string>{"LFO", "Osc 1"}));
 }

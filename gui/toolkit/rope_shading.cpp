@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "platform/widgetkit/draw_context.h"
+#include "gui/toolkit/rope_raster.h"
 
 namespace ostinar {
 
@@ -44,38 +45,29 @@ void RopeShading::setBaseColour(const CColor& base) {
 void RopeShading::draw(CDrawContext* context, const CPoint* points, int count, bool selected,
                        bool shaded) const {
     if (count < 2) return;
-    // Straight to the context's JUCE graphics: one path for every layer, and
-    // the top layer's segments as plain lines rather than stroked paths,
-    // which would cost as much again as the four lower layers together.
-    juce::Graphics& g = context->graphics();
-    const CPoint offset = context->getOffset();
-    const auto at = [&](const CPoint& p) {
-        return juce::Point<float>(p.x + offset.x + kPixelCentre, p.y + offset.y + kPixelCentre);
-    };
-    juce::Path line;
-    line.preallocateSpace(3 * count + 3);
-    line.startNewSubPath(at(points[0]));
-    for (int k = 1; k < count; ++k) line.lineTo(at(points[k]));
     constexpr int top = kLayers - 1;
+    RopeLayers layers;
     for (int j = 0; j < kLayers; ++j) {
-        if (j == top && shaded) {
-            // The integer quotient: 128 for the top layer.
-            const int lift = 128 * (j - 1) / (kLayers - 2);
-            for (int k = 0; k + 1 < count; ++k) {
-                const double index =
-                    std::trunc((std::sin(k * kShadePi / kShadeSegments) + 1.0) * 64.0 + lift);
-                g.setColour(
-                    toJuce(selected ? highlight : palette[static_cast<std::size_t>(clampIndex(index))]));
-                g.drawLine(juce::Line<float>(at(points[k]), at(points[k + 1])));
-            }
-            continue;
-        }
         const float index =
             std::trunc(static_cast<float>(j) * 128.0f / static_cast<float>(kLayers - 2) + 64.0f);
-        g.setColour(
-            toJuce(j == top && selected ? highlight : palette[static_cast<std::size_t>(clampIndex(index))]));
-        g.strokePath(line, juce::PathStrokeType(static_cast<float>(kLayers - j)));
+        layers.colours[static_cast<std::size_t>(j)] = palette[static_cast<std::size_t>(clampIndex(index))];
     }
+    if (selected) {
+        layers.colours[top] = highlight;
+    } else if (shaded) {
+        // The integer quotient: 128 for the top layer.
+        const int lift = 128 * (top - 1) / (kLayers - 2);
+        std::vector<CColor> segmentColours(static_cast<std::size_t>(count - 1));
+        for (int k = 0; k + 1 < count; ++k) {
+            const double index = std::trunc((std::sin(k * kShadePi / kShadeSegments) + 1.0) * 64.0 + lift);
+            segmentColours[static_cast<std::size_t>(k)] =
+                palette[static_cast<std::size_t>(clampIndex(index))];
+        }
+        layers.topSegmentColours = segmentColours.data();
+        rasteriseRope(context, points, count, layers);
+        return;
+    }
+    rasteriseRope(context, points, count, layers);
 }
 
 }  // namespace ostinar

@@ -1,11 +1,13 @@
 // How a rope looks: five stacked polylines, widest and darkest at the
 // bottom, from a 256-step palette running from dark grey to the cable's
-// colour. The shaded look draws the top line segment by segment, brightest
-// in the middle of the cable; the plain look draws it in one colour.
+// colour. The shaded look colours the top line segment by segment, brightest
+// in the middle of the cable; the plain look draws it in one colour. The
+// layers are painted together, pixel by pixel (rope_raster.h).
 #pragma once
 
 #include <array>
 
+#include "gui/toolkit/rope_raster.h"
 #include "platform/widgetkit/color.h"
 #include "platform/widgetkit/geometry.h"
 
@@ -15,7 +17,7 @@ class CDrawContext;
 
 class RopeShading {
 public:
-    static constexpr int kLayers = 5;
+    static constexpr int kLayers = RopeLayers::kCount;
     static constexpr int kPaletteSize = 256;
     static constexpr CColor kUnsetColour{255, 255, 255, 255};
 

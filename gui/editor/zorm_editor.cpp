@@ -234,7 +234,18 @@ void ZormEditor::deliverPending() {
     if (presetChangePending.exchange(false) && toolbar) toolbar->requestFullRefresh();
     if (const int channel = pendingMidiChannel.exchange(-1); channel >= 0 && toolbar)
         toolbar->setMidiChannel(channel);
-    keysShown = keysDown.load(std::memory_order_acquire);
+    const uint64_t keys = keysDown.load(std::memory_order_acquire);
+    if (gui) {
+        for (uint64_t changed = keys ^ keysShown; changed != 0; changed &= changed - 1) {
+            const int key = __builtin_ctzll(changed);
+            if (keys >> key & 1) {
+                gui->keyOn(kLowestKey + key);
+            } else {
+                gui->keyOff(kLowestKey + key);
+            }
+        }
+    }
+    keysShown = keys;
 }
 
 void ZormEditor::setMidiChannel(int channel) {

@@ -11,6 +11,7 @@
 #include "gui/editor/zorm_panel.h"
 #include "gui/toolkit/a_display.h"
 #include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/a_keyboard.h"
 #include "gui/toolkit/bitmap_cache.h"
 #include "gui/toolkit/instrument_interface.h"
 
@@ -163,6 +164,14 @@ SwitchStyle* ZormGuiInterface::getSwitchStyle(int index) {
                 s.reversed = r.reversed;
             }
         });
+}
+
+void ZormGuiInterface::keyOn(int pitch) {
+    if (keyboard) keyboard->setKeyDown(pitch - AKeyboard::kLowestNote, true);
+}
+
+void ZormGuiInterface::keyOff(int pitch) {
+    if (keyboard) keyboard->setKeyDown(pitch - AKeyboard::kLowestNote, false);
 }
 
 void ZormGuiInterface::markModified() {

@@ -20,6 +20,7 @@ namespace ostinar {
 
 class ADisplay;
 class AFrame;
+class AKeyboard;
 class CBitmap;
 class ZormBar;
 class ZormPanel;
@@ -60,6 +61,12 @@ public:
     static constexpr int kCableNameDisplays = 4;
     void setCableNameDisplay(int n, ADisplay* display);
     void setCableNameText(int n, const std::string& text);
+    // The keyboard panel's keyboard, which shows the notes the plug-in plays:
+    // a pitch whose key is on the keyboard (36..96) lights or darkens it.
+    void setKeyboard(AKeyboard* k) { keyboard = k; }
+    AKeyboard* getKeyboard() const { return keyboard; }
+    void keyOn(int pitch);
+    void keyOff(int pitch);
 
     void markModified();
     void clearModified();
@@ -82,6 +89,7 @@ private:
     ZormPanel* panel = nullptr;
     ZormBar* toolbar = nullptr;
     std::array<ADisplay*, kCableNameDisplays> cableNameDisplays{};
+    AKeyboard* keyboard = nullptr;
 };
 
 }  // namespace ostinar

@@ -85,6 +85,12 @@ public:
     int externalInputActivity(int side);
     int lfoTick(int which);
     int lfo2Tick();
+    // Reading the LFO 2 cycle flag clears it for every reader, so the lamps
+    // that show it (the front panel's LFO lamp, the sequencer's clock lamp)
+    // share one reading: the root panel takes it at the start of each idle,
+    // before its children's idle, and they all ask for that.
+    void readIdleTicks() { lfo2Ticked = lfo2Tick() != 0; }
+    bool lfo2TickedThisIdle() const { return lfo2Ticked; }
     int envFollowerGate(int follower);
     int sequencerStep();
 
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<PresetFileChooser> chooser;
     // Expires with this interface: a chooser's late answer checks it.
     std::shared_ptr<ZormInterface*> alive;
+    bool lfo2Ticked = false;
 };
 
 }  // namespace ostinar

@@ -4,6 +4,8 @@
 #include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
+#include "gui/editor/zorm_keyboard_panel.h"
+#include "gui/editor/zorm_sequencer_panel.h"
 #include "gui/toolkit/a_frame.h"
 #include "platform/widgetkit/bitmap.h"
 #include "presets/preferences.h"
@@ -35,6 +37,12 @@ ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, ZormConne
       background(g ? g->getBitmap(kBackgroundBitmap) : nullptr),
       savedWindowHeight(windowHeight) {
     setBounds(0, 0, window::kWidth, window::kPanelHeight);
+    auto sequencer = std::make_unique<ZormSequencerPanel>(interface);
+    sequencer->setBounds(14, 9, 1002, 323);
+    sequencerPanel = add(std::move(sequencer));
+    auto keyboard = std::make_unique<ZormKeyboardPanel>(interface, gui);
+    keyboard->setBounds(0, 1013, 1016, 347);
+    keyboardPanel = add(std::move(keyboard));
     if (gui) gui->setPanel(this);
     // A press where no child lies: no cable is selected and no child keeps the focus.
     ACablePanel::mouseDown(kNoChildX, kNoChildY, 0);
@@ -100,6 +108,7 @@ void ZormPanel::idle() {
         viewModePending = false;
         setViewMode(pendingViewMode, false);
     }
+    if (interface) interface->readIdleTicks();
     ACablePanel::idle();
 }
 

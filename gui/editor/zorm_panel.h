@@ -24,6 +24,8 @@ class CBitmap;
 class ZormConnectionManager;
 class ZormGuiInterface;
 class ZormInterface;
+class ZormKeyboardPanel;
+class ZormSequencerPanel;
 
 class ZormPanel : public ACablePanel {
 public:
@@ -44,6 +46,8 @@ public:
     void increaseHeight();
     void decreaseHeight();
     int getSavedWindowHeight() const { return savedWindowHeight; }
+    ZormSequencerPanel* getSequencerPanel() const { return sequencerPanel; }
+    ZormKeyboardPanel* getKeyboardPanel() const { return keyboardPanel; }
 
     void idle() override;
     bool keyDown(const VstKeyCode& key) override;
@@ -55,6 +59,8 @@ private:
     ZormInterface* interface;
     ZormGuiInterface* gui;
     CBitmap* background;
+    ZormSequencerPanel* sequencerPanel = nullptr;
+    ZormKeyboardPanel* keyboardPanel = nullptr;
     int viewMode = 1;
     int savedWindowHeight;
     bool viewModePending = false;

@@ -197,6 +197,25 @@ TEST_F(KeyboardPanelTest, OnlyTheVersionZoneOpensTheVersionBox) {
     }
 }
 
+// Run under the address sanitizer, this finds any control, style, label
+// array, page or menu-only jack the panels leave behind or free too early.
+TEST_F(KeyboardPanelTest, ManyOpeningsAndClosesLeaveNothingBehind) {
+    for (int round = 0; round < 40; ++round) {
+        plugin->setParameter(param::CHORUS_PHASER_SELECT, static_cast<float>(round % 2));
+        plugin->setParameter(param::INPUT_FILTRE1, round % 3 == 0 ? 3.0f : -1.0f);
+        idle();
+        click(930, kTop + 130);
+        close();
+        std::thread([this, round] {
+            plugin->setParameter(param::CHORUS_PHASER_SELECT, (round + 1) % 2);
+        }).join();
+        open();
+        ASSERT_NE(editor().getPanel(), nullptr);
+        EXPECT_EQ(panel().inputLamp(0)->getLit(), round % 3 == 0 ? 1 : 0) << round;
+    }
+    EXPECT_EQ(ZormGuiInterface::instanceCount(), 1);
+}
+
 TEST(VersionBoxText, NamesVersionBuildWordSizeRevisionDateAndTime) {
     const BuildStamp stamp{"1.2.3", "45", "0123abcd", "Dec 17 2026", "16:10:29"};
     EXPECT_EQ(versionBoxText(stamp, 64), "1.2.3 45   64-bit\n\"0123abcd\"\n(Dec 17 2026 / 16:10:29)");

@@ -14,7 +14,11 @@
 #include "gui/toolkit/a_lamp.h"
 #include "plugin/params/parameter_ids.h"
 #include "plugin/params/parameter_names.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "platform/widgetkit/bitmap.h"
+#include "platform/widgetkit/draw_context.h"
 #include "tests/gui/editor/panel_rig.h"
+#include "tests/platform/widgetkit/pixels.h"
 
 namespace ostinar {
 namespace {
@@ -220,6 +224,59 @@ TEST_F(SequencerPanelTest, TheClockLampShowsTheIdlesOneLfo2Reading) {
     EXPECT_TRUE(lit);
     // The flag was cleared by the idle's one read.
     EXPECT_EQ(plugin->takeLfo2Tick(), 0);
+}
+
+TEST_F(SequencerPanelTest, TheBackgroundShowsThePagesPictureOnlyWhereThePictureLies) {
+    using test::pixelAt;
+    // Panel area x 860..960, y 50..100: the picture starts at x 883.
+    const CRect area(0, 0, 100, 50);
+    const CPoint offset(860, 50);
+    const juce::Image& panelPicture = getBitmap(2003)->image();
+    for (auto [value, bitmap] : {std::pair{0.0f, 2004}, {1.0f, 2005}}) {
+        plugin->setParameter(effects_section::kPageParameter, value);
+        COffscreenContext context(nullptr, area.width(), area.height());
+        panel().drawBackground(&context, area, offset, 255);
+        const juce::Image& page = getBitmap(bitmap)->image();
+        int mismatches = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                const int px = offset.x + x;
+                const int py = offset.y + y;
+                const CColor expected =
+                    px < effects_section::kPictureX
+                        ? pixelAt(panelPicture, kLeft + px, kTop + py)
+                        : pixelAt(page, px - effects_section::kPictureX, py - effects_section::kPictureY);
+                mismatches += pixelAt(context.getImage(), x, y) == expected ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << bitmap;
+    }
+    // Wholly outside the picture: the patch panel's own background alone.
+    COffscreenContext context(nullptr, 40, 40);
+    panel().drawBackground(&context, CRect(0, 0, 40, 40), CPoint(300, 100), 255);
+    int mismatches = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            mismatches +=
+                pixelAt(context.getImage(), x, y) == pixelAt(panelPicture, kLeft + 300 + x, kTop + 100 + y)
+                    ? 0
+                    : 1;
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(SequencerPanelTest, APageThatGoesDuringADragClosesTheEdit) {
+    plugin->setParameter(effects_section::kPageParameter, 0.0f);
+    const int wetX = kLeft + 928 + 22;
+    const int wetY = kTop + 219 + 22;
+    host.clearRecords();
+    root().mouseDown(wetX, wetY, 1);
+    root().mouseDragged(wetX, wetY - 10, 1);
+    plugin->setParameter(effects_section::kPageParameter, 1.0f);
+    EXPECT_FALSE(isChild(panel().chorusPage()[6]));
+    // The release now finds no knob: the edit was ended when the knob left.
+    root().mouseUp(wetX, wetY - 10, 1);
+    EXPECT_EQ(host.beginEdits(), std::vector<VstInt32>{param::CHORUS_WET});
+    EXPECT_EQ(host.endEdits(), std::vector<VstInt32>{param::CHORUS_WET});
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void PanelKit::addStyles(std::span<const StyleRow> rows) {
                 break;
             case StyleKind::kJack:
                 jacks[r.key] = std::make_unique<JackStyle>(main, r.width, r.height, true, r.count);
+                jacks[r.key]->connectedFrame = r.connectedFrame;
                 break;
         }
     }

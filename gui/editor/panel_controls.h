@@ -66,6 +66,8 @@ struct StyleRow {
     // Sliders: handle width, height, x, y, travel. Joysticks: origin x, y,
     // handle width, height, travel x, y, grid size.
     std::array<int, 7> extra{};
+    // Jacks: an input shows its strip's second frame while a cable is in.
+    bool connectedFrame = false;
 };
 
 enum class Widget : std::uint8_t {

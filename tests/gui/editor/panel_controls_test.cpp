@@ -63,6 +63,13 @@ constexpr StyleRow kStyles[] = {
      .height = 11,
      .count = 10,
      .textColour = {255, 224, 0, 255}},
+    {.kind = StyleKind::kJack,
+     .key = 9001,
+     .bitmap = 9001,
+     .width = 21,
+     .height = 21,
+     .count = 2,
+     .connectedFrame = true},
 };
 
 constexpr ControlRow kRows[] = {
@@ -151,6 +158,10 @@ TEST_F(PanelControlsTest, StyleRowsSetWhatTheyNameAndKeepTheRestAtTheDefaults) {
     EXPECT_EQ(transpose->centreX, 53 / 2);
     EXPECT_TRUE(panel->kit.switchStyle(4008)->reversed);
     EXPECT_EQ(panel->kit.selectStyle(4020)->textColour, (CColor{255, 224, 0, 255}));
+    const JackStyle* plugged = panel->kit.jackStyle(9001);
+    ASSERT_NE(plugged, nullptr);
+    EXPECT_EQ(plugged->frames, 2);
+    EXPECT_TRUE(plugged->connectedFrame);
     EXPECT_EQ(panel->kit.switchStyle(6024), nullptr) << "a key names a record of its own kind only";
 }
 

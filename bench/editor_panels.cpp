@@ -53,8 +53,9 @@ void BM_BuildPatchPanel(benchmark::State& state) {
     ZormEditor& editor = open.editor();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        auto panel = std::make_unique<ZormPanel>(editor.getAFrame(), editor.getInterface(),
-                                                 editor.getGuiInterface(), kWindowHeight);
+        auto panel =
+            std::make_unique<ZormPanel>(editor.getAFrame(), editor.getInterface(), editor.getGuiInterface(),
+                                        editor.getInterface()->getZormConnectionManager(), kWindowHeight);
         benchmark::DoNotOptimize(panel.get());
         panel.reset();
     }

@@ -3,6 +3,7 @@
 #include "gui/editor/keyboard_panel_table.h"
 #include "gui/editor/note_names.h"
 #include "gui/editor/version_box.h"
+#include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_frame.h"
@@ -35,8 +36,7 @@ ZormKeyboardPanel::~ZormKeyboardPanel() {
     if (gui) {
         for (int id : kFilterInputs) gui->removeReceptor(id, this);
         if (gui->getKeyboard() == keyboard) gui->setKeyboard(nullptr);
-        // TODO-REBASE for (int n = 1; n <= ZormGuiInterface::kCableNameDisplays; ++n)
-        // gui->setCableNameDisplay(n, nullptr);
+        for (int n = 1; n <= ZormGuiInterface::kCableNameDisplays; ++n) gui->setCableNameDisplay(n, nullptr);
     }
     // The controls use the kit's styles and labels: they go first.
     destroyChildren();
@@ -76,8 +76,8 @@ void ZormKeyboardPanel::build() {
     }
     if (gui) {
         gui->setKeyboard(keyboard);
-        // TODO-REBASE for (std::size_t n = 0; n < displays.size(); ++n)
-        // TODO-REBASE     gui->setCableNameDisplay(static_cast<int>(n) + 1, displays[n]);
+        for (std::size_t n = 0; n < displays.size(); ++n)
+            gui->setCableNameDisplay(static_cast<int>(n) + 1, displays[n]);
     }
     auto zone = std::make_unique<AHitZone>(kVersionZoneId, this);
     zone->setBounds(kVersionZone.x, kVersionZone.y, kVersionZone.width, kVersionZone.height);
@@ -106,9 +106,8 @@ void ZormKeyboardPanel::parameterChanged(int id, float /*value*/) {
 
 void ZormKeyboardPanel::idle() {
     if (idleCount++ >= kIdlesPerNamePublish - 1) {
-        // TODO-REBASE if (ZormConnectionManager* connections = interface ?
-        // interface->getZormConnectionManager() : nullptr)
-        // TODO-REBASE     connections->publishCableNames();
+        if (ZormConnectionManager* connections = interface ? interface->getZormConnectionManager() : nullptr)
+            connections->publishCableNames();
         idleCount = 0;
     }
     APanel::idle();

@@ -12,8 +12,10 @@
 #include "gui/editor/note_names.h"
 #include "gui/editor/version_box.h"
 #include "gui/editor/zorm_keyboard_panel.h"
+#include "gui/toolkit/a_cable_input.h"
 #include "gui/toolkit/a_keyboard.h"
 #include "gui/toolkit/a_lamp.h"
+#include "gui/toolkit/cable_connection_manager.h"
 #include "plugin/params/parameter_names.h"
 #include "tests/gui/editor/panel_rig.h"
 
@@ -195,6 +197,37 @@ TEST_F(KeyboardPanelTest, OnlyTheVersionZoneOpensTheVersionBox) {
         click(x, kTop + y);
         EXPECT_EQ(panel().lastVersionText(), versionBoxText(buildStamp(), 64)) << x << "," << y;
     }
+}
+
+TEST_F(KeyboardPanelTest, JoystickDisplaysNameTheirTargetsAtEveryTwelfthIdle) {
+    CableConnectionManager* manager = interface().getConnectionManager();
+    ASSERT_NE(manager, nullptr);
+    // A signal input as the front panel registers its jacks.
+    auto vca = std::make_unique<ACableInput>(gui().getJackStyle(0), &interface(), param::INPUT_VCA(1),
+                                             "VCA 1 Input", kSignalJack);
+    manager->registerInput(vca.get(), "VCA");
+    struct Step {
+        float cable;       // what joystick 1 X's target holds
+        const char* text;  // display 1 after the next twelve idles
+    };
+    const Step steps[] = {{117.0f, "VCA 1 Input"}, {-1.0f, ""}, {118.0f, ""}};
+    std::string shown = panel().cableNameDisplay(1)->getText();
+    EXPECT_EQ(shown, "");
+    for (const Step& step : steps) {
+        plugin->setParameter(param::INPUT_VCA(1), step.cable);
+        for (int i = 1; i < ZormKeyboardPanel::kIdlesPerNamePublish; ++i) {
+            idle();
+            EXPECT_EQ(panel().cableNameDisplay(1)->getText(), shown) << step.cable << " idle " << i;
+        }
+        idle();
+        shown = panel().cableNameDisplay(1)->getText();
+        EXPECT_EQ(shown, step.text) << step.cable;
+    }
+    // Joystick 1 Y (output 118) now drives it: display 2.
+    EXPECT_EQ(panel().cableNameDisplay(2)->getText(), "VCA 1 Input");
+    // The jack goes with the editor it was registered in.
+    vca.reset();
+    close();
 }
 
 // Run under the address sanitizer, this finds any control, style, label

@@ -4,17 +4,22 @@
 // phaser page following 424 (from another thread only at the next idle) and
 // the title click; the filter bank's flat button; the step lamps following
 // the engine's step; the clock lamp sharing the idle's one LFO 2 reading.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "gui/editor/effects_section_table.h"
+#include "gui/editor/zorm_keyboard_panel.h"
 #include "gui/editor/zorm_sequencer_panel.h"
 #include "gui/toolkit/a_cable_input.h"
 #include "gui/toolkit/a_display.h"
 #include "gui/toolkit/a_lamp.h"
 #include "plugin/params/parameter_ids.h"
 #include "plugin/params/parameter_names.h"
+#include "gui/toolkit/a_cable_output.h"
 #include "gui/toolkit/bitmap_cache.h"
+#include "gui/toolkit/cable_connection_manager.h"
+#include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/bitmap.h"
 #include "platform/widgetkit/draw_context.h"
 #include "tests/gui/editor/panel_rig.h"
@@ -42,6 +47,19 @@ protected:
     }
     bool isChild(AComponent* c) { return panel().contains(c); }
 };
+
+std::vector<std::string> titles(const COptionMenu* menu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < menu->getNbEntries(); ++i) out.push_back(menu->getEntry(i)->getTitle());
+    return out;
+}
+
+// The submenu of `menu` under `title`, or null.
+COptionMenu* submenu(const COptionMenu* menu, const std::string& title) {
+    for (int i = 0; i < menu->getNbEntries(); ++i)
+        if (menu->getEntry(i)->getTitle() == title) return menu->getEntry(i)->getSubmenu();
+    return nullptr;
+}
 
 TEST_F(SequencerPanelTest, ControlsSitWhereTheTablesPutThemAndShowTheirOwnParameter) {
     struct Case {
@@ -277,6 +295,46 @@ TEST_F(SequencerPanelTest, APageThatGoesDuringADragClosesTheEdit) {
     root().mouseUp(wetX, wetY - 10, 1);
     EXPECT_EQ(host.beginEdits(), std::vector<VstInt32>{param::CHORUS_WET});
     EXPECT_EQ(host.endEdits(), std::vector<VstInt32>{param::CHORUS_WET});
+}
+
+TEST_F(SequencerPanelTest, TriggerMenusOfferTheMenuOnlyOutputsUnderTheirModulesInTableOrder) {
+    CableConnectionManager* manager = interface().getConnectionManager();
+    ASSERT_NE(manager, nullptr);
+    auto* step1 = dynamic_cast<ACableInput*>(atCentre(79, 283, 21, 21));
+    ASSERT_NE(step1, nullptr);
+    manager->openInputMenu(step1);
+    COptionMenu* menu = manager->getMenu(CableConnectionManager::kTriggerInput);
+    ASSERT_NE(menu, nullptr);
+    COptionMenu* modules = menu->getEntry(0)->getSubmenu();
+    ASSERT_NE(modules, nullptr);
+    const std::pair<const char*, std::vector<std::string>> expected[] = {
+        {"Keyboard",
+         {"Keyboard trigger On", "Keyboard trigger Off", "Keyboard follow 1", "Keyboard follow 2",
+          "Keyboard follow 3", "Keyboard follow 4"}},
+        {"Sequencer",
+         {"Sequencer trigger", "Sequencer step 1", "Sequencer step 2", "Sequencer step 3", "Sequencer step 4",
+          "Sequencer step 5", "Sequencer step 6", "Sequencer step 7", "Sequencer step 8"}},
+    };
+    for (const auto& [module, outputs] : expected) {
+        COptionMenu* list = submenu(modules, module);
+        ASSERT_NE(list, nullptr) << module;
+        const std::vector<std::string> shown = titles(list);
+        // Other panels may list trigger outputs of their own in the module: ours run in table order.
+        EXPECT_NE(std::search(shown.begin(), shown.end(), outputs.begin(), outputs.end()), shown.end())
+            << module;
+    }
+    // Choosing one patches the plug-in: "Sequencer step 3" is output 111.
+    COptionMenu* sequencer = submenu(modules, "Sequencer");
+    const std::vector<std::string> shown = titles(sequencer);
+    const auto step3 = std::find(shown.begin(), shown.end(), "Sequencer step 3");
+    ASSERT_NE(step3, shown.end());
+    menu->reportChoice(sequencer, static_cast<int>(step3 - shown.begin()));
+    EXPECT_EQ(plugin->getParameter(param::INPUT_TRIG_SET_SEQUENCEUR(1)), 111.0f);
+    EXPECT_EQ(interface().connectedOutputOf(param::INPUT_TRIG_SET_SEQUENCEUR(1)), 111);
+    // No menu-only output lies on a panel.
+    for (APanel* p : {static_cast<APanel*>(&panel()), static_cast<APanel*>(root().getKeyboardPanel())})
+        for (int i = 0; i < p->childCount(); ++i)
+            EXPECT_EQ(dynamic_cast<ACableOutput*>(p->childAt(i)), nullptr);
 }
 
 }  // namespace

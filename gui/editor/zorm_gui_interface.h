@@ -23,6 +23,7 @@ class AFrame;
 class AKeyboard;
 class CBitmap;
 class ZormBar;
+class ZormDesignPanel;
 class ZormPanel;
 
 class ZormGuiInterface : public GuiInterface {
@@ -78,6 +79,8 @@ public:
     AFrame* getFrame() const { return frame; }
     void setPanel(ZormPanel* p);
     ZormPanel* getPanel() const { return panel; }
+    void setDesignPanel(ZormDesignPanel* p) { designPanel = p; }
+    ZormDesignPanel* getDesignPanel() const { return designPanel; }
     void setToolbar(ZormBar* t);
     ZormBar* getToolbar() const { return toolbar; }
 
@@ -87,6 +90,7 @@ public:
 private:
     AFrame* frame = nullptr;
     ZormPanel* panel = nullptr;
+    ZormDesignPanel* designPanel = nullptr;
     ZormBar* toolbar = nullptr;
     std::array<ADisplay*, kCableNameDisplays> cableNameDisplays{};
     AKeyboard* keyboard = nullptr;

@@ -2,6 +2,7 @@
 
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_connection_manager.h"
+#include "gui/editor/zorm_design_panel.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/editor/zorm_keyboard_panel.h"
@@ -37,6 +38,10 @@ ZormPanel::ZormPanel(AFrame* f, ZormInterface* i, ZormGuiInterface* g, ZormConne
       background(g ? g->getBitmap(kBackgroundBitmap) : nullptr),
       savedWindowHeight(windowHeight) {
     setBounds(0, 0, window::kWidth, window::kPanelHeight);
+    auto design = std::make_unique<ZormDesignPanel>(interface);
+    design->setBounds(ZormDesignPanel::kX, ZormDesignPanel::kY, ZormDesignPanel::kWidth,
+                      ZormDesignPanel::kHeight);
+    designPanel = add(std::move(design));
     auto sequencer = std::make_unique<ZormSequencerPanel>(interface);
     sequencer->setBounds(14, 9, 1002, 323);
     sequencerPanel = add(std::move(sequencer));

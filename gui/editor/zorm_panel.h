@@ -22,6 +22,7 @@ namespace ostinar {
 class AFrame;
 class CBitmap;
 class ZormConnectionManager;
+class ZormDesignPanel;
 class ZormGuiInterface;
 class ZormInterface;
 class ZormKeyboardPanel;
@@ -48,6 +49,7 @@ public:
     int getSavedWindowHeight() const { return savedWindowHeight; }
     ZormSequencerPanel* getSequencerPanel() const { return sequencerPanel; }
     ZormKeyboardPanel* getKeyboardPanel() const { return keyboardPanel; }
+    ZormDesignPanel* getDesignPanel() const { return designPanel; }
 
     void idle() override;
     bool keyDown(const VstKeyCode& key) override;
@@ -61,6 +63,7 @@ private:
     CBitmap* background;
     ZormSequencerPanel* sequencerPanel = nullptr;
     ZormKeyboardPanel* keyboardPanel = nullptr;
+    ZormDesignPanel* designPanel = nullptr;
     int viewMode = 1;
     int savedWindowHeight;
     bool viewModePending = false;

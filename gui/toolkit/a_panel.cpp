@@ -321,7 +321,10 @@ bool APanel::keyUp(const VstKeyCode& key) {
 }
 
 AComponent* APanel::componentAt(int px, int py) {
-    for (const auto& child : children) {
+    // Last first, as the mouse is offered: where children overlap, the one
+    // drawn on top is the one under the point (a cable dropped there plugs it).
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        AComponent* child = it->get();
         if (child->hitTest(px, py)) return child->componentAt(px - child->getX(), py - child->getY());
     }
     return this;

@@ -248,28 +248,6 @@ void OscillatorCore::applyShaping(OscillatorVoice& s) const {
     s.triangleLeak = float(std::pow(10.0, double(e)));
 }
 
-// Everything one renderVoice call works with that holds for the whole call.
-struct OscillatorCore::RenderSetup {
-    float* rampRing;
-    float* pulseRing;
-    float* triangleRing;
-    float* sineRing;
-    int64_t* positionsRing;
-    int mask;
-    const StepTable* table;
-    int64_t ticks;  // per sample
-    int rewindSamples;
-    bool triangleLines;  // the lowest range's straight-line triangle is taken
-    bool sineWanted;
-    float sineSize;
-    float sineLast;
-    int64_t* sync;
-    int64_t syncWindow;
-    bool eagerPosition;  // cycle positions are needed at every sample
-    bool plainOutputs;   // only the ramp and pulse are taken: the fast stretch may run
-    OscillatorCoreOutputs out;
-};
-
 // An edge that falls due at the current sample: where the step goes (a ticks back, table offset
 // d), the two jumps and how many samples to rewind.
 struct OscillatorCore::DueEdge {
@@ -654,6 +632,20 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
     // G and k serve only the triangle taken from the pulse; they wait (with the width and
     // frequency they belong to) until somebody takes it.
     if (out.triangle) applyShaping(s);
+}
+
+void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out,
+                                    RenderSetup& r, BlockControls& block, Cursor& at) {
+    const OscillatorVoice& s = voices_[voice];
+    r = renderSetup(voice, in, out);
+    block = blockControls(s, in);
+    at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
+}
+
+void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
+                                 int& again, int n, double jitter) {
+    jitterChaos_ = jitter;
+    while (at.n < n) generalStep(s, block, r, at, again);
 }
 
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {

@@ -22,10 +22,11 @@
 // OscillatorCoreInputs and copies the rings out after each block.
 //
 // Per block the owner does, for every voice it renders: setVoiceControls,
-// renderVoice, readBlock / readPositions / pulseHighInBlock for the taken
-// outputs, finishVoiceBlock (and clearBehind for a taken sine or low-range
-// triangle); then advanceBlock once. A voice it stops rendering after it has
-// run (voice(v).hasRun) goes back through resetVoice.
+// renderVoice (or renderVoices for all of them at once), readBlock /
+// readPositions / pulseHighInBlock for the taken outputs, finishVoiceBlock
+// (and clearBehind for a taken sine or low-range triangle); then advanceBlock
+// once. A voice it stops rendering after it has run (voice(v).hasRun) goes
+// back through resetVoice.
 
 #include <cstdint>
 #include <memory>
@@ -152,6 +153,11 @@ public:
     // position; a voice whose start flag is set first moves to the read
     // position (so it renders two blocks at its first call).
     void renderVoice(int voice, const OscillatorCoreInputs& inputs, OscillatorCoreOutputs outputs);
+    // The same as renderVoice for each listed voice in turn (voices ascending, each with its own
+    // inputs, whose buffers are read at any time during the call), with the voices in their steady
+    // state run eight side by side (engine/dsp/oscillator_lanes.cpp).
+    void renderVoices(const int* voices, int count, const OscillatorCoreInputs* inputs,
+                      const OscillatorCoreOutputs* outputs);
 
     // Copies blockSize() samples of a ring from the read position.
     void readBlock(int voice, OscillatorRing ring, float* out) const;
@@ -185,7 +191,27 @@ private:
         float frequency;        // with control-rate modulation applied
         float steadyFrequency;  // the same within the frequency bounds
     };
-    struct RenderSetup;
+    // Everything one render of a voice works with that holds for the whole call.
+    struct RenderSetup {
+        float* rampRing;
+        float* pulseRing;
+        float* triangleRing;
+        float* sineRing;
+        int64_t* positionsRing;
+        int mask;
+        const StepTable* table;
+        int64_t ticks;  // per sample
+        int rewindSamples;
+        bool triangleLines;  // the lowest range's straight-line triangle is taken
+        bool sineWanted;
+        float sineSize;
+        float sineLast;
+        int64_t* sync;
+        int64_t syncWindow;
+        bool eagerPosition;  // cycle positions are needed at every sample
+        bool plainOutputs;   // only the ramp and pulse are taken: the fast stretch may run
+        OscillatorCoreOutputs out;
+    };
     struct DueEdge;
     struct LazyPosition;
     // Where the render stands: ring index p and the one before it, samples since the block's
@@ -209,6 +235,21 @@ private:
     void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, const Cursor& at) const;
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
+
+    // Voice lanes (engine/dsp/oscillator_lanes.cpp). A voice joins a lane when it renders exactly
+    // one block from its steady state and needs nothing the lanes leave to the voice path.
+    struct Lanes;
+    struct LaneKernel;
+    friend struct OscillatorLaneSteps;
+    bool laneFits(const OscillatorVoice& s, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) const;
+    // The block's setup of one voice, as renderVoice makes it after the chaos and drift steps.
+    void beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out, RenderSetup& r,
+                        BlockControls& block, Cursor& at);
+    // One voice rendered on its own until `n` samples of the block are done, the edge jitter
+    // standing at `jitter` (what it stood at after this voice's chaos step).
+    void stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
+                     int n, double jitter);
+    void renderLanes(Lanes& lanes);
     int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out);
     float glideStep(BlockControls& block) const;
     // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has

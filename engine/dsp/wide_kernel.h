@@ -11,6 +11,9 @@ constexpr int kWidth = 8;
 using Floats = float __attribute__((vector_size(kWidth * sizeof(float))));
 using Words = uint32_t __attribute__((vector_size(kWidth * sizeof(uint32_t))));
 using Signed = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+// Eight lanes of double precision and their 64-bit masks: two 256-bit halves in the AVX2 build.
+using Doubles = double __attribute__((vector_size(kWidth * sizeof(double))));
+using Longs = int64_t __attribute__((vector_size(kWidth * sizeof(int64_t))));
 
 // Eight lanes to and from memory; the vectors go by reference, never by value, so no call carries
 // a 256-bit value whatever the build.

@@ -70,12 +70,11 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     historyLength_ = core_.historyLength();
     bufferLength_ = historyLength_ + blockSize_;
 
-    expBuffer_ = allocateFloats(static_cast<std::size_t>(bufferLength_));
-    linBuffer_ = allocateFloats(static_cast<std::size_t>(bufferLength_));
-    if (!expBuffer_ || !linBuffer_) return fail();
-    expSum_ = expBuffer_ + historyLength_;
-    linSum_ = linBuffer_ + historyLength_;
-    expActive_ = linActive_ = 1;  // the first block clears them
+    const auto sumFloats = static_cast<std::size_t>(bufferLength_) * kVoiceSlots;
+    expBuffers_ = allocateFloats(sumFloats);
+    linBuffers_ = allocateFloats(sumFloats);
+    if (!expBuffers_ || !linBuffers_) return fail();
+    for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = linActive_[v] = 1;  // the first block clears them
 
     if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
     for (int v = 0; v < kVoiceSlots; ++v) {
@@ -135,9 +134,8 @@ void OscillatorModule::setSampleRate(float sr) {
 void OscillatorModule::freeBuffers() {
     core_.freeBuffers();
     out_.free();
-    freeFloats(expBuffer_);
-    freeFloats(linBuffer_);
-    expSum_ = linSum_ = nullptr;
+    freeFloats(expBuffers_);
+    freeFloats(linBuffers_);
     if (ownSine_) sine_ = RangeTable{};
     if (ownExp16_) exp16_ = RangeTable{};
     freeFloats(ownSine_);
@@ -150,14 +148,25 @@ void OscillatorModule::keepHistory(T* buffer) const {
 }
 
 void OscillatorModule::process() {
-    if (out_.idle() || !expSum_) return;
+    if (out_.idle() || !expBuffers_) return;
+    int running[kVoiceSlots];
+    OscillatorCoreInputs inputs[kVoiceSlots];
+    OscillatorCoreOutputs outputs[kVoiceSlots];
+    int count = 0;
     for (int32_t v = 0; v < voices_.voices; ++v) {
         const bool wanted = voices_.state[v] == kVoiceSounding && out_.anyTaken(v);
-        if (alwaysRun_ == 1 || wanted)
-            renderVoice(v);
-        else if (core_.voice(v).hasRun)
+        if (alwaysRun_ == 1 || wanted) {
+            running[count] = v;
+            inputs[count] = gatherInputs(v);
+            outputs[count] = takenOutputs(v);
+            core_.setVoiceControls(v, baseFrequency_[v], pulseWidth_[v], syncMode_[v]);
+            ++count;
+        } else if (core_.voice(v).hasRun) {
             resetVoice(v);
+        }
     }
+    core_.renderVoices(running, count, inputs, outputs);
+    for (int i = 0; i < count; ++i) copyOutputs(running[i], inputs[i]);
     core_.advanceBlock();
 }
 
@@ -171,29 +180,31 @@ OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
     // Audio-rate sums cover the history too: the core reads it again when it rewinds to an edge.
     const int32_t from = controlRate ? 0 : -historyLength_;
     const int32_t to = controlRate ? 1 : blockSize_;
+    float* const expSum = expBuffer(v) + historyLength_;
+    float* const linSum = linBuffer(v) + historyLength_;
 
     if (fm[kFm1]) {
         const float a = fmAmount_[kFm1];
-        for (int32_t i = from; i < to; ++i) expSum_[i] = a * fm[kFm1]->data[i];
-        expActive_ = 1;
-    } else if (expActive_) {
-        std::fill_n(expBuffer_, bufferLength_, 0.0f);
-        expActive_ = 0;
+        for (int32_t i = from; i < to; ++i) expSum[i] = a * fm[kFm1]->data[i];
+        expActive_[v] = 1;
+    } else if (expActive_[v]) {
+        std::fill_n(expBuffer(v), bufferLength_, 0.0f);
+        expActive_[v] = 0;
     }
     for (int k : {kFm2, kFm4, kFm5}) {
         if (!fm[k]) continue;
         const float a = fmAmount_[k];
-        for (int32_t i = from; i < to; ++i) expSum_[i] += a * fm[k]->data[i];
-        expActive_ = 1;
+        for (int32_t i = from; i < to; ++i) expSum[i] += a * fm[k]->data[i];
+        expActive_[v] = 1;
     }
 
     if (fm[kFm3]) {
         const float a = fmAmount_[kFm3];
-        for (int32_t i = from; i < to; ++i) linSum_[i] = a * fm[kFm3]->data[i];
-        linActive_ = 1;
-    } else if (linActive_) {
-        std::fill_n(linBuffer_, bufferLength_, 0.0f);
-        linActive_ = 0;
+        for (int32_t i = from; i < to; ++i) linSum[i] = a * fm[kFm3]->data[i];
+        linActive_[v] = 1;
+    } else if (linActive_[v]) {
+        std::fill_n(linBuffer(v), bufferLength_, 0.0f);
+        linActive_[v] = 0;
     }
 
     // Pulse-width modulation is read once per block. Both inputs are summed afresh every block, so
@@ -203,8 +214,8 @@ OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
     if (const SignalPort* p = in_.source(kPwm2, v)) pwm += pwmAmount_[1] * p->data[0];
 
     OscillatorCoreInputs in;
-    in.expFm = expSum_;
-    in.linFm = linSum_;
+    in.expFm = expSum;
+    in.linFm = linSum;
     in.fmControlRate = controlRate;
     in.pwm = pwm;
     if (const SignalPort* master = in_.source(kSync, v)) {
@@ -214,7 +225,7 @@ OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
     return in;
 }
 
-void OscillatorModule::renderVoice(int32_t v) {
+OscillatorCoreOutputs OscillatorModule::takenOutputs(int32_t v) const {
     const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
     const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
     const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
@@ -225,11 +236,13 @@ void OscillatorModule::renderVoice(int32_t v) {
     outs.positions = sync > 0;
     outs.ramp = saw > 0;
     outs.pulse = square > 0 || triangle > 0 || gate > 0;
+    return outs;
+}
 
-    const OscillatorCoreInputs in = gatherInputs(v);
-    core_.setVoiceControls(v, baseFrequency_[v], pulseWidth_[v], syncMode_[v]);
-    core_.renderVoice(v, in, outs);
-
+void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
+    const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
+    const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
+    const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
     if (square > 0) {
         keepHistory(out_.buffers[kSquareRow][v]);
         core_.readBlock(v, OscillatorRing::Pulse, out_.samples(kSquareRow, v));

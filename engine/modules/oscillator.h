@@ -11,6 +11,7 @@
 //     widths (the core works out G, k and p);
 //   - lowest range: the core's straight-line triangle.
 // After a range change the triangle fades in from silence (0.3 ms, or 2 ms in the lowest range).
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/dsp/oscillator_core.h"
@@ -96,10 +97,11 @@ private:
     static int outputIndex(int32_t port);
     void computeCoefficients();
     int32_t buildOwnTables();
-    // Sums the FM inputs of voice v into the shared sum buffers; returns the core's inputs.
+    // Sums the FM inputs of voice v into the voice's sum buffers; returns the core's inputs.
     OscillatorCoreInputs gatherInputs(int32_t v);
-    void renderVoice(int32_t v);
-    void copyOutputs(int32_t v, OscillatorCoreInputs const& in);
+    OscillatorCoreOutputs takenOutputs(int32_t v) const;
+    // Copies the voice's rendered block into its taken output ports.
+    void copyOutputs(int32_t v, const OscillatorCoreInputs& in);
     void shapeTriangle(int32_t v, float* out);
     void resetVoice(int32_t v);
     // Moves the last historyLength samples of the previous block in front of the block.
@@ -124,13 +126,14 @@ private:
 
     float fmAmount_[5] = {1, 1, 1, 1, 1};
     float pwmAmount_[2] = {1, 1};
-    // Shared by the voices in turn: each points historyLength_ floats into its buffer.
-    float* expBuffer_ = nullptr;
-    float* linBuffer_ = nullptr;
-    float* expSum_ = nullptr;
-    float* linSum_ = nullptr;
-    int32_t expActive_ = 0;
-    int32_t linActive_ = 0;
+    // One pair of sum buffers per voice slot (bufferLength_ floats each), so that the core can
+    // render the voices side by side; a voice's sums start historyLength_ floats into its buffer.
+    float* expBuffers_ = nullptr;
+    float* linBuffers_ = nullptr;
+    int32_t expActive_[kVoiceSlots] = {};
+    int32_t linActive_[kVoiceSlots] = {};
+    float* expBuffer(int32_t v) const { return expBuffers_ + static_cast<std::ptrdiff_t>(v) * bufferLength_; }
+    float* linBuffer(int32_t v) const { return linBuffers_ + static_cast<std::ptrdiff_t>(v) * bufferLength_; }
 
     float baseFrequency_[kVoiceSlots] = {};
     float pulseWidth_[kVoiceSlots] = {};

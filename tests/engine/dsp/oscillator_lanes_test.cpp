@@ -1,0 +1,249 @@
+// The oscillator core's voices rendered side by side (renderVoices) against the same voices
+// rendered one after the other (renderVoice), over a table of patches and voice counts, in the
+// wide and the baseline build of the lanes. Lanes do each voice's arithmetic in its own order, so
+// every ring and every voice's state must be equal to the last bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/oscillator_core.h"
+
+namespace ostinar {
+namespace {
+
+constexpr int kBlocks = 160;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Tables {
+    std::vector<float> sine, exp16;
+    Tables() : sine(8193), exp16(8192) {
+        for (int j = 0; j < 8192; ++j) sine[size_t(j)] = float(std::sin(double(j) * 2.0 * kPi / 8192.0));
+        sine[8192] = sine[0];
+        for (int j = 0; j < 8192; ++j) exp16[size_t(j)] = float(std::pow(16.0, -3.0 + 6.0 * j / 8192.0));
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// What voice k plays in block b: pitch, width, outputs, modulation at absolute sample t.
+struct Patch {
+    std::string name;
+    std::function<float(int k, int b)> frequency;
+    std::function<float(int k, int b)> width;
+    OscillatorCoreOutputs outputs;
+    // Audio-rate exponential and linear FM of voice k at sample t (null: control-rate, none).
+    std::function<float(int k, long t)> expFm, linFm;
+    bool syncEveryOtherVoice = false;
+    // Voice k rests (is reset and left out) during block b.
+    std::function<bool(int k, int b)> rests = [](int, int) { return false; };
+};
+
+// A chord from 55 Hz up to far above 10 kHz: the highest voices have several edges inside one
+// rewind, the lowest few per block.
+float spread(int k) { return 55.0f * std::pow(1.2f, float(k)); }
+
+// One side of the comparison: a slave core, its master (for sync) and the voices' buffers.
+struct Side {
+    OscillatorCore core, master;
+    int history = 0;
+    std::vector<std::vector<float>> expFm, linFm;
+    std::vector<std::vector<int64_t>> sync;
+    std::vector<float> rings;  // every rendered block of every ring, in order
+
+    explicit Side(int voices) {
+        const Tables& t = tables();
+        const RangeTable sine{8192, t.sine.data(), 0.0f, float(2.0 * kPi)};
+        const RangeTable exp16{8192, t.exp16.data(), -3.0f, 3.0f};
+        EXPECT_EQ(core.init(3, 44100.0, sine, exp16), 0);
+        EXPECT_EQ(master.init(4, 44100.0, sine, exp16), 0);
+        core.setDrift(1e-4f, 1.0f);
+        history = core.historyLength();
+        const size_t length = size_t(history + kBlockSize);
+        expFm.assign(size_t(voices), std::vector<float>(length, 0.0f));
+        linFm.assign(size_t(voices), std::vector<float>(length, 0.0f));
+        sync.assign(size_t(voices), std::vector<int64_t>(length, OscillatorCore::kNoPosition));
+    }
+};
+
+void renderSide(Side& side, const Patch& patch, int voices, bool lanes) {
+    const OscillatorCoreOutputs masterOut{true, false, false, true, false, false};
+    for (int b = 0; b < kBlocks; ++b) {
+        std::vector<int> running;
+        std::vector<OscillatorCoreInputs> inputs;
+        std::vector<OscillatorCoreOutputs> outputs;
+        for (int k = 0; k < voices; ++k) {
+            if (patch.rests(k, b)) {
+                if (side.core.voice(k).hasRun) side.core.resetVoice(k);
+                continue;
+            }
+            OscillatorCoreInputs in;
+            auto& e = side.expFm[size_t(k)];
+            auto& l = side.linFm[size_t(k)];
+            in.fmControlRate = !patch.expFm;
+            if (patch.expFm) {
+                for (int i = -side.history; i < kBlockSize; ++i) {
+                    const long t = long(b) * kBlockSize + i;
+                    e[size_t(i + side.history)] = patch.expFm(k, t);
+                    l[size_t(i + side.history)] = patch.linFm(k, t);
+                }
+            }
+            in.expFm = e.data() + side.history;
+            in.linFm = l.data() + side.history;
+            if (patch.syncEveryOtherVoice && k % 2 == 1) {
+                // The master's positions of this block and the history before it.
+                auto& s = side.sync[size_t(k)];
+                std::copy(s.begin() + kBlockSize, s.end(), s.begin());
+                side.master.setVoiceControls(k, 0.37f * spread(k), 0.0f, 0);
+                side.master.renderVoice(k, OscillatorCoreInputs{}, masterOut);
+                side.master.readPositions(k, s.data() + side.history);
+                side.master.finishVoiceBlock(k);
+                in.sync = s.data() + side.history;
+                in.syncPeriod = 1.0f / (0.37f * spread(k));
+            }
+            side.core.setVoiceControls(k, patch.frequency(k, b), patch.width(k, b), k % 4 == 3 ? 2 : 1);
+            running.push_back(k);
+            inputs.push_back(in);
+            outputs.push_back(patch.outputs);
+        }
+        if (lanes) {
+            side.core.renderVoices(running.data(), int(running.size()), inputs.data(), outputs.data());
+        } else {
+            for (size_t i = 0; i < running.size(); ++i)
+                side.core.renderVoice(running[i], inputs[i], outputs[i]);
+        }
+        for (int k : running) {
+            for (OscillatorRing r : {OscillatorRing::Ramp, OscillatorRing::Pulse, OscillatorRing::Sine,
+                                     OscillatorRing::Triangle}) {
+                float block[kBlockSize];
+                side.core.readBlock(k, r, block);
+                side.rings.insert(side.rings.end(), block, block + kBlockSize);
+            }
+            side.core.finishVoiceBlock(k);
+            side.core.clearBehind(k, OscillatorRing::Sine);
+            side.core.clearBehind(k, OscillatorRing::Triangle);
+        }
+        side.core.advanceBlock();
+        side.master.advanceBlock();
+    }
+}
+
+void expectSameVoices(const OscillatorCore& a, const OscillatorCore& b, int voices) {
+    EXPECT_EQ(a.driftValue(), b.driftValue());
+    for (int k = 0; k < voices; ++k) {
+        const OscillatorVoice &x = a.voice(k), &y = b.voice(k);
+        EXPECT_EQ(x.ramp, y.ramp) << "voice " << k;
+        EXPECT_EQ(x.slope, y.slope) << "voice " << k;
+        EXPECT_EQ(x.slopeTick, y.slopeTick) << "voice " << k;
+        EXPECT_EQ(x.lowThreshold, y.lowThreshold) << "voice " << k;
+        EXPECT_EQ(x.highThreshold, y.highThreshold) << "voice " << k;
+        EXPECT_EQ(x.highJump, y.highJump) << "voice " << k;
+        EXPECT_EQ(x.cycleTicks, y.cycleTicks) << "voice " << k;
+        EXPECT_EQ(x.highTicks, y.highTicks) << "voice " << k;
+        EXPECT_EQ(x.frequency, y.frequency) << "voice " << k;
+        EXPECT_EQ(x.baseFrequency, y.baseFrequency) << "voice " << k;
+        EXPECT_EQ(x.width, y.width) << "voice " << k;
+        EXPECT_EQ(x.smoothedWidth, y.smoothedWidth) << "voice " << k;
+        EXPECT_EQ(x.pulse, y.pulse) << "voice " << k;
+        EXPECT_EQ(x.half, y.half) << "voice " << k;
+        EXPECT_EQ(x.edgeState, y.edgeState) << "voice " << k;
+        EXPECT_EQ(x.edgeCount, y.edgeCount) << "voice " << k;
+        EXPECT_EQ(x.sinePhase, y.sinePhase) << "voice " << k;
+        EXPECT_EQ(x.triangleGain, y.triangleGain) << "voice " << k;
+        EXPECT_EQ(x.triangleLeak, y.triangleLeak) << "voice " << k;
+        EXPECT_EQ(x.triangleLowPass, y.triangleLowPass) << "voice " << k;
+        EXPECT_EQ(x.ringPosition, y.ringPosition) << "voice " << k;
+    }
+}
+
+void compare(const Patch& patch, int voices) {
+    Side lanes(voices), alone(voices);
+    renderSide(lanes, patch, voices, true);
+    renderSide(alone, patch, voices, false);
+    ASSERT_EQ(lanes.rings.size(), alone.rings.size());
+    // Every voice sounds and its saw or pulse has edges in every block or so.
+    double energy = 0.0;
+    for (float x : alone.rings) energy += double(x) * double(x);
+    EXPECT_GT(energy / double(alone.rings.size()), 1e-3) << "the voices are silent";
+    const size_t perBlock = size_t(4 * kBlockSize);
+    for (size_t i = 0; i < alone.rings.size(); ++i)
+        ASSERT_EQ(lanes.rings[i], alone.rings[i])
+            << "sample " << i % kBlockSize << " of ring " << (i / kBlockSize) % 4 << ", rendered block "
+            << i / perBlock;
+    expectSameVoices(lanes.core, alone.core, voices);
+}
+
+std::vector<Patch> patches() {
+    const auto steady = [](int k, int) { return spread(k); };
+    const auto noWidth = [](int, int) { return 0.0f; };
+    return {
+        // Steady pitches; with the sine taken every sample goes through the general step.
+        {"SawAndSine", steady, noWidth, {true, false, true, false, true, false}, nullptr, nullptr},
+        // Widths glide block by block (equal halves included), pitches bend now and then.
+        {"PulseWidthModulation",
+         [](int k, int b) { return spread(k) * (b % 37 < 5 ? 1.06f : 1.0f); },
+         [](int k, int b) { return k % 5 == 0 ? 0.5f : float(0.45 + 0.4 * std::sin(0.07 * b + k)); },
+         {true, true, false, false, false, true},
+         nullptr,
+         nullptr},
+        // Every voice's pitch moved at audio rate, as by another oscillator, with the sine taken.
+        {"AudioRateFm",
+         steady,
+         [](int k, int) { return 0.1f + 0.02f * float(k % 7); },
+         {true, false, true, false, true, true},
+         [](int k, long t) { return float(0.3 * std::sin(double(t) * (0.02 + 0.003 * k))); },
+         [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.011 * (k + 1))); }},
+        // Half the voices synced (those take the voice path), half in lanes, all drawing on the
+        // same chaos; voices rest and start again.
+        {"SyncAndRests",
+         steady,
+         noWidth,
+         {true, false, true, false, true, true},
+         nullptr,
+         nullptr,
+         true,
+         [](int k, int b) { return (b + 3 * k) % 53 < 4; }},
+    };
+}
+
+struct LaneCase {
+    Patch patch;
+    int voices;
+};
+
+void PrintTo(const LaneCase& c, std::ostream* out) { *out << c.patch.name << "/" << c.voices; }
+
+std::vector<LaneCase> laneCases() {
+    std::vector<LaneCase> cases;
+    for (const Patch& p : patches())
+        for (int voices : {1, 3, 8, 32}) cases.push_back({p, voices});
+    return cases;
+}
+
+class OscillatorLanes : public ::testing::TestWithParam<LaneCase> {
+protected:
+    void TearDown() override { allowWideLanes(true); }
+};
+
+TEST_P(OscillatorLanes, SameRingsAndVoicesAsOneVoiceAfterTheOtherInBothBuilds) {
+    const LaneCase& c = GetParam();
+    allowWideLanes(true);
+    compare(c.patch, c.voices);
+    allowWideLanes(false);
+    compare(c.patch, c.voices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, OscillatorLanes, ::testing::ValuesIn(laneCases()), [](const auto& info) {
+    return info.param.patch.name + "_" + std::to_string(info.param.voices);
+});
+
+}  // namespace
+}  // namespace ostinar

@@ -20,22 +20,7 @@ namespace {
 constexpr int kBlock = kBlockSize;
 constexpr double kPi = kTwoPi / 2.0;
 
-// Shared tables built the way the engine builds them.
-struct Tables {
-    std::vector<float> sine, exp16;
-    Tables() : sine(8193), exp16(8192) {
-        for (int j = 0; j < 8192; ++j) sine[size_t(j)] = float(std::sin(double(j) * 2.0 * kPi / 8192.0));
-        sine[8192] = sine[0];
-        for (int j = 0; j < 8192; ++j) exp16[size_t(j)] = float(std::pow(16.0, -3.0 + 6.0 * j / 8192.0));
-    }
-    RangeTable sineTable() const { return {8192, sine.data(), 0.0f, float(kTwoPi)}; }
-    RangeTable exp16Table() const { return {8192, exp16.data(), -3.0f, 3.0f}; }
-};
-
-const Tables& tables() {
-    static const Tables t;
-    return t;
-}
+const OscillatorTables& tables() { return oscillatorTables(); }
 
 // One oscillator core driven block by block as its module drives it.
 struct CoreRig {

@@ -13,26 +13,12 @@
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
+#include "tests/engine/dsp/oscillator_expectations.h"
 
 namespace ostinar {
 namespace {
 
 constexpr int kBlocks = 160;
-constexpr double kPi = 3.14159265358979323846;
-
-struct Tables {
-    std::vector<float> sine, exp16;
-    Tables() : sine(8193), exp16(8192) {
-        for (int j = 0; j < 8192; ++j) sine[size_t(j)] = float(std::sin(double(j) * 2.0 * kPi / 8192.0));
-        sine[8192] = sine[0];
-        for (int j = 0; j < 8192; ++j) exp16[size_t(j)] = float(std::pow(16.0, -3.0 + 6.0 * j / 8192.0));
-    }
-};
-
-const Tables& tables() {
-    static const Tables t;
-    return t;
-}
 
 // What voice k plays in block b: pitch, width, outputs, modulation at absolute sample t.
 struct Patch {
@@ -60,9 +46,8 @@ struct Side {
     std::vector<float> rings;  // every rendered block of every ring, in order
 
     explicit Side(int voices) {
-        const Tables& t = tables();
-        const RangeTable sine{8192, t.sine.data(), 0.0f, float(2.0 * kPi)};
-        const RangeTable exp16{8192, t.exp16.data(), -3.0f, 3.0f};
+        const RangeTable sine = test::oscillatorTables().sineTable();
+        const RangeTable exp16 = test::oscillatorTables().exp16Table();
         EXPECT_EQ(core.init(3, 44100.0, sine, exp16), 0);
         EXPECT_EQ(master.init(4, 44100.0, sine, exp16), 0);
         core.setDrift(1e-4f, 1.0f);

@@ -34,6 +34,7 @@ int32_t ChorusEffect::init(const ChorusSettings& config) {
     spreadTarget_ = spread_ = 0.1f;
     factor_[kA] = factor_[kB] = factor_[kC] = 0.0f;
     offsetL_ = offsetR_ = 0.0f;
+    silentRun_ = 0;
     if (failed) freeBuffers();
     return failed;
 }
@@ -43,6 +44,7 @@ void ChorusEffect::setSampleRate(float sr) {
     smoothCoef_ = onePoleCoefficient(sr * kGlideSeconds);
     for (auto& l : lines_) l.setSampleRate(sr);
     for (auto& m : modulators_) m.setSampleRate(sr);
+    silentRun_ = 0;
 }
 
 void ChorusEffect::freeBuffers() {
@@ -52,6 +54,7 @@ void ChorusEffect::freeBuffers() {
 
 void ChorusEffect::clear() {
     for (auto& l : lines_) l.clear();
+    silentRun_ = 0;
 }
 
 int32_t ChorusEffect::handleMessage(const ChorusSettings& s, int32_t code) {
@@ -70,9 +73,46 @@ int32_t ChorusEffect::handleMessage(const ChorusSettings& s, int32_t code) {
     return 0;
 }
 
+namespace {
+
+// The five settings that glide, and one sample of their glide.
+struct Glides {
+    float dry, wet, depth, spread, delay;
+};
+
+inline void glideOn(Glides& g, const Glides& target, float c) {
+    g.dry = glideStep(g.dry, target.dry, c);
+    g.wet = glideStep(g.wet, target.wet, c);
+    g.depth = glideStep(g.depth, target.depth, c);
+    g.spread = glideStep(g.spread, target.spread, c);
+    g.delay = glideStep(g.delay, target.delay, c);
+}
+
+inline bool silentSample(float x) {
+    return static_cast<double>(x) > -ChorusEffect::kSilence &&
+           static_cast<double>(x) < ChorusEffect::kSilence;
+}
+
+}  // namespace
+
 void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count) {
     if (!modulators_[kA].ready() || !lines_[0].allocated()) return;
-    float dry = dry_, wet = wet_, depth = depth_, spread = spread_, delay = delay_;
+    bool silent = count > 0 && linesSilent() && lines_[0].mode() != kDelayLineModeAllpass;
+    for (int32_t i = 0; silent && i < count; ++i) silent = silentSample(input[i]);
+    if (silent)
+        runSilent(input, outL, outR, count);
+    else
+        runLines(input, outL, outR, count);
+}
+
+void ChorusEffect::runLines(float* input, float* outL, float* outR, int32_t count) {
+    Glides g{dry_, wet_, depth_, spread_, delay_};
+    const Glides target{dryTarget_, wetTarget_, depthTarget_, spreadTarget_, delayTarget_};
+    float& dry = g.dry;
+    float& wet = g.wet;
+    float& depth = g.depth;
+    float& spread = g.spread;
+    float& delay = g.delay;
     float factorA = factor_[kA], factorB = factor_[kB], factorC = factor_[kC];
     float offsetL = offsetL_, offsetR = offsetR_;
     const float c = smoothCoef_;
@@ -83,20 +123,18 @@ void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count
     ChorusModulator& b = modulators_[kB];
     ChorusModulator& cm = modulators_[kC];
     ChorusModulator& d = modulators_[kSpread];
+    int32_t silentRun = silentRun_;
     for (int32_t i = 0; i < count; ++i) {
-        dry = glideStep(dry, dryTarget_, c);
-        wet = glideStep(wet, wetTarget_, c);
-        depth = glideStep(depth, depthTarget_, c);
-        spread = glideStep(spread, spreadTarget_, c);
-        delay = glideStep(delay, delayTarget_, c);
+        glideOn(g, target, c);
         float x = input[i];
-        if (static_cast<double>(x) > -kSilence && static_cast<double>(x) < kSilence) {
+        if (silentSample(x)) {
             x = 0.0f;
             input[i] = 0.0f;
         }
         // Written before the taps read, so a tap at delay 0 reads this very sample.
         left.write(x);
         right.write(x);
+        silentRun = x == 0.0f ? silentRun + 1 : 0;
         float o = left.read(factorA * delay + offsetL);
         float t = right.read(factorA * delay + offsetR);
         if (taps != 0) {
@@ -120,6 +158,7 @@ void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count
         offsetL = (s + 1.0f) * w;
         offsetR = w - w * s;
     }
+    silentRun_ = silentRun < left.capacity() ? silentRun : left.capacity();
     dry_ = dry;
     wet_ = wet;
     depth_ = depth;
@@ -130,6 +169,48 @@ void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count
     factor_[kC] = factorC;
     offsetL_ = offsetL;
     offsetR_ = offsetR;
+}
+
+// runLines over lines of zeros and a silent input, count > 0: each tap reads what a line of zeros
+// gives (the reads keep no memory in these modes), the factors and offsets found at the block's
+// last sample are the ones kept.
+void ChorusEffect::runSilent(float* input, float* outL, float* outR, int32_t count) {
+    const int32_t taps = taps_;
+    auto tapsOf = [taps](float silent) {
+        float sum = silent;
+        if (taps != 0) sum += silent;
+        if (taps != 0 && taps != 1) sum += silent;
+        return sum;
+    };
+    const float o = tapsOf(lines_[0].read(0.0f)), t = tapsOf(lines_[1].read(0.0f));
+    Glides g{dry_, wet_, depth_, spread_, delay_};
+    const Glides target{dryTarget_, wetTarget_, depthTarget_, spreadTarget_, delayTarget_};
+    const float c = smoothCoef_;
+    for (int32_t i = 0; i < count; ++i) {
+        glideOn(g, target, c);
+        input[i] = 0.0f;
+        outL[i] = g.dry * outL[i] + g.wet * o;
+        outR[i] = g.dry * outR[i] + g.wet * t;
+    }
+    if (taps != 0) {
+        if (taps != 1) {
+            modulators_[kC].skip(count);
+            factor_[kC] = modulators_[kC].value(g.depth);
+        }
+        modulators_[kB].skip(count);
+        factor_[kB] = modulators_[kB].value(g.depth);
+    }
+    modulators_[kA].skip(count);
+    factor_[kA] = modulators_[kA].value(g.depth);
+    const float s = modulators_[kSpread].skip(count);
+    const float w = g.spread * kSpreadMs;
+    offsetL_ = (s + 1.0f) * w;
+    offsetR_ = w - w * s;
+    dry_ = g.dry;
+    wet_ = g.wet;
+    depth_ = g.depth;
+    spread_ = g.spread;
+    delay_ = g.delay;
 }
 
 }  // namespace ostinar

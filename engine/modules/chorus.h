@@ -8,6 +8,11 @@
 // quarter and four times the base delay; the offsets swing in opposite directions between 0 and
 // spread x 100 ms. The factors and offsets found at one sample are used at the next. Dry, wet,
 // depth, spread and delay glide with a 3 ms time constant.
+//
+// Once the lines hold nothing but zeros (silence for as long as they are) a silent block leaves
+// them as they are and reads no tap: every tap would read what a line of zeros gives, the same
+// wherever it reads. The glides still run sample by sample and the sweeps step on, so the block's
+// output and the state it leaves are what the full run gives.
 #include <cstdint>
 
 #include "engine/modules/chorus_modulator.h"
@@ -51,9 +56,13 @@ public:
 
     const DelayLine& line(int i) const { return lines_[i]; }
     const ChorusModulator& modulator(int i) const { return modulators_[i]; }
+    // Whether the lines hold only zeros, so a silent block may skip them.
+    bool linesSilent() const { return silentRun_ >= lines_[0].capacity(); }
 
 private:
     enum Modulator { kA, kB, kC, kSpread, kModulators };
+    void runLines(float* input, float* outL, float* outR, int32_t count);
+    void runSilent(float* input, float* outL, float* outR, int32_t count);
 
     float sampleRate_ = 0;
     float smoothCoef_ = 0;
@@ -69,6 +78,7 @@ private:
     float spreadTarget_ = 0, spread_ = 0;
     int32_t taps_ = 0;
     float offsetL_ = 0, offsetR_ = 0;
+    int32_t silentRun_ = 0;  // zeros written in a row, up to the lines' capacity
 };
 
 }  // namespace ostinar

@@ -25,8 +25,11 @@ public:
     void free() { tables_.free(); }
 
     // Advances one sample and returns the sine there.
-    float tick() {
-        phase_ = advanceSweepPhase(phase_, static_cast<float>(SweepTables::kSize) * stepFactor_ * frequency_);
+    float tick() { return skip(1); }
+    // n ticks (n > 0), the sine read only after the last; returns it.
+    float skip(int32_t n) {
+        const float step = static_cast<float>(SweepTables::kSize) * stepFactor_ * frequency_;
+        for (int32_t i = 0; i < n; ++i) phase_ = advanceSweepPhase(phase_, step);
         last_ = tables_.sineAt(phase_);
         return last_;
     }

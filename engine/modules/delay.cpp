@@ -34,6 +34,7 @@ int32_t DelayEffect::init(int32_t sampleRate) {
         feedback_[s] = cross_[s] = feedbackTarget_[s] = crossTarget_[s] = 1.0f;
         timeTarget_[s] = time_[s] = 1000.0f;
     }
+    silentRun_ = 0;
     if (failed) freeBuffers();
     return failed;
 }
@@ -42,6 +43,7 @@ void DelayEffect::setSampleRate(float sr) {
     sampleRate_ = sr;
     smoothCoef_ = onePoleCoefficient(sr * kGlideSeconds);
     for (auto& l : lines_) l.setSampleRate(sr);
+    silentRun_ = 0;
 }
 
 void DelayEffect::freeBuffers() {
@@ -50,6 +52,7 @@ void DelayEffect::freeBuffers() {
 
 void DelayEffect::clear() {
     for (auto& l : lines_) l.clear();
+    silentRun_ = 0;
 }
 
 int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
@@ -75,6 +78,16 @@ int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
 }
 
 void DelayEffect::process(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
+    bool silent = linesSilent() && lines_[0].mode() != kDelayLineModeAllpass;
+    for (int32_t i = 0; silent && i < count; ++i) silent = inL[i] == 0.0f && inR[i] == 0.0f;
+    if (silent)
+        run<true>(inL, inR, outL, outR, count);
+    else
+        run<false>(inL, inR, outL, outR, count);
+}
+
+template <bool kLinesSilent>
+void DelayEffect::run(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
     float gains[6] = {feedback_[0], feedback_[1], cross_[0], cross_[1], wet_, dry_};
     const float targets[6] = {feedbackTarget_[0], feedbackTarget_[1], crossTarget_[0],
                               crossTarget_[1],    wetTarget_,         dryTarget_};
@@ -93,19 +106,30 @@ void DelayEffect::process(const float* inL, const float* inR, float* outL, float
     const float c = smoothCoef_;
     DelayLine& left = lines_[0];
     DelayLine& right = lines_[1];
+    // What a read of a line of zeros gives, wherever it reads (the reads keep no memory in these
+    // modes).
+    const float silentL = kLinesSilent ? left.read(0.0f) : 0.0f;
+    const float silentR = kLinesSilent ? right.read(0.0f) : 0.0f;
+    int32_t silentRun = silentRun_;
     for (int32_t i = 0; i < count; ++i) {
         if (gliding)
             for (int g = 0; g < 6; ++g) gains[g] = glideToward(gains[g], targets[g], c);
         timeL += (targetL - timeL) * kTimeGlidePerSample;
         timeR += (targetR - timeR) * kTimeGlidePerSample;
-        const float dL = left.read(static_cast<float>(timeL));
-        const float dR = right.read(static_cast<float>(timeR));
+        const float dL = kLinesSilent ? silentL : left.read(static_cast<float>(timeL));
+        const float dR = kLinesSilent ? silentR : right.read(static_cast<float>(timeR));
         const float xL = inL[i], xR = inR[i];
-        left.write(flushTiny(dL * fbL + xL) + dR * crossL);
-        right.write(flushTiny(dR * fbR + xR) + dL * crossR);
+        if (!kLinesSilent) {
+            const float wL = flushTiny(dL * fbL + xL) + dR * crossL;
+            const float wR = flushTiny(dR * fbR + xR) + dL * crossR;
+            left.write(wL);
+            right.write(wR);
+            silentRun = wL == 0.0f && wR == 0.0f ? silentRun + 1 : 0;
+        }
         outL[i] = xL * dry + dL * wet;
         outR[i] = xR * dry + dR * wet;
     }
+    silentRun_ = silentRun < left.capacity() ? silentRun : left.capacity();
     feedback_[0] = fbL;
     feedback_[1] = fbR;
     cross_[0] = crossL;

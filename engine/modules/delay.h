@@ -7,6 +7,10 @@
 // glide by 1/10000 of the distance per sample, so a time change bends the repeats in pitch.
 // Feedback is held at 0.99 and each line's feedback plus the cross feedback into it at 0.99, so
 // the loop always decays.
+//
+// Once the lines hold nothing but zeros (zeros written for as long as they are) a block of zeros
+// leaves them as they are and reads nothing: each read would give what a line of zeros gives, and
+// each write would be a zero again. The times and gains still glide, so the output is the same.
 #include <cstdint>
 
 #include "engine/modules/delay_line.h"
@@ -49,8 +53,13 @@ public:
     float timeTargetMs(int i) const { return timeTarget_[i]; }
     float feedbackTarget(int i) const { return feedbackTarget_[i]; }
     float crossTarget(int i) const { return crossTarget_[i]; }
+    // Whether the lines hold only zeros, so a silent block may skip them.
+    bool linesSilent() const { return silentRun_ >= lines_[0].capacity(); }
 
 private:
+    template <bool kLinesSilent>
+    void run(const float* inL, const float* inR, float* outL, float* outR, int32_t count);
+
     float sampleRate_ = 0;
     float smoothCoef_ = 0;
     float wetTarget_ = 0, wet_ = 0;
@@ -65,6 +74,7 @@ private:
     // Held in double: a float glide stalls where a step is below the time's resolution, which at
     // three seconds is over a millisecond short of the target.
     double time_[2] = {};
+    int32_t silentRun_ = 0;  // zeros written into both lines in a row, up to their capacity
 };
 
 }  // namespace ostinar

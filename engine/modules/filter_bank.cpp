@@ -1,5 +1,6 @@
 #include "engine/modules/filter_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -134,9 +135,36 @@ void FilterBankEffect::runBand(int32_t b, float* samples, int32_t count) {
     if (gliding) current_[b] = c;
 }
 
+bool FilterBankEffect::quietBlock(const float* samples, int32_t count) const {
+    for (int32_t i = 0; i < count; ++i)
+        if (samples[i] != 0.0f) return false;
+    bool any = false;
+    for (int32_t b = 0; b < kBands; ++b) {
+        if (!enabled_[b]) continue;
+        any = true;
+        const BiquadMemory& m = memory_[b];
+        if (!settled(current_[b], target_[b]) || !(std::fabs(m.x1) < kQuietMemory) ||
+            !(std::fabs(m.x2) < kQuietMemory) || !(std::fabs(m.y1) < kQuietMemory) ||
+            !(std::fabs(m.y2) < kQuietMemory))
+            return false;
+    }
+    return any;
+}
+
 void FilterBankEffect::process(float* samples, int32_t count) {
-    for (int32_t b = 0; b < kBands; ++b)
-        if (enabled_[b]) runBand(b, samples, count);
+    if (!quietBlock(samples, count)) {
+        for (int32_t b = 0; b < kBands; ++b)
+            if (enabled_[b]) runBand(b, samples, count);
+        return;
+    }
+    uint32_t noise = noise_;
+    for (int32_t b = 0; b < kBands; ++b) {
+        if (!enabled_[b]) continue;
+        memory_[b] = BiquadMemory{};
+        for (int32_t i = 0; i < count; ++i) nextDither(noise);
+    }
+    noise_ = noise;
+    std::fill(samples, samples + count, 0.0f);
 }
 
 }  // namespace ostinar

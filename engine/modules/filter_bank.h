@@ -8,6 +8,11 @@
 // A band at 0 dB is skipped and its memory and coefficients freeze; a new design is approached
 // per sample with a 1.7389 ms one-pole, so moving a band never clicks. Each band's input carries a
 // dither of 1e-30, which keeps the recursions out of subnormal numbers on any host.
+//
+// The dither would keep a silent bus stirring for ever, and everything after the bank running on
+// it. So a block of silence that finds every band's memory below kQuietMemory (nothing but the
+// dither's own stir, hundreds of decibels down) gives silence: the memories are cleared and the
+// dither generator steps on as if the bands had run.
 #include <cstdint>
 
 #include "engine/dsp/biquad.h"
@@ -28,6 +33,7 @@ public:
     static constexpr float kGlideSeconds = 0.0017389f;
     static constexpr double kSettled = 1e-5f;
     static constexpr float kDitherLevel = 1e-30f;
+    static constexpr double kQuietMemory = 1e-24;
     // Band frequencies are held below this share of the sample rate, where the pre-warping still
     // gives a stable design.
     static constexpr float kMaxFrequencyShare = 0.45f;
@@ -46,6 +52,7 @@ public:
 
 private:
     void design(int32_t band);
+    bool quietBlock(const float* samples, int32_t count) const;
     void runBand(int32_t band, float* samples, int32_t count);
 
     float sampleRate_ = 0;

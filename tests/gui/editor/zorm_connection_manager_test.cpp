@@ -64,6 +64,14 @@ protected:
         for (int i = 0; i < connect->getNbEntries(); ++i) out.push_back(connect->getEntry(i)->getTitle());
         return out;
     }
+    // Of those, the two the test's rack slot exchanges (the fixed panels
+    // offer their own modules beside them).
+    std::vector<std::string> offeredRackModules(ACableInput* jack) {
+        std::vector<std::string> out;
+        for (const std::string& module : offeredModules(jack))
+            if (module == "Env 3" || module == "Noise") out.push_back(module);
+        return out;
+    }
 };
 
 TEST_F(ZormConnectionManagerTest, TheEditorHandsItsManagerToTheInterfaceForEachOpening) {
@@ -93,7 +101,7 @@ TEST_F(ZormConnectionManagerTest, AfterARackSlotChangeAJackMenuListsTheNewModule
     const Case cases[] = {{412, false}, {415, true}, {416, false}, {423, true}};
     bool noiseShown = false;
     noise->setActive(false);
-    ASSERT_EQ(offeredModules(vca), (std::vector<std::string>{"Env 3"}));
+    ASSERT_EQ(offeredRackModules(vca), (std::vector<std::string>{"Env 3"}));
     for (const Case& c : cases) {
         noiseShown = !noiseShown;
         if (noiseShown) {
@@ -110,7 +118,8 @@ TEST_F(ZormConnectionManagerTest, AfterARackSlotChangeAJackMenuListsTheNewModule
         } else {
             interface().setParameter(c.slot, 1.0f);
         }
-        EXPECT_EQ(offeredModules(vca), (std::vector<std::string>{noiseShown ? "Noise" : "Env 3"})) << c.slot;
+        EXPECT_EQ(offeredRackModules(vca), (std::vector<std::string>{noiseShown ? "Noise" : "Env 3"}))
+            << c.slot;
     }
     // Any other parameter leaves the built menus alone.
     show(envelope, noise);

@@ -17,12 +17,11 @@
 #include "gui/toolkit/cable_filter.h"
 #include "gui/toolkit/cable_value.h"
 #include "platform/widgetkit/option_menu.h"
-#include "tests/gui/editor/editor_fixture.h"
+#include "tests/gui/editor/panel_rig.h"
 
 namespace ostinar {
 namespace {
 
-using test::EditorRig;
 using Kind = CableConnectionManager::MenuKind;
 
 // Cable parameters of the instrument (their values name output jacks).
@@ -31,18 +30,8 @@ constexpr int kPanIn = 610;
 constexpr int kPitchIn = 620;
 constexpr int kTriggerIn = 700;
 
-class ZormConnectionManagerTest : public EditorRig {
+class ZormConnectionManagerTest : public test::PanelRig {
 protected:
-    void SetUp() override {
-        EditorRig::SetUp();
-        create();
-        open();
-    }
-    void TearDown() override {
-        close();
-        EditorRig::TearDown();
-    }
-
     ZormConnectionManager& manager() { return *editor().getConnectionManager(); }
     ACableInput* input(int id, const std::string& name, const std::string& module, int family = kSignalJack) {
         auto* jack = editor().getPanel()->add(

@@ -11,12 +11,10 @@
 #include "gui/toolkit/a_select.h"
 #include "gui/toolkit/a_switch.h"
 #include "gui/toolkit/cable_connection_manager.h"
-#include "tests/gui/editor/editor_fixture.h"
+#include "tests/gui/editor/panel_rig.h"
 
 namespace ostinar {
 namespace {
-
-using test::EditorRig;
 
 // A panel that owns its kit the way the editor's panels do.
 class TablePanel : public APanel {
@@ -114,21 +112,8 @@ constexpr ControlRow kRows[] = {
      .menuOnly = true},
 };
 
-class PanelControlsTest : public EditorRig {
+class PanelControlsTest : public test::OwnManagerRig {
 protected:
-    void SetUp() override {
-        EditorRig::SetUp();
-        create();
-        open();
-        previous = interface().getConnectionManager();
-        manager = std::make_unique<CableConnectionManager>(&interface(), &gui());
-        interface().setConnectionManager(manager.get());
-    }
-    void TearDown() override {
-        interface().setConnectionManager(previous);
-        manager.reset();
-        EditorRig::TearDown();
-    }
     std::unique_ptr<TablePanel> build() {
         auto panel = std::make_unique<TablePanel>(&interface());
         panel->kit.addStyles(kStyles);
@@ -136,8 +121,6 @@ protected:
         built = panel->kit.build(*panel, kRows);
         return panel;
     }
-    CableConnectionManager* previous = nullptr;
-    std::unique_ptr<CableConnectionManager> manager;
     std::vector<AComponent*> built;
 };
 

@@ -3,6 +3,7 @@
 // clicks in root-panel coordinates and blocks rendered by the plug-in.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,9 +13,32 @@
 #include "gui/toolkit/a_select.h"
 #include "gui/toolkit/a_slider.h"
 #include "gui/toolkit/a_switch.h"
+#include "gui/toolkit/cable_connection_manager.h"
 #include "tests/gui/editor/editor_fixture.h"
 
 namespace ostinar::test {
+
+// An open editor whose interface registers jacks with a connection manager of
+// the test's own, so its cable menus hold only the jacks the test builds.
+class OwnManagerRig : public EditorRig {
+protected:
+    void SetUp() override {
+        EditorRig::SetUp();
+        create();
+        open();
+        previous = interface().getConnectionManager();
+        manager = std::make_unique<CableConnectionManager>(&interface(), &gui());
+        interface().setConnectionManager(manager.get());
+    }
+    void TearDown() override {
+        interface().setConnectionManager(previous);
+        manager.reset();
+        EditorRig::TearDown();
+    }
+
+    CableConnectionManager* previous = nullptr;
+    std::unique_ptr<CableConnectionManager> manager;
+};
 
 class PanelRig : public EditorRig {
 protected:

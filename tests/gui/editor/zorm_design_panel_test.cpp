@@ -23,7 +23,7 @@
 #include "gui/toolkit/a_switch.h"
 #include "gui/toolkit/cable_connection_manager.h"
 #include "platform/widgetkit/option_menu.h"
-#include "tests/gui/editor/editor_fixture.h"
+#include "tests/gui/editor/panel_rig.h"
 
 namespace ostinar {
 namespace {
@@ -68,15 +68,10 @@ int indexOf(const std::vector<std::string>& list, const std::string& title) {
 
 // A design panel built on the instance's interface with a connection manager
 // of the test's own, in the root panel's coordinates of the editor.
-class DesignPanelTest : public EditorRig {
+class DesignPanelTest : public test::OwnManagerRig {
 protected:
     void SetUp() override {
-        EditorRig::SetUp();
-        create();
-        open();
-        previous = interface().getConnectionManager();
-        manager = std::make_unique<CableConnectionManager>(&interface(), &gui());
-        interface().setConnectionManager(manager.get());
+        OwnManagerRig::SetUp();
         root = std::make_unique<APanel>(nullptr, nullptr);
         root->setBounds(0, 0, 1016, 1360);
         panel = root->add(std::make_unique<ZormDesignPanel>(&interface()));
@@ -85,9 +80,7 @@ protected:
     }
     void TearDown() override {
         root.reset();
-        interface().setConnectionManager(previous);
-        manager.reset();
-        EditorRig::TearDown();
+        OwnManagerRig::TearDown();
     }
 
     // The control built for the row with this id in `table`.
@@ -119,8 +112,6 @@ protected:
         return m < 0 ? std::vector<std::string>{} : titles(modules->getEntry(m)->getSubmenu());
     }
 
-    CableConnectionManager* previous = nullptr;
-    std::unique_ptr<CableConnectionManager> manager;
     std::unique_ptr<APanel> root;
     ZormDesignPanel* panel = nullptr;
 };

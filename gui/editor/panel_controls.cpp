@@ -1,5 +1,7 @@
 #include "gui/editor/panel_controls.h"
 
+#include <utility>
+
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_cable_input.h"
@@ -228,5 +230,7 @@ std::vector<AComponent*> PanelKit::build(APanel& panel, std::span<const ControlR
     }
     return built;
 }
+
+std::vector<std::unique_ptr<AComponent>> PanelKit::takeMenuOnlyJacks() { return std::exchange(menuOnly, {}); }
 
 }  // namespace ostinar

@@ -161,6 +161,9 @@ public:
 
     // The jacks that live only in the cable menus, in build order.
     const std::vector<std::unique_ptr<AComponent>>& menuOnlyJacks() const { return menuOnly; }
+    // Hands the menu-only jacks built so far to a caller that keeps its
+    // controls itself; the kit holds none afterwards.
+    std::vector<std::unique_ptr<AComponent>> takeMenuOnlyJacks();
 
 private:
     struct Labels {

@@ -29,6 +29,8 @@ public:
     void setY(float value);
     float getX() const { return xValue; }
     float getY() const { return yValue; }
+    int getXParameterId() const { return xParameterId; }
+    int getYParameterId() const { return yParameterId; }
     // The handle frame for the values shown.
     int handleFrame() const;
 

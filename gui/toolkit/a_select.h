@@ -30,6 +30,7 @@ public:
     void setValue(float value);
     // The position the parameter's value stands for (not limited).
     int position();
+    int getParameterId() const { return parameterId; }
 
     void drawRect(CDrawContext* context, int x, int y, const CRect& area) override;
     void draw(CDrawContext* context, int x, int y) override;

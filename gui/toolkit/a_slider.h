@@ -40,6 +40,7 @@ public:
     void setName(const char* text) { name = text; }
     const char* getName() const { return name; }
     float getValue();
+    int getParameterId() const { return parameterId; }
 
     // Handle offset in pixels for a value: from the top, or from the right
     // of a horizontal slider.

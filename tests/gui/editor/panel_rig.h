@@ -7,7 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "gui/editor/panel_controls.h"
 #include "gui/editor/zorm_panel.h"
+#include "gui/toolkit/a_cable_input.h"
+#include "gui/toolkit/a_cable_output.h"
+#include "gui/toolkit/a_display.h"
+#include "gui/toolkit/a_double_knob.h"
+#include "gui/toolkit/a_keyboard.h"
+#include "gui/toolkit/a_lamp.h"
+#include "gui/toolkit/a_modulation_input.h"
 #include "gui/toolkit/a_joystick.h"
 #include "gui/toolkit/a_knob.h"
 #include "gui/toolkit/a_select.h"
@@ -17,6 +25,39 @@
 #include "tests/gui/editor/editor_fixture.h"
 
 namespace ostinar::test {
+
+// Whether a control is of the class a table row names.
+inline bool isOfClass(AComponent* c, Widget w) {
+    switch (w) {
+        case Widget::kKnob:
+            return dynamic_cast<AKnob*>(c) && !dynamic_cast<ADoubleKnob*>(c);
+        case Widget::kDoubleKnob:
+            return dynamic_cast<ADoubleKnob*>(c) != nullptr;
+        case Widget::kSwitch:
+            return dynamic_cast<ASwitch*>(c) && !dynamic_cast<AKickButton*>(c);
+        case Widget::kKickButton:
+            return dynamic_cast<AKickButton*>(c) != nullptr;
+        case Widget::kSelect:
+            return dynamic_cast<ASelect*>(c) != nullptr;
+        case Widget::kLamp:
+            return dynamic_cast<ALamp*>(c) != nullptr;
+        case Widget::kSlider:
+            return dynamic_cast<ASlider*>(c) != nullptr;
+        case Widget::kJoystick:
+            return dynamic_cast<AJoystick*>(c) != nullptr;
+        case Widget::kDisplay:
+            return dynamic_cast<ADisplay*>(c) != nullptr;
+        case Widget::kKeyboard:
+            return dynamic_cast<AKeyboard*>(c) != nullptr;
+        case Widget::kInput:
+            return dynamic_cast<ACableInput*>(c) && !dynamic_cast<AModulationInput*>(c);
+        case Widget::kModulationInput:
+            return dynamic_cast<AModulationInput*>(c) != nullptr;
+        case Widget::kOutput:
+            return dynamic_cast<ACableOutput*>(c) != nullptr;
+    }
+    return false;
+}
 
 // An open editor whose interface registers jacks with a connection manager of
 // the test's own, so its cable menus hold only the jacks the test builds.

@@ -31,30 +31,6 @@ namespace {
 using test::EditorRig;
 using Kind = CableConnectionManager::MenuKind;
 
-// Whether a control is of the row's class.
-bool isOfClass(AComponent* c, Widget w) {
-    switch (w) {
-        case Widget::kKnob:
-            return dynamic_cast<AKnob*>(c) && !dynamic_cast<ADoubleKnob*>(c);
-        case Widget::kDoubleKnob:
-            return dynamic_cast<ADoubleKnob*>(c) != nullptr;
-        case Widget::kSwitch:
-            return dynamic_cast<ASwitch*>(c) != nullptr;
-        case Widget::kSelect:
-            return dynamic_cast<ASelect*>(c) != nullptr;
-        case Widget::kLamp:
-            return dynamic_cast<ALamp*>(c) != nullptr;
-        case Widget::kInput:
-            return dynamic_cast<ACableInput*>(c) && !dynamic_cast<AModulationInput*>(c);
-        case Widget::kModulationInput:
-            return dynamic_cast<AModulationInput*>(c) != nullptr;
-        case Widget::kOutput:
-            return dynamic_cast<ACableOutput*>(c) != nullptr;
-        default:
-            return false;
-    }
-}
-
 std::vector<std::string> titles(const COptionMenu* menu) {
     std::vector<std::string> out;
     for (int i = 0; menu && i < menu->getNbEntries(); ++i) out.push_back(menu->getEntry(i)->getTitle());
@@ -125,7 +101,7 @@ TEST_F(DesignPanelTest, EveryPlacedControlIsOfItsClassAndLiesWhereItsRowPutsIt) 
             const ControlRow& row = order[t][r];
             AComponent* c = panel->controlsOf(t)[r];
             ASSERT_NE(c, nullptr);
-            EXPECT_TRUE(isOfClass(c, row.widget)) << "table " << t << " row " << r;
+            EXPECT_TRUE(test::isOfClass(c, row.widget)) << "table " << t << " row " << r;
             if (row.menuOnly) {
                 EXPECT_EQ(c->getParent(), nullptr) << row.name;
                 continue;

@@ -5,6 +5,7 @@
 #include "gui/editor/design_panel_mixer.h"
 #include "gui/editor/design_panel_oscillators.h"
 #include "gui/editor/design_panel_vca_lfo.h"
+#include "gui/editor/rack_1u.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_lamp.h"
@@ -133,10 +134,9 @@ ZormDesignPanel::~ZormDesignPanel() {
 }
 
 void ZormDesignPanel::build() {
-    // The two racks of exchangeable modules come first, under everything
-    // else: Rack2U at (28, 11) and Rack1U at (508, 11), each 480 x 237.
-    // They are built with the rack panels; until then those rectangles show
-    // the background.
+    // The racks of exchangeable modules come first, under everything else.
+    rack1U = add(std::make_unique<Rack1U>(interface));
+    rack1U->setBounds(kRack1UX, kRackY, ModuleRack::kWidth, ModuleRack::kHeight);
     kit.addStyles(kStyles);
     kit.addLabels(kKeyboardSourceLabels, kKeyboardSourceTexts);
     kit.addLabels(kSequencerSourceLabels, kSequencerSourceTexts);

@@ -25,6 +25,7 @@
 namespace ostinar {
 
 class ALamp;
+class Rack1U;
 class ZormInterface;
 
 class ZormDesignPanel : public APanel {
@@ -34,6 +35,10 @@ public:
     static constexpr int kY = 332;
     static constexpr int kWidth = 1013;
     static constexpr int kHeight = 681;
+    // Where the racks stand, each 480 x 237.
+    static constexpr int kRack2UX = 28;
+    static constexpr int kRack1UX = 508;
+    static constexpr int kRackY = 11;
 
     explicit ZormDesignPanel(ZormInterface* interface);
     ~ZormDesignPanel() override;
@@ -49,6 +54,7 @@ public:
     const std::vector<AComponent*>& controlsOf(std::size_t table) const { return controls[table]; }
     const PanelKit& getKit() const { return kit; }
     ALamp* getLfoLamp() const { return lfoLamp; }
+    Rack1U* getRack1U() const { return rack1U; }
     // 0 beside "Ext Left", 1 beside "Ext Right".
     ALamp* getInputLamp(int side) const { return inputLamps[static_cast<std::size_t>(side)]; }
 
@@ -58,6 +64,7 @@ private:
     ZormInterface* interface;
     PanelKit kit;
     std::vector<std::vector<AComponent*>> controls;
+    Rack1U* rack1U = nullptr;
     ALamp* lfoLamp = nullptr;
     std::array<ALamp*, 2> inputLamps{};
 };

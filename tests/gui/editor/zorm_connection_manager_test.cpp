@@ -53,12 +53,12 @@ protected:
         for (int i = 0; i < connect->getNbEntries(); ++i) out.push_back(connect->getEntry(i)->getTitle());
         return out;
     }
-    // Of those, the two the test's rack slot exchanges (the fixed panels
-    // offer their own modules beside them).
+    // Of those, the two the test's rack slot exchanges (the panels offer
+    // their own modules beside them, named apart from these).
     std::vector<std::string> offeredRackModules(ACableInput* jack) {
         std::vector<std::string> out;
         for (const std::string& module : offeredModules(jack))
-            if (module == "Env 3" || module == "Noise") out.push_back(module);
+            if (module == "Env 3" || module == "Test noise") out.push_back(module);
         return out;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(ZormConnectionManagerTest, TheEditorHandsItsManagerToTheInterfaceForEachO
 TEST_F(ZormConnectionManagerTest, AfterARackSlotChangeAJackMenuListsTheNewModuleAndNotTheOldOne) {
     ACableInput* vca = input(kCutoffIn, "In", "VCA");
     ACableOutput* envelope = output(60, "Out", "Env 3");
-    ACableOutput* noise = output(70, "White", "Noise");
+    ACableOutput* noise = output(70, "White", "Test noise");
     // What a rack does to the jacks of the module leaving and the one arriving.
     const auto show = [&](ACableOutput* arriving, ACableOutput* leaving) {
         arriving->setActive(true);
@@ -107,7 +107,7 @@ TEST_F(ZormConnectionManagerTest, AfterARackSlotChangeAJackMenuListsTheNewModule
         } else {
             interface().setParameter(c.slot, 1.0f);
         }
-        EXPECT_EQ(offeredRackModules(vca), (std::vector<std::string>{noiseShown ? "Noise" : "Env 3"}))
+        EXPECT_EQ(offeredRackModules(vca), (std::vector<std::string>{noiseShown ? "Test noise" : "Env 3"}))
             << c.slot;
     }
     // Any other parameter leaves the built menus alone.

@@ -11,6 +11,7 @@
 #include "gui/editor/design_panel_mixer.h"
 #include "gui/editor/design_panel_oscillators.h"
 #include "gui/editor/design_panel_vca_lfo.h"
+#include "gui/editor/module_rack.h"
 #include "gui/editor/zorm_design_panel.h"
 #include "gui/editor/zorm_panel.h"
 #include "gui/toolkit/a_cable_input.h"
@@ -95,7 +96,11 @@ protected:
 TEST_F(DesignPanelTest, EveryPlacedControlIsOfItsClassAndLiesWhereItsRowPutsIt) {
     const auto order = ZormDesignPanel::buildOrder();
     int placed = 0;
-    int child = 0;
+    // The racks come first, under every control.
+    int racks = 0;
+    while (dynamic_cast<ModifiableRack*>(panel->childAt(racks))) ++racks;
+    ASSERT_GE(racks, 1);
+    int child = racks;
     for (std::size_t t = 0; t < order.size(); ++t) {
         for (std::size_t r = 0; r < order[t].size(); ++r) {
             const ControlRow& row = order[t][r];
@@ -116,7 +121,7 @@ TEST_F(DesignPanelTest, EveryPlacedControlIsOfItsClassAndLiesWhereItsRowPutsIt) 
             EXPECT_EQ(root->componentAt(cx, cy), c) << "table " << t << " row " << r << " id " << row.id;
         }
     }
-    EXPECT_EQ(panel->childCount(), placed);
+    EXPECT_EQ(panel->childCount(), racks + placed);
     EXPECT_EQ(placed, 3 + 9 + 9 + 17 + 3 + 4 + 48 + 36 + 9 + 18 + 15 + 15 + 1 + 5 + 6 + 2 + 2 + 3 + 9 + 15 +
                           16 + 16 + 2 + 16 + 6 + 1 + 1 + 4 + 2);
 }

@@ -314,6 +314,8 @@ void EnvelopeCore::process(const EnvelopeGateInput* gates, float* const* buffers
             }
             lastGate_[v] = on;
         }
+        // A resting voice whose block already holds zeros has nothing to run or queue.
+        if (stage_[v] == kStageIdle && lastValue_[v] == 0.0f) continue;
         if (!queueSteady(v, buffers[v], runs)) runVoice(v, buffers[v]);
     }
     runSteady(runs);

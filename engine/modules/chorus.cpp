@@ -1,5 +1,8 @@
 #include "engine/modules/chorus.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
 
@@ -86,6 +89,13 @@ inline void glideOn(Glides& g, const Glides& target, float c) {
     g.depth = glideStep(g.depth, target.depth, c);
     g.spread = glideStep(g.spread, target.spread, c);
     g.delay = glideStep(g.delay, target.delay, c);
+}
+
+// Whether one more step would leave every glide as it is, to the bit: from then on none moves.
+inline bool glidesSettled(const Glides& g, const Glides& target, float c) {
+    Glides next = g;
+    glideOn(next, target, c);
+    return std::memcmp(&next, &g, sizeof g) == 0;
 }
 
 inline bool silentSample(float x) {
@@ -186,23 +196,30 @@ void ChorusEffect::runSilent(float* input, float* outL, float* outR, int32_t cou
     Glides g{dry_, wet_, depth_, spread_, delay_};
     const Glides target{dryTarget_, wetTarget_, depthTarget_, spreadTarget_, delayTarget_};
     const float c = smoothCoef_;
-    for (int32_t i = 0; i < count; ++i) {
-        glideOn(g, target, c);
-        input[i] = 0.0f;
-        outL[i] = g.dry * outL[i] + g.wet * o;
-        outR[i] = g.dry * outR[i] + g.wet * t;
-    }
-    if (taps != 0) {
-        if (taps != 1) {
-            modulators_[kC].skip(count);
-            factor_[kC] = modulators_[kC].value(g.depth);
+    if (glidesSettled(g, target, c)) {
+        // Each sample's writes touch only its own index, in the same order as below, so loop by
+        // loop gives the same result even where the blocks are one.
+        std::fill_n(input, count, 0.0f);
+        for (int32_t i = 0; i < count; ++i) outL[i] = g.dry * outL[i] + g.wet * o;
+        for (int32_t i = 0; i < count; ++i) outR[i] = g.dry * outR[i] + g.wet * t;
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            glideOn(g, target, c);
+            input[i] = 0.0f;
+            outL[i] = g.dry * outL[i] + g.wet * o;
+            outR[i] = g.dry * outR[i] + g.wet * t;
         }
-        modulators_[kB].skip(count);
+    }
+    ChorusModulator* const sweeps[ChorusModulator::kMaxTogether] = {
+        &modulators_[kA], taps != 0 ? &modulators_[kB] : nullptr,
+        taps != 0 && taps != 1 ? &modulators_[kC] : nullptr, &modulators_[kSpread]};
+    ChorusModulator::skipTogether(sweeps, count);
+    if (taps != 0) {
+        if (taps != 1) factor_[kC] = modulators_[kC].value(g.depth);
         factor_[kB] = modulators_[kB].value(g.depth);
     }
-    modulators_[kA].skip(count);
     factor_[kA] = modulators_[kA].value(g.depth);
-    const float s = modulators_[kSpread].skip(count);
+    const float s = modulators_[kSpread].lastValue();
     const float w = g.spread * kSpreadMs;
     offsetL_ = (s + 1.0f) * w;
     offsetR_ = w - w * s;

@@ -35,6 +35,34 @@ public:
     }
     // The delay factor 4^(depth x the latest sine), depth within -1..1.
     float value(float depth) const { return tables_.factor(depth, last_); }
+    // The sine after the latest step.
+    float lastValue() const { return last_; }
+
+    // skip(n) for each of up to kMaxTogether sweeps (null entries are passed over). Their phase
+    // chains are apart, so stepping them in one loop lets one wait alongside the others.
+    static constexpr int kMaxTogether = 4;  // the chains below are written out for four
+    static void skipTogether(ChorusModulator* const (&sweeps)[kMaxTogether], int32_t n) {
+        float phase[kMaxTogether] = {}, step[kMaxTogether] = {};
+        for (int k = 0; k < kMaxTogether; ++k)
+            if (ChorusModulator* m = sweeps[k]) {
+                phase[k] = m->phase_;
+                step[k] = static_cast<float>(SweepTables::kSize) * m->stepFactor_ * m->frequency_;
+            }
+        // Four named chains, so that each stays in a register.
+        float p0 = phase[0], p1 = phase[1], p2 = phase[2], p3 = phase[3];
+        for (int32_t i = 0; i < n; ++i) {
+            p0 = advanceSweepPhase(p0, step[0]);
+            p1 = advanceSweepPhase(p1, step[1]);
+            p2 = advanceSweepPhase(p2, step[2]);
+            p3 = advanceSweepPhase(p3, step[3]);
+        }
+        phase[0] = p0, phase[1] = p1, phase[2] = p2, phase[3] = p3;
+        for (int k = 0; k < kMaxTogether; ++k)
+            if (ChorusModulator* m = sweeps[k]) {
+                m->phase_ = phase[k];
+                m->last_ = m->tables_.sineAt(phase[k]);
+            }
+    }
 
     float frequency() const { return frequency_; }
     bool ready() const { return tables_.built(); }

@@ -1,6 +1,7 @@
 #include "engine/modules/delay.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
@@ -16,6 +17,12 @@ float beatTimeMs(float tempo, int32_t multiplier) {
     const float beat = kMsPerMinute / tempo;
     if (multiplier >= 0) return beat * static_cast<float>(multiplier);
     return beat / std::fabs(static_cast<float>(multiplier));
+}
+
+// One step of the time glide changes no bit of the time.
+bool timeSettled(double time, double target) {
+    const double next = time + (target - time) * DelayEffect::kTimeGlidePerSample;
+    return std::memcmp(&next, &time, sizeof time) == 0;
 }
 
 }  // namespace
@@ -110,12 +117,16 @@ void DelayEffect::run(const float* inL, const float* inR, float* outL, float* ou
     // modes).
     const float silentL = kLinesSilent ? left.read(0.0f) : 0.0f;
     const float silentR = kLinesSilent ? right.read(0.0f) : 0.0f;
+    // Lines of zeros are not read, so times that one more step would leave as they are stay put.
+    const bool timesMove = !kLinesSilent || !timeSettled(timeL, targetL) || !timeSettled(timeR, targetR);
     int32_t silentRun = silentRun_;
     for (int32_t i = 0; i < count; ++i) {
         if (gliding)
             for (int g = 0; g < 6; ++g) gains[g] = glideToward(gains[g], targets[g], c);
-        timeL += (targetL - timeL) * kTimeGlidePerSample;
-        timeR += (targetR - timeR) * kTimeGlidePerSample;
+        if (timesMove) {
+            timeL += (targetL - timeL) * kTimeGlidePerSample;
+            timeR += (targetR - timeR) * kTimeGlidePerSample;
+        }
         const float dL = kLinesSilent ? silentL : left.read(static_cast<float>(timeL));
         const float dR = kLinesSilent ? silentR : right.read(static_cast<float>(timeR));
         const float xL = inL[i], xR = inR[i];

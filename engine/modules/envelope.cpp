@@ -17,18 +17,6 @@ void EnvelopeModule::setSampleRate(float sr) { core_.setSampleRate(sr); }
 
 void EnvelopeModule::freeBuffers() { out_.free(); }
 
-EnvelopeGateInput EnvelopeModule::gateOf(int32_t voice) const {
-    const SignalPort* p = in_.slots[0][voice];
-    if (!p || p->kind != kPortTrigger) return {};
-    if (core_.envelopeKind() == kEnvelopeKindAux && p->shared) {
-        const SignalPort* mono = in_.slots[0][monoVoice_];
-        if (mono && mono->kind == kPortTrigger) p = mono;
-    }
-    const GateRecord* r = p->gateRecord();
-    if (!r) return {};
-    return {1, r->gate, r->retrigger};
-}
-
 void EnvelopeModule::process() {
     if (!out_.active) {
         // Nobody listens: silence the outputs once, then compute nothing.

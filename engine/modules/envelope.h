@@ -72,8 +72,19 @@ public:
 
 private:
     // The gate a voice reads this block: its own binding's record, or, for an AUX envelope fed by
-    // a shared source (transport, end of sound), the record bound at monoVoice_.
-    EnvelopeGateInput gateOf(int32_t voice) const;
+    // a shared source (transport, end of sound), the record bound at monoVoice_. Inline: the
+    // render asks it of every voice of every envelope in each block.
+    EnvelopeGateInput gateOf(int32_t voice) const {
+        const SignalPort* p = in_.slots[0][voice];
+        if (!p || p->kind != kPortTrigger) return {};
+        if (core_.envelopeKind() == kEnvelopeKindAux && p->shared) {
+            const SignalPort* mono = in_.slots[0][monoVoice_];
+            if (mono && mono->kind == kPortTrigger) p = mono;
+        }
+        const GateRecord* r = p->gateRecord();
+        if (!r) return {};
+        return {1, r->gate, r->retrigger};
+    }
 
     OutputBank<1> out_;
     InputBank<1> in_;

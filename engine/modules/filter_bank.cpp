@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/dsp/biquad_design.h"
+#include "engine/dsp/dither.h"
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
 
@@ -55,15 +55,6 @@ void glide(BiquadCoefficients& c, const BiquadCoefficients& t, double k) {
     c.b2 -= (c.b2 - t.b2) * k;
     c.a1 -= (c.a1 - t.a1) * k;
     c.a2 -= (c.a2 - t.a2) * k;
-}
-
-// Multiplicative generator over the low 23 bits with the exponent of 2 set: the bits read as a
-// float in [2, 4), less 3.
-inline float nextDither(uint32_t& state) {
-    state = ((state * 16807u) & 0x007FFFFFu) | 0x40000000u;
-    float value;
-    std::memcpy(&value, &state, sizeof value);
-    return value - 3.0f;
 }
 
 }  // namespace
@@ -157,13 +148,13 @@ void FilterBankEffect::process(float* samples, int32_t count) {
             if (enabled_[b]) runBand(b, samples, count);
         return;
     }
-    uint32_t noise = noise_;
+    int32_t steps = 0;
     for (int32_t b = 0; b < kBands; ++b) {
         if (!enabled_[b]) continue;
         memory_[b] = BiquadMemory{};
-        for (int32_t i = 0; i < count; ++i) nextDither(noise);
+        steps += count;
     }
-    noise_ = noise;
+    noise_ = skipDither(noise_, steps);
     std::fill(samples, samples + count, 0.0f);
 }
 

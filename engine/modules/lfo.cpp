@@ -1,6 +1,7 @@
 #include "engine/modules/lfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,7 @@ int32_t LfoModule::init(const LfoSettings& config, int32_t code, int32_t sampleR
         fade_[v] = 0.0f;
         voiceBlocks_[v] = 0;
     }
+    forgetFills();
     if (initJacks(kPorts, config, code == kInitCode) != 0) {
         freeRangeTable(ownSine_);
         return 1;
@@ -208,11 +210,30 @@ void LfoModule::advanceRamp(float dt) {
 void LfoModule::fillOutput(int output, float value) {
     float values[kVoiceLanes];
     float* blocks[kVoiceLanes] = {};
+    // Fills of one value over history and block alike leave a buffer that holds nothing else, and
+    // filling it again would change no sample (a faded-out voice's zeros, a held value).
+    const int32_t settled = 1 + (out_.history + out_.block - 1) / std::max(out_.block, int32_t{1});
+    bool any = false;
     for (int32_t v = 0; v < voices_.voices; ++v) {
         values[v] = value * fade_[v];
+        SameFills& same = sameFills_[output][v];
+        const uint32_t bits = std::bit_cast<uint32_t>(values[v]);
+        if (bits != same.bits) {
+            same.bits = bits;
+            same.count = 0;
+        } else if (same.count >= settled) {
+            continue;
+        }
+        ++same.count;
         blocks[v] = out_.samples(output, v);
+        any = true;
     }
-    fillLaneBlocks(values, blocks, out_.history, out_.block);
+    if (any) fillLaneBlocks(values, blocks, out_.history, out_.block);
+}
+
+void LfoModule::forgetFills() {
+    for (auto& row : sameFills_)
+        for (SameFills& same : row) same = SameFills{};
 }
 
 void LfoModule::fadeVoices() {
@@ -224,7 +245,11 @@ void LfoModule::fadeVoices() {
 }
 
 void LfoModule::process() {
-    if (out_.idle() || !out_.buffers[0][0] || !sine_.data) return;
+    if (out_.idle()) {
+        forgetFills();  // the buffers may just have been silenced
+        return;
+    }
+    if (!out_.buffers[0][0] || !sine_.data) return;
     const float dt = static_cast<float>(out_.block) / sampleRate_;
     updateRateAndWidth();
 

@@ -16,6 +16,7 @@
 // Fade: once a sounding voice's delay has passed, fade <- fade + (1 - fade) c once per block,
 // c = 1 - e^(-blockSize / (fadeTime x samplesPerMs)).
 #include <cstdint>
+#include <iterator>
 
 #include "engine/dsp/range_table.h"
 #include "engine/modules/selector_jacks.h"
@@ -89,6 +90,7 @@ private:
     void advanceHold(float dt);
     void advanceRamp(float dt);
     void fillOutput(int output, float value);
+    void forgetFills();
     void fadeVoices();
 
     RangeTable sine_;
@@ -115,6 +117,13 @@ private:
 
     float fade_[kVoiceSlots] = {};
     int32_t voiceBlocks_[kVoiceSlots] = {};
+
+    // Per output and voice: the bits of the value filled last and how many fills in a row used it.
+    struct SameFills {
+        uint32_t bits = 0;
+        int32_t count = 0;
+    };
+    SameFills sameFills_[std::size(kLfoOutputSelectors)][kVoiceSlots] = {};
 };
 
 }  // namespace ostinar

@@ -35,7 +35,7 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
     audio_.clearAll();
     mod_.clearAll();
     for (int c = 0; c < kChannels; ++c) {
-        channelCount_[c] = chain_[c] = saturation_[c] = 0;
+        channelCount_[c] = chain_[c] = saturation_[c] = resting_[c] = 0;
         resetPending_[c] = 1;
         level_[c] = amTarget_[c] = amAmount_[c] = 1.0f;
         for (float& g : gain_[c]) g = 1.0f;
@@ -102,9 +102,10 @@ void MixerModule::process() {
     if (!exp10_.data || !out_.buffers[0][0]) return;
     bool active[kChannels];
     findActiveChannels(active);
+    const bool quiet = !allVoices_ && !voices_.anySounding();
     for (int c = 0; c < kChannels; ++c) {
         if (active[c])
-            runChannel(c);
+            runChannel(c, quiet);
         else
             idleChannel(c);
     }
@@ -126,10 +127,15 @@ void MixerModule::idleChannel(int c) {
         chainHead_[v] = c;
         out_.ports[c][v].controlRate = 1;
     }
+    resting_[c] = 0;
 }
 
-void MixerModule::runChannel(int c) {
+void MixerModule::runChannel(int c, bool quiet) {
     const float amount = amAmount_[c] = glideToward(amAmount_[c], amTarget_[c], blockCoef_);
+    // Once one pass has marked and cleared every silent voice, passes without a sounding voice
+    // would find nothing left to do.
+    if (quiet && resting_[c]) return;
+    resting_[c] = quiet;
 
     MixerGainStage stage;
     stage.level = level_[c];
@@ -203,6 +209,7 @@ int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
     switch (localCode) {
         case kMixerCodeVoiceCount:
             voices_.setCount(s.voiceCount);
+            for (int32_t& r : resting_) r = 0;  // voices newly counted have not been cleared
             break;
         case kMixerCodeVoiceState:
             voices_.set(s.voice, s.voiceState);

@@ -80,7 +80,7 @@ private:
     void computeCoefficients();
     void findActiveChannels(bool (&active)[kChannels]) const;
     void idleChannel(int c);
-    void runChannel(int c);
+    void runChannel(int c, bool quiet);
     void finishVoice(int c, int v);
     void silenceVoice(int c, int v);
 
@@ -97,6 +97,7 @@ private:
     int32_t allVoices_ = 0;
     int32_t channelCount_[kChannels] = {};
     int32_t resetPending_[kChannels] = {};
+    int32_t resting_[kChannels] = {};  // every voice silent and cleared, none sounding since
     float level_[kChannels] = {};
     float gain_[kChannels][kVoiceSlots] = {};
     float amTarget_[kChannels] = {};

@@ -25,6 +25,7 @@ struct OutputBank {
     int64_t* positions[kOutputs][kVoiceSlots] = {};  // cycle-position ports only
     GateRecord gates[kOutputs][kVoiceSlots];         // trigger ports only
     int32_t counts[kOutputs][kVoiceSlots] = {};
+    int32_t outputTotals[kOutputs] = {};  // counts summed over the voices
     int32_t history = 0;
     int32_t block = 0;
     int32_t connectionTotal = 0;
@@ -68,6 +69,7 @@ struct OutputBank {
                 }
             }
         }
+        for (int32_t& t : outputTotals) t = 0;
         connectionTotal = 0;
         active = 0;
         flushPending = 0;
@@ -101,14 +103,11 @@ struct OutputBank {
     }
 
     // Some voice slot takes output o.
-    bool taken(int o) const {
-        for (int v = 0; v < kVoiceSlots; ++v)
-            if (counts[o][v] > 0) return true;
-        return false;
-    }
+    bool taken(int o) const { return outputTotals[o] > 0; }
 
     SignalPort* take(int o, int v) {
         ++counts[o][v];
+        ++outputTotals[o];
         ++connectionTotal;
         active = 1;
         flushPending = 1;
@@ -116,7 +115,7 @@ struct OutputBank {
     }
 
     void drop(int o, int v) {
-        if (counts[o][v] > 0) --counts[o][v];
+        if (counts[o][v] > 0) --counts[o][v], --outputTotals[o];
         if (connectionTotal > 0) --connectionTotal;
         if (connectionTotal <= 0) active = 0;
     }
@@ -203,6 +202,11 @@ struct VoiceStates {
     void setCount(int32_t count) { voices = count < 1 ? 1 : (count > kVoiceSlots ? kVoiceSlots : count); }
     int32_t clampVoice(int32_t v) const { return v < 0 ? 0 : (v >= voices ? voices - 1 : v); }
     void set(int32_t v, int32_t s) { state[clampVoice(v)] = s; }
+    bool anySounding() const {
+        bool any = false;
+        for (int32_t v = 0; v < voices; ++v) any |= state[v] == kVoiceSounding;
+        return any;
+    }
 };
 
 }  // namespace ostinar

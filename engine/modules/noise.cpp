@@ -143,6 +143,8 @@ void NoiseModule::runChunk(const BlockPlan& plan, int32_t start, int n) {
 void NoiseModule::process() {
     if (out_.idle() || !out_.buffers[0][0]) return;
     for (Coefficient* c : {&lowPass_, &highPass_}) c->value -= (c->value - c->target) * coefficientGlide_;
+    // Only sounding voices move; with none, every state and block stays as it is.
+    if (!voices_.anySounding()) return;
 
     BlockPlan plan;
     planBlock(plan);

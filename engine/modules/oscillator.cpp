@@ -91,6 +91,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     for (auto& a : pwmAmount_) a = 1.0f;
     loRange_ = 0;
     alwaysRun_ = 0;
+    resting_ = 0;
     driftRate_ = 2e-6f;
     driftAmount_ = 1.0f;
     core_.setDrift(driftRate_, driftAmount_);
@@ -149,6 +150,11 @@ void OscillatorModule::keepHistory(T* buffer) const {
 
 void OscillatorModule::process() {
     if (out_.idle() || !expBuffers_) return;
+    // With no voice sounding and every voice that ran since reset, the walk finds nothing to do.
+    if (resting_ && alwaysRun_ != 1 && !voices_.anySounding()) {
+        core_.advanceBlock();
+        return;
+    }
     int running[kVoiceSlots];
     OscillatorCoreInputs inputs[kVoiceSlots];
     OscillatorCoreOutputs outputs[kVoiceSlots];
@@ -165,7 +171,8 @@ void OscillatorModule::process() {
             resetVoice(v);
         }
     }
-    core_.renderVoices(running, count, inputs, outputs);
+    resting_ = count == 0;
+    if (count > 0) core_.renderVoices(running, count, inputs, outputs);
     for (int i = 0; i < count; ++i) copyOutputs(running[i], inputs[i]);
     core_.advanceBlock();
 }
@@ -364,6 +371,7 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
         }
         case kOscillatorCodeVoiceCount:
             voices_.setCount(s.voiceCount);
+            resting_ = 0;  // voices counted again may still hold what they last ran
             break;
         case kOscillatorCodeEveryVoice:
             alwaysRun_ = 1;

@@ -140,6 +140,7 @@ private:
     int32_t syncMode_[kVoiceSlots] = {};
     int32_t loRange_ = 0;
     int32_t alwaysRun_ = 0;
+    int32_t resting_ = 0;  // no voice has run since the last walk reset them
     float driftRate_ = 2e-6f;
     float driftAmount_ = 1.0f;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dsp/dither.h"
 #include "engine/engine_constants.h"
 #include "engine/modules/chorus.h"
 #include "engine/modules/delay.h"
@@ -78,7 +79,8 @@ void expectSameThroughSilence(const std::function<void(Effect&)>& init, const Se
     blocks(50, silence);
     command(t.skipping, second);
     command(t.running, second);
-    blocks(400, silence);
+    // Long enough for the slowest glide (the delay's time) to settle to its last bit.
+    blocks(8000, silence);
     blocks(400, tone);
 }
 
@@ -165,6 +167,17 @@ TEST(SilentBus, FilterBankComesToExactSilenceAndPlaysOnAfterIt) {
         for (int i = 0; i < kBlockSize; ++i)
             ASSERT_NEAR(block[size_t(i)], again[size_t(i)], 1e-6f * std::fabs(again[size_t(i)]) + 1e-20f)
                 << "block " << b << " sample " << i;
+    }
+}
+
+// The resting bank moves its dither on by the steps its bands would have taken, in one jump.
+TEST(SilentBus, FilterBankDitherJumpsToWhereStepByStepGoes) {
+    for (uint32_t seed : {1u, 0x40000001u, 0x12345678u, 0xFFFFFFFFu, 0x007FFFFFu}) {
+        for (int32_t steps : {0, 1, 2, 3, 64, 1000, 64 * FilterBankEffect::kBands, 123457}) {
+            uint32_t stepped = seed;
+            for (int32_t i = 0; i < steps; ++i) nextDither(stepped);
+            EXPECT_EQ(skipDither(seed, steps), stepped) << "seed " << seed << ", " << steps << " steps";
+        }
     }
 }
 

@@ -72,7 +72,7 @@ bool ZormEditor::open(void* parent) {
     guiThread.store(std::this_thread::get_id());
     // What other threads told while the window was closed is read afresh below.
     for (auto kind : {ParameterMailbox::Kind::Value, ParameterMailbox::Kind::LearnState})
-        offThread.collect(kind, [](int, float) {});
+        mailbox.collect(kind, [](int, float) {});
     presetChangePending.store(false);
     pendingMidiChannel.store(-1);
     startDialogTooltips();
@@ -107,7 +107,7 @@ void ZormEditor::createGui(int /*x*/, int /*y*/) {
         new AFrame(CRect(0, window::kToolbarHeight, window::kWidth, std::max(height, window::kToolbarHeight)),
                    this, 0, CPoint(0, 0), nullptr, nullptr, nullptr);
     instrument = std::make_unique<ZormInterface>(plugin, this);
-    gui = std::make_unique<ZormGuiInterface>();
+    gui = std::make_unique<ZormGuiInterface>(&mailbox);
     instrument->setGui(gui.get());
     gui->setInstrument(instrument.get());
     gui->setFrame(aframe);
@@ -210,27 +210,24 @@ void ZormEditor::setParameter(int32_t id, float value) {
     const bool learnState = id >= control::kLearnStateBase;
     const auto kind = learnState ? ParameterMailbox::Kind::LearnState : ParameterMailbox::Kind::Value;
     const int target = learnState ? id - control::kLearnStateBase : id;
+    // Off the GUI thread the interface may be going with a closing window:
+    // the change waits in the mailbox the interfaces of every opening share.
     if (!onGuiThread()) {
-        offThread.post(kind, target, value);
+        mailbox.post(kind, target, value);
         return;
     }
-    // An older change from another thread must not follow this one.
-    if (ParameterMailbox::holds(target)) offThread.discard(kind, target);
-    deliverToWidgets(kind, target, value);
-}
-
-void ZormEditor::deliverToWidgets(ParameterMailbox::Kind kind, int id, float value) {
-    if (!gui) return;
-    if (kind == ParameterMailbox::Kind::Value) {
-        gui->parameterChanged(id, value);
+    if (!gui) {
+        // An older change from another thread must not follow this one.
+        mailbox.discard(kind, target);
+    } else if (learnState) {
+        gui->learnStateChanged(target, value);
     } else {
-        gui->learnStateChanged(id, value);
+        gui->parameterChanged(target, value);
     }
 }
 
 void ZormEditor::deliverPending() {
-    for (auto kind : {ParameterMailbox::Kind::Value, ParameterMailbox::Kind::LearnState})
-        offThread.collect(kind, [this, kind](int id, float v) { deliverToWidgets(kind, id, v); });
+    if (gui) gui->deliverPendingChanges();
     if (presetChangePending.exchange(false) && toolbar) toolbar->requestFullRefresh();
     if (const int channel = pendingMidiChannel.exchange(-1); channel >= 0 && toolbar)
         toolbar->setMidiChannel(channel);

@@ -16,8 +16,9 @@
 // GUI thread, which the opening records. Notifications (setParameter,
 // noteOn/noteOff, presetChanged, setMidiChannel) come on any thread, the
 // audio thread included: on the GUI thread they reach the widgets at once;
-// from any other thread they only leave a value in the editor's own
-// preallocated mailbox or an atomic flag, which the next idle hands on. So
+// from any other thread they only leave a value in the editor's
+// preallocated mailbox (the one its GUI interface delivers from) or an
+// atomic flag, which the next idle hands on. So
 // no other thread ever touches the widget tree, the toolbar or the bridge
 // objects that close destroys, and none waits or allocates.
 #include <array>
@@ -96,7 +97,6 @@ private:
     // interface), the GUI interface, the instrument interface, the kit frame.
     void releaseGui();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(); }
-    void deliverToWidgets(ParameterMailbox::Kind kind, int id, float value);
     void deliverPending();
     void setKeyState(int note, bool down);
 
@@ -115,7 +115,9 @@ private:
     Clock clock;
 
     std::atomic<std::thread::id> guiThread{};
-    ParameterMailbox offThread;
+    // Changes told on other threads, kept across openings; each opening's
+    // GUI interface posts into it too and delivers from it at the idle.
+    ParameterMailbox mailbox;
     std::atomic<bool> presetChangePending{false};
     std::atomic<int> pendingMidiChannel{-1};
     // Keys the plug-in played, one bit each, and the state shown last.

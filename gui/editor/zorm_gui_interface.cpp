@@ -98,7 +98,7 @@ Style* sharedStyleAt(std::vector<Style> SharedStyles::*list, int index, int coun
 
 }  // namespace
 
-ZormGuiInterface::ZormGuiInterface() {
+ZormGuiInterface::ZormGuiInterface(ParameterMailbox* mailbox) : GuiInterface(mailbox) {
     std::lock_guard<std::mutex> guard(stylesLock());
     ++guiInstanceCount;
 }
@@ -116,17 +116,18 @@ int ZormGuiInterface::instanceCount() {
     return guiInstanceCount;
 }
 
-void ZormGuiInterface::parameterChanged(int id, float value) {
+void ZormGuiInterface::show(int id, float value) {
+    constexpr auto kValue = ParameterMailbox::Kind::Value;
     if (const int composite = control::compositeShowing(id); composite >= 0) {
-        GuiInterface::parameterChanged(composite, value);
+        tell(kValue, composite, value);
         return;
     }
-    GuiInterface::parameterChanged(id, value);
+    tell(kValue, id, value);
     if (const control::EffectButton* button = control::effectButtonOfParameter(id)) {
         InstrumentInterface* instrument = getInstrument();
         const bool both = instrument && instrument->getParameter(button->bus1) >= 0.5f &&
                           instrument->getParameter(button->bus2) >= 0.5f;
-        GuiInterface::parameterChanged(button->control, both ? 1.0f : 0.0f);
+        tell(kValue, button->control, both ? 1.0f : 0.0f);
     }
 }
 

@@ -7,9 +7,9 @@
 // current opening and relays the toolbar's commands to them. One exists
 // per open editor.
 //
-// Threads: the GUI thread only. The editor hands it the changes other
-// threads made at its idle, so no change ever meets a tree being built or
-// destroyed.
+// Threads: the GUI thread only. Changes other threads made wait in the
+// editor's mailbox, which the editor lends it, until the editor's idle has
+// it deliver them, so no change ever meets a tree being built or destroyed.
 
 #include <array>
 #include <string>
@@ -32,13 +32,9 @@ public:
     static constexpr int kKnobStyleCount = 10;
     static constexpr int kSwitchStyleCount = 6;
 
-    ZormGuiInterface();
+    // `mailbox`: the editor's, which outlives every opening.
+    explicit ZormGuiInterface(ParameterMailbox* mailbox);
     ~ZormGuiInterface() override;
-
-    // A parameter id of a driver's first oscillator reaches only its
-    // composite control; a bus effect parameter reaches its own receptors,
-    // then its button's with 1.0 while both of the pair run.
-    void parameterChanged(int id, float value) override;
 
     CBitmap* getBitmap(int resourceId);
     // The process-wide records, built at the first request of any editor and
@@ -86,6 +82,12 @@ public:
 
     // How many GUI interfaces live in the process.
     static int instanceCount();
+
+protected:
+    // A parameter id of a driver's first oscillator reaches only its
+    // composite control; a bus effect parameter reaches its own receptors,
+    // then its button's with 1.0 while both of the pair run.
+    void show(int id, float value) override;
 
 private:
     AFrame* frame = nullptr;

@@ -4,7 +4,10 @@
 
 namespace ostinar {
 
-GuiInterface::GuiInterface() : guiThread(std::this_thread::get_id()) {}
+GuiInterface::GuiInterface(ParameterMailbox* lent)
+    : guiThread(std::this_thread::get_id()),
+      ownMailbox(lent ? nullptr : std::make_unique<ParameterMailbox>()),
+      mailbox(lent ? *lent : *ownMailbox) {}
 
 GuiInterface::~GuiInterface() = default;
 
@@ -29,8 +32,18 @@ void GuiInterface::notify(ParameterMailbox::Kind kind, int id, float value) {
     }
     // An older change from another thread must not follow this one.
     mailbox.discard(kind, id);
-    tell(kind, id, value);
+    deliver(kind, id, value);
 }
+
+void GuiInterface::deliver(ParameterMailbox::Kind kind, int id, float value) {
+    if (kind == ParameterMailbox::Kind::Value) {
+        show(id, value);
+    } else {
+        tell(kind, id, value);
+    }
+}
+
+void GuiInterface::show(int id, float value) { tell(ParameterMailbox::Kind::Value, id, value); }
 
 void GuiInterface::tell(ParameterMailbox::Kind kind, int id, float value) {
     const auto range = receptors.equal_range(id);
@@ -45,7 +58,7 @@ void GuiInterface::tell(ParameterMailbox::Kind kind, int id, float value) {
 
 void GuiInterface::deliverPendingChanges() {
     for (auto kind : {ParameterMailbox::Kind::Value, ParameterMailbox::Kind::LearnState})
-        mailbox.collect(kind, [this, kind](int id, float v) { tell(kind, id, v); });
+        mailbox.collect(kind, [this, kind](int id, float v) { deliver(kind, id, v); });
 }
 
 void GuiInterface::addReceptor(int id, AParameterReceptor* receptor) { receptors.emplace(id, receptor); }

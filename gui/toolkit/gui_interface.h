@@ -6,12 +6,15 @@
 // interface): widgets register and unregister there, and receptors are only
 // ever called there. A change told on any other thread (host automation, the
 // audio thread) only goes into a preallocated mailbox, never touching a
-// widget; the frame's tick hands it on with deliverPendingChanges. So a
+// widget; the owner's tick hands it on with deliverPendingChanges. So a
 // change that arrives while the editor builds or destroys its widgets never
-// meets a half-made or freed one.
+// meets a half-made or freed one. An owner that outlives its interfaces (an
+// editor makes one per opening) lends them its own mailbox, so changes told
+// while no interface exists wait in the same place.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -26,7 +29,9 @@ class InstrumentInterface;
 
 class GuiInterface {
 public:
-    GuiInterface();
+    // `mailbox`: where changes told on other threads wait, owned by the
+    // caller and outliving this interface; null: a mailbox of its own.
+    explicit GuiInterface(ParameterMailbox* mailbox = nullptr);
     virtual ~GuiInterface();
     GuiInterface(const GuiInterface&) = delete;
     GuiInterface& operator=(const GuiInterface&) = delete;
@@ -44,12 +49,13 @@ public:
     virtual InstrumentInterface* getInstrument();
 
     // Any thread. Every receptor registered under `id`, in registration
-    // order, is told: at once on the GUI thread, at the next delivery otherwise.
-    virtual void parameterChanged(int id, float value);
+    // order, is told (through show): at once on the GUI thread, at the next
+    // delivery otherwise.
+    void parameterChanged(int id, float value);
     // GUI thread only.
     virtual void parameterChangedInt(int id, unsigned value);
     // Any thread, as parameterChanged.
-    virtual void learnStateChanged(int id, float state);
+    void learnStateChanged(int id, float state);
 
     // A pointer into the list, filled first when empty; null for an index
     // outside the list.
@@ -72,8 +78,10 @@ public:
     bool isGuiThread() const { return std::this_thread::get_id() == guiThread; }
 
 protected:
-    // Posts off the GUI thread, fans out on it.
-    void notify(ParameterMailbox::Kind kind, int id, float value);
+    // GUI thread: a value change reaches the widgets, told at once or
+    // delivered from the mailbox. The base tells the id's receptors; an
+    // interface that shows an id on other receptors too overrides it.
+    virtual void show(int id, float value);
     // The fan-out itself, on the GUI thread.
     void tell(ParameterMailbox::Kind kind, int id, float value);
 
@@ -91,8 +99,13 @@ private:
 
     std::multimap<int, AParameterReceptor*> receptors;  // equal ids keep registration order
     InstrumentInterface* instrument = nullptr;
+    // Posts off the GUI thread, shows on it.
+    void notify(ParameterMailbox::Kind kind, int id, float value);
+    void deliver(ParameterMailbox::Kind kind, int id, float value);
+
     std::thread::id guiThread;
-    ParameterMailbox mailbox;
+    std::unique_ptr<ParameterMailbox> ownMailbox;
+    ParameterMailbox& mailbox;
 };
 
 }  // namespace ostinar

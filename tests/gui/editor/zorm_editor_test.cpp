@@ -120,6 +120,38 @@ TEST_F(ZormEditorTest, ChangesFromOtherThreadsWaitForTheIdleAndTheLatestWins) {
     close();
 }
 
+// The GUI interface posts what other threads tell it into the editor's
+// mailbox: one road, delivered at the idle, the latest change winning
+// whichever side told it.
+TEST_F(ZormEditorTest, TheGuiInterfaceAndTheEditorShareOneMailbox) {
+    create();
+    open();
+    RecordingReceptor r;
+    gui().addReceptor(932, &r);
+    gui().addReceptor(74, &r);
+    gui().addReceptor(0, &r);
+    std::thread([this] {
+        gui().parameterChanged(63, 0.3f);  // shown on its driver's composite 932
+        gui().learnStateChanged(0, 2.0f);
+        gui().parameterChanged(74, 0.1f);
+        editor().setParameter(74, 0.2f);
+    }).join();
+    EXPECT_TRUE(r.values.empty());
+    idle();
+    // In id order: 63 (shown as 932), then 74.
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, float>>{{932, 0.3f}, {74, 0.2f}}));
+    EXPECT_EQ(r.learnStates, (std::vector<float>{2.0f}));
+
+    // A later change on the GUI thread through either side drops the older pending one.
+    r.values.clear();
+    std::thread([this] { gui().parameterChanged(74, 0.5f); }).join();
+    editor().setParameter(74, 0.6f);
+    idle();
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, float>>{{74, 0.6f}}));
+    for (int id : {932, 74, 0}) gui().removeReceptor(id, &r);
+    close();
+}
+
 TEST_F(ZormEditorTest, ThePanelTicksWhenMoreThan33MsPassed) {
     create();
     open();

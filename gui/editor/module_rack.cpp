@@ -132,8 +132,9 @@ void ModuleRack::selectModule(int slot, int index) {
         arriving = blankPanel(slot);
     }
     standing = arriving;
+    // The slot's area is repainted with its new panel; the rest of the rack
+    // stays as drawn.
     stand(arriving, slot);
-    invalidate();
 }
 
 void ModuleRack::leave(ModulePanel* panel) {

@@ -205,6 +205,9 @@ void CableConnectionManager::rebuildCables(CableSetView* view) {
             std::printf("WARNING : connection %d -> %d output not found\n", id, v);
             continue;
         }
+        // A jack hidden with its module (a rack module in no slot) has no
+        // place on the panel: its cable still sounds but is not drawn.
+        if (!input->isShown() || !output->isShown()) continue;
         const CPoint from = input->centre();
         const CPoint to = output->centre();
         // A full view refuses the cable: it is left out until there is room.

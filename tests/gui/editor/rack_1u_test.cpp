@@ -12,7 +12,11 @@
 #include "gui/editor/rack_1u_modules.h"
 #include "gui/editor/zorm_design_panel.h"
 #include "gui/toolkit/a_cable.h"
+#include "gui/toolkit/a_cable_input.h"
 #include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/cable_set_view.h"
+#include "gui/toolkit/rope.h"
+#include "platform/widgetkit/draw_context.h"
 #include "platform/widgetkit/option_menu.h"
 #include "tests/gui/editor/panel_rig.h"
 
@@ -166,6 +170,28 @@ TEST_F(Rack1UTest, EveryModuleShowsItsFaceAndItsJacksTakeThePointerWhereTheyStan
     }
 }
 
+// Only the slot that changed is repainted, and it ends up as a whole redraw
+// would paint it.
+TEST_F(Rack1UTest, AnExchangeRepaintsItsSlotAsAFullRedrawWould) {
+    COffscreenContext shown(nullptr, root().getWidth(), root().getHeight());
+    root().draw(&shown, 0, 0);
+    const int ringMod = indexOf("Ring Mod");
+    for (float choice : {static_cast<float>(ringMod), -1.0f, 0.0f}) {
+        interface().setParameter(kFirstSlot + 2, choice);
+        CRect dirty;
+        root().drawDirty(&shown, 0, 0, dirty);
+        const CRect slot(kRackX + 120, kRackY, kRackX + 175, kRackY + 237);
+        EXPECT_TRUE(CRect(dirty).bound(slot) == slot) << choice;
+        COffscreenContext full(nullptr, root().getWidth(), root().getHeight());
+        root().draw(&full, 0, 0);
+        int differing = 0;
+        for (int y = kRackY; y < kRackY + 237; ++y)
+            for (int x = kRackX; x < kRackX + 480; ++x)
+                differing += shown.getImage().getPixelAt(x, y) != full.getImage().getPixelAt(x, y);
+        EXPECT_EQ(differing, 0) << choice;
+    }
+}
+
 TEST_F(Rack1UTest, UnplugAllOnTheNoiseSourceClearsItsInputsAndEveryInputItsOutputsFeed) {
     Panel1UNoise& noise = *static_cast<Panel1UNoise*>(rack().module(indexOf("Noise")));
     // Mixer inputs 1 to 3 fed by white noise, the high-pass output and an envelope.
@@ -184,6 +210,34 @@ TEST_F(Rack1UTest, UnplugAllOnTheNoiseSourceClearsItsInputsAndEveryInputItsOutpu
         for (AComponent* jack : *list) EXPECT_FALSE(jack->isActive() || jack->isShown());
     EXPECT_EQ(noise.inputCount() + noise.outputCount(), 8);
     for (AComponent* knob : noise.knobs()) EXPECT_TRUE(knob->isActive() && knob->isShown());
+}
+
+// A cable keeps sounding while its module stands in no slot, but has no
+// place to be drawn until the module is shown again.
+TEST_F(Rack1UTest, ACableToAModuleInNoSlotIsDrawnOnlyOnceTheModuleStands) {
+    emptyAll();
+    interface().setParameter(664, 88.0f);
+    CableSetView view;
+    const auto drawnTo = [&](int inputId) {
+        interface().getConnectionManager()->rebuildCables(&view);
+        std::vector<Rope*> found;
+        for (int i = 0; i < view.cableCount(); ++i)
+            if (view.cable(i)->getInput()->getId() == inputId) found.push_back(view.cable(i));
+        return found;
+    };
+    EXPECT_TRUE(drawnTo(664).empty());
+    const int noise = indexOf("Noise");
+    interface().setParameter(kFirstSlot + 5, static_cast<float>(noise));
+    const std::vector<Rope*> shownCable = drawnTo(664);
+    ASSERT_EQ(shownCable.size(), 1u);
+    auto* white = static_cast<ACable*>(rack().module(noise)->outputs()[2]);
+    const CPoint from = shownCable[0]->getInput()->centre();
+    const CPoint to = white->centre();
+    EXPECT_EQ(to.x, kRackX + 300 + 4 + white->getWidth() / 2);
+    EXPECT_TRUE(shownCable[0]->matches(from.x, from.y, to.x, to.y));
+    interface().setParameter(kFirstSlot + 5, -1.0f);
+    EXPECT_TRUE(drawnTo(664).empty());
+    EXPECT_EQ(value(664), 88.0f);
 }
 
 TEST_F(Rack1UTest, SettingSlot3ToTheModuleOfSlot2MovesItWithItsCables) {
@@ -221,6 +275,26 @@ TEST_F(Rack1UTest, TheMenuOnlyTriggerOutputsAreListedUnderTheirModulesWhileTheMo
     interface().setParameter(kFirstSlot + 5, static_cast<float>(indexOf("Env. Follow. 2")));
     for (int output : {86, 87, 142, 143}) EXPECT_TRUE(offered(output)) << output;
     EXPECT_EQ(manager.signalOutput(86), nullptr) << "a trigger output is not a signal output";
+}
+
+// Openings and closings with every module in some slot and the module menu
+// open at the close: the menu's late choice reaches nobody.
+TEST_F(Rack1UTest, ClosingWithTheModuleMenuOpenDropsItsLateChoice) {
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        for (int s = 0; s < 8; ++s)
+            interface().setParameter(kFirstSlot + s, static_cast<float>((cycle * 8 + s) % 15));
+        const float before = value(kFirstSlot + 3);
+        root().mouseDown(kRackX + 180 + 20, kRackY + 3, 1);
+        COptionMenu* menu = shownMenu();
+        ASSERT_EQ(menu, rack().getMenu()) << cycle;
+        menu->remember();
+        close();
+        menu->reportChoice(menu, 15);
+        EXPECT_EQ(plugin->getParameter(kFirstSlot + 3), before) << cycle;
+        menu->forget();
+        open();
+        EXPECT_EQ(rack().slotPanel(3), rack().module(static_cast<int>(before))) << cycle;
+    }
 }
 
 // A host chunk moving modules between slots brings its cables: loading it

@@ -264,17 +264,31 @@ TEST_F(Rack1UTest, SettingSlot3ToTheModuleOfSlot2MovesItWithItsCables) {
 TEST_F(Rack1UTest, TheMenuOnlyTriggerOutputsAreListedUnderTheirModulesWhileTheModuleStands) {
     emptyAll();
     CableConnectionManager& manager = *interface().getConnectionManager();
-    const auto offered = [&](int output) {
-        for (int i = 0; i < rack().moduleCount(); ++i)
-            for (AComponent* jack : rack().module(i)->outputs())
-                if (static_cast<ACable*>(jack)->getId() == output) return jack->isActive();
-        return false;
+    // The trigger input of VCA 1's envelope on the front panel.
+    auto* vcaTrigger =
+        dynamic_cast<ACableInput*>(at(ZormDesignPanel::kX + 875 + 10, ZormDesignPanel::kY + 498 + 10));
+    ASSERT_NE(vcaTrigger, nullptr);
+    const auto listed = [&](const std::string& module) {
+        manager.openInputMenu(vcaTrigger);
+        const COptionMenu* modules =
+            manager.getMenu(CableConnectionManager::kTriggerInput)->getEntry(0)->getSubmenu();
+        std::vector<std::string> jacks;
+        for (int m = 0; m < modules->getNbEntries(); ++m) {
+            if (modules->getEntry(m)->getTitle() != module) continue;
+            const COptionMenu* sub = modules->getEntry(m)->getSubmenu();
+            for (int j = 0; j < sub->getNbEntries(); ++j) jacks.push_back(sub->getEntry(j)->getTitle());
+        }
+        return jacks;
     };
-    EXPECT_FALSE(offered(86));
+    EXPECT_TRUE(listed("Trigger Delay").empty());
+    EXPECT_TRUE(listed("Env. Follower 2").empty());
     interface().setParameter(kFirstSlot + 4, static_cast<float>(indexOf("Trig")));
     interface().setParameter(kFirstSlot + 5, static_cast<float>(indexOf("Env. Follow. 2")));
-    for (int output : {86, 87, 142, 143}) EXPECT_TRUE(offered(output)) << output;
-    EXPECT_EQ(manager.signalOutput(86), nullptr) << "a trigger output is not a signal output";
+    EXPECT_EQ(listed("Trigger Delay"), (std::vector<std::string>{"Trigger delay 1", "Trigger delay 2"}));
+    EXPECT_EQ(listed("Env. Follower 2"),
+              (std::vector<std::string>{"Trigger env. follow.", "Trigger env. follow. inv"}));
+    interface().setParameter(kFirstSlot + 4, -1.0f);
+    EXPECT_TRUE(listed("Trigger Delay").empty());
 }
 
 // Openings and closings with every module in some slot and the module menu

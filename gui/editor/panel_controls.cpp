@@ -110,13 +110,13 @@ template <typename Style>
 Style* PanelKit::resolve(const StyleRef& ref) const {
     ZormGuiInterface* gui = interface ? interface->getZormGui() : nullptr;
     if constexpr (std::is_same_v<Style, KnobStyle>) {
-        if (ref.from == StyleFrom::kSharedKnob) return gui ? gui->getKnobStyle(ref.key) : nullptr;
+        if (ref.from == StyleFrom::kSharedKnob) return gui ? gui->knobStyle(ref.key) : nullptr;
         return ref.from == StyleFrom::kKit ? knobStyle(ref.key) : nullptr;
     } else if constexpr (std::is_same_v<Style, SwitchStyle>) {
-        if (ref.from == StyleFrom::kSharedSwitch) return gui ? gui->getSwitchStyle(ref.key) : nullptr;
+        if (ref.from == StyleFrom::kSharedSwitch) return gui ? gui->switchStyle(ref.key) : nullptr;
         return ref.from == StyleFrom::kKit ? switchStyle(ref.key) : nullptr;
     } else if constexpr (std::is_same_v<Style, JackStyle>) {
-        if (ref.from == StyleFrom::kSharedJack) return gui ? gui->getJackStyle(ref.key) : nullptr;
+        if (ref.from == StyleFrom::kSharedJack) return gui ? gui->jackStyle(ref.key) : nullptr;
         return ref.from == StyleFrom::kKit ? jackStyle(ref.key) : nullptr;
     } else if constexpr (std::is_same_v<Style, SelectStyle>) {
         return ref.from == StyleFrom::kKit ? selectStyle(ref.key) : nullptr;

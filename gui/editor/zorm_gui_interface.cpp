@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
+#include <atomic>
 #include <vector>
 
 #include "gui/editor/control_ids.h"
@@ -67,54 +67,15 @@ constexpr std::array<SwitchRow, ZormGuiInterface::kSwitchStyleCount> kSwitchRows
 }};
 constexpr int kSwitchFrames = 2;
 
-// The shared tables: built on first request, freed with the last GUI
-// interface. Pointers into them stay valid while any GUI interface lives.
-struct SharedStyles {
-    std::vector<JackStyle> jacks;
-    std::vector<KnobStyle> knobs;
-    std::vector<SwitchStyle> switches;
-};
-
-std::mutex& stylesLock() {
-    static std::mutex lock;
-    return lock;
-}
-SharedStyles* sharedStyles = nullptr;  // under stylesLock
-int guiInstanceCount = 0;              // under stylesLock
-
-SharedStyles& styles() {
-    if (!sharedStyles) sharedStyles = new SharedStyles();
-    return *sharedStyles;
-}
-
-template <typename Style, typename Build>
-Style* sharedStyleAt(std::vector<Style> SharedStyles::*list, int index, int count, Build build) {
-    if (index < 0 || index >= count) return nullptr;
-    std::lock_guard<std::mutex> guard(stylesLock());
-    std::vector<Style>& table = styles().*list;
-    if (table.empty()) build(table);
-    return &table[static_cast<std::size_t>(index)];
-}
+std::atomic<int> guiInstanceCount{0};
 
 }  // namespace
 
-ZormGuiInterface::ZormGuiInterface(ParameterMailbox* mailbox) : GuiInterface(mailbox) {
-    std::lock_guard<std::mutex> guard(stylesLock());
-    ++guiInstanceCount;
-}
+ZormGuiInterface::ZormGuiInterface(ParameterMailbox* mailbox) : GuiInterface(mailbox) { ++guiInstanceCount; }
 
-ZormGuiInterface::~ZormGuiInterface() {
-    std::lock_guard<std::mutex> guard(stylesLock());
-    if (--guiInstanceCount == 0) {
-        delete sharedStyles;
-        sharedStyles = nullptr;
-    }
-}
+ZormGuiInterface::~ZormGuiInterface() { --guiInstanceCount; }
 
-int ZormGuiInterface::instanceCount() {
-    std::lock_guard<std::mutex> guard(stylesLock());
-    return guiInstanceCount;
-}
+int ZormGuiInterface::instanceCount() { return guiInstanceCount.load(); }
 
 void ZormGuiInterface::show(int id, float value) {
     constexpr auto kValue = ParameterMailbox::Kind::Value;
@@ -133,38 +94,31 @@ void ZormGuiInterface::show(int id, float value) {
 
 CBitmap* ZormGuiInterface::getBitmap(int resourceId) { return ostinar::getBitmap(resourceId); }
 
-JackStyle* ZormGuiInterface::getJackStyle(int index) {
-    return sharedStyleAt(&SharedStyles::jacks, index, kJackStyleCount, [](std::vector<JackStyle>& table) {
-        for (const JackRow& r : kJackRows) {
-            table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, true, r.frames);
-            table.back().connectedFrame = r.connectedFrame;
-        }
-    });
+void ZormGuiInterface::fillJackStyles() {
+    for (const JackRow& r : kJackRows) {
+        jackStyles.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, true, r.frames);
+        jackStyles.back().connectedFrame = r.connectedFrame;
+    }
 }
 
-KnobStyle* ZormGuiInterface::getKnobStyle(int index) {
-    return sharedStyleAt(&SharedStyles::knobs, index, kKnobStyleCount, [](std::vector<KnobStyle>& table) {
-        for (const KnobRow& r : kKnobRows) {
-            KnobStyle& s =
-                table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, r.frames, true);
-            s.stepped = r.jump;
-            s.clickStep = r.clickStep;
-            s.rotary = r.followKnobMode;
-            s.angleMin = r.angleMin;
-            s.angleMax = r.angleMax;
-        }
-    });
+void ZormGuiInterface::fillKnobStyles() {
+    for (const KnobRow& r : kKnobRows) {
+        KnobStyle& s =
+            knobStyles.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, r.frames, true);
+        s.stepped = r.jump;
+        s.clickStep = r.clickStep;
+        s.rotary = r.followKnobMode;
+        s.angleMin = r.angleMin;
+        s.angleMax = r.angleMax;
+    }
 }
 
-SwitchStyle* ZormGuiInterface::getSwitchStyle(int index) {
-    return sharedStyleAt(
-        &SharedStyles::switches, index, kSwitchStyleCount, [](std::vector<SwitchStyle>& table) {
-            for (const SwitchRow& r : kSwitchRows) {
-                SwitchStyle& s =
-                    table.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, kSwitchFrames, true);
-                s.reversed = r.reversed;
-            }
-        });
+void ZormGuiInterface::fillSwitchStyles() {
+    for (const SwitchRow& r : kSwitchRows) {
+        SwitchStyle& s =
+            switchStyles.emplace_back(ostinar::getBitmap(r.bitmap), r.width, r.height, kSwitchFrames, true);
+        s.reversed = r.reversed;
+    }
 }
 
 void ZormGuiInterface::keyOn(int pitch) {

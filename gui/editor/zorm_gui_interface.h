@@ -2,7 +2,7 @@
 // The editor's GUI interface: the road of the plug-in's parameter changes
 // to the widgets, and the editor's shared service point. It shows a
 // driver's first oscillator on the driver's composite controls and lights
-// the effect buttons; it hands out the style records all panels share and
+// the effect buttons; it holds the style records all panels share and
 // the bitmaps; it knows the frame, the toolbar and the root panel of the
 // current opening and relays the toolbar's commands to them. One exists
 // per open editor.
@@ -37,11 +37,12 @@ public:
     ~ZormGuiInterface() override;
 
     CBitmap* getBitmap(int resourceId);
-    // The process-wide records, built at the first request of any editor and
-    // released with the last GUI interface; null outside the tables.
-    JackStyle* getJackStyle(int index);
-    KnobStyle* getKnobStyle(int index);
-    SwitchStyle* getSwitchStyle(int index);
+    // The style records all panels share (jackStyle, knobStyle and
+    // switchStyle), made at the first request from the editor's tables and
+    // kept while this interface lives, so for the whole opening.
+    void fillJackStyles() override;
+    void fillKnobStyles() override;
+    void fillSwitchStyles() override;
 
     // The toolbar's cable commands, relayed to the cable panel when one is
     // linked. Entry 0 shows or hides every cable, 1..5 the cables of one

@@ -203,7 +203,7 @@ TEST_F(KeyboardPanelTest, JoystickDisplaysNameTheirTargetsAtEveryTwelfthIdle) {
     CableConnectionManager* manager = interface().getConnectionManager();
     ASSERT_NE(manager, nullptr);
     // A signal input as the front panel registers its jacks.
-    auto vca = std::make_unique<ACableInput>(gui().getJackStyle(0), &interface(), param::INPUT_VCA(1),
+    auto vca = std::make_unique<ACableInput>(gui().jackStyle(0), &interface(), param::INPUT_VCA(1),
                                              "VCA 1 Input", kSignalJack);
     manager->registerInput(vca.get(), "VCA");
     struct Step {

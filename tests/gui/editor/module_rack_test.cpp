@@ -124,7 +124,7 @@ protected:
     // An input elsewhere on the panel, fed by an output of a module.
     ACableInput* outsideInput(int id) {
         auto* jack = editor().getPanel()->add(
-            std::make_unique<ACableInput>(gui().getJackStyle(0), &interface(), id, "Outside", kSignalJack));
+            std::make_unique<ACableInput>(gui().jackStyle(0), &interface(), id, "Outside", kSignalJack));
         manager->registerInput(jack, "Outside");
         return jack;
     }

@@ -208,18 +208,18 @@ protected:
                 break;
             }
             case StyleFrom::kSharedJack:
-                if (JackStyle* j = gui().getJackStyle(row.style.key)) {
+                if (JackStyle* j = gui().jackStyle(row.style.key)) {
                     s = {j->bitmap, j->width, j->height, j->frames, j->transparent};
                     s.connectedFrame = j->connectedFrame;
                 }
                 break;
             case StyleFrom::kSharedKnob:
-                if (KnobStyle* k = gui().getKnobStyle(row.style.key)) {
+                if (KnobStyle* k = gui().knobStyle(row.style.key)) {
                     s = {k->strip, k->width, k->height, k->frames, k->transparent, k->reversed};
                 }
                 break;
             case StyleFrom::kSharedSwitch:
-                if (SwitchStyle* w = gui().getSwitchStyle(row.style.key)) {
+                if (SwitchStyle* w = gui().switchStyle(row.style.key)) {
                     s = {w->strip, w->width, w->height, w->frames, w->transparent, w->reversed};
                 }
                 break;

@@ -35,13 +35,13 @@ protected:
     ZormConnectionManager& manager() { return *editor().getConnectionManager(); }
     ACableInput* input(int id, const std::string& name, const std::string& module, int family = kSignalJack) {
         auto* jack = editor().getPanel()->add(
-            std::make_unique<ACableInput>(gui().getJackStyle(2), &interface(), id, name, family));
+            std::make_unique<ACableInput>(gui().jackStyle(2), &interface(), id, name, family));
         manager().registerInput(jack, module);
         return jack;
     }
     ACableOutput* output(int id, const std::string& name, const std::string& module) {
         auto* jack = editor().getPanel()->add(
-            std::make_unique<ACableOutput>(gui().getJackStyle(3), &interface(), id, name, kSignalJack));
+            std::make_unique<ACableOutput>(gui().jackStyle(3), &interface(), id, name, kSignalJack));
         manager().registerOutput(jack, module);
         return jack;
     }

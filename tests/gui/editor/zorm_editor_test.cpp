@@ -152,6 +152,32 @@ TEST_F(ZormEditorTest, TheGuiInterfaceAndTheEditorShareOneMailbox) {
     close();
 }
 
+// The style records every panel shares come from the GUI interface's one
+// cache: made at the first request, the same record at every later one, and
+// made again for the next opening.
+TEST_F(ZormEditorTest, SharedStyleRecordsAreMadeOncePerOpening) {
+    create();
+    open();
+    KnobStyle* stepped = gui().knobStyle(3);
+    ASSERT_NE(stepped, nullptr);
+    EXPECT_EQ(gui().knobStyle(3), stepped);
+    EXPECT_EQ(stepped->frames, 3);
+    EXPECT_TRUE(stepped->stepped);
+    EXPECT_NE(stepped->strip, nullptr);
+    ASSERT_NE(gui().jackStyle(2), nullptr);
+    EXPECT_TRUE(gui().jackStyle(2)->connectedFrame);
+    ASSERT_NE(gui().switchStyle(2), nullptr);
+    EXPECT_TRUE(gui().switchStyle(2)->reversed);
+    EXPECT_EQ(gui().knobStyle(ZormGuiInterface::kKnobStyleCount), nullptr);
+    EXPECT_EQ(gui().jackStyle(-1), nullptr);
+    EXPECT_EQ(gui().sliderStyle(0), nullptr) << "the editor shares no slider records";
+    close();
+    open();
+    EXPECT_EQ(gui().knobStyle(3)->frames, 3);
+    close();
+    EXPECT_EQ(ZormGuiInterface::instanceCount(), 0);
+}
+
 TEST_F(ZormEditorTest, ThePanelTicksWhenMoreThan33MsPassed) {
     create();
     open();

@@ -159,7 +159,7 @@ private:
     // Voices whose block is one steady segment, run side by side once every voice is seen.
     struct SteadyRun {
         EnvelopeLaneRun lanes;
-        int voice[kVoiceSlots] = {};
+        int voice[kVoiceSlots];  // the first lanes.count
     };
     struct SteadyRuns {
         SteadyRun sustain, decay, release;

@@ -10,13 +10,14 @@
 namespace ostinar {
 
 // Up to kVoiceSlots voices of one kind of segment: where each writes its block, its value before
-// the block, and what the run hands back.
+// the block, and what the run hands back. Only the first `count` entries mean anything, and the
+// arrays are left unset: the envelopes make three runs for every block, most of them empty.
 struct EnvelopeLaneRun {
     int count = 0;
-    float* out[kVoiceSlots] = {};
-    float start[kVoiceSlots] = {};
-    float end[kVoiceSlots] = {};   // the value after the block
-    bool below[kVoiceSlots] = {};  // glide: under `level` at some sample; release: fell under the floor
+    float* out[kVoiceSlots];
+    float start[kVoiceSlots];
+    float end[kVoiceSlots];   // the value after the block
+    bool below[kVoiceSlots];  // glide: under `level` at some sample; release: fell under the floor
 
     void add(float* block, float value) {
         out[count] = block;

@@ -202,10 +202,12 @@ struct VoiceStates {
     void setCount(int32_t count) { voices = count < 1 ? 1 : (count > kVoiceSlots ? kVoiceSlots : count); }
     int32_t clampVoice(int32_t v) const { return v < 0 ? 0 : (v >= voices ? voices - 1 : v); }
     void set(int32_t v, int32_t s) { state[clampVoice(v)] = s; }
+    // Over every slot, counted or not, so that the compiler runs it as a few vector compares.
     bool anySounding() const {
-        bool any = false;
-        for (int32_t v = 0; v < voices; ++v) any |= state[v] == kVoiceSounding;
-        return any;
+        int32_t any = 0;
+        for (int32_t v = 0; v < kVoiceSlots; ++v)
+            any |= static_cast<int32_t>(state[v] == kVoiceSounding) & static_cast<int32_t>(v < voices);
+        return any != 0;
     }
 };
 

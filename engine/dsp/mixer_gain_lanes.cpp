@@ -1,5 +1,7 @@
 #include "engine/dsp/mixer_gain_lanes.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
@@ -12,8 +14,6 @@ namespace {
 
 using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
 constexpr int kLanes = kWidth;
-// Four neighbouring pairs of table entries, each read as one 64-bit value.
-using Pairs = uint64_t __attribute__((vector_size(kWidth * sizeof(float))));
 using Tile = Floats[kLanes];
 
 // What every lane of one channel's block shares.
@@ -66,18 +66,21 @@ OSTINAR_LANE_BODY void storePart(float* p, const Floats& v, int m) {
     copyPart(p, part, m);
 }
 
-// clampFinite lane by lane.
-OSTINAR_LANE_BODY void clampLanes(Floats& v) {
-    constexpr float kLimit = MixerGainStage::kInputLimit;
-    const Floats high = Floats{} + kLimit, low = Floats{} - kLimit;
-    const Floats below = v < low ? low : Floats{};
-    v = v > high ? high : (v >= low ? v : below);
+// a < b ? a : b and a > b ? a : b lane by lane, which is what the processor's minimum and maximum
+// give (the second operand where either is NaN); the compiler keeps such selects as compares and
+// blends.
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET Floats lesser(const Floats& a, const Floats& b) {
+    return (Floats)_mm256_min_ps((__m256)a, (__m256)b);
+}
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET Floats greater(const Floats& a, const Floats& b) {
+    return (Floats)_mm256_max_ps((__m256)a, (__m256)b);
 }
 
-OSTINAR_LANE_BODY uint64_t pairAt(const float* table, int32_t i) {
-    uint64_t pair;
-    std::memcpy(&pair, table + i, sizeof pair);
-    return pair;
+// clampFinite lane by lane: NaN reads as 0, and then the bounds are a minimum and a maximum.
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void clampLanes(Floats& v) {
+    constexpr float kLimit = MixerGainStage::kInputLimit;
+    v = (Floats)_mm256_and_ps((__m256)v, _mm256_cmp_ps((__m256)v, (__m256)v, _CMP_ORD_Q));
+    v = greater(lesser(v, Floats{} + kLimit), Floats{} - kLimit);
 }
 
 // ScaledRangeLookup's value lane by lane. Entries i and i + 1 come as one pair; at the last index
@@ -87,25 +90,23 @@ OSTINAR_LANE_BODY uint64_t pairAt(const float* table, int32_t i) {
 // kInside: every value lies where the index needs no clamp and no end is chosen (see
 // boundedWithinTable), so those steps, which would change nothing, are left out.
 template <bool kInside>
-OSTINAR_LANE_BODY void lookupLanes(const LaneSetup& s, const Floats& v, Floats& r) {
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void lookupLanes(const LaneSetup& s, const Floats& v, Floats& r) {
     const Floats scaled = v * s.scale + s.offset;
     Signed i = __builtin_convertvector(scaled, Signed);
     const Floats fr = scaled - __builtin_convertvector(i, Floats);
     const Signed last = Signed{} + s.last;
-    alignas(32) int32_t at[kLanes];
-    if constexpr (kInside) {
-        storeLanes(at, i);
-    } else {
+    Signed at = i;
+    if constexpr (!kInside) {
         i = i < last ? i : last;
         i = i > Signed{} ? i : Signed{};
-        storeLanes(at, i < last - 1 ? i : last - 1);
+        at = i < last - 1 ? i : last - 1;
     }
-    // Read back as eight plain loads rather than eight extractions from the register.
-    asm("" : "+m"(at));
-    const float* t = s.table;
-    const Pairs outer = {pairAt(t, at[0]), pairAt(t, at[1]), pairAt(t, at[4]), pairAt(t, at[5])};
-    const Pairs inner = {pairAt(t, at[2]), pairAt(t, at[3]), pairAt(t, at[6]), pairAt(t, at[7])};
-    const Floats o = (Floats)outer, n = (Floats)inner;
+    // Two gathers of four pairs each: lanes 0, 1, 4, 5 and lanes 2, 3, 6, 7.
+    const __m256i index = (__m256i)at;
+    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+    const auto* t = reinterpret_cast<const long long*>(s.table);
+    const Floats o = (Floats)_mm256_i32gather_epi64(t, _mm_unpacklo_epi64(low, high), 4);
+    const Floats n = (Floats)_mm256_i32gather_epi64(t, _mm_unpackhi_epi64(low, high), 4);
     Floats a = __builtin_shufflevector(o, n, 0, 2, 8, 10, 4, 6, 12, 14);
     const Floats b = __builtin_shufflevector(o, n, 1, 3, 9, 11, 5, 7, 13, 15);
     if constexpr (!kInside) a = i == last ? b : a;
@@ -120,17 +121,16 @@ enum class StepKind { Linear, Exponential, ExponentialInside };
 
 // A row of AM values becomes the glide's steps T k.
 template <StepKind kKind>
-OSTINAR_LANE_BODY void stepLanes(const LaneSetup& s, Floats& row) {
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void stepLanes(const LaneSetup& s, Floats& row) {
     clampLanes(row);
     if constexpr (kKind == StepKind::Linear) {
         row = (row * s.amount + 1.0f) * s.scaled;
     } else {
         constexpr float kBound = MixerGainStage::kMaxAmExponent;
         const Floats e = s.twiceAmount * row;
-        // e is finite here (the value is clamped, the amount bounded), so these selects are the
-        // single value's bounds and the compiler may take them as a minimum and a maximum.
-        Floats bounded = e < kBound ? e : Floats{} + kBound;
-        bounded = bounded > -kBound ? bounded : Floats{} - kBound;
+        // boundedExponent; e is finite here (the value is clamped, the amount bounded), where a
+        // minimum and a maximum give the same.
+        const Floats bounded = greater(lesser(e, Floats{} + kBound), Floats{} - kBound);
         Floats t;
         lookupLanes<kKind == StepKind::ExponentialInside>(s, bounded * (1.0f / 3.0f), t);
         row = t * t * t * s.scaled;
@@ -141,8 +141,9 @@ OSTINAR_LANE_BODY void stepLanes(const LaneSetup& s, Floats& row) {
 // the samples are clamped and scaled in the voices' own rows, so only the AM values and the gains
 // are turned about.
 template <StepKind kKind>
-OSTINAR_LANE_BODY void groupBody(const LaneSetup& setup, const float* const* x, const float* const* am,
-                                 float* const* y, int lanes, Floats& gain, int n) {
+OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void groupBody(const LaneSetup& setup, const float* const* x,
+                                                     const float* const* am, float* const* y, int lanes,
+                                                     Floats& gain, int n) {
     const LaneSetup s = setup;  // held apart from the blocks written, so nothing is read again
     Floats g = gain;
     for (int start = 0; start < n; start += kLanes) {

@@ -81,6 +81,11 @@ void ModulePanel::setHeader(int bitmapId) {
     invalidate();
 }
 
+void ModulePanel::setHeader(int bitmapId, const ModuleRect& band) {
+    shape.header = band;
+    setHeader(bitmapId);
+}
+
 std::vector<AComponent*> ModulePanel::buildControls(std::span<const ControlRow> rows) {
     std::vector<AComponent*> built = kit.build(*this, rows);
     for (auto& jack : kit.takeMenuOnlyJacks()) heldAside.push_back(std::move(jack));

@@ -104,6 +104,8 @@ public:
 protected:
     void setBackground(int bitmapId);
     void setHeader(int bitmapId);
+    // A header copied into a band of the module's own instead of the shape's.
+    void setHeader(int bitmapId, const ModuleRect& band);
     // Builds the rows with the panel's kit (children in row order, jacks
     // registered under their module) and files knobs, inputs and outputs
     // into the lists. Returns the controls in row order.

@@ -37,6 +37,7 @@ std::unique_ptr<KnobStyle> makeKnobStyle(const StyleRow& r, CBitmap* bitmap) {
     if (r.centreX >= 0) s->centreX = r.centreX;
     if (r.centreY >= 0) s->centreY = r.centreY;
     s->rotary = r.followKnobMode;
+    s->clickStep = r.clickStep;
     return s;
 }
 

@@ -68,6 +68,8 @@ struct StyleRow {
     std::array<int, 7> extra{};
     // Jacks: an input shows its strip's second frame while a cable is in.
     bool connectedFrame = false;
+    // Knobs: a click without a drag steps to the next frame.
+    bool clickStep = false;
 };
 
 enum class Widget : std::uint8_t {

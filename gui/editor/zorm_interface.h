@@ -85,11 +85,17 @@ public:
     int externalInputActivity(int side);
     int lfoTick(int which);
     int lfo2Tick();
-    // Reading the LFO 2 cycle flag clears it for every reader, so the lamps
-    // that show it (the front panel's LFO lamp, the sequencer's clock lamp)
-    // share one reading: the root panel takes it at the start of each idle,
-    // before its children's idle, and they all ask for that.
-    void readIdleTicks() { lfo2Ticked = lfo2Tick() != 0; }
+    // Reading an LFO's cycle flag clears it for every reader, so the lamps
+    // that show it (the front panel's LFO lamp, the sequencer's clock lamp,
+    // the LFO 1 module's tick lamp) share one reading: the root panel takes
+    // both at the start of each idle, before its children's idle, and they
+    // all ask for that. A module panel out of its rack reads no stale cycle
+    // when it comes back.
+    void readIdleTicks() {
+        lfo1Ticked = lfoTick(0) != 0;
+        lfo2Ticked = lfo2Tick() != 0;
+    }
+    bool lfo1TickedThisIdle() const { return lfo1Ticked; }
     bool lfo2TickedThisIdle() const { return lfo2Ticked; }
     int envFollowerGate(int follower);
     int sequencerStep();
@@ -154,6 +160,7 @@ private:
     std::unique_ptr<PresetFileChooser> chooser;
     // Expires with this interface: a chooser's late answer checks it.
     std::shared_ptr<ZormInterface*> alive;
+    bool lfo1Ticked = false;
     bool lfo2Ticked = false;
 };
 

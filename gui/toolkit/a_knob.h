@@ -41,6 +41,8 @@ public:
     virtual void showPopup();
     virtual void hidePopup();
     void setName(const char* text) { name = text; }
+    const char* getName() const { return name; }
+    KnobStyle* getStyle() const { return style; }
 
     void draw(CDrawContext* context, int x, int y) override;
     void idle() override;

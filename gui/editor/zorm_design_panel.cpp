@@ -6,6 +6,7 @@
 #include "gui/editor/design_panel_oscillators.h"
 #include "gui/editor/design_panel_vca_lfo.h"
 #include "gui/editor/rack_1u.h"
+#include "gui/editor/rack_2u.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_lamp.h"
@@ -135,6 +136,8 @@ ZormDesignPanel::~ZormDesignPanel() {
 
 void ZormDesignPanel::build() {
     // The racks of exchangeable modules come first, under everything else.
+    rack2U = add(std::make_unique<Rack2U>(interface));
+    rack2U->setBounds(kRack2UX, kRackY, ModuleRack::kWidth, ModuleRack::kHeight);
     rack1U = add(std::make_unique<Rack1U>(interface));
     rack1U->setBounds(kRack1UX, kRackY, ModuleRack::kWidth, ModuleRack::kHeight);
     kit.addStyles(kStyles);

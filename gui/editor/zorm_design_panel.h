@@ -26,6 +26,7 @@ namespace ostinar {
 
 class ALamp;
 class Rack1U;
+class Rack2U;
 class ZormInterface;
 
 class ZormDesignPanel : public APanel {
@@ -55,6 +56,7 @@ public:
     const PanelKit& getKit() const { return kit; }
     ALamp* getLfoLamp() const { return lfoLamp; }
     Rack1U* getRack1U() const { return rack1U; }
+    Rack2U* getRack2U() const { return rack2U; }
     // 0 beside "Ext Left", 1 beside "Ext Right".
     ALamp* getInputLamp(int side) const { return inputLamps[static_cast<std::size_t>(side)]; }
 
@@ -65,6 +67,7 @@ private:
     PanelKit kit;
     std::vector<std::vector<AComponent*>> controls;
     Rack1U* rack1U = nullptr;
+    Rack2U* rack2U = nullptr;
     ALamp* lfoLamp = nullptr;
     std::array<ALamp*, 2> inputLamps{};
 };

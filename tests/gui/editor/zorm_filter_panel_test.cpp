@@ -15,8 +15,12 @@
 #include "gui/toolkit/a_cable_input.h"
 #include "gui/toolkit/a_knob.h"
 #include "gui/toolkit/a_select.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "platform/widgetkit/bitmap.h"
+#include "platform/widgetkit/draw_context.h"
 #include "plugin/params/parameter_names.h"
 #include "tests/gui/editor/panel_rig.h"
+#include "tests/platform/widgetkit/pixels.h"
 
 namespace ostinar::test {
 namespace {
@@ -292,6 +296,71 @@ TEST_F(FilterPanelTest, EachFilterDrivesItsOwnParametersAndJacks) {
         interface().setParameter(c.select, 1.0f);
         EXPECT_EQ(panel->getLayout(), 3);
     }
+}
+
+TEST_F(FilterPanelTest, EachFaceDrawsItsBackgroundWithTheFilterHeaderOverIt) {
+    using test::pixelAt;
+    const juce::Image& header = getBitmap(2600)->image();
+    for (const Face& face : kFaces) {
+        interface().setParameter(kSelect, static_cast<float>(face.layout) / 3.0f);
+        COffscreenContext context(nullptr, 115, 237);
+        panel->drawBackground(&context, CRect(0, 0, 115, 237), CPoint(0, 0), 255);
+        const juce::Image& background = getBitmap(face.background)->image();
+        int mismatches = 0;
+        for (int y = 0; y < 237; ++y) {
+            for (int x = 0; x < 115; ++x) {
+                const bool inHeader = x >= 41 && x < 74 && y >= 3 && y < 8;
+                const CColor expected = inHeader ? pixelAt(header, x - 41, y - 3) : pixelAt(background, x, y);
+                mismatches += pixelAt(context.getImage(), x, y) == expected ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << face.layout;
+    }
+}
+
+TEST_F(FilterPanelTest, HoverFramesAreDrawnAroundTheLabelAndTheTitleBand) {
+    using test::countPixels;
+    using test::pixelAt;
+    const CColor white{255, 255, 255, 255};
+    // The whole panel is drawn whatever the area asked for.
+    auto drawn = [this] {
+        auto context = std::make_unique<COffscreenContext>(nullptr, 115, 237);
+        panel->drawRect(context.get(), 0, 0, CRect(0, 0, 10, 10));
+        return context;
+    };
+    const auto plain = drawn();
+    struct Frame {
+        // Left, top, right and bottom, right and bottom excluded.
+        int l, t, r, b;
+        bool edge(int x, int y) const {
+            const bool inside = x >= l && x < r && y >= t && y < b;
+            return inside && (x == l || x == r - 1 || y == t || y == b - 1);
+        }
+    };
+    struct Case {
+        int x, y;
+        // The panel's hover frame, and the highlight cadre under the mouse.
+        Frame hover, cadre;
+    };
+    const Case cases[] = {{50, 5, {41, 3, 76, 9}, {41, 2, 75, 10}},
+                          {50, 12, {3, 9, 110, 18}, {2, 10, 114, 18}}};
+    for (const Case& c : cases) {
+        panel->mouseMoved(c.x, c.y);
+        const auto hovered = drawn();
+        int wrong = 0;
+        for (int y = 0; y < 237; ++y) {
+            for (int x = 0; x < 115; ++x) {
+                const bool edge = c.hover.edge(x, y) || c.cadre.edge(x, y);
+                const CColor expected = edge ? white : pixelAt(plain->getImage(), x, y);
+                wrong += pixelAt(hovered->getImage(), x, y) == expected ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+        panel->mouseExited();
+    }
+    EXPECT_EQ(countPixels(drawn()->getImage(), CRect(0, 0, 115, 237), white),
+              countPixels(plain->getImage(), CRect(0, 0, 115, 237), white))
+        << "no frame once the mouse left";
 }
 
 // The plug-in's state with the editor open (filter panels showing) and

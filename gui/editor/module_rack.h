@@ -26,6 +26,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gui/toolkit/a_panel.h"
@@ -72,6 +74,24 @@ struct RackModule {
                                          int number);
     int number = 0;
 };
+
+// The makers a rack's tables name (instantiated where the panel class is
+// complete): a module class whose constructor takes a number gets its own.
+template <typename Panel>
+std::unique_ptr<ModulePanel> makeRackModule(ZormInterface* interface, std::string name, ModifiableRack* rack,
+                                            int number) {
+    if constexpr (std::is_constructible_v<Panel, ZormInterface*, std::string, ModifiableRack*, int>) {
+        return std::make_unique<Panel>(interface, std::move(name), rack, number);
+    } else {
+        return std::make_unique<Panel>(interface, std::move(name), rack);
+    }
+}
+
+template <typename Panel>
+std::unique_ptr<ModulePanel> makeBlankPlate(ZormInterface* interface, std::string name,
+                                            ModifiableRack* rack) {
+    return std::make_unique<Panel>(interface, std::move(name), rack);
+}
 
 struct RackShape {
     int firstSlotParameter;

@@ -1,8 +1,5 @@
 #include "gui/editor/rack_2u.h"
 
-#include <memory>
-#include <string>
-
 #include "gui/editor/module_panel.h"
 #include "gui/editor/modules/panel2u_modules.h"
 #include "gui/editor/modules/zorm_filter_panel.h"
@@ -11,30 +8,13 @@ namespace ostinar {
 
 namespace {
 
-std::unique_ptr<ModulePanel> makeBlank(ZormInterface* i, std::string name, ModifiableRack* rack) {
-    return std::make_unique<Panel2U>(i, std::move(name), rack);
-}
+constexpr RackShape kShape{Rack2U::kFirstSlotParameter, Rack2U::kSlotCount, Rack2U::kSlotPitch,
+                           &makeBlankPlate<Panel2U>};
 
-std::unique_ptr<ModulePanel> makeFilter(ZormInterface* i, std::string name, ModifiableRack* rack,
-                                        int number) {
-    return std::make_unique<ZormFilterPanel>(i, number, std::move(name), rack);
-}
-
-template <typename Panel>
-std::unique_ptr<ModulePanel> makeModule(ZormInterface* i, std::string name, ModifiableRack* rack,
-                                        int /*number*/) {
-    return std::make_unique<Panel>(i, std::move(name), rack);
-}
-
-constexpr RackShape kShape{Rack2U::kFirstSlotParameter, Rack2U::kSlotCount, Rack2U::kSlotPitch, &makeBlank};
-
-const RackModule kModules[] = {
-    {"Filter 1", &makeFilter, 0},
-    {"Filter 2", &makeFilter, 1},
-    {"Filter 3", &makeFilter, 2},
-    {"LFO", &makeModule<Panel2ULFO>},
-    {"Bode shifter", &makeModule<Panel2UBode>},
-    {"Formant", &makeModule<Panel2UFormant>},
+constexpr RackModule kModules[] = {
+    {"Filter 1", &makeRackModule<ZormFilterPanel>, 0}, {"Filter 2", &makeRackModule<ZormFilterPanel>, 1},
+    {"Filter 3", &makeRackModule<ZormFilterPanel>, 2}, {"LFO", &makeRackModule<Panel2ULFO>},
+    {"Bode shifter", &makeRackModule<Panel2UBode>},    {"Formant", &makeRackModule<Panel2UFormant>},
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ void strokeFrame(CDrawContext* context, int x, int y, const ModuleRect& r) {
 
 }  // namespace
 
-ZormFilterPanel::ZormFilterPanel(ZormInterface* i, int filter, std::string n, ModifiableRack* r)
+ZormFilterPanel::ZormFilterPanel(ZormInterface* i, std::string n, ModifiableRack* r, int filter)
     : Panel2U(i, std::move(n), r), filterIndex(filter), selectId(param::SELECT_FILTRE(filter + 1)) {
     kit.addStyles(fp::styles());
     kit.addLabels(fp::kKeyboardLabels, fp::kKeyboardChoices);

@@ -27,7 +27,8 @@ namespace ostinar {
 
 class ZormFilterPanel : public Panel2U, public AParameterReceptor {
 public:
-    ZormFilterPanel(ZormInterface* interface, int filter, std::string name, ModifiableRack* rack);
+    // Filter `filter` from 0, constructed like the rack's other numbered modules.
+    ZormFilterPanel(ZormInterface* interface, std::string name, ModifiableRack* rack, int filter);
     ~ZormFilterPanel() override;
 
     // Shows face 0..3; any other value shows none of the face controls.

@@ -220,7 +220,7 @@ TEST_F(Panel2UModulesTest, PanelListsHoldTheirKnobsAndJacks) {
         {"Bode", [this] { make<Panel2UBode>("Bode shifter"); }, 3, 4, 3},
         {"Formant", [this] { make<Panel2UFormant>("Formant"); }, 13, 14, 1},
         {"Filter",
-         [this] { panel = std::make_unique<ZormFilterPanel>(&interface(), 1, "Filter 2", nullptr); }, 0, 5,
+         [this] { panel = std::make_unique<ZormFilterPanel>(&interface(), "Filter 2", nullptr, 1); }, 0, 5,
          1},
     };
     for (const Case& c : cases) {

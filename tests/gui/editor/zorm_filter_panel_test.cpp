@@ -92,7 +92,7 @@ protected:
     }
     void makePanel(int filter = 0) {
         panel.reset();
-        panel = std::make_unique<ZormFilterPanel>(&interface(), filter, fp::kNames[filter], nullptr);
+        panel = std::make_unique<ZormFilterPanel>(&interface(), fp::kNames[filter], nullptr, filter);
     }
     AComponent* part(fp::Part p) const { return panel->control(p); }
     int childIndex(const AComponent* c) const {
@@ -412,7 +412,7 @@ TEST_F(FilterPresetTest, LoadingAPresetThatChangesFilterTypesKeepsItsCablesWithT
         EditorRig::open();
         std::vector<std::unique_ptr<ZormFilterPanel>> panels;
         for (int f = 0; f < 3; ++f)
-            panels.push_back(std::make_unique<ZormFilterPanel>(&interface(), f, fp::kNames[f], nullptr));
+            panels.push_back(std::make_unique<ZormFilterPanel>(&interface(), fp::kNames[f], nullptr, f));
         std::vector<char> copy = preset;
         plugin->setChunk(copy.data(), static_cast<VstInt32>(copy.size()), true);
         idle();

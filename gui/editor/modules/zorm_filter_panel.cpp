@@ -90,7 +90,22 @@ void ZormFilterPanel::setLayout(int next) {
     }
     setBackground(isFace(layout) ? fp::kLayoutTable[layout].background : 0);
     parts[fp::kFreqMod2]->setPosition(freqMod2X, fp::kFreqMod2Y);
+    showFaceInputs();
     invalidate();
+}
+
+void ZormFilterPanel::setJacksVisible(bool visible) {
+    Panel2U::setJacksVisible(visible);
+    jacksVisible = visible;
+    showFaceInputs();
+}
+
+void ZormFilterPanel::showFaceInputs() {
+    for (fp::Part p : {fp::kFreqMod1, fp::kResMod}) {
+        const bool shown = jacksVisible && contains(parts[p]);
+        parts[p]->setActive(shown);
+        parts[p]->setShown(shown);
+    }
 }
 
 void ZormFilterPanel::parameterChanged(int /*id*/, float value) { setLayout(fp::layoutFor(value)); }

@@ -7,7 +7,8 @@
 // brings the new face back.
 //
 // Two modulation inputs share one place: "Freq. modulation 1" shows in the
-// low- and high-pass faces, "Res. modulation" in the other two. The user's
+// low- and high-pass faces, "Res. modulation" in the other two; the other
+// one is hidden, out of the cable menus, its cable not drawn. The user's
 // click into a face removes the cable of the input that face hides; a type
 // arriving from a preset, the host or automation only changes the face, so
 // the patch sounds and saves the same whether the editor is open or not.
@@ -34,6 +35,9 @@ public:
     // Shows face 0..3; any other value shows none of the face controls.
     // Removes no cable.
     void setLayout(int layout);
+    // The jacks of the panel; of the two sharing one place, only the one
+    // the face shows.
+    void setJacksVisible(bool visible) override;
     void parameterChanged(int id, float value) override;
     void learnStateChanged(float /*state*/) override {}
 
@@ -53,7 +57,13 @@ public:
     bool isHoverTitle() const { return hoverTitle; }
 
 private:
+    // A modulation input the face does not show is hidden and inactive: it
+    // takes no click, is left out of the cable menus and its cable, which
+    // still sounds, is not drawn.
+    void showFaceInputs();
+
     int filterIndex;
+    bool jacksVisible = true;
     int selectId;
     int layout = -1;
     bool hoverLabel = false;

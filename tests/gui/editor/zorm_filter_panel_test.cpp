@@ -234,6 +234,28 @@ TEST_F(FilterPanelTest, AClickIntoAFaceRemovesTheCableOfTheInputItHides) {
     }
 }
 
+TEST_F(FilterPanelTest, TheInputAFaceHidesTakesNoClickAndLeavesTheMenus) {
+    struct Case {
+        float value;
+        bool jacksVisible;
+        bool freqMod1, resMod;
+    };
+    const Case cases[] = {{0.0f, true, false, true},         {1.0f / 3.0f, true, true, false},
+                          {1.0f, true, false, true},         {2.0f, true, false, false},
+                          {0.0f, false, false, false},       {2.0f / 3.0f, true, true, false},
+                          {2.0f / 3.0f, false, false, false}};
+    for (const Case& c : cases) {
+        interface().setParameter(kSelect, c.value);
+        panel->setJacksVisible(c.jacksVisible);
+        SCOPED_TRACE(testing::Message() << c.value << (c.jacksVisible ? " shown" : " hidden"));
+        EXPECT_EQ(part(fp::kFreqMod1)->isShown(), c.freqMod1);
+        EXPECT_EQ(part(fp::kFreqMod1)->isActive(), c.freqMod1);
+        EXPECT_EQ(part(fp::kResMod)->isShown(), c.resMod);
+        EXPECT_EQ(part(fp::kResMod)->isActive(), c.resMod);
+        for (fp::Part p : kEveryFace) EXPECT_EQ(part(p)->isShown(), c.jacksVisible) << int(p);
+    }
+}
+
 TEST_F(FilterPanelTest, ATypeFromTheParameterRoadChangesTheFaceButNoCable) {
     const float values[] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 0.0f, 2.0f / 3.0f};
     plugBoth();

@@ -75,7 +75,6 @@ bool ZormEditor::open(void* parent) {
         mailbox.collect(kind, [](int, float) {});
     presetChangePending.store(false);
     pendingMidiChannel.store(-1);
-    startDialogTooltips();
 
     int x = 0;
     int y = 0;
@@ -183,6 +182,7 @@ void ZormEditor::idle() {
     }
     if (tickDue) lastTick = now;
     AEffGUIEditor::idle();
+    followDialogWindows();
     if (pollCountdown-- < 0) {
         pollPresetLibrary();
         pollCountdown = kPollRestart;

@@ -24,6 +24,12 @@ DialogSupport& support() {
     return shared;
 }
 
+void removeTooltips(DialogSupport& s) {
+    if (!s.tooltips) return;
+    s.tooltips->removeFromDesktop();
+    s.tooltips.reset();
+}
+
 }  // namespace
 
 void initJuceGui() {
@@ -37,21 +43,22 @@ void initJuceGui() {
     juce::LookAndFeel::setDefaultLookAndFeel(s.look.get());
 }
 
-void startDialogTooltips() {
+void followDialogWindows() {
     DialogSupport& s = support();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.up || s.tooltips) return;
-    s.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
+    if (!s.up) return;
+    if (juce::TopLevelWindow::getNumTopLevelWindows() == 0) {
+        removeTooltips(s);
+    } else if (!s.tooltips) {
+        s.tooltips = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
+    }
 }
 
 void shutdownJuceGui() {
     DialogSupport& s = support();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.up) return;
-    if (s.tooltips) {
-        s.tooltips->removeFromDesktop();
-        s.tooltips.reset();
-    }
+    removeTooltips(s);
     // Windows that dialogs left open go with the GUI support.
     const int windows = juce::TopLevelWindow::getNumTopLevelWindows();
     for (int i = 0; i < windows; ++i) {

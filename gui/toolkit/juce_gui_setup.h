@@ -2,8 +2,10 @@
 // lives: started by the first instance, stopped by the last.
 //
 // The first instance may be built on any thread, so starting puts nothing on
-// the desktop: the dialogs' tooltip window (300 ms) starts at the first
-// editor open, on the GUI thread (startDialogTooltips).
+// the desktop. The dialogs' tooltip window (300 ms) lives on the GUI thread,
+// only while a dialog window is open (followDialogWindows): it polls the
+// pointer with two X round trips every tenth of a second, which would
+// otherwise be most of what an untouched editor costs.
 #pragma once
 
 namespace juce {
@@ -16,9 +18,10 @@ class CMapLookAndFeel;
 
 void initJuceGui();
 void shutdownJuceGui();
-// On the GUI thread, when an editor opens; does nothing once started or
-// while the GUI support is down.
-void startDialogTooltips();
+// On the GUI thread, at every editor idle: makes the tooltip window while a
+// JUCE dialog window (a top-level window) is open and deletes it once none
+// is; does nothing while the GUI support is down.
+void followDialogWindows();
 
 // What is installed now (null when nothing).
 juce::TooltipWindow* dialogTooltipWindow();

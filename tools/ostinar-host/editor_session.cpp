@@ -194,10 +194,15 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
             secondsSince(idleStart) - lastPointer.at < kClickHoldSeconds * 3) {
             lastPointer.press ^= 1;
             window.pointer(lastPointer.x + lastPointer.press, lastPointer.y, -1);
+            stepped = true;
         }
         plugin.dispatch(effEditIdle);
         followSizeRequests();
-        XSync(display, False);
+        // A round trip on the tool's own connection only after the tool sent
+        // input: the editor talks to the server through a connection of its
+        // own, so a sync here after an untouched idle would only add the
+        // tool's own cost to the editor's measured share.
+        if (stepped) XSync(display, False);
         next += kIdlePeriod;
         std::this_thread::sleep_until(next);
     }

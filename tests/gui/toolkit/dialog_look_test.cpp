@@ -95,22 +95,46 @@ TEST(JuceGuiSetup, FirstInstanceInstallsLastRemovesAndClosesLeftoverWindows) {
     ASSERT_NE(dialogLookAndFeel(), nullptr);
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), dialogLookAndFeel());
     EXPECT_EQ(dialogTooltipWindow(), nullptr);  // nothing on the desktop yet
-    startDialogTooltips();
-    juce::TooltipWindow* tips = dialogTooltipWindow();
-    ASSERT_NE(tips, nullptr);
-    startDialogTooltips();
-    EXPECT_EQ(dialogTooltipWindow(), tips);
 
     bool deleted = false;
     new LeftOpen(deleted);
+    followDialogWindows();
+    EXPECT_NE(dialogTooltipWindow(), nullptr);
     shutdownJuceGui();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(dialogLookAndFeel(), nullptr);
     EXPECT_EQ(dialogTooltipWindow(), nullptr);
     EXPECT_FALSE(isJuceGuiUp());
-    startDialogTooltips();  // GUI support down: nothing starts
+    new LeftOpen(deleted);
+    followDialogWindows();  // GUI support down: nothing starts
     EXPECT_EQ(dialogTooltipWindow(), nullptr);
+    delete juce::TopLevelWindow::getTopLevelWindow(0);
     shutdownJuceGui();  // twice is harmless
+}
+
+// The tooltip window polls the pointer while it exists, so it lives only
+// while a dialog window is open: an editor with no dialog costs nothing.
+TEST(JuceGuiSetup, DialogTooltipsLiveOnlyWhileADialogWindowIsOpen) {
+    initJuceGui();
+    followDialogWindows();
+    EXPECT_EQ(dialogTooltipWindow(), nullptr) << "no dialog open";
+
+    bool firstGone = false;
+    bool secondGone = false;
+    auto* first = new LeftOpen(firstGone);
+    auto* second = new LeftOpen(secondGone);
+    followDialogWindows();
+    juce::TooltipWindow* tips = dialogTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+    delete first;
+    followDialogWindows();
+    EXPECT_EQ(dialogTooltipWindow(), tips) << "kept while one dialog remains";
+    delete second;
+    followDialogWindows();
+    EXPECT_EQ(dialogTooltipWindow(), nullptr) << "gone with the last dialog";
+    followDialogWindows();
+    EXPECT_EQ(dialogTooltipWindow(), nullptr);
+    shutdownJuceGui();
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ BENCHMARK(Draw40CablePatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 void idleAndPaint(benchmark::State& state, int push) {
     Patch patch;
     COffscreenContext window(nullptr, 1016, 1360);
-    CRect dirty = kNoRect;
+    DirtyRegion dirty;
     patch.drawDirty(&window, 0, 0, dirty);
     int redraws = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -118,7 +118,7 @@ void idleAndPaint(benchmark::State& state, int push) {
         push = -push;
         patch.clock += kIdleMs;
         patch.idle();
-        dirty = kNoRect;
+        dirty.clear();
         if (!patch.isClean()) patch.drawDirty(&window, 0, 0, dirty);
         if (!dirty.isEmpty()) ++redraws;
     }

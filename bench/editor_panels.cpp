@@ -103,7 +103,7 @@ void BM_RackSlotChange(benchmark::State& state) {
         rack.showModuleMenu(slotParameter, 0, 0);
         menu->reportChoice(menu, noiseShown ? kRingMod : kNoise);
         noiseShown = !noiseShown;
-        CRect dirty;
+        DirtyRegion dirty;
         panel.drawDirty(&image, 0, 0, dirty);
         benchmark::DoNotOptimize(dirty);
     }

@@ -140,7 +140,7 @@ void ACablePanel::measureQuality(bool animated) {
     }
 }
 
-void ACablePanel::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDirty) {
+void ACablePanel::drawDirty(CDrawContext* context, int dx, int dy, DirtyRegion& outDirty) {
     const bool animated = view.needsRedraw();
     measureQuality(animated);
     // A new image holds nothing yet: the panel is painted into it whole.
@@ -149,33 +149,28 @@ void ACablePanel::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDir
     if (!clean) {
         clean = true;
         draw(context, dx, dy);
-        outDirty = rect;
+        outDirty.add(rect);
         return;
     }
     // An area a popup or a removed child left, or else the children that
     // changed, painted into the image; the base reports where.
-    CRect dirty = kNoRect;
+    DirtyRegion dirty;
     APanel::drawDirty(offscreen.get(), 0, 0, dirty);
-    if (dirty.isEmpty() && !animated) {
-        outDirty = kNoRect;
-        return;
-    }
-    if (!dirty.isEmpty()) dirty.offset(dx, dy);
-    if (animated) dirty.unite(view.dirtyRect());
+    if (dirty.isEmpty() && !animated) return;
+    dirty.offset(dx, dy);
+    if (animated) dirty.add(view.dirtyRect());
     // Every edge inside the panel, so no copy reads outside the offscreen image.
     dirty.bound(rect);
-    if (dirty.isEmpty()) {
-        outDirty = kNoRect;
-        return;
+    for (const CRect& area : dirty) {
+        context->setClipRect(rect);
+        offscreen->copyFrom(context, area, CPoint(area.left - dx, area.top - dy));
+        // Cables are drawn only where the panel was just restored under them,
+        // so the edges of a cable that did not move are not blended again.
+        context->setClipRect(area);
+        drawCables(context, area);
     }
     context->setClipRect(rect);
-    offscreen->copyFrom(context, dirty, CPoint(dirty.left - dx, dirty.top - dy));
-    // Cables are drawn only where the panel was just restored under them, so
-    // the edges of a cable that did not move are not blended again.
-    context->setClipRect(dirty);
-    drawCables(context, dirty);
-    context->setClipRect(rect);
-    outDirty = dirty;
+    outDirty.add(dirty);
 }
 
 }  // namespace ostinar

@@ -41,7 +41,7 @@ public:
 
     void drawRect(CDrawContext* context, int x, int y, const CRect& area) override;
     void draw(CDrawContext* context, int x, int y) override;
-    void drawDirty(CDrawContext* context, int x, int y, CRect& outDirty) override;
+    void drawDirty(CDrawContext* context, int x, int y, DirtyRegion& outDirty) override;
     bool isClean() override;
     void idle() override;
     bool mouseMoved(int x, int y) override;

@@ -30,14 +30,11 @@ void AComponent::drawRect(CDrawContext* context, int dx, int dy, const CRect& /*
     draw(context, dx, dy);
 }
 
-void AComponent::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDirty) {
-    if (clean) {
-        outDirty = kNoRect;
-        return;
-    }
+void AComponent::drawDirty(CDrawContext* context, int dx, int dy, DirtyRegion& outDirty) {
+    if (clean) return;
     clean = true;
     draw(context, dx, dy);
-    outDirty = CRect(dx, dy, dx + width, dy + height);
+    outDirty.add(CRect(dx, dy, dx + width, dy + height));
 }
 
 bool AComponent::isClean() { return clean; }

@@ -12,6 +12,7 @@
 
 #include "platform/vst2/vst2_types.h"
 #include "platform/widgetkit/geometry.h"
+#include "platform/widgetkit/dirty_region.h"
 
 namespace ostinar {
 
@@ -21,12 +22,6 @@ class CDrawContext;
 
 // "No rectangle": what a dirty pass reports when it drew nothing.
 inline constexpr CRect kNoRect{-1, -1, -1, -1};
-
-// Overlap of two rectangles where touching edges count.
-constexpr bool touches(const CRect& a, const CRect& b) {
-    return !a.isEmpty() && !b.isEmpty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
-           b.top <= a.bottom;
-}
 
 class AComponent {
 public:
@@ -63,9 +58,9 @@ public:
     virtual int absoluteY(bool withFrame);
     virtual void drawRect(CDrawContext* context, int x, int y, const CRect& area);
     virtual void draw(CDrawContext* context, int x, int y) = 0;
-    // Draws the component when it is not clean and reports the area drawn
-    // (kNoRect when nothing was).
-    virtual void drawDirty(CDrawContext* context, int x, int y, CRect& outDirty);
+    // Draws the component when it is not clean and adds the areas drawn to
+    // `outDirty` (nothing when nothing was).
+    virtual void drawDirty(CDrawContext* context, int x, int y, DirtyRegion& outDirty);
     virtual bool isClean();
     virtual void idle() {}
     virtual void focusGained() { focused = true; }

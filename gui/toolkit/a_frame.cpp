@@ -101,11 +101,11 @@ void AFrame::paintOffscreen() {
         root->invalidate();
         copyWholeBand = true;
     }
-    CRect dirty = kNoRect;
+    DirtyRegion dirty;
     root->drawDirty(offscreen.get(), 0, 0, dirty);
     root->drawPopup(offscreen.get(), 0, 0, dirty);
     offscreen->resetClipRect();
-    repainted.unite(dirty);
+    repainted.add(dirty);
 }
 
 void AFrame::copyToWindow(CDrawContext* context, CRect rootArea) {
@@ -113,13 +113,13 @@ void AFrame::copyToWindow(CDrawContext* context, CRect rootArea) {
     if (!rootArea.isEmpty()) offscreen->copyFrom(context, rootToWindow(rootArea), rootArea.topLeft());
 }
 
-CRect AFrame::dirtyArea() {
-    if (!root || !buffered) return getViewSize();
+DirtyRegion AFrame::dirtyArea() {
+    if (!root || !buffered) return DirtyRegion(getViewSize());
     paintOffscreen();
-    if (mustCopyWholeBand()) return getViewSize();
-    CRect area = repainted;
-    area.bound(visibleBand());
-    return area.isEmpty() ? CRect() : rootToWindow(area);
+    if (mustCopyWholeBand()) return DirtyRegion(getViewSize());
+    DirtyRegion areas;
+    for (CRect area : repainted) areas.add(rootToWindow(area.bound(visibleBand())));
+    return areas;
 }
 
 void AFrame::draw(CDrawContext* context) { drawRect(context, CRect()); }
@@ -128,7 +128,7 @@ void AFrame::drawRect(CDrawContext* context, const CRect& update) {
     if (!root) return;
     const CRect& own = getViewSize();
     if (!buffered) {
-        CRect dirty = kNoRect;
+        DirtyRegion dirty;
         root->drawDirty(context, offset.x, own.top, dirty);
         root->drawPopup(context, offset.x, own.top, dirty);
         return;
@@ -137,13 +137,13 @@ void AFrame::drawRect(CDrawContext* context, const CRect& update) {
     if (mustCopyWholeBand()) {
         copyToWindow(context, visibleBand());
     } else {
-        copyToWindow(context, repainted);
+        for (const CRect& area : repainted) copyToWindow(context, area);
         // The window's own repaint of an area (another view over it, an
         // exposed part): that area comes back from the offscreen too.
         const CRect asked = CRect(update).offset(-(own.left - offset.x), -(own.top - offset.y) + scroll);
         if (!asked.isEmpty()) copyToWindow(context, asked);
     }
-    repainted = CRect();
+    repainted.clear();
     copyWholeBand = false;
     copiedScroll = scroll;
 }

@@ -47,9 +47,9 @@ public:
     void draw(CDrawContext* context) override;
     // The same, and `update` (kit coordinates) copied as well.
     void drawRect(CDrawContext* context, const CRect& update) override;
-    // Paints the root's changes into the offscreen now and answers the part
+    // Paints the root's changes into the offscreen now and answers the parts
     // of the window that the next draw changes.
-    CRect dirtyArea() override;
+    DirtyRegion dirtyArea() override;
     // Any invalidation from outside the tree asks for the whole band.
     void setDirty(bool state = true) override;
     CMouseEventResult onMouseDown(CPoint& where, long buttons) override;
@@ -117,7 +117,7 @@ private:
     std::unique_ptr<APanel> root;
     std::unique_ptr<COffscreenContext> offscreen;
     // What the root repainted (root coordinates) since the last copy.
-    CRect repainted;
+    DirtyRegion repainted;
     bool copyWholeBand = true;
     int copiedScroll = -1;
     CPoint lastPolled{-1, -1};

@@ -148,7 +148,7 @@ bool AKeyboard::isKeyDown(int key) const {
 
 bool AKeyboard::isClean() { return AComponent::isClean() && !keysChanged.load(std::memory_order_acquire); }
 
-void AKeyboard::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDirty) {
+void AKeyboard::drawDirty(CDrawContext* context, int dx, int dy, DirtyRegion& outDirty) {
     if (keysChanged.exchange(false, std::memory_order_acq_rel)) invalidate();
     AComponent::drawDirty(context, dx, dy, outDirty);
 }

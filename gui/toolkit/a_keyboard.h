@@ -46,7 +46,7 @@ public:
     bool isKeyDown(int key) const;
 
     void draw(CDrawContext* context, int x, int y) override;
-    void drawDirty(CDrawContext* context, int x, int y, CRect& outDirty) override;
+    void drawDirty(CDrawContext* context, int x, int y, DirtyRegion& outDirty) override;
     bool isClean() override;
     bool mouseDown(int x, int y, long buttons) override;
     bool mouseDragged(int x, int y, long buttons) override;

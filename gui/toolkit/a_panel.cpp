@@ -150,13 +150,13 @@ void APanel::drawRect(CDrawContext* context, int dx, int dy, const CRect& area) 
     drawForeground(context, area, offset, 255);
 }
 
-void APanel::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDirty) {
+void APanel::drawDirty(CDrawContext* context, int dx, int dy, DirtyRegion& outDirty) {
     if (drawing || drawingDirty) return;
     Guard guard(drawingDirty);
     if (!clean) {
         clean = true;
         draw(context, dx, dy);
-        outDirty = CRect(dx, dy, dx + width, dy + height);
+        outDirty.add(CRect(dx, dy, dx + width, dy + height));
         return;
     }
     if (!pending.isEmpty()) {
@@ -164,48 +164,39 @@ void APanel::drawDirty(CDrawContext* context, int dx, int dy, CRect& outDirty) {
         pending = kNoRect;
         drawRect(context, dx, dy, area);
         // Reported, so that later siblings lying over the area are drawn again.
-        outDirty = area;
+        outDirty.add(area);
         return;
     }
+    // The children's changes stay apart: far from each other, they are
+    // repainted (and copied to the window) as separate areas.
+    DirtyRegion drawn;
     for (std::size_t i = 0; i < children.size(); ++i) {
         AComponent* child = children[i].get();
         const CRect rect = absoluteRect(*child, dx, dy);
         context->setClipRect(rect);
-        CRect drawn = kNoRect;
-        if (touches(outDirty, rect)) {
+        if (drawn.touches(rect)) {
             // Something below it has just been painted over.
             child->draw(context, dx + child->getX(), dy + child->getY());
             child->setClean(true);
-            drawn = rect;
+            drawn.add(rect);
         } else {
             child->drawDirty(context, dx + child->getX(), dy + child->getY(), drawn);
         }
-        if (!drawn.isEmpty()) {
-            if (outDirty.isEmpty()) {
-                outDirty = drawn;
-            } else {
-                outDirty.unite(drawn);
-            }
-        }
     }
-    if (!outDirty.isEmpty()) {
-        context->setClipRect(outDirty);
-        drawForeground(context, outDirty, CPoint(outDirty.left - dx, outDirty.top - dy), 255);
+    for (const CRect& area : drawn) {
+        context->setClipRect(area);
+        drawForeground(context, area, CPoint(area.left - dx, area.top - dy), 255);
     }
+    outDirty.add(drawn);
 }
 
-void APanel::drawPopup(CDrawContext* context, int dx, int dy, CRect& dirty) {
+void APanel::drawPopup(CDrawContext* context, int dx, int dy, DirtyRegion& dirty) {
     if (!popup) return;
     const CRect rect = absoluteRect(*popup, dx, dy);
     context->setClipRect(rect);
     popup->draw(context, rect.left, rect.top);
     popup->setClean(true);
-    const CRect own = popup->bounds();
-    if (dirty.isEmpty()) {
-        dirty = own;
-    } else {
-        dirty.unite(own);
-    }
+    dirty.add(popup->bounds());
 }
 
 bool APanel::isClean() {

@@ -72,7 +72,7 @@ public:
     int absoluteY(bool withFrame) override;
     void drawRect(CDrawContext* context, int x, int y, const CRect& area) override;
     void draw(CDrawContext* context, int x, int y) override;
-    void drawDirty(CDrawContext* context, int x, int y, CRect& outDirty) override;
+    void drawDirty(CDrawContext* context, int x, int y, DirtyRegion& outDirty) override;
     bool isClean() override;
     void idle() override;
     void focusLost() override;
@@ -98,7 +98,7 @@ public:
     virtual void drawForeground(CDrawContext* /*context*/, const CRect& /*area*/, const CPoint& /*offset*/,
                                 uint8_t /*alpha*/) {}
     // Draws the shown popup in full and adds its rectangle to `dirty`.
-    virtual void drawPopup(CDrawContext* context, int x, int y, CRect& dirty);
+    virtual void drawPopup(CDrawContext* context, int x, int y, DirtyRegion& dirty);
     virtual void setFrame(AFrame* frame);
     // Climbs to the root (the position converted on the way), which shows the
     // window inside the visible area; false when a window that is not

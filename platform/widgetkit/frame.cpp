@@ -26,11 +26,11 @@ CFrame::~CFrame() {
 const juce::Image& CFrame::getBackBuffer() const { return backBuffer->getImage(); }
 
 void CFrame::idle() {
-    CRect area;
-    collectDirty(area);
-    area.bound(getViewSize());
-    if (!area.isEmpty()) {
-        backBuffer->setOffset({});
+    DirtyRegion areas;
+    collectDirty(areas);
+    areas.bound(getViewSize());
+    backBuffer->setOffset({});
+    for (const CRect& area : areas) {
         backBuffer->setClipRect(area);
         backBuffer->setFillColor(kBlackCColor);
         backBuffer->fillRect(area);
@@ -38,6 +38,7 @@ void CFrame::idle() {
         backBuffer->resetClipRect();
         if (peer) peer->repaint(area);
     }
+    lastDrawn = areas;
     if (tooltips) tooltips->idle();
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Draws what changed into the back buffer and shows it; runs the tooltips.
     void idle();
+    // The areas the last idle drew and showed (empty when nothing changed).
+    const DirtyRegion& getLastDrawnAreas() const { return lastDrawn; }
     // Whether anything waits to be drawn.
     bool isDirty() const { return hasDirtyViews(); }
     const juce::Image& getBackBuffer() const;
@@ -104,6 +106,7 @@ private:
     CTooltipSupport* tooltips = nullptr;
     CPoint lastPointer;
     long lastButtons = 0;
+    DirtyRegion lastDrawn;
 };
 
 }  // namespace ostinar

@@ -7,6 +7,7 @@
 
 #include "platform/vst2/vst2_types.h"
 #include "platform/widgetkit/base_object.h"
+#include "platform/widgetkit/dirty_region.h"
 #include "platform/widgetkit/events.h"
 #include "platform/widgetkit/geometry.h"
 
@@ -49,8 +50,9 @@ public:
     // The part of a dirty view (parent coordinates) that its next draw
     // changes, asked by the frame just before drawing; a view that paints
     // through a buffer of its own brings the buffer up to date here and may
-    // answer less than its rectangle. The whole view by default.
-    virtual CRect dirtyArea() { return viewSize; }
+    // answer less than its rectangle, in a few separate parts. The whole
+    // view by default.
+    virtual DirtyRegion dirtyArea() { return DirtyRegion(viewSize); }
 
     virtual void setViewSize(const CRect& size, bool invalidate = true);
     const CRect& getViewSize() const { return viewSize; }

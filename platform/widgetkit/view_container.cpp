@@ -65,20 +65,20 @@ void CViewContainer::invalidRect(const CRect& area) {
     setDirty(true);
 }
 
-void CViewContainer::collectDirty(CRect& area) {
+void CViewContainer::collectDirty(DirtyRegion& areas) {
     const CPoint origin = parentToFrame(childOrigin());
     for (CView* child : children) {
         if (child->isContainer()) {
-            static_cast<CViewContainer*>(child)->collectDirty(area);
+            static_cast<CViewContainer*>(child)->collectDirty(areas);
         } else if (child->isDirty()) {
-            area.unite(CRect(child->dirtyArea()).offset(origin.x, origin.y));
+            areas.add(child->dirtyArea().offset(origin.x, origin.y));
             child->setDirty(false);
         }
     }
     if (isDirty()) {
         const CRect own = pendingArea.isEmpty() ? getViewSize() : pendingArea;
         const CPoint corner = parentToFrame(own.topLeft());
-        area.unite(CRect(corner, own.width(), own.height()));
+        areas.add(CRect(corner, own.width(), own.height()));
         pendingArea = CRect();
         setDirty(false);
     }

@@ -36,9 +36,9 @@ public:
     void invalidChildArea(const CRect& area) {
         invalidRect(CRect(area).offset(childOrigin().x, childOrigin().y));
     }
-    // Collects the dirty views into the area to redraw (frame coordinates)
+    // Collects the dirty views into the areas to redraw (frame coordinates)
     // and clears their flags.
-    void collectDirty(CRect& area);
+    void collectDirty(DirtyRegion& areas);
     // Whether any view of the tree waits to be drawn.
     bool hasDirtyViews() const;
 

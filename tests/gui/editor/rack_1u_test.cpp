@@ -178,10 +178,10 @@ TEST_F(Rack1UTest, AnExchangeRepaintsItsSlotAsAFullRedrawWould) {
     const int ringMod = indexOf("Ring Mod");
     for (float choice : {static_cast<float>(ringMod), -1.0f, 0.0f}) {
         interface().setParameter(kFirstSlot + 2, choice);
-        CRect dirty;
+        DirtyRegion dirty;
         root().drawDirty(&shown, 0, 0, dirty);
         const CRect slot(kRackX + 120, kRackY, kRackX + 175, kRackY + 237);
-        EXPECT_TRUE(CRect(dirty).bound(slot) == slot) << choice;
+        EXPECT_TRUE(dirty.bounds().bound(slot) == slot) << choice;
         COffscreenContext full(nullptr, root().getWidth(), root().getHeight());
         root().draw(&full, 0, 0);
         int differing = 0;

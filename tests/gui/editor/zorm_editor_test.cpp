@@ -4,14 +4,20 @@
 // height saved at close, and opening and closing while another thread
 // automates the plug-in.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "gui/editor/control_ids.h"
+#include "gui/editor/window_height.h"
 #include "gui/editor/zorm_panel.h"
+#include "gui/editor/zorm_design_panel.h"
+#include "gui/editor/zorm_sequencer_panel.h"
+#include "gui/toolkit/a_lamp.h"
 #include "gui/toolkit/a_frame.h"
 #include "plugin/params/parameter_names.h"
 #include "presets/preferences.h"
 #include "tests/gui/editor/editor_fixture.h"
+#include "tests/gui/editor/panel_rig.h"
 
 namespace ostinar {
 namespace {
@@ -193,6 +199,62 @@ TEST_F(ZormEditorTest, ThePanelTicksWhenMoreThan33MsPassed) {
         mode = mode == 2 ? 3 : 2;
     }
     close();
+}
+
+// Where a root-panel widget lies in the editor's window.
+CRect windowRectOf(AComponent& widget, int scroll) {
+    const int x = widget.absoluteX(false);
+    const int y = widget.absoluteY(false) + window::kToolbarHeight - scroll;
+    return CRect(x, y, x + widget.getWidth(), y + widget.getHeight());
+}
+
+bool covers(const DirtyRegion& areas, const CRect& wanted) {
+    for (const CRect& area : areas)
+        if (CRect(area).bound(wanted) == wanted) return true;
+    return false;
+}
+
+class EditorDrawingTest : public test::PanelRig {
+protected:
+    // Idles until fifty idles in a row drew nothing (cables at rest, the
+    // first library polls past); false when that never came.
+    bool settle() {
+        int quiet = 0;
+        for (int i = 0; i < 3000 && quiet < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            idle();
+            quiet = editor().getFrame()->getLastDrawnAreas().isEmpty() ? quiet + 1 : 0;
+        }
+        return quiet == 50;
+    }
+};
+
+// LFO 2's tick lights the sequencer's clock lamp at the top of the panel and
+// the front panel's LFO lamp 600 rows below, out of view here: the window
+// gets the clock lamp's few pixels, not everything between the two.
+TEST_F(EditorDrawingTest, AnUntouchedEditorDrawsNothingAndATickingLampRepaintsOnlyItself) {
+    editor().getAFrame()->scrollTo(0);
+    plugin->setParameter(param::RATE_LFO(2), 1.0f);
+    plugin->setParameter(param::INPUT_FILTRE1, 99.0f);  // OUT_LFO2_SIN: LFO 2 runs
+    ASSERT_TRUE(settle());
+
+    ALamp* clock = root().getSequencerPanel()->getClockLamp();
+    ALamp* front = root().getDesignPanel()->getLfoLamp();
+    const CRect lamp = windowRectOf(*clock, 0);
+    const juce::Image& shown = editor().getFrame()->getBackBuffer();
+    const juce::Colour dark = shown.getPixelAt((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2);
+    bool lit = false;
+    for (int block = 0; block < 50 && !lit; ++block) {
+        render(512);
+        idle();
+        lit = clock->getLit() != 0;
+    }
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(front->getLit(), 1) << "both lamps lit at the same idle";
+    const DirtyRegion& drawn = editor().getFrame()->getLastDrawnAreas();
+    EXPECT_TRUE(covers(drawn, lamp));
+    EXPECT_NE(shown.getPixelAt((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2), dark);
+    for (const CRect& area : drawn) EXPECT_LE(area.width() * area.height(), 64 * 64) << "a lamp's size";
 }
 
 // Counts the library polls instead of polling.

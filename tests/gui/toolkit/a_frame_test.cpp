@@ -236,7 +236,7 @@ TEST_F(FrameFixture, TheWindowAsksOnlyForTheChangedBandAndNothingForChangesOutOf
     paint();
     knob->invalidate();
     frame->tick(0, 0);
-    EXPECT_EQ(frame->dirtyArea(), CRect(100, 400 - 322 + kToolbar, 150, 450 - 322 + kToolbar));
+    EXPECT_EQ(frame->dirtyArea().bounds(), CRect(100, 400 - 322 + kToolbar, 150, 450 - 322 + kToolbar));
     paint();
     lastRows->invalidate();  // far below the visible band
     frame->tick(0, 0);

@@ -96,7 +96,7 @@ TEST_F(PanelFixture, CablesAppearFromTheParametersAndComeToRestWithoutFurtherRed
     EXPECT_NE(at(middle), kPanelGrey);
     EXPECT_NE(at(middle), kKnobBlue) << "drawn over the knob";
     EXPECT_TRUE(panel->isClean());
-    CRect dirty = kNoRect;
+    DirtyRegion dirty;
     panel->drawDirty(&window, 0, 0, dirty);
     EXPECT_TRUE(dirty.isEmpty()) << "nothing moves, nothing is drawn";
     test::saveSnapshot(window.getImage(), "cable_panel_rest");
@@ -189,16 +189,18 @@ TEST_F(PanelFixture, DirtyAreaStaysInsideThePanelOnEveryEdge) {
     idleFor(600);
     panel->clock += 34;
     panel->idle();
-    CRect dirty = kNoRect;
+    DirtyRegion dirty;
     panel->drawDirty(&window, 0, 0, dirty);
     ASSERT_FALSE(dirty.isEmpty()) << "the ropes still swing";
-    EXPECT_GE(dirty.left, 0);
-    EXPECT_GE(dirty.top, 0);
-    EXPECT_LE(dirty.right, 1016);
-    EXPECT_LE(dirty.bottom, 1360);
+    const CRect swung = dirty.bounds();
+    EXPECT_GE(swung.left, 0);
+    EXPECT_GE(swung.top, 0);
+    EXPECT_LE(swung.right, 1016);
+    EXPECT_LE(swung.bottom, 1360);
     panel->showGreenCables(false);
+    dirty.clear();
     panel->drawDirty(&window, 0, 0, dirty);
-    EXPECT_EQ(dirty, CRect(0, 0, 1016, 1360)) << "a filter change repaints the whole panel";
+    EXPECT_EQ(dirty.bounds(), CRect(0, 0, 1016, 1360)) << "a filter change repaints the whole panel";
 }
 
 TEST_F(PanelFixture, TenSlowAnimatedFramesSwitchToThePlainLook) {

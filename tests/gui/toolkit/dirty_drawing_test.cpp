@@ -24,11 +24,16 @@ struct DirtyPass : ::testing::Test {
         aside = root->add(std::make_unique<Probe>("aside", CRect(100, 0, 120, 10), kRed));
         pass();  // the first pass paints everything
     }
-    CRect pass() {
-        CRect dirty = kNoRect;
+    DirtyRegion passAreas() {
+        DirtyRegion dirty;
         root->drawDirty(&canvas, 0, 0, dirty);
         canvas.resetClipRect();
         return dirty;
+    }
+    // Everything the pass drew, as one rectangle.
+    CRect pass() {
+        const DirtyRegion dirty = passAreas();
+        return dirty.isEmpty() ? kNoRect : dirty.bounds();
     }
     COffscreenContext canvas{nullptr, 120, 100};
     std::unique_ptr<ColourPanel> root;
@@ -59,6 +64,16 @@ TEST_F(DirtyPass, OverlappingLaterSiblingIsRedrawnOnTopOfTheChangedOne) {
     EXPECT_EQ(dirty, CRect(10, 10, 90, 90));
     EXPECT_EQ(pixelAt(canvas.getImage(), 45, 45), kBlue);
     EXPECT_EQ(root->backgroundPaints, 1) << "no background repaint for a widget change";
+}
+
+TEST_F(DirtyPass, ChangesFarApartAreReportedAsSeparateAreas) {
+    lower->invalidate();
+    aside->invalidate();
+    const DirtyRegion areas = passAreas();
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(*areas.begin(), CRect(10, 10, 90, 90)) << "the change and the sibling it brought back";
+    EXPECT_EQ(*(areas.begin() + 1), CRect(100, 0, 120, 10));
+    EXPECT_EQ(upper->draws, 2);
 }
 
 TEST_F(DirtyPass, EdgesThatOnlyTouchCountAsOverlap) {

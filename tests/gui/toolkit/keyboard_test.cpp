@@ -75,7 +75,7 @@ TEST_F(KeyboardFixture, LitKeysFromAnotherThreadRedrawAtTheNextPassAndStrayIndex
     AKeyboard keyboard(&instrument);
     keyboard.setBounds(0, 0, 776, 122);
     COffscreenContext canvas(nullptr, 776, 122);
-    CRect drawn = kNoRect;
+    DirtyRegion drawn;
     keyboard.drawDirty(&canvas, 0, 0, drawn);
     ASSERT_TRUE(keyboard.isClean());
     std::thread notes([&] {
@@ -86,9 +86,9 @@ TEST_F(KeyboardFixture, LitKeysFromAnotherThreadRedrawAtTheNextPassAndStrayIndex
     EXPECT_TRUE(keyboard.isKeyDown(0));
     EXPECT_TRUE(keyboard.isKeyDown(2));
     EXPECT_FALSE(keyboard.isKeyDown(61));
-    drawn = kNoRect;
+    drawn.clear();
     keyboard.drawDirty(&canvas, 0, 0, drawn);
-    EXPECT_EQ(drawn, CRect(0, 0, 776, 122));
+    EXPECT_EQ(drawn.bounds(), CRect(0, 0, 776, 122));
     EXPECT_TRUE(keyboard.isClean());
     keyboard.clearKeys();
     EXPECT_FALSE(keyboard.isKeyDown(0));

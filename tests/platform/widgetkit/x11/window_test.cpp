@@ -1,16 +1,19 @@
 // An editor of the widget kit opened by the host's effEditOpen on a real X
 // window (a virtual X server): an XTest click at a known point reaches its
 // button through JUCE's event queue, drained by the editor's idle, and a
-// grab of the host window shows what the editor drew.
+// grab of the host window shows what the editor drew. The server's damage
+// reports tell which pixels the editor sent: none while nothing changes.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/vst2/audio_effect_x.h"
 #include "platform/widgetkit/buttons.h"
@@ -24,11 +27,13 @@ namespace {
 constexpr CColor kPanelColour{200, 40, 60, 255};
 constexpr CColor kPressedColour{40, 200, 60, 255};
 constexpr CRect kButtonRect(20, 30, 80, 70);
+constexpr CRect kCornerRect(170, 95, 190, 112);
 
 // A button that is a plain colour: red-ish while up, green-ish while down.
 class ColourButton : public CKickButton {
 public:
-    ColourButton(CControlListener* listener) : CKickButton(kButtonRect, listener, 7, 0, nullptr) {}
+    ColourButton(CControlListener* listener, const CRect& place = kButtonRect)
+        : CKickButton(place, listener, 7, 0, nullptr) {}
     void draw(CDrawContext* context) override {
         context->setFillColor(getValue() >= 0.5f ? kPressedColour : kPanelColour);
         context->fillRect(getViewSize());
@@ -47,7 +52,8 @@ public:
         auto* background = new CViewContainer(CRect(0, 0, 200, 120), frame);
         background->setBackgroundColor(CColor{20, 20, 20, 255});
         frame->addView(background);
-        background->addView(new ColourButton(this));
+        background->addView(button = new ColourButton(this));
+        background->addView(corner = new ColourButton(nullptr, kCornerRect));
         return true;
     }
     void close() override {
@@ -58,6 +64,8 @@ public:
     void valueChanged(CControl* control) override { (control->getValue() >= 0.5f ? presses : releases)++; }
     int presses = 0;
     int releases = 0;
+    ColourButton* button = nullptr;
+    ColourButton* corner = nullptr;
 };
 
 class TestEffect : public AudioEffectX {
@@ -128,6 +136,33 @@ protected:
         XFlush(display);
     }
 
+    // The editor's own window: the one child of the host's.
+    Window editorWindow() {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, host, &root, &parent, &children, &count)) return 0;
+        const Window child = count == 1 ? children[0] : 0;
+        if (children) XFree(children);
+        return child;
+    }
+
+    // The rectangles the server reported drawn into the watched window since
+    // the last call.
+    std::vector<CRect> damageSince(int damageEvent) {
+        XSync(display, False);
+        std::vector<CRect> areas;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != damageEvent + XDamageNotify) continue;
+            const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            areas.push_back(CRect(d.area.x, d.area.y, d.area.x + d.area.width, d.area.y + d.area.height));
+        }
+        return areas;
+    }
+
     Display* display = nullptr;
     Window host = 0;
     std::unique_ptr<TestEffect> effect = std::make_unique<TestEffect>();
@@ -161,6 +196,56 @@ TEST_F(X11Window, EditorOnAHostWindowTakesAClickAndShowsItsPixels) {
     dispatch(effEditClose);
     EXPECT_TRUE(idleUntil([&] { return !(hostPixel(cx, cy) == kPanelColour); }))
         << "the editor's window stayed after close";
+}
+
+TEST_F(X11Window, AnUntouchedEditorSendsNoPixelsAndTwoDistantChangesSendOnlyTheirOwn) {
+    int damageEvent = 0;
+    int damageError = 0;
+    ASSERT_TRUE(XDamageQueryExtension(display, &damageEvent, &damageError)) << "no damage extension";
+    ASSERT_EQ(dispatch(effEditOpen, reinterpret_cast<void*>(static_cast<uintptr_t>(host))), 1);
+    const int cx = (kButtonRect.left + kButtonRect.right) / 2;
+    const int cy = (kButtonRect.top + kButtonRect.bottom) / 2;
+    ASSERT_TRUE(idleUntil([&] { return hostPixel(cx, cy) == kPanelColour; }));
+    const Window shown = editorWindow();
+    ASSERT_NE(shown, 0u);
+    const Damage damage = XDamageCreate(display, shown, XDamageReportRawRectangles);
+    const auto idleAWhile = [&] {
+        for (int i = 0; i < 30; ++i) {
+            dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    // What the opening still sends settles first.
+    idleAWhile();
+    damageSince(damageEvent);
+    idleAWhile();
+    for (const CRect& r : damageSince(damageEvent))
+        ADD_FAILURE() << "idles with nothing changed sent " << r.left << "," << r.top << " " << r.width()
+                      << "x" << r.height();
+
+    TestEditor& editor = *effect->editor;
+    for (ColourButton* b : {editor.button, editor.corner}) {
+        b->setValue(1.0f);
+        b->setDirty(true);
+    }
+    ASSERT_TRUE(idleUntil(
+        [&] { return hostPixel(cx, cy) == kPressedColour && hostPixel(180, 100) == kPressedColour; }));
+    const std::vector<CRect> sent = damageSince(damageEvent);
+    ASSERT_FALSE(sent.empty());
+    bool buttonSent = false;
+    bool cornerSent = false;
+    for (const CRect& r : sent) {
+        const bool inButton = CRect(r).bound(kButtonRect) == r;
+        const bool inCorner = CRect(r).bound(kCornerRect) == r;
+        EXPECT_TRUE(inButton || inCorner) << r.left << "," << r.top << " " << r.width() << "x" << r.height()
+                                          << " reaches past the two changed views";
+        buttonSent = buttonSent || inButton;
+        cornerSent = cornerSent || inCorner;
+    }
+    EXPECT_TRUE(buttonSent);
+    EXPECT_TRUE(cornerSent);
+    XDamageDestroy(display, damage);
+    dispatch(effEditClose);
 }
 
 }  // namespace

@@ -163,9 +163,14 @@ COffscreenContext::COffscreenContext(CFrame* /*frame*/, CCoord width, CCoord hei
     : CDrawContext(makeImage(width, height, background)) {}
 
 juce::Image COffscreenContext::makeImage(CCoord width, CCoord height, const CColor& background) {
-    juce::Image image(juce::Image::ARGB, std::max(width, 1), std::max(height, 1), true,
+    // Each pixel is written once: a transparent image comes cleared from the
+    // allocator, any other colour fills memory the allocator left as it was.
+    // The frame's and the patch panel's images are megabytes each.
+    const juce::Colour colour = toJuce(background);
+    const bool transparent = colour.getARGB() == 0;
+    juce::Image image(juce::Image::ARGB, std::max(width, 1), std::max(height, 1), transparent,
                       juce::SoftwareImageType());
-    image.clear(image.getBounds(), toJuce(background));
+    if (!transparent) image.clear(image.getBounds(), colour);
     return image;
 }
 

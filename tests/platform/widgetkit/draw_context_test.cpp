@@ -155,5 +155,29 @@ TEST(DrawContext, OffscreenCopyFromCopiesTheAskedBand) {
     EXPECT_EQ(test::countPixels(screen.getImage(), CRect(0, 0, 10, 5), kWhiteCColor), 50);
 }
 
+// Offscreen images are made on memory just freed by others (the allocator
+// hands it back as it was): every pixel still starts as the asked colour.
+TEST(DrawContext, ANewOffscreenIsItsBackgroundColourEvenOnReusedMemory) {
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    const CColor backgrounds[] = {kBlackCColor, kTransparentCColor, kWhiteCColor};
+    for (const CColor& background : backgrounds) {
+        {
+            COffscreenContext scribbled(nullptr, kWidth, kHeight, kRed);
+            scribbled.setFillColor(kBlue);
+            scribbled.fillRect(CRect(0, 0, kWidth / 2, kHeight));
+        }
+        COffscreenContext fresh(nullptr, kWidth, kHeight, background);
+        const juce::Image& image = fresh.getImage();
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+        const juce::Colour expected(background.red, background.green, background.blue, background.alpha);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (pixels.getPixelColour(x, y) != expected) ++wrong;
+        EXPECT_EQ(wrong, 0) << expected.toString();
+    }
+}
+
 }  // namespace
 }  // namespace ostinar

@@ -1,6 +1,6 @@
 #include "gui/editor/rack_1u.h"
 
-#include "gui/editor/rack_1u_modules.h"
+#include "gui/editor/modules/panel1u_modules.h"
 
 namespace ostinar {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/editor/rack_1u.h"
-#include "gui/editor/rack_1u_modules.h"
+#include "gui/editor/modules/panel1u_modules.h"
 #include "gui/editor/zorm_design_panel.h"
 #include "gui/toolkit/a_cable.h"
 #include "gui/toolkit/a_cable_input.h"

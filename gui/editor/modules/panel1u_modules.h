@@ -2,7 +2,7 @@
 // The modules of the 1U rack: six auxiliary envelopes, the dual trigger
 // delay, the noise source, the ring modulator, four envelope followers and
 // two sample-and-holds. Each builds its controls from its table
-// (rack_1u_table.h) over its own background and, when numbered, its header.
+// (panel1u_module_tables.h) over its own background and, when numbered, its header.
 //
 // Threads: the GUI thread only.
 

@@ -1,6 +1,6 @@
-#include "gui/editor/rack_1u_modules.h"
+#include "gui/editor/modules/panel1u_modules.h"
 
-#include "gui/editor/rack_1u_table.h"
+#include "gui/editor/modules/panel1u_module_tables.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/a_lamp.h"
 

@@ -1,4 +1,4 @@
-#include "gui/editor/rack_1u_table.h"
+#include "gui/editor/modules/panel1u_module_tables.h"
 
 #include "gui/toolkit/a_cable.h"
 #include "plugin/params/parameter_names.h"

@@ -92,6 +92,54 @@ void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
 }
 BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 
+// One oscillator's 32 voices rendered side by side (renderVoices), saw and sine taken, pitches
+// from 65 Hz to about 1.2 kHz. Arg 1: every voice's pitch moved at audio rate by a sine of its own
+// (a 1 kHz modulator, about a whole tone either way), as by another oscillator; arg 0: steady.
+void BM_VoiceLanes32(benchmark::State& state) {
+    static const Tables tables;
+    constexpr int kVoices = ostinar::kVoiceSlots;
+    const bool audioRateFm = state.range(0) != 0;
+    OscillatorCore core;
+    core.init(1, kRate, tables.sineTable(), tables.exp16Table());
+    const int history = core.historyLength();
+    // The modulation repeats every block, so one buffer per voice holds its history as well.
+    std::vector<std::vector<float>> fm(kVoices, std::vector<float>(size_t(history + kBlock), 0.0f));
+    std::vector<float> zeros(size_t(history + kBlock), 0.0f);
+    int voices[kVoices];
+    OscillatorCoreInputs inputs[kVoices];
+    ostinar::OscillatorCoreOutputs outputs[kVoices];
+    for (int v = 0; v < kVoices; ++v) {
+        for (int i = -history; i < kBlock; ++i)
+            fm[size_t(v)][size_t(i + history)] =
+                audioRateFm
+                    ? 0.04f * float(std::sin(2.0 * 3.14159265358979323846 * ((i % kBlock) + kBlock) / kBlock +
+                                             0.7 * v))
+                    : 0.0f;
+        voices[v] = v;
+        inputs[v].expFm = fm[size_t(v)].data() + history;
+        inputs[v].linFm = zeros.data() + history;
+        inputs[v].fmControlRate = !audioRateFm;
+        outputs[v] = {true, false, true, false, true, false};
+    }
+    float out[kBlock];
+    for (auto _ : state) {
+        for (int v = 0; v < kVoices; ++v)
+            core.setVoiceControls(v, 65.4f * std::exp2(float(v) / 8.0f), 0.5f, 0);
+        core.renderVoices(voices, kVoices, inputs, outputs);
+        for (int v = 0; v < kVoices; ++v) {
+            core.readBlock(v, OscillatorRing::Ramp, out);
+            benchmark::DoNotOptimize(out);
+            core.readBlock(v, OscillatorRing::Sine, out);
+            benchmark::DoNotOptimize(out);
+            core.finishVoiceBlock(v);
+            core.clearBehind(v, OscillatorRing::Sine);
+        }
+        core.advanceBlock();
+    }
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+}
+BENCHMARK(BM_VoiceLanes32)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -21,9 +21,7 @@ namespace ostinar {
 namespace {
 
 constexpr int kLanes = wide::kWidth;
-using wide::Doubles;
 using wide::Floats;
-using wide::Longs;
 using Ints = wide::Signed;
 
 constexpr float kWidthGlideThreshold = 0.001f;
@@ -43,19 +41,77 @@ OSTINAR_LANE_BODY void truncate(Floats& x) {
     keepWhere(x, x < 8388608.0f, __builtin_convertvector(__builtin_convertvector(x, Ints), Floats));
 }
 
-// m = a >= b lane by lane, compared in the machine's own width (four doubles) and narrowed.
+// Eight double lanes as two halves of four, each one register of the wide build: the compiler
+// moves an eight-double vector through memory in pieces and reads the pieces back whole, which
+// stalls, and it compares such vectors one lane at a time.
 using Doubles4 = double __attribute__((vector_size(4 * sizeof(double))));
 using Longs4 = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
 using Ints4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
-OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles& a, const Doubles& b) {
-    Doubles4 a0, a1, b0, b1;
-    std::memcpy(&a0, &a, sizeof a0);
-    std::memcpy(&a1, reinterpret_cast<const char*>(&a) + sizeof a0, sizeof a1);
-    std::memcpy(&b0, &b, sizeof b0);
-    std::memcpy(&b1, reinterpret_cast<const char*>(&b) + sizeof b0, sizeof b1);
-    const Ints4 m0 = __builtin_convertvector(a0 >= b0, Ints4), m1 = __builtin_convertvector(a1 >= b1, Ints4);
-    std::memcpy(&m, &m0, sizeof m0);
-    std::memcpy(reinterpret_cast<char*>(&m) + sizeof m0, &m1, sizeof m1);
+using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
+
+struct Doubles8 {
+    Doubles4 lo, hi;
+    double get(int l) const { return l < 4 ? lo[l] : hi[l - 4]; }
+    void set(int l, double x) {
+        if (l < 4)
+            lo[l] = x;
+        else
+            hi[l - 4] = x;
+    }
+};
+struct Mask8 {
+    Longs4 lo, hi;
+};
+
+#define OSTINAR_DOUBLES8_OPERATOR(op)                                                                      \
+    OSTINAR_LANE_BODY Doubles8 operator op(const Doubles8& a, const Doubles8& b) {                         \
+        return {a.lo op b.lo, a.hi op b.hi};                                                               \
+    }                                                                                                      \
+    OSTINAR_LANE_BODY Doubles8 operator op(const Doubles8& a, double b) { return {a.lo op b, a.hi op b}; } \
+    OSTINAR_LANE_BODY Doubles8 operator op(double a, const Doubles8& b) { return {a op b.lo, a op b.hi}; }
+OSTINAR_DOUBLES8_OPERATOR(+)
+OSTINAR_DOUBLES8_OPERATOR(-)
+OSTINAR_DOUBLES8_OPERATOR(*)
+OSTINAR_DOUBLES8_OPERATOR(/)
+#undef OSTINAR_DOUBLES8_OPERATOR
+
+OSTINAR_LANE_BODY Doubles8 splat(double x) { return {Doubles4{} + x, Doubles4{} + x}; }
+OSTINAR_LANE_BODY void keepWhere(Doubles8& x, const Mask8& m, const Doubles8& y) {
+    keepWhere(x.lo, m.lo, y.lo);
+    keepWhere(x.hi, m.hi, y.hi);
+}
+OSTINAR_LANE_BODY Mask8 widen(const Ints& m) {
+    return {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
+            __builtin_convertvector(__builtin_shufflevector(m, m, 4, 5, 6, 7), Longs4)};
+}
+OSTINAR_LANE_BODY Doubles8 toDoubles(const Floats& x) {
+    return {__builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), Doubles4),
+            __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), Doubles4)};
+}
+OSTINAR_LANE_BODY void toFloats(Floats& y, const Doubles8& x) {
+    const Floats4 lo = __builtin_convertvector(x.lo, Floats4), hi = __builtin_convertvector(x.hi, Floats4);
+    y = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+// m = a >= b lane by lane, as a mask of the float lanes' width.
+OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles8& a, const Doubles8& b) {
+    const Ints4 lo = __builtin_convertvector(a.lo >= b.lo, Ints4),
+                hi = __builtin_convertvector(a.hi >= b.hi, Ints4);
+    m = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// table[index] lane by lane, the vector put together in registers (a vector read back from eight
+// single stores waits for all of them to reach the cache).
+OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) {
+    x = Floats{table[index[0]], table[index[1]], table[index[2]], table[index[3]],
+               table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
+}
+
+// True when any lane of the mask is set: the two halves or-ed, then read as two 64-bit words.
+OSTINAR_LANE_BODY bool any(const Ints& m) {
+    using Words2 = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
+    const Ints4 both = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+    const Words2 words = (Words2)both;
+    return (words[0] | words[1]) != 0;
 }
 
 }  // namespace
@@ -73,15 +129,24 @@ struct OscillatorCore::Lanes {
     // Each lane's frequency at each sample of the block before its bounds: modulated at audio
     // rate, or the block's.
     float frequencyRows[kBlockSize][kLanes] = {};
-    // The ring index of the sample at hand, the same for every lane (they start their block at
-    // one position and stand at the same sample whenever the vectors step), and the taken rings.
+    // The ring index of the block's first sample and of the sample at hand, the same for every
+    // lane (they start their block at one position and stand at the same sample whenever the
+    // vectors step), and the taken rings.
+    int start = 0;
     int p = 0;
     int mask = 0;
     float* rampRings[kLanes] = {};
     float* pulseRings[kLanes] = {};
     float* sineRings[kLanes] = {};
+    // The ramp and sine of each sample the vectors stepped, added to (the sine: written into) the
+    // rings lane by lane from the lane's first sample not yet there: before the lane takes the
+    // voice path, which works on its rings, and at the block's end. Each ring entry still sees
+    // its additions in the voice path's order. The pulse holds between edges, so it needs no row.
+    float rampRows[kBlockSize][kLanes] = {};
+    float sineRows[kBlockSize][kLanes] = {};
+    int pendingFrom[kLanes] = {};
 
-    Doubles ramp{}, slope{}, slopeTick{}, lowThreshold{}, highThreshold{}, highJump{}, cycleTicks{},
+    Doubles8 ramp{}, slope{}, slopeTick{}, lowThreshold{}, highThreshold{}, highJump{}, cycleTicks{},
         highTicks{};
     Floats frequency{}, period{}, width{}, smoothed{}, pulse{}, sinePhase{}, sineIncrement{},
         triangleLowPass{}, shapingWidth{}, shapingFrequency{};
@@ -96,14 +161,14 @@ struct OscillatorCore::Lanes {
     Ints pinned{};
 
     void load(int l, const OscillatorVoice& s) {
-        ramp[l] = s.ramp;
-        slope[l] = s.slope;
-        slopeTick[l] = s.slopeTick;
-        lowThreshold[l] = s.lowThreshold;
-        highThreshold[l] = s.highThreshold;
-        highJump[l] = s.highJump;
-        cycleTicks[l] = double(s.cycleTicks);
-        highTicks[l] = double(s.highTicks);
+        ramp.set(l, s.ramp);
+        slope.set(l, s.slope);
+        slopeTick.set(l, s.slopeTick);
+        lowThreshold.set(l, s.lowThreshold);
+        highThreshold.set(l, s.highThreshold);
+        highJump.set(l, s.highJump);
+        cycleTicks.set(l, double(s.cycleTicks));
+        highTicks.set(l, double(s.highTicks));
         frequency[l] = s.frequency;
         period[l] = s.period;
         width[l] = s.width;
@@ -127,14 +192,14 @@ struct OscillatorCore::Lanes {
     }
 
     void store(int l, OscillatorVoice& s) {
-        s.ramp = ramp[l];
-        s.slope = slope[l];
-        s.slopeTick = slopeTick[l];
-        s.lowThreshold = lowThreshold[l];
-        s.highThreshold = highThreshold[l];
-        s.highJump = highJump[l];
-        s.cycleTicks = int64_t(cycleTicks[l]);
-        s.highTicks = int64_t(highTicks[l]);
+        s.ramp = ramp.get(l);
+        s.slope = slope.get(l);
+        s.slopeTick = slopeTick.get(l);
+        s.lowThreshold = lowThreshold.get(l);
+        s.highThreshold = highThreshold.get(l);
+        s.highJump = highJump.get(l);
+        s.cycleTicks = int64_t(cycleTicks.get(l));
+        s.highTicks = int64_t(highTicks.get(l));
         s.frequency = frequency[l];
         s.period = period[l];
         s.width = width[l];
@@ -180,7 +245,7 @@ struct OscillatorLaneSteps {
     // A new period for the lanes of `update` (the voice path's updatePeriod for a running voice).
     // The counts of ticks come from floats, whose truncations are floats again.
     static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update) {
-        const Longs update64 = __builtin_convertvector(update, Longs);
+        const Mask8 update64 = widen(update);
         const Floats period = 1.0f / g.frequency;
         keepWhere(g.period, update, period);
         Floats ticks = period * k.tickRate + 0.5f;
@@ -189,20 +254,20 @@ struct OscillatorLaneSteps {
         truncate(split);
         Floats halves = ticks * 0.5f;
         truncate(halves);
-        const Longs equal = __builtin_convertvector(g.width == 0.5f, Longs);
-        const Doubles ticks64 = __builtin_convertvector(ticks, Doubles);
-        const Doubles split64 = __builtin_convertvector(split, Doubles);
-        const Doubles halves64 = __builtin_convertvector(halves, Doubles);
-        Doubles high = split64, cycle = ticks64, span = ticks64 - split64;
+        const Mask8 equal = widen(g.width == 0.5f);
+        const Doubles8 ticks64 = toDoubles(ticks);
+        const Doubles8 split64 = toDoubles(split);
+        const Doubles8 halves64 = toDoubles(halves);
+        Doubles8 high = split64, cycle = ticks64, span = ticks64 - split64;
         keepWhere(high, equal, halves64);
         keepWhere(cycle, equal, halves64 * 2.0);
         keepWhere(span, equal, halves64);
-        const Doubles slopeTick = 1.0 / span;
-        const Doubles slope = k.oversampling * slopeTick;
-        Doubles jump = high * slopeTick;
-        keepWhere(jump, equal, Doubles{} + 1.0);
-        const Doubles low = slope * 0.5 - 0.5;
-        Doubles upper = (0.5 - jump) + slope * 0.5;
+        const Doubles8 slopeTick = 1.0 / span;
+        const Doubles8 slope = k.oversampling * slopeTick;
+        Doubles8 jump = high * slopeTick;
+        keepWhere(jump, equal, splat(1.0));
+        const Doubles8 low = slope * 0.5 - 0.5;
+        Doubles8 upper = (0.5 - jump) + slope * 0.5;
         keepWhere(upper, equal, low);
         keepWhere(g.cycleTicks, update64, cycle);
         keepWhere(g.highTicks, update64, high);
@@ -211,23 +276,19 @@ struct OscillatorLaneSteps {
         keepWhere(g.highJump, update64, jump);
         keepWhere(g.lowThreshold, update64, low);
         keepWhere(g.highThreshold, update64, upper);
-        const Doubles q = __builtin_convertvector(g.frequency * 2.0f * k.samplePeriod * 0.25f, Doubles) - 1.0;
-        keepWhere(g.triangleLowPass, update & g.wantTriangle, __builtin_convertvector(q * q, Floats));
+        const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
+        Floats squared;
+        toFloats(squared, q * q);
+        keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
         keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
-    }
-
-    static OSTINAR_LANE_BODY bool any(const Ints& m) {
-        return (m[0] | m[1] | m[2] | m[3] | m[4] | m[5] | m[6] | m[7]) != 0;
     }
 
     // The controls of the gliding lanes at sample n (the voice path's updateControls).
     static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, int n) {
         const Ints step = g.glideStep + 1;
         const Ints inTable = step < k.glideSteps;
-        float powers[kLanes];
-        for (int l = 0; l < kLanes; ++l) powers[l] = inTable[l] ? k.glidePowers[step[l]] : 0.0f;
         Floats power;
-        wide::loadLanes(power, powers);
+        gather(power, k.glidePowers, step & inTable);
         Floats smoothed = g.target;
         keepWhere(smoothed, inTable, g.target + g.glideFrom * power);
         keepWhere(smoothed, (Floats)((Ints)smoothed & 0x7fffffff) < kSnapBelow, Floats{});
@@ -262,22 +323,18 @@ struct OscillatorLaneSteps {
     // The sine of the lanes of `sine` one sample on, wrapped into the table, and its table value.
     static OSTINAR_LANE_BODY void sineStep(Lanes& g, const Kernel& k, const Ints& sine32, Floats& value) {
         Floats phase = g.sinePhase + g.sineIncrement;
-        for (;;) {
-            const Ints wrap = sine32 & (phase > k.sineLast);
-            if (!any(wrap)) break;
+        // One wrap at most as a rule (the increment stays below the table's size); the test for
+        // another is one branch that always goes the same way.
+        Ints wrap = sine32 & (phase > k.sineLast);
+        keepWhere(phase, wrap, phase - k.sineSize);
+        for (wrap = sine32 & (phase > k.sineLast); any(wrap); wrap = sine32 & (phase > k.sineLast))
             keepWhere(phase, wrap, phase - k.sineSize);
-        }
         keepWhere(g.sinePhase, sine32, phase);
         const Ints index = sine32 & __builtin_convertvector(phase, Ints);
         const Floats fraction = phase - __builtin_convertvector(index, Floats);
-        float below[kLanes], above[kLanes];
-        for (int l = 0; l < kLanes; ++l) {
-            below[l] = k.sine[index[l]];
-            above[l] = k.sine[index[l] + 1];
-        }
         Floats a, b;
-        wide::loadLanes(a, below);
-        wide::loadLanes(b, above);
+        gather(a, k.sine, index);
+        gather(b, k.sine + 1, index);
         value = (1.0f - fraction) * a + fraction * b;
     }
 
@@ -287,33 +344,47 @@ struct OscillatorLaneSteps {
         const Ints gliding = on & g.gliding;
         if (any(gliding)) updateControls(g, k, gliding, n);
 
-        keepWhere(g.ramp, __builtin_convertvector(on, Longs), g.ramp - g.slope);
-        Doubles threshold = g.lowThreshold;
-        keepWhere(threshold, __builtin_convertvector(g.half != 0, Longs), g.highThreshold);
+        keepWhere(g.ramp, widen(on), g.ramp - g.slope);
+        Doubles8 threshold = g.lowThreshold;
+        keepWhere(threshold, widen(g.half != 0), g.highThreshold);
         Ints crossed;
         atLeast(crossed, threshold, g.ramp);
         crossed &= on;
         g.edgeState |= crossed & 1;
         g.edgeCount -= crossed;
 
-        float ramp[kLanes], pulse[kLanes], sine[kLanes];
-        wide::storeLanes(ramp, __builtin_convertvector(g.ramp, Floats));
-        wide::storeLanes(pulse, g.pulse);
+        Floats ramp;
+        toFloats(ramp, g.ramp);
+        wide::storeLanes(g.rampRows[n], ramp);
         const Ints sineOn = on & g.renderSine;
         if (any(sineOn)) {
             Floats value;
             sineStep(g, k, sineOn, value);
-            wide::storeLanes(sine, value);
+            wide::storeLanes(g.sineRows[n], value);
         }
+        g.p = (g.p + 1) & g.mask;
+    }
 
-        const int p = g.p;
-        for (int l = 0; l < g.count; ++l) {
-            if (!on[l]) continue;
-            if (g.rampRings[l]) g.rampRings[l][p] += ramp[l];
-            if (g.pulseRings[l]) g.pulseRings[l][p] += pulse[l];
-            if (g.sineRings[l]) g.sineRings[l][p] = sine[l];
+    // Lane l's rows from its first pending sample up to (not including) sample n into its rings.
+    static OSTINAR_LANE_BODY void flush(Lanes& g, int l, int n) {
+        const int from = g.pendingFrom[l];
+        g.pendingFrom[l] = n;
+        float* const ramp = g.rampRings[l];
+        float* const pulse = g.pulseRings[l];
+        float* const sine = g.sineRings[l];
+        const float level = g.pulse[l];
+        // At most two runs: up to the ring's end and on from its start.
+        for (int i = from; i < n;) {
+            const int p = (g.start + i) & g.mask;
+            const int run = std::min(n - i, g.mask + 1 - p);
+            if (ramp)
+                for (int j = 0; j < run; ++j) ramp[p + j] += g.rampRows[i + j][l];
+            if (pulse)
+                for (int j = 0; j < run; ++j) pulse[p + j] += level;
+            if (sine)
+                for (int j = 0; j < run; ++j) sine[p + j] = g.sineRows[i + j][l];
+            i += run;
         }
-        g.p = (p + 1) & g.mask;
     }
 
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
@@ -321,13 +392,17 @@ struct OscillatorLaneSteps {
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
         for (int n = 0; n < kBlockSize; ++n) {
             const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
-            for (int l = 0; l < g.count; ++l)
-                if (due[l]) {
+            if (any(due))
+                for (int l = 0; l < g.count; ++l) {
+                    if (!due[l]) continue;
+                    flush(g, l, n);
                     g.at[l] = OscillatorCore::Cursor{g.p, (g.p - 1) & g.mask, n, n};
                     alone(l, n + 1);
+                    g.pendingFrom[l] = n + 1;
                 }
             stepLanes(g, k, g.used & ~due, n);
         }
+        for (int l = 0; l < g.count; ++l) flush(g, l, kBlockSize);
     }
 
     static OSTINAR_WIDE_TARGET void runBlockWide(Lanes& g, const Kernel& k, int rewindSamples,
@@ -380,7 +455,7 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
 void OscillatorCore::renderLanes(Lanes& g) {
     const double jitterNow = jitterChaos_;
     g.used = Ints{};
-    g.p = g.at[0].p;
+    g.start = g.p = g.at[0].p;
     g.mask = ringMask_;
     for (int l = 0; l < g.count; ++l) {
         const OscillatorVoice& s = voices_[g.voice[l]];
@@ -388,6 +463,7 @@ void OscillatorCore::renderLanes(Lanes& g) {
         const OscillatorCoreOutputs& out = g.r[l].out;
         g.load(l, s);
         g.used[l] = -1;
+        g.pendingFrom[l] = 0;
         g.rampRings[l] = out.ramp ? g.r[l].rampRing : nullptr;
         g.pulseRings[l] = out.pulse ? g.r[l].pulseRing : nullptr;
         g.sineRings[l] = g.r[l].sineWanted ? g.r[l].sineRing : nullptr;
@@ -397,10 +473,14 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.renderSine[l] = g.r[l].sineWanted ? -1 : 0;
         g.target[l] = block.widthTarget;
         g.glideFrom[l] = block.glideFrom;
-        for (int n = 0; n < kBlockSize; ++n)
-            g.frequencyRows[n][l] = block.controlRate ? block.frequency
-                                                      : exp16_(block.expFm[n]) * s.baseFrequency +
-                                                            block.linFm[n] * kLinearFmHzPerUnit;
+        if (block.controlRate) {
+            for (int n = 0; n < kBlockSize; ++n) g.frequencyRows[n][l] = block.frequency;
+        } else {
+            float powers[kBlockSize];
+            exp16_.readBlock(block.expFm, powers, kBlockSize);
+            for (int n = 0; n < kBlockSize; ++n)
+                g.frequencyRows[n][l] = powers[n] * s.baseFrequency + block.linFm[n] * kLinearFmHzPerUnit;
+        }
     }
     for (int l = g.count; l < kLanes; ++l) {
         g.used[l] = 0;

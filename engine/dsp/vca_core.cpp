@@ -32,6 +32,10 @@ inline void zeroFloats(float* p, int32_t n) noexcept {
     if (n > 0) std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(float));
 }
 
+using Row = std::array<float, VcaCore::kMaxBlockSize>;
+// The envelope of a voice without an envelope.
+alignas(32) constexpr Row kSilentRow{};
+
 }  // namespace
 
 VcaCore::~VcaCore() { freeBuffers(); }
@@ -139,36 +143,34 @@ int32_t VcaCore::handleMessage(const VcaSettingsCells& settings, int32_t localCo
     return 0;
 }
 
-void VcaCore::computeGain(int32_t v, const VcaVoiceInput& in) noexcept {
-    float* curve = gainCurve_.data();
-    const int32_t n = blockSize_;
-    const float* env = in.envelope;
-    if (!env) {
-        zeroFloats(curve, n);
-        return;
-    }
-    if (!in.am) {
-        for (int32_t i = 0; i < n; ++i) curve[i] = clampFinite(env[i], kInputLimit);
-        return;
-    }
+// The AM gain of every sample: the smoothed 10^(2 amount am) while AM is patched and an envelope
+// couples the voice, else none (null). Without an envelope the gain stays where it was, as the
+// curve is silent whatever it holds.
+const float* VcaCore::amGains(int32_t v, const VcaVoiceInput& in) noexcept {
+    if (!in.envelope || !in.am) return nullptr;
+    float* row = amRows_[static_cast<std::size_t>(v)].data();
     const float amount = amAmount_;
+    const int32_t n = blockSize_;
     float g = amGain_[v];
     if (!in.amControlRate) {
         const float coef = amSampleCoef_;
         const float* am = in.am;
         for (int32_t i = 0; i < n; ++i) {
             g = glideStep(g, amTarget(amount, am[i]), coef);
-            curve[i] = g * clampFinite(env[i], kInputLimit);
+            row[i] = g;
         }
     } else {
         g = glideStep(g, amTarget(amount, in.am[0]), amBlockCoef_);
-        for (int32_t i = 0; i < n; ++i) curve[i] = g * clampFinite(env[i], kInputLimit);
+        for (int32_t i = 0; i < n; ++i) row[i] = g;
     }
     amGain_[v] = g;
+    return row;
 }
 
-void VcaCore::runVoice(int32_t v, const VcaVoiceInput& in) noexcept {
-    computeGain(v, in);
+// Moves the voice's history along and queues its block for the lanes; an unplugged voice is
+// silenced here instead, never a replay of its last block.
+bool VcaCore::queueVoice(int32_t v, const VcaVoiceInput& in, VcaLaneRun& run) noexcept {
+    const float* am = amGains(v, in);
     float* buffer = buffers_[v];
     float* out = buffer + history_;
     const int32_t n = blockSize_;
@@ -176,30 +178,22 @@ void VcaCore::runVoice(int32_t v, const VcaVoiceInput& in) noexcept {
         std::memmove(buffer, buffer + n, static_cast<std::size_t>(history_) * sizeof(float));
     }
     if (!in.audio) {
-        // An unplugged voice is silent, never a replay of its last block.
         zeroFloats(out, n);
         dcState_[v] = 0.0f;
         saturator_.reset(v);
-        return;
+        return false;
     }
+    const float* env = in.envelope ? in.envelope : kSilentRow.data();
+    run.add(in.audio, env, am, out, dcState_[v]);
+    return true;
+}
 
-    const float* x = in.audio;
-    const float* curve = gainCurve_.data();
-    const float pole = dcPole_;
-    const float gain = dcGain_;
-    const float level = level_;
-    float s = dcState_[v];
-    for (int32_t i = 0; i < n; ++i) {
-        const float xi = clampFinite(x[i], kInputLimit);
-        s = xi * gain + s * pole;
-        s = flushTiny(s);
-        out[i] = (xi - s) * curve[i] * level;
-    }
+// After the lanes: the saturator, the tracker, and once the gain has closed (its first sample,
+// `closing`, is 0) the vanishing tail flushed to exact zeros, once per closing.
+void VcaCore::finishVoice(int32_t v, float* out, float closing) noexcept {
+    const int32_t n = blockSize_;
     if (saturation_) saturator_.process(out, n, v);
-    dcState_[v] = s;
-
-    // Once the gain has closed, flush the vanishing tail to exact zeros (once per closing).
-    if (curve[0] == 0.0f) {
+    if (closing == 0.0f) {
         if (flushArmed_[v]) {
             flushArmed_[v] = 0;
             for (int32_t i = 0; i < n; ++i) {
@@ -211,19 +205,29 @@ void VcaCore::runVoice(int32_t v, const VcaVoiceInput& in) noexcept {
     }
 }
 
-void VcaCore::process(const VcaInputs& inputs) noexcept {
+void VcaCore::process(const VcaInputs& inputs, VcaLaneKernel kernel) noexcept {
     if (!storage_) return;
     float level = level_;
     level = glideToward(level, targetLevel_, levelCoef_);
     level_ = level;
 
+    VcaLaneRun run;
+    int32_t queued[kVoiceSlots];
     for (int32_t v = 0; v < voiceCount_; ++v) {
         if (!allVoices_ && voiceState_[v] != kVoiceSounding) {
             saturator_.reset(v);
             dcState_[v] = 0.0f;
             continue;
         }
-        runVoice(v, inputs[static_cast<std::size_t>(v)]);
+        const int32_t k = run.count;
+        if (queueVoice(v, inputs[static_cast<std::size_t>(v)], run)) queued[k] = v;
+    }
+    kernel(VcaLaneSetup{dcPole_, dcGain_, level}, run, blockSize_);
+    for (int32_t k = 0; k < run.count; ++k) {
+        const int32_t v = queued[k];
+        dcState_[v] = run.dc[k];
+        const float first = clampFinite(run.env[k][0], kInputLimit);
+        finishVoice(v, run.out[k], run.am[k] ? run.am[k][0] * first : first);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "engine/dsp/saturator.h"
+#include "engine/dsp/vca_lanes.h"
 #include "engine/engine_constants.h"
 
 namespace ostinar {
@@ -58,8 +59,8 @@ using VcaInputs = std::array<VcaVoiceInput, kVoiceSlots>;
 
 class VcaCore {
 public:
-    // The gain curve lives in a fixed work array; longer blocks are refused by init.
-    static constexpr int32_t kMaxBlockSize = 64;
+    // The AM gains live in fixed work arrays; longer blocks are refused by init.
+    static constexpr int32_t kMaxBlockSize = kVcaLaneMaxBlock;
     static constexpr int32_t kMaxHistory = 256;
     // 2 * amAmount * am is held within +/-4 (x10^-4 .. x10^4, +/-80 dB): every nominal source
     // (+/-1 at full amount gives +/-2) passes untouched, hostile values cannot overflow.
@@ -69,7 +70,7 @@ public:
     static constexpr float kMaxLevelDb = 24.0f;
     // Inputs beyond this (and infinities) are clamped, NaN read as 0, so the DC tracker and the
     // outputs stay finite.
-    static constexpr float kInputLimit = 1.0e6f;
+    static constexpr float kInputLimit = kVcaInputLimit;
     static constexpr float kSilenceFloor = 1e-37f;
 
     VcaCore() = default;
@@ -89,8 +90,9 @@ public:
 
     // One block of the running VCA: level smoothing, then every voice slot below voiceCount that
     // is sounding (or every one of them in the all-voices mode). A non-sounding voice keeps its
-    // previous block (the buses skip it); an unpatched voice outputs silence.
-    void process(const VcaInputs& inputs) noexcept;
+    // previous block (the buses skip it); an unpatched voice outputs silence. The sounding voices'
+    // samples run through `kernel`, side by side unless a test asks for one voice after the other.
+    void process(const VcaInputs& inputs, VcaLaneKernel kernel = runVcaLanes) noexcept;
     // Zeroes every output buffer (history and block), the DC trackers and the saturator lines of
     // all 32 slots: what a VCA that stops running does once, so no stale block reaches the buses.
     void silenceOutputs() noexcept;
@@ -116,8 +118,9 @@ public:
     bool allVoices() const { return allVoices_ != 0; }
 
 private:
-    void computeGain(int32_t v, const VcaVoiceInput& in) noexcept;
-    void runVoice(int32_t v, const VcaVoiceInput& in) noexcept;
+    const float* amGains(int32_t v, const VcaVoiceInput& in) noexcept;
+    bool queueVoice(int32_t v, const VcaVoiceInput& in, VcaLaneRun& run) noexcept;
+    void finishVoice(int32_t v, float* out, float closing) noexcept;
     void resetFields();
 
     int32_t voiceCount_ = 0;
@@ -128,7 +131,8 @@ private:
     float* storage_ = nullptr;  // all 32 buffers in one allocation
     float* buffers_[kVoiceSlots] = {};
     DspAllocator alloc_{};
-    std::array<float, kMaxBlockSize> gainCurve_{};
+    // Each voice's AM gain for every sample of the block, while its AM input is patched.
+    std::array<std::array<float, kMaxBlockSize>, kVoiceSlots> amRows_{};
 
     int32_t voiceState_[kVoiceSlots] = {};
     float amGain_[kVoiceSlots] = {};

@@ -3,94 +3,136 @@
 #include <cmath>
 
 #include "engine/dsp/lane_dispatch.h"
-#include "engine/dsp/wide_kernel.h"
+#include "engine/dsp/lane_tiles.h"
 
 namespace ostinar {
 
 namespace {
 
-constexpr int kLanes = wide::kWidth;
-using wide::Floats;
+using wide::Floats, wide::kTile, wide::TileRows, wide::storeTile, wide::storeRest;
 using Ints = wide::Signed;
-using LaneRows = float[kBlockSize][kLanes];
+constexpr int kLanes = wide::kWidth;
+constexpr int kMostSets = kVoiceSlots / kLanes;
 constexpr float kSnapBelow = 1e-37f;
 
-// Lanes from and to the voices of one group (unused lanes hold 0), and the rows to the blocks.
-struct Group {
-    Floats x{};
-    Ints below{};
+// kSets groups of eight voices stepped together: each group's values are a chain from sample to
+// sample, the groups' chains are independent, so the processor runs them side by side. Lanes with
+// no voice start at 0 and write to a scratch row.
+template <int kSets>
+struct Sets {
+    Floats x[kSets];
+    Ints below[kSets];
+    float* out[kSets * kLanes];
 };
 
-void gather(const EnvelopeLaneRun& run, int first, int lanes, Group& g) {
-    for (int k = 0; k < lanes; ++k) g.x[k] = run.start[first + k];
-}
-
-void scatter(EnvelopeLaneRun& run, int first, int lanes, const Group& g, const LaneRows& rows, int n) {
-    for (int k = 0; k < lanes; ++k) {
-        run.end[first + k] = g.x[k];
-        run.below[first + k] = g.below[k] != 0;
-        float* out = run.out[first + k];
-        for (int i = 0; i < n; ++i) out[i] = rows[i][k];
-    }
-}
-
-OSTINAR_LANE_BODY void glideBody(Group& group, LaneRows& rows, int n, float target, float coef, float level) {
-    Floats x = group.x;
-    Ints below = group.below;
-    for (int i = 0; i < n; ++i) {
+struct GlideStep {
+    float target, coef, level;
+    OSTINAR_LANE_BODY void operator()(Floats& x, Ints& below) const {
         x += (target - x) * coef;
-        wide::storeLanes(rows[i], x);
         below |= x < level;
     }
-    group.x = x;
-    group.below = below;
-}
+};
 
-OSTINAR_LANE_BODY void releaseBody(Group& group, LaneRows& rows, int n, float coef, float floor) {
-    Floats x = group.x;
-    Ints below = group.below;
-    for (int i = 0; i < n; ++i) {
+struct ReleaseStep {
+    float coef, floor;
+    OSTINAR_LANE_BODY void operator()(Floats& x, Ints& below) const {
         x -= x * coef;
         const Ints arriving = (x < floor) & ~below;
         const Floats magnitude = (Floats)((Ints)x & 0x7fffffff);  // |x|, as fabs
         const Ints tiny = magnitude < kSnapBelow;
         x = (arriving & tiny) != 0 ? Floats{} : x;
         below |= arriving;
-        wide::storeLanes(rows[i], x);
     }
-    group.x = x;
-    group.below = below;
+};
+
+// n samples of every group, each sample's values stored to the voices' blocks four at a time.
+template <int kSets, typename Step>
+OSTINAR_LANE_BODY void segmentBody(Sets<kSets>& sets, int n, const Step& segment) {
+    const Step step = segment;  // held apart from the blocks written, so nothing is read again
+    Floats x[kSets];
+    Ints below[kSets];
+    for (int k = 0; k < kSets; ++k) {
+        x[k] = sets.x[k];
+        below[k] = sets.below[k];
+    }
+    int i = 0;
+    for (; i + kTile <= n; i += kTile) {
+        TileRows rows[kSets];
+        for (int j = 0; j < kTile; ++j)
+            for (int k = 0; k < kSets; ++k) {
+                step(x[k], below[k]);
+                rows[k][j] = x[k];
+            }
+        for (int k = 0; k < kSets; ++k) storeTile(sets.out + k * kLanes, i, rows[k]);
+    }
+    if (i < n) {
+        TileRows rows[kSets]{};
+        for (int j = 0; j < n - i; ++j)
+            for (int k = 0; k < kSets; ++k) {
+                step(x[k], below[k]);
+                rows[k][j] = x[k];
+            }
+        for (int k = 0; k < kSets; ++k) storeRest(sets.out + k * kLanes, i, n - i, rows[k]);
+    }
+    for (int k = 0; k < kSets; ++k) {
+        sets.x[k] = x[k];
+        sets.below[k] = below[k];
+    }
 }
 
-// Every group of the run through `kernel` (the wide or the baseline build of one body).
-template <typename Kernel>
-void runGroups(EnvelopeLaneRun& run, int n, Kernel kernel) {
-    for (int first = 0; first < run.count; first += kLanes) {
-        const int lanes = run.count - first < kLanes ? run.count - first : kLanes;
-        Group g;
-        alignas(32) LaneRows rows;
-        gather(run, first, lanes, g);
-        kernel(g, rows, n);
-        scatter(run, first, lanes, g, rows, n);
+// The voices from `first` on, kSets groups of them.
+template <int kSets, typename Step>
+void runSets(EnvelopeLaneRun& run, int first, int n, const Step& step, float* scratch, bool wide) {
+    Sets<kSets> sets;
+    const int lanes = run.count - first < kSets * kLanes ? run.count - first : kSets * kLanes;
+    for (int k = 0; k < kSets; ++k) {
+        sets.x[k] = Floats{};
+        sets.below[k] = Ints{};
+    }
+    for (int l = 0; l < kSets * kLanes; ++l) {
+        const bool used = l < lanes;
+        sets.out[l] = used ? run.out[first + l] : scratch;
+        if (used) sets.x[l / kLanes][l % kLanes] = run.start[first + l];
+    }
+    runLaneKernel<segmentBody<kSets, Step>>(wide, sets, n, step);
+    for (int l = 0; l < lanes; ++l) {
+        run.end[first + l] = sets.x[l / kLanes][l % kLanes];
+        run.below[first + l] = sets.below[l / kLanes][l % kLanes] != 0;
+    }
+}
+
+// Every voice of the run, as many groups at a time as it fills (at most four).
+template <typename Step>
+void runSegment(EnvelopeLaneRun& run, int n, const Step& step) {
+    if (n > kBlockSize) n = kBlockSize;
+    alignas(32) float scratch[kBlockSize];
+    const bool wide = wideLanesEnabled();
+    for (int first = 0; first < run.count; first += kMostSets * kLanes) {
+        switch ((run.count - first + kLanes - 1) / kLanes) {
+            case 1:
+                runSets<1>(run, first, n, step, scratch, wide);
+                break;
+            case 2:
+                runSets<2>(run, first, n, step, scratch, wide);
+                break;
+            case 3:
+                runSets<3>(run, first, n, step, scratch, wide);
+                break;
+            default:
+                runSets<kMostSets>(run, first, n, step, scratch, wide);
+                break;
+        }
     }
 }
 
 }  // namespace
 
 void glideEnvelopeLanes(EnvelopeLaneRun& run, int n, float target, float coef, float level) {
-    if (n > kBlockSize) n = kBlockSize;
-    const bool wide = wideLanesEnabled();
-    runGroups(run, n, [&](Group& g, LaneRows& rows, int length) {
-        runLaneKernel<glideBody>(wide, g, rows, length, target, coef, level);
-    });
+    runSegment(run, n, GlideStep{target, coef, level});
 }
 
 void releaseEnvelopeLanes(EnvelopeLaneRun& run, int n, float coef, float floor) {
-    if (n > kBlockSize) n = kBlockSize;
-    const bool wide = wideLanesEnabled();
-    runGroups(run, n, [&](Group& g, LaneRows& rows, int length) {
-        runLaneKernel<releaseBody>(wide, g, rows, length, coef, floor);
-    });
+    runSegment(run, n, ReleaseStep{coef, floor});
 }
 
 void glideEnvelopeOneByOne(EnvelopeLaneRun& run, int n, float target, float coef, float level) {

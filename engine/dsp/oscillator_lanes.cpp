@@ -106,6 +106,40 @@ OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) 
                table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
 }
 
+// Lane l of eight rows, put together in registers.
+OSTINAR_LANE_BODY void column(Floats& x, const float (*rows)[kLanes], int l) {
+    x = Floats{rows[0][l], rows[1][l], rows[2][l], rows[3][l],
+               rows[4][l], rows[5][l], rows[6][l], rows[7][l]};
+}
+
+// The eight rows of r turned into the eight columns c: c[l][i] = r[i][l].
+OSTINAR_LANE_BODY void transpose(Floats* c, const Floats* r) {
+    const Floats t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Floats t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Floats u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
+    const Floats u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
+    const Floats u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
+    c[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
+    c[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
+    c[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
+    c[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
+    c[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
+    c[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
+    c[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
+    c[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
 // True when any lane of the mask is set: the two halves or-ed, then read as two 64-bit words.
 OSTINAR_LANE_BODY bool any(const Ints& m) {
     using Words2 = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
@@ -127,8 +161,11 @@ struct OscillatorCore::Lanes {
     int again[kLanes] = {};
     double jitter[kLanes] = {};
     // Each lane's frequency at each sample of the block before its bounds: modulated at audio
-    // rate, or the block's.
+    // rate, or the block's. With no lane at audio rate the rows are not filled and every sample
+    // reads the block's frequencies.
     float frequencyRows[kBlockSize][kLanes] = {};
+    bool audioRateRows = false;
+    Floats blockFrequency{};
     // The ring index of the block's first sample and of the sample at hand, the same for every
     // lane (they start their block at one position and stand at the same sample whenever the
     // vectors step), and the taken rings.
@@ -142,8 +179,10 @@ struct OscillatorCore::Lanes {
     // rings lane by lane from the lane's first sample not yet there: before the lane takes the
     // voice path, which works on its rings, and at the block's end. Each ring entry still sees
     // its additions in the voice path's order. The pulse holds between edges, so it needs no row.
-    float rampRows[kBlockSize][kLanes] = {};
-    float sineRows[kBlockSize][kLanes] = {};
+    // (Whole tiles of eight rows: the block's end turns them eight at a time.)
+    static constexpr int kRows = (kBlockSize + kLanes - 1) / kLanes * kLanes;
+    alignas(sizeof(Floats)) float rampRows[kRows][kLanes] = {};
+    alignas(sizeof(Floats)) float sineRows[kRows][kLanes] = {};
     int pendingFrom[kLanes] = {};
 
     Doubles8 ramp{}, slope{}, slopeTick{}, lowThreshold{}, highThreshold{}, highJump{}, cycleTicks{},
@@ -296,8 +335,8 @@ struct OscillatorLaneSteps {
         keepWhere(smoothed, ~stillGliding, g.target);
         const Ints again = stillGliding | ~g.controlRate;
 
-        Floats f;
-        wide::loadLanes(f, g.frequencyRows[n]);
+        Floats f = g.blockFrequency;
+        if (g.audioRateRows) wide::loadLanes(f, g.frequencyRows[n]);
         keepWhere(f, ~(f >= k.minFrequency), Floats{} + k.minFrequency);
         keepWhere(f, f > k.maxFrequency, Floats{} + k.maxFrequency);
         const Ints changed = on & (f != g.frequency);
@@ -365,7 +404,8 @@ struct OscillatorLaneSteps {
         g.p = (g.p + 1) & g.mask;
     }
 
-    // Lane l's rows from its first pending sample up to (not including) sample n into its rings.
+    // Lane l's rows from its first pending sample up to (not including) sample n into its rings:
+    // eight samples at a time where they lie in one piece of the rings, the rest one by one.
     static OSTINAR_LANE_BODY void flush(Lanes& g, int l, int n) {
         const int from = g.pendingFrom[l];
         g.pendingFrom[l] = n;
@@ -373,17 +413,32 @@ struct OscillatorLaneSteps {
         float* const pulse = g.pulseRings[l];
         float* const sine = g.sineRings[l];
         const float level = g.pulse[l];
-        // At most two runs: up to the ring's end and on from its start.
         for (int i = from; i < n;) {
             const int p = (g.start + i) & g.mask;
-            const int run = std::min(n - i, g.mask + 1 - p);
-            if (ramp)
-                for (int j = 0; j < run; ++j) ramp[p + j] += g.rampRows[i + j][l];
-            if (pulse)
-                for (int j = 0; j < run; ++j) pulse[p + j] += level;
-            if (sine)
-                for (int j = 0; j < run; ++j) sine[p + j] = g.sineRows[i + j][l];
-            i += run;
+            if (i + kLanes <= n && p + kLanes <= g.mask + 1) {
+                if (ramp) {
+                    Floats x, y;
+                    column(y, g.rampRows + i, l);
+                    wide::loadLanes(x, ramp + p);
+                    wide::storeLanes(ramp + p, x + y);
+                }
+                if (pulse) {
+                    Floats x;
+                    wide::loadLanes(x, pulse + p);
+                    wide::storeLanes(pulse + p, x + level);
+                }
+                if (sine) {
+                    Floats y;
+                    column(y, g.sineRows + i, l);
+                    wide::storeLanes(sine + p, y);
+                }
+                i += kLanes;
+                continue;
+            }
+            if (ramp) ramp[p] += g.rampRows[i][l];
+            if (pulse) pulse[p] += level;
+            if (sine) sine[p] = g.sineRows[i][l];
+            ++i;
         }
     }
 
@@ -402,7 +457,54 @@ struct OscillatorLaneSteps {
                 }
             stepLanes(g, k, g.used & ~due, n);
         }
-        for (int l = 0; l < g.count; ++l) flush(g, l, kBlockSize);
+        flushBlock(g);
+    }
+
+    // Every lane's pending rows at the block's end, eight samples at a time: the tile's rows are
+    // turned so that each lane's samples lie side by side, and a lane whose eight samples are all
+    // pending and lie in one piece of its rings takes them in one vector; the rest go one by one.
+    static OSTINAR_LANE_BODY void flushBlock(Lanes& g) {
+        bool anySine = false;
+        for (int l = 0; l < g.count; ++l) anySine |= g.sineRings[l] != nullptr;
+        for (int i0 = 0; i0 < kBlockSize; i0 += kLanes) {
+            Floats rows[kLanes], ramps[kLanes], sines[kLanes];
+            for (int i = 0; i < kLanes; ++i) wide::loadLanes(rows[i], g.rampRows[i0 + i]);
+            transpose(ramps, rows);
+            if (anySine) {
+                for (int i = 0; i < kLanes; ++i) wide::loadLanes(rows[i], g.sineRows[i0 + i]);
+                transpose(sines, rows);
+            }
+            const int p0 = (g.start + i0) & g.mask;
+            const int end = std::min(i0 + kLanes, kBlockSize);
+            const bool whole = end == i0 + kLanes && p0 + kLanes <= g.mask + 1;
+            for (int l = 0; l < g.count; ++l) {
+                float* const ramp = g.rampRings[l];
+                float* const pulse = g.pulseRings[l];
+                float* const sine = g.sineRings[l];
+                const float level = g.pulse[l];
+                const int from = g.pendingFrom[l];
+                if (whole && from <= i0) {
+                    Floats x;
+                    if (ramp) {
+                        wide::loadLanes(x, ramp + p0);
+                        wide::storeLanes(ramp + p0, x + ramps[l]);
+                    }
+                    if (pulse) {
+                        wide::loadLanes(x, pulse + p0);
+                        wide::storeLanes(pulse + p0, x + level);
+                    }
+                    if (sine) wide::storeLanes(sine + p0, sines[l]);
+                    continue;
+                }
+                for (int i = std::max(from, i0); i < end; ++i) {
+                    const int p = (g.start + i) & g.mask;
+                    if (ramp) ramp[p] += ramps[l][i - i0];
+                    if (pulse) pulse[p] += level;
+                    if (sine) sine[p] = sines[l][i - i0];
+                }
+            }
+        }
+        for (int l = 0; l < g.count; ++l) g.pendingFrom[l] = kBlockSize;
     }
 
     static OSTINAR_WIDE_TARGET void runBlockWide(Lanes& g, const Kernel& k, int rewindSamples,
@@ -455,6 +557,7 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
 void OscillatorCore::renderLanes(Lanes& g) {
     const double jitterNow = jitterChaos_;
     g.used = Ints{};
+    g.audioRateRows = false;
     g.start = g.p = g.at[0].p;
     g.mask = ringMask_;
     for (int l = 0; l < g.count; ++l) {
@@ -473,9 +576,9 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.renderSine[l] = g.r[l].sineWanted ? -1 : 0;
         g.target[l] = block.widthTarget;
         g.glideFrom[l] = block.glideFrom;
-        if (block.controlRate) {
-            for (int n = 0; n < kBlockSize; ++n) g.frequencyRows[n][l] = block.frequency;
-        } else {
+        g.blockFrequency[l] = block.frequency;
+        if (!block.controlRate) {
+            g.audioRateRows = true;
             float powers[kBlockSize];
             exp16_.readBlock(block.expFm, powers, kBlockSize);
             for (int n = 0; n < kBlockSize; ++n)
@@ -487,9 +590,13 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.controlRate[l] = -1;
         g.wantTriangle[l] = g.wantSine[l] = g.renderSine[l] = 0;
         g.frequency[l] = 1.0f;
-        for (int n = 0; n < kBlockSize; ++n) g.frequencyRows[n][l] = 1.0f;
+        g.blockFrequency[l] = 1.0f;
         g.at[l] = Cursor{0, 0, 0, 0};
     }
+    if (g.audioRateRows)
+        for (int l = 0; l < kLanes; ++l)
+            if (g.controlRate[l])
+                for (int n = 0; n < kBlockSize; ++n) g.frequencyRows[n][l] = g.blockFrequency[l];
 
     const LaneKernel kernel{glidePowers_,
                             kGlideSteps,

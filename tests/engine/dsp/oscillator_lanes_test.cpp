@@ -31,6 +31,9 @@ struct Patch {
     bool syncEveryOtherVoice = false;
     // Voice k rests (is reset and left out) during block b.
     std::function<bool(int k, int b)> rests = [](int, int) { return false; };
+    // Voice k reads its FM once per block during block b although the buffers are filled (null:
+    // every voice at audio rate whenever there is FM).
+    std::function<bool(int k, int b)> controlRateFm = nullptr;
 };
 
 // A chord from 55 Hz up to far above 10 kHz: the highest voices have several edges inside one
@@ -73,7 +76,7 @@ void renderSide(Side& side, const Patch& patch, int voices, bool lanes) {
             OscillatorCoreInputs in;
             auto& e = side.expFm[size_t(k)];
             auto& l = side.linFm[size_t(k)];
-            in.fmControlRate = !patch.expFm;
+            in.fmControlRate = !patch.expFm || (patch.controlRateFm && patch.controlRateFm(k, b));
             if (patch.expFm) {
                 for (int i = -side.history; i < kBlockSize; ++i) {
                     const long t = long(b) * kBlockSize + i;
@@ -186,6 +189,17 @@ std::vector<Patch> patches() {
          {true, false, true, false, true, true},
          [](int k, long t) { return float(0.3 * std::sin(double(t) * (0.02 + 0.003 * k))); },
          [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.011 * (k + 1))); }},
+        // Voices at audio and at control rate in one set of lanes, changing from block to block,
+        // with widths gliding.
+        {"MixedFmRates",
+         steady,
+         [](int k, int b) { return float(0.3 + 0.2 * std::sin(0.05 * b + k)); },
+         {true, false, true, false, true, true},
+         [](int k, long t) { return float(0.2 * std::sin(double(t) * (0.015 + 0.002 * k))); },
+         [](int, long) { return 0.0f; },
+         false,
+         [](int, int) { return false; },
+         [](int k, int b) { return (k + b / 7) % 3 == 0; }},
         // Half the voices synced (those take the voice path), half in lanes, all drawing on the
         // same chaos; voices rest and start again.
         {"SyncAndRests",

@@ -500,29 +500,49 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
     const StepTable& table = *r.table;
     const int64_t ticks = r.ticks, length = table.length;
     const int mask = r.mask;
+    // Tap m goes to the m-th ring entry before the edge (tap[-m]) and after it (tap[m]). The entries
+    // are walked in runs that lie in one piece of the ring, in ascending order with their taps, so
+    // that the loops run several entries at a time; every entry still gets the same one addition.
     int64_t i = s.position - ticks + edge.d;
     if (i > length - 1) i = length - 1;
     if (i > 0) {
         const float* tap = table.tapsAt(i);
         const int64_t count = (i >> table.oversamplingShift) + ((i & (ticks - 1)) > 0 ? 1 : 0);
-        if (r.out.ramp)
-            for (int64_t m = 0, j = at.previous; m < count; ++m, j = (j - 1) & mask)
-                r.rampRing[j] += float(double(tap[-m]) * rampJump);
-        if (r.out.pulse)
-            for (int64_t m = 0, j = at.previous; m < count; ++m, j = (j - 1) & mask)
-                r.pulseRing[j] += pulseJump * tap[-m];
+        for (int64_t m = 0; m < count;) {
+            const int last = (at.previous - int(m)) & mask;
+            const int run = int(std::min<int64_t>(count - m, last + 1));
+            const int first = last - run + 1;
+            const float* const taps = tap - (m + run - 1);
+            if (r.out.ramp) {
+                float* const ramp = r.rampRing + first;
+                for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump);
+            }
+            if (r.out.pulse) {
+                float* const pulse = r.pulseRing + first;
+                for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k];
+            }
+            m += run;
+        }
     }
     i = s.position + edge.d;
     if (i < 0) i = 0;
     if (i < length) {
         const float* tap = table.tapsAt(i);
         const int64_t count = ((length - 1 - i) >> table.oversamplingShift) + 1;
-        if (r.out.ramp)
-            for (int64_t m = 0, j = at.p; m < count; ++m, j = (j + 1) & mask)
-                r.rampRing[j] += float(double(tap[m]) * rampJump - rampJump);
-        if (r.out.pulse)
-            for (int64_t m = 0, j = at.p; m < count; ++m, j = (j + 1) & mask)
-                r.pulseRing[j] += pulseJump * tap[m] - pulseJump;
+        for (int64_t m = 0; m < count;) {
+            const int first = (at.p + int(m)) & mask;
+            const int run = int(std::min<int64_t>(count - m, int64_t(mask) + 1 - first));
+            const float* const taps = tap + m;
+            if (r.out.ramp) {
+                float* const ramp = r.rampRing + first;
+                for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump - rampJump);
+            }
+            if (r.out.pulse) {
+                float* const pulse = r.pulseRing + first;
+                for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k] - pulseJump;
+            }
+            m += run;
+        }
     }
     s.ramp += rampJump;
     s.edgeState = 0;

@@ -12,7 +12,7 @@ namespace ostinar {
 
 namespace {
 
-using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
+using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes, wide::transpose;
 constexpr int kLanes = kWidth;
 using Tile = Floats[kLanes];
 
@@ -24,24 +24,6 @@ struct LaneSetup {
     float first, end;  // the first and the last entry
     float twiceAmount, amount, scaled, keep;
 };
-
-// Eight rows of eight values turned about: value j of row l ends as value l of row j.
-OSTINAR_LANE_BODY void transpose(Tile& r) {
-    Floats t[kLanes], u[kLanes];
-    for (int p = 0; p < kLanes; p += 2) {
-        t[p] = __builtin_shufflevector(r[p], r[p + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-        t[p + 1] = __builtin_shufflevector(r[p], r[p + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-    }
-    for (int q = 0; q < kLanes; q += 4)
-        for (int h = 0; h < 2; ++h) {
-            u[q + 2 * h] = __builtin_shufflevector(t[q + h], t[q + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-            u[q + 2 * h + 1] = __builtin_shufflevector(t[q + h], t[q + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-    for (int j = 0; j < 4; ++j) {
-        r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-}
 
 // The first m of eight values to and from memory (0 < m <= 8), the rest of the lanes 0; fixed-size
 // copies only, so no library call for a short tail.

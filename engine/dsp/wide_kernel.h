@@ -1,7 +1,7 @@
 #pragma once
 // The eight-lane vector types of the lane kernels and their loads and stores. The types are the
 // compiler's vector extensions: the baseline build runs them as two 128-bit halves, the wide build
-// (see lane_dispatch.h) in one 256-bit register.
+// (see lane_dispatch.h) in one 256-bit register. The 8 x 8 transpose turns rows of voices into lanes.
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +24,24 @@ __attribute__((always_inline)) inline void loadLanes(V& v, const T* p) {
 template <typename V, typename T>
 __attribute__((always_inline)) inline void storeLanes(T* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
+}
+
+// Eight rows of eight values turned about: value j of row l ends as value l of row j.
+__attribute__((always_inline)) inline void transpose(Floats (&r)[kWidth]) {
+    Floats t[kWidth], u[kWidth];
+    for (int p = 0; p < kWidth; p += 2) {
+        t[p] = __builtin_shufflevector(r[p], r[p + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[p + 1] = __builtin_shufflevector(r[p], r[p + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int q = 0; q < kWidth; q += 4)
+        for (int h = 0; h < 2; ++h) {
+            u[q + 2 * h] = __builtin_shufflevector(t[q + h], t[q + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[q + 2 * h + 1] = __builtin_shufflevector(t[q + h], t[q + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int j = 0; j < 4; ++j) {
+        r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
 }
 
 }  // namespace ostinar::wide

@@ -1,6 +1,8 @@
 #include "engine/dsp/zorm_ladder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
@@ -10,7 +12,6 @@ namespace ostinar {
 
 namespace {
 
-constexpr int32_t kLanes = wide::kWidth;
 constexpr float kCutoffGlide = 0.08f;
 constexpr float kFeedbackGlide = 0.1f;
 constexpr float kMinHalfCutoffHz = 15.0f;
@@ -85,13 +86,24 @@ float subSample(VoiceMemory& l, float target, float twiceQ, float x, float e, co
     return 2.0f * y4;
 }
 
-// ---- Eight voices side by side (see lane_dispatch.h): the same operations, lane by lane. ----
+// ---- Voices side by side (see lane_dispatch.h): the same operations, lane by lane. ----
+//
+// One voice's sub-sample is a long serial chain (four stages, then the saturation feeding the next
+// input), so a single group of eight lanes leaves the processor waiting on latency. Up to four
+// groups (every voice slot) run statement by statement together, giving it independent chains to
+// overlap; only as many groups run as the voices fill, so a small voice count runs no more silent
+// lanes than before.
 
 using wide::Floats;
 using wide::loadLanes;
 using wide::storeLanes;
+using wide::transpose;
 using Ints = wide::Signed;
-using LaneRows = float[kBlockSize][kLanes];
+constexpr int32_t kLanes = wide::kWidth;
+constexpr int32_t kMaxGroups = 4;
+
+template <int G>
+using LaneRows = float[kBlockSize][G][kLanes];
 
 struct Group {
     Floats y[4];
@@ -103,88 +115,161 @@ OSTINAR_LANE_BODY void flushTinyLanes(Floats& x) {
     x -= kTinyGuard;
 }
 
-// One sub-sample of every lane; `out` gets 2 y4.
-OSTINAR_LANE_BODY void subSampleLanes(Group& l, const Floats& x, const Floats& e,
-                                      const ZormLadderSetup& setup, Floats& out) {
-    l.cutoff += (l.target - l.cutoff) * kCutoffGlide;
-    Floats fc = e * l.cutoff * 0.5f;
-    fc = fc > setup.halfMaxCutoffHz ? Floats{} + setup.halfMaxCutoffHz
-                                    : (fc < kMinHalfCutoffHz ? Floats{} + kMinHalfCutoffHz : fc);
-    const Floats ease = fc > kEaseAboveHz ? 1.05f - fc * 1e-5f : Floats{} + 1.0f;
-    const Floats w = fc * kTwoPi * setup.samplePeriod;
-    const Floats g = 0.9892f * w - w * 0.4342f * w + w * 0.1381f * w * w - w * 0.0202f * w * w * w;
+// One sub-sample of every lane of G groups, each statement group after group; `out` gets 2 y4.
+template <int G>
+OSTINAR_LANE_BODY void subSampleLanes(Group (&l)[G], const Floats (&x)[G], const Floats (&e)[G],
+                                      const ZormLadderSetup& setup, Floats (&out)[G]) {
+    Floats g[G], u[G], before[G];
+    for (int k = 0; k < G; ++k) {
+        l[k].cutoff += (l[k].target - l[k].cutoff) * kCutoffGlide;
+        Floats fc = e[k] * l[k].cutoff * 0.5f;
+        fc = fc > setup.halfMaxCutoffHz ? Floats{} + setup.halfMaxCutoffHz
+                                        : (fc < kMinHalfCutoffHz ? Floats{} + kMinHalfCutoffHz : fc);
+        const Floats ease = fc > kEaseAboveHz ? 1.05f - fc * 1e-5f : Floats{} + 1.0f;
+        const Floats w = fc * kTwoPi * setup.samplePeriod;
+        g[k] = 0.9892f * w - w * 0.4342f * w + w * 0.1381f * w * w - w * 0.0202f * w * w * w;
 
-    l.feedback = l.feedback + (l.twiceQ - l.feedback) * kFeedbackGlide;
-    flushTinyLanes(l.feedback);
-    Floats s0 = x - l.feedback * l.sat * ease * kFeedbackScale;
-    flushTinyLanes(s0);
-    Floats before = l.s0;
-    Floats u = s0;
-    l.s0 = s0;
-    for (int st = 0; st < 4; ++st) {
-        const Floats blended = u * kTenThirteenths + before * kThreeThirteenths;
-        Floats y = l.y[st] + (blended - l.y[st]) * g;
-        flushTinyLanes(y);
-        before = l.y[st];
-        l.y[st] = y;
-        u = y;
+        l[k].feedback = l[k].feedback + (l[k].twiceQ - l[k].feedback) * kFeedbackGlide;
+        flushTinyLanes(l[k].feedback);
+        Floats s0 = x[k] - l[k].feedback * l[k].sat * ease * kFeedbackScale;
+        flushTinyLanes(s0);
+        before[k] = l[k].s0;
+        u[k] = s0;
+        l[k].s0 = s0;
     }
-    const Floats y4 = u;
-    Floats m = (Floats)((Ints)(10.0f * y4) & 0x7fffffff);  // |10 y4|, as fabs
-    m = m < kSaturationTop ? m : Floats{} + kSaturationTop;
-    const Ints i = __builtin_convertvector(m, Ints);
-    const Floats f = m - __builtin_convertvector(i, Floats);
-    Floats low, high;
-    for (int k = 0; k < kLanes; ++k) {
-        low[k] = setup.saturation[i[k]];
-        high[k] = setup.saturation[i[k] + 1];
+    for (int st = 0; st < 4; ++st)
+        for (int k = 0; k < G; ++k) {
+            const Floats blended = u[k] * kTenThirteenths + before[k] * kThreeThirteenths;
+            Floats y = l[k].y[st] + (blended - l[k].y[st]) * g[k];
+            flushTinyLanes(y);
+            before[k] = l[k].y[st];
+            l[k].y[st] = y;
+            u[k] = y;
+        }
+    for (int k = 0; k < G; ++k) {
+        const Floats y4 = u[k];
+        Floats m = (Floats)((Ints)(10.0f * y4) & 0x7fffffff);  // |10 y4|, as fabs
+        m = m < kSaturationTop ? m : Floats{} + kSaturationTop;
+        const Ints i = __builtin_convertvector(m, Ints);
+        const Floats f = m - __builtin_convertvector(i, Floats);
+        Floats low, high;
+        for (int n = 0; n < kLanes; ++n) {
+            low[n] = setup.saturation[i[n]];
+            high[n] = setup.saturation[i[n] + 1];
+        }
+        const Floats t = (1.0f - f) * low + f * high;
+        l[k].sat = y4 < 0.0f ? -t : t;
+        out[k] = 2.0f * y4;
     }
-    const Floats t = (1.0f - f) * low + f * high;
-    l.sat = y4 < 0.0f ? -t : t;
-    out = 2.0f * y4;
 }
 
-// The recursion over the block for eight lanes: inputs and cutoff factors per sample and lane in,
-// outputs out.
-OSTINAR_LANE_BODY void groupBody(Group& memory, const LaneRows& x, const LaneRows& e, LaneRows& out,
-                                 int32_t blockSize, const ZormLadderSetup& setup) {
-    Group l = memory;  // a local the output stores cannot alias, so the lanes stay in registers
+// The recursion over the block for G groups of lanes: inputs and cutoff factors per sample and lane
+// in, outputs out.
+template <int G>
+OSTINAR_LANE_BODY void groupBody(Group (&memory)[G], const LaneRows<G>& x, const LaneRows<G>& e,
+                                 LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup) {
+    Group l[G];  // a local the output stores cannot alias, so the lanes stay in registers
+    for (int k = 0; k < G; ++k) l[k] = memory[k];
     for (int32_t i = 0; i < blockSize; ++i) {
-        Floats xi, ei, y, odd;
-        loadLanes(xi, x[i]);
-        loadLanes(ei, e[i]);
-        subSampleLanes(l, (l.previous + xi) * 0.5f, ei, setup, y);
-        storeLanes(out[i], y);
-        subSampleLanes(l, xi, ei, setup, odd);  // the odd sub-sample is not kept
-        l.previous = xi;
+        Floats xi[G], ei[G], half[G], y[G], odd[G];
+        for (int k = 0; k < G; ++k) {
+            loadLanes(xi[k], x[i][k]);
+            loadLanes(ei[k], e[i][k]);
+            half[k] = (l[k].previous + xi[k]) * 0.5f;
+        }
+        subSampleLanes<G>(l, half, ei, setup, y);
+        for (int k = 0; k < G; ++k) storeLanes(out[i][k], y[k]);
+        subSampleLanes<G>(l, xi, ei, setup, odd);  // the odd sub-sample is not kept
+        for (int k = 0; k < G; ++k) l[k].previous = xi[k];
     }
-    memory = l;
+    for (int k = 0; k < G; ++k) memory[k] = l[k];
 }
 
-// Up to eight voices over up to kBlockSize samples from `start`: their memories and samples
+// 512^cv for one voice's samples; a steady sum (the usual case: control-rate sources) is read once.
+void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t length,
+                   const ScaledRangeLookup& exp512) {
+    if (!v.steadyCv) {
+        exp512.readBlock(v.cv + start, e, length);
+        return;
+    }
+    const float factor = exp512(v.cv[0]);
+    for (int32_t i = 0; i < length; ++i) e[i] = factor;
+}
+
+// Eight voices' rows of samples into one group's lanes, sample by sample (`lanes` steps `stride`
+// floats a sample): eight samples at a time, the rest one by one.
+OSTINAR_LANE_BODY void toLanes(const float* const (&rows)[kLanes], float* lanes, int32_t stride,
+                               int32_t length) {
+    int32_t i = 0;
+    for (; i + kLanes <= length; i += kLanes) {
+        Floats r[kLanes];
+        for (int j = 0; j < kLanes; ++j) loadLanes(r[j], rows[j] + i);
+        transpose(r);
+        for (int j = 0; j < kLanes; ++j) storeLanes(lanes + (i + j) * stride, r[j]);
+    }
+    for (; i < length; ++i)
+        for (int j = 0; j < kLanes; ++j) lanes[i * stride + j] = rows[j][i];
+}
+
+// The way back: one group's lanes out to the eight voices' rows.
+OSTINAR_LANE_BODY void fromLanes(const float* lanes, int32_t stride, float* const (&rows)[kLanes],
+                                 int32_t length) {
+    int32_t i = 0;
+    for (; i + kLanes <= length; i += kLanes) {
+        Floats r[kLanes];
+        for (int j = 0; j < kLanes; ++j) loadLanes(r[j], lanes + (i + j) * stride);
+        transpose(r);
+        for (int j = 0; j < kLanes; ++j) storeLanes(rows[j] + i, r[j]);
+    }
+    for (; i < length; ++i)
+        for (int j = 0; j < kLanes; ++j) rows[j][i] = lanes[i * stride + j];
+}
+
+// Up to G groups of voices over up to kBlockSize samples from `start`: their memories and samples
 // gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
 // put back.
-void runGroup(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
-              const ZormLadderSetup& setup, bool wide) {
-    Group l{};
-    eachMemory(state, l, [&](const float* row, Floats& lanes) {
-        for (int32_t k = 0; k < n; ++k) lanes[k] = row[v[k].slot];
-    });
-    alignas(32) LaneRows x{}, e{}, out;
-    for (int32_t k = 0; k < n; ++k) {
-        l.target[k] = v[k].cutoffHz;
-        l.twiceQ[k] = 2.0f * v[k].resonance;
-        for (int32_t i = 0; i < length; ++i) {
-            x[i][k] = v[k].in[start + i];
-            e[i][k] = setup.exp512(v[k].cv[start + i]);
+template <int G>
+void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
+               const ZormLadderSetup& setup, bool wide) {
+    Group l[G]{};
+    for (int g = 0; g < G; ++g)
+        eachMemory(state, l[g], [&](const float* row, Floats& lanes) {
+            for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)
+                lanes[k % kLanes] = row[v[k].slot];
+        });
+    alignas(32) LaneRows<G> x, e, out;
+    // Rows of the voices' inputs, cutoff factors and outputs; the unused lanes read silence and
+    // write a spare row.
+    alignas(32) float factors[G][kLanes][kBlockSize];
+    alignas(32) float silence[kBlockSize] = {}, spare[kBlockSize];
+    const float* inRows[G][kLanes];
+    const float* factorRows[G][kLanes];
+    float* outRows[G][kLanes];
+    for (int32_t k = 0; k < G * kLanes; ++k) {
+        const int g = k / kLanes, lane = k % kLanes;
+        if (k >= n) {
+            inRows[g][lane] = factorRows[g][lane] = silence;
+            outRows[g][lane] = spare;
+            continue;
         }
+        l[g].target[lane] = v[k].cutoffHz;
+        l[g].twiceQ[lane] = 2.0f * v[k].resonance;
+        cutoffFactors(v[k], start, factors[g][lane], length, setup.exp512);
+        inRows[g][lane] = v[k].in + start;
+        factorRows[g][lane] = factors[g][lane];
+        outRows[g][lane] = v[k].out + start;
     }
-    runLaneKernel<groupBody>(wide, l, x, e, out, length, setup);
-    eachMemory(state, l, [&](float* row, const Floats& lanes) {
-        for (int32_t k = 0; k < n; ++k) row[v[k].slot] = lanes[k];
-    });
-    for (int32_t k = 0; k < n; ++k)
-        for (int32_t i = 0; i < length; ++i) v[k].out[start + i] = out[i][k];
+    for (int g = 0; g < G; ++g) {
+        runLaneKernel<toLanes>(wide, inRows[g], &x[0][g][0], G * kLanes, length);
+        runLaneKernel<toLanes>(wide, factorRows[g], &e[0][g][0], G * kLanes, length);
+    }
+    runLaneKernel<groupBody<G>>(wide, l, x, e, out, length, setup);
+    for (int g = 0; g < G; ++g) runLaneKernel<fromLanes>(wide, &out[0][g][0], G * kLanes, outRows[g], length);
+    for (int g = 0; g < G; ++g)
+        eachMemory(state, l[g], [&](float* row, const Floats& lanes) {
+            for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)
+                row[v[k].slot] = lanes[k % kLanes];
+        });
 }
 
 }  // namespace
@@ -202,12 +287,27 @@ void ZormLadderState::clearVoice(int32_t v) {
 void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup) {
     const bool wide = wideLanesEnabled();
-    for (int32_t first = 0; first < count; first += kLanes) {
-        const int32_t n = count - first < kLanes ? count - first : kLanes;
+    for (int32_t first = 0; first < count;) {
+        const int32_t left = count - first;
+        const int32_t n = std::min(left, kMaxGroups * kLanes);
         for (int32_t start = 0; start < blockSize; start += kBlockSize) {
-            const int32_t length = blockSize - start < kBlockSize ? blockSize - start : kBlockSize;
-            runGroup(state, voices + first, n, start, length, setup, wide);
+            const int32_t length = std::min(blockSize - start, kBlockSize);
+            switch ((n + kLanes - 1) / kLanes) {
+                case 1:
+                    runGroups<1>(state, voices + first, n, start, length, setup, wide);
+                    break;
+                case 2:
+                    runGroups<2>(state, voices + first, n, start, length, setup, wide);
+                    break;
+                case 3:
+                    runGroups<3>(state, voices + first, n, start, length, setup, wide);
+                    break;
+                default:
+                    runGroups<4>(state, voices + first, n, start, length, setup, wide);
+                    break;
+            }
         }
+        first += n;
     }
 }
 

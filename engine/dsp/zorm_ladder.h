@@ -38,7 +38,7 @@ struct ZormLadderState {
 };
 
 // One voice's block: blockSize samples in, blockSize out, cv per sample (cv[0] repeated for a
-// static sum), the block-rate cutoff in Hz and the resonance 0..4.
+// static sum, which steadyCv then tells), the block-rate cutoff in Hz and the resonance 0..4.
 struct ZormLadderVoice {
     int32_t slot = 0;
     const float* in = nullptr;
@@ -46,6 +46,7 @@ struct ZormLadderVoice {
     const float* cv = nullptr;
     float cutoffHz = 0.0f;
     float resonance = 0.0f;
+    bool steadyCv = false;
 };
 
 struct ZormLadderSetup {
@@ -55,7 +56,7 @@ struct ZormLadderSetup {
     const float* saturation = nullptr;  // kZormSaturationSize entries
 };
 
-// Voices run side by side, eight lanes at a time (engine/dsp/lane_dispatch.h).
+// Voices run side by side, in up to four groups of eight lanes (engine/dsp/lane_dispatch.h).
 void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup);
 // The same voices one after the other, sample by sample: what each lane is held to.

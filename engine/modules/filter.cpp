@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/non_finite.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
 #include "engine/tables.h"
@@ -255,6 +256,7 @@ void FilterModule::runBiquad(int32_t v) {
 
 bool FilterModule::scrubNonFinite(int32_t v) {
     float* out = audioOut(v);
+    if (!anyNonFinite(out, blockSize_)) return false;
     bool found = false;
     for (int32_t i = 0; i < blockSize_; ++i) {
         if (!std::isfinite(out[i])) {

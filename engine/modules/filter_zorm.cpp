@@ -90,7 +90,7 @@ void FilterModule::injectKick(int32_t v) {
 
 void FilterModule::queueLadder(int32_t v) {
     ladderQueue_[ladderCount_++] =
-        ZormLadderVoice{v, audioIn(v), audioOut(v), cv(v), baseCutoff_[v], baseQ_[v]};
+        ZormLadderVoice{v, audioIn(v), audioOut(v), cv(v), baseCutoff_[v], baseQ_[v], cvStatic_[v] != 0};
 }
 
 void FilterModule::runQueuedLadders() {

@@ -32,13 +32,17 @@ struct VoiceBlocks {
 // Voices take scattered slots, so a lane that reads or writes another lane's slot shows.
 int slotOf(int k) { return (k * 13 + 5) % kVoiceSlots; }
 
+// Every third voice's cutoff modulation holds still over each block, as a control-rate source's does.
+bool steadyCv(int k) { return k % 3 == 2; }
+
 // A loud saw per voice (hot enough to reach the saturation), a different pitch each, with audio-rate
-// cutoff modulation and a little of the voice's index so no two lanes are alike.
+// cutoff modulation (steady for some voices) and a little of the voice's index so no two lanes are
+// alike.
 void fillBlock(VoiceBlocks& b, int voices, int block) {
     for (int k = 0; k < voices; ++k)
         for (int i = 0; i < kBlockSize; ++i) {
-            const double t = double(block * kBlockSize + i);
-            const double phase = std::fmod(t * (0.003 + 0.0017 * k), 1.0);
+            const double t = double(block * kBlockSize + (steadyCv(k) ? 0 : i));
+            const double phase = std::fmod(double(block * kBlockSize + i) * (0.003 + 0.0017 * k), 1.0);
             b.in[k * kBlockSize + i] = float(3.0 * (phase - 0.5));
             b.cv[k * kBlockSize + i] = float(0.4 * std::sin(t * (0.01 + 0.002 * k)) - 0.1 * k / voices);
         }
@@ -74,9 +78,13 @@ LadderRun runLadder(int voices, LadderKernel kernel) {
     for (int block = 0; block < kBlocks; ++block) {
         fillBlock(b, voices, block);
         for (int k = 0; k < voices; ++k)
-            queue[k] = ZormLadderVoice{
-                slotOf(k),           &b.in[k * kBlockSize], &b.out[k * kBlockSize], &b.cv[k * kBlockSize],
-                300.0f + 250.0f * k, 0.5f + 0.11f * k};
+            queue[k] = ZormLadderVoice{slotOf(k),
+                                       &b.in[k * kBlockSize],
+                                       &b.out[k * kBlockSize],
+                                       &b.cv[k * kBlockSize],
+                                       300.0f + 250.0f * k,
+                                       0.5f + 0.11f * k,
+                                       steadyCv(k)};
         kernel(run.state, queue.data(), voices, kBlockSize, setup);
         run.outputs.insert(run.outputs.end(), b.out.begin(), b.out.end());
     }
@@ -274,7 +282,7 @@ std::vector<LaneCase> laneCases() {
     };
     std::vector<LaneCase> cases;
     for (const auto& [path, compare] : paths)
-        for (int voices : {1, 3, 8, 32}) cases.push_back({path, voices, compare});
+        for (int voices : {1, 3, 8, 12, 20, 32}) cases.push_back({path, voices, compare});
     return cases;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/dsp/halfband_fir.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/noise_lanes.h"
+#include "engine/dsp/non_finite.h"
 #include "engine/dsp/quadrature_split.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
@@ -232,6 +233,28 @@ TEST_P(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(block[size_t(i)], expected[size_t(i)]) << "sample " << sample - n + i;
     }
+}
+
+// One infinity or NaN anywhere in a block (in the vector steps or the tail) is found, and no finite
+// value, however large or small, is taken for one.
+TEST_P(BlockKernels, NonFiniteScanFindsOneBadValueAtEveryPositionAndNoFiniteOne) {
+    using limits = std::numeric_limits<float>;
+    const float finite[] = {0.0f,          -0.0f, limits::max(), -limits::max(), limits::denorm_min(),
+                            limits::min(), 1.0f};
+    const float bad[] = {limits::infinity(), -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN()};
+    for (int n : {1, 7, 8, 9, 44, 45}) {
+        std::vector<float> block(n);
+        for (int i = 0; i < n; ++i) block[i] = finite[i % std::size(finite)];
+        EXPECT_FALSE(anyNonFinite(block.data(), n)) << n;
+        for (int at = 0; at < n; ++at)
+            for (float b : bad) {
+                const float kept = block[at];
+                block[at] = b;
+                EXPECT_TRUE(anyNonFinite(block.data(), n)) << n << " " << at << " " << b;
+                block[at] = kept;
+            }
+    }
+    EXPECT_FALSE(anyNonFinite(nullptr, 0));
 }
 
 TEST_P(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {

@@ -210,16 +210,18 @@ void ChorusEffect::runSilent(float* input, float* outL, float* outR, int32_t cou
             outR[i] = g.dry * outR[i] + g.wet * t;
         }
     }
-    ChorusModulator* const sweeps[ChorusModulator::kMaxTogether] = {
-        &modulators_[kA], taps != 0 ? &modulators_[kB] : nullptr,
-        taps != 0 && taps != 1 ? &modulators_[kC] : nullptr, &modulators_[kSpread]};
-    ChorusModulator::skipTogether(sweeps, count);
+    // Nothing reads the sweeps between here and the block's end, so each jumps to its last step.
     if (taps != 0) {
-        if (taps != 1) factor_[kC] = modulators_[kC].value(g.depth);
+        if (taps != 1) {
+            modulators_[kC].skip(count);
+            factor_[kC] = modulators_[kC].value(g.depth);
+        }
+        modulators_[kB].skip(count);
         factor_[kB] = modulators_[kB].value(g.depth);
     }
+    modulators_[kA].skip(count);
     factor_[kA] = modulators_[kA].value(g.depth);
-    const float s = modulators_[kSpread].lastValue();
+    const float s = modulators_[kSpread].skip(count);
     const float w = g.spread * kSpreadMs;
     offsetL_ = (s + 1.0f) * w;
     offsetR_ = w - w * s;

@@ -11,8 +11,9 @@
 //
 // Once the lines hold nothing but zeros (silence for as long as they are) a silent block leaves
 // them as they are and reads no tap: every tap would read what a line of zeros gives, the same
-// wherever it reads. The glides still run sample by sample and the sweeps step on, so the block's
-// output and the state it leaves are what the full run gives.
+// wherever it reads. The glides still run sample by sample and each sweep jumps in one go to where
+// stepping would leave it, so the block's output and the state it leaves are what the full run
+// gives.
 #include <cstdint>
 
 #include "engine/modules/chorus_modulator.h"

@@ -110,14 +110,43 @@ float PhaserEffect::runChain(Chain& c, double f, float x, double feedback, int32
     return static_cast<float>(static_cast<double>(x) + s) * 0.5f;
 }
 
-void PhaserEffect::process(const float* input, float* outL, float* outR, int32_t count) {
+// Silence into chains holding only zeros gives zeros out of every chain, whatever its corner and
+// feedback, and leaves them holding zeros (of either sign; the sign of a zero changes no later
+// output).
+bool PhaserEffect::restingBlock(const float* input, int32_t count) const {
+    if (!std::isfinite(angularStep_) || !std::isfinite(rateOverPi_)) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (input[i] != 0.0f) return false;
+    bool zeros = true;
+    for (const Chain& c : chains_) {
+        for (int32_t j = 0; j < kMaxStages; ++j) zeros &= c.allpassIn[j] == 0.0 && c.allpassOut[j] == 0.0;
+        for (int32_t j = 0; j < kLowPassSections; ++j)
+            zeros &= c.lowPassIn[j] == 0.0 && c.lowPassOut[j] == 0.0;
+    }
+    return zeros;
+}
+
+void PhaserEffect::run(const float* input, float* outL, float* outR, int32_t count, bool mayRest) {
     if (!sweep_.ready()) return;
-    float gains[5] = {dry_, wet_, centre_, feedback_, depth_};
-    const float targets[5] = {dryTarget_, wetTarget_, centreTarget_, feedbackTarget_, depthTarget_};
+    float gains[kGlides] = {dry_, wet_, centre_, feedback_, depth_};
+    const float targets[kGlides] = {dryTarget_, wetTarget_, centreTarget_, feedbackTarget_, depthTarget_};
     bool gliding = false;
-    for (int g = 0; g < 5; ++g) gliding |= std::fabs(gains[g] - targets[g]) > kSettled;
+    for (int g = 0; g < kGlides; ++g) gliding |= std::fabs(gains[g] - targets[g]) > kSettled;
     if (!gliding)
-        for (int g = 0; g < 5; ++g) gains[g] = targets[g];
+        for (int g = 0; g < kGlides; ++g) gains[g] = targets[g];
+    if (mayRest && count > 0 && restingBlock(input, count))
+        runResting(gains, targets, gliding, outL, outR, count);
+    else
+        runChains(gains, targets, gliding, input, outL, outR, count);
+    dry_ = gains[0];
+    wet_ = gains[1];
+    centre_ = gains[2];
+    feedback_ = gains[3];
+    depth_ = gains[4];
+}
+
+void PhaserEffect::runChains(float (&gains)[kGlides], const float (&targets)[kGlides], bool gliding,
+                             const float* input, float* outL, float* outR, int32_t count) {
     const float& dry = gains[0];
     const float& wet = gains[1];
     const float& centre = gains[2];
@@ -127,7 +156,7 @@ void PhaserEffect::process(const float* input, float* outL, float* outR, int32_t
     const float c = smoothCoef_;
     for (int32_t i = 0; i < count; ++i) {
         if (gliding)
-            for (int g = 0; g < 5; ++g) gains[g] = glideStep(gains[g], targets[g], c);
+            for (int g = 0; g < kGlides; ++g) gains[g] = glideStep(gains[g], targets[g], c);
         sweep_.tick();
         const float cutoffL = boundedCutoff(sweep_.valueL(depth) * centre);
         const float cutoffR = boundedCutoff(sweep_.valueR(depth) * centre);
@@ -145,11 +174,32 @@ void PhaserEffect::process(const float* input, float* outL, float* outR, int32_t
         outL[i] = outL[i] * dry + runChain(chains_[0], cutoffL, x, fb, stages) * wet;
         outR[i] = outR[i] * dry + runChain(chains_[1], cutoffR, x, fb, stages) * wet;
     }
-    dry_ = gains[0];
-    wet_ = gains[1];
-    centre_ = gains[2];
-    feedback_ = gains[3];
-    depth_ = gains[4];
+}
+
+// runChains on a resting block (count > 0): each chain gives +0, the sweep reaches where its
+// ticks would take it, and the silent run counts on, clearing the memories where it would.
+void PhaserEffect::runResting(float (&gains)[kGlides], const float (&targets)[kGlides], bool gliding,
+                              float* outL, float* outR, int32_t count) {
+    constexpr float kChainOut = 0.0f;
+    const float& dry = gains[0];
+    const float& wet = gains[1];
+    if (gliding) {
+        const float c = smoothCoef_;
+        for (int32_t i = 0; i < count; ++i) {
+            for (int g = 0; g < kGlides; ++g) gains[g] = glideStep(gains[g], targets[g], c);
+            outL[i] = outL[i] * dry + kChainOut * wet;
+            outR[i] = outR[i] * dry + kChainOut * wet;
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            outL[i] = outL[i] * dry + kChainOut * wet;
+            outR[i] = outR[i] * dry + kChainOut * wet;
+        }
+    }
+    sweep_.skip(count);
+    const int32_t run = zeroCount_ + count;
+    if (run > kSilentRun) clearMemories();
+    zeroCount_ = run % (kSilentRun + 1);
 }
 
 }  // namespace ostinar

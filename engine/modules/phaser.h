@@ -11,6 +11,10 @@
 //   low-pass: K = rate / (pi f) (/ 2 for twelve stages);  y = (x + x1 - (1 - K) y1) / (1 + K)
 // Dry, wet, centre, feedback and depth glide with a 3 ms time constant. Silent input (more than
 // twelve exact zeros in a row) clears every memory, so the recursions never idle on subnormals.
+//
+// A block of zeros into chains holding only zeros runs no chain: each would give zero. The glides
+// still run sample by sample and the sweep jumps to where its ticks would leave it, so the output
+// and what follows are what running the chains gives.
 #include <cstdint>
 
 #include "engine/modules/phaser_sweep.h"
@@ -53,7 +57,13 @@ public:
     void setSampleRate(float sr);
     void freeBuffers() { sweep_.free(); }
     void reset();
-    void process(const float* input, float* outL, float* outR, int32_t count);
+    void process(const float* input, float* outL, float* outR, int32_t count) {
+        run(input, outL, outR, count, true);
+    }
+    // process that never rests: the chains run on every sample. What resting is held to.
+    void processRunning(const float* input, float* outL, float* outR, int32_t count) {
+        run(input, outL, outR, count, false);
+    }
     int32_t handleMessage(const PhaserSettings& s, int32_t code);
 
 private:
@@ -61,8 +71,17 @@ private:
         double allpassIn[kMaxStages] = {}, allpassOut[kMaxStages] = {};
         double lowPassIn[kLowPassSections] = {}, lowPassOut[kLowPassSections] = {};
     };
+    // The gliding settings, in this order: dry, wet, centre, feedback, depth.
+    static constexpr int kGlides = 5;
+
     // One sample through one side's chain; returns (x + chain output) / 2.
     float runChain(Chain& chain, double cutoff, float x, double feedback, int32_t stages) const;
+    void run(const float* input, float* outL, float* outR, int32_t count, bool mayRest);
+    bool restingBlock(const float* input, int32_t count) const;
+    void runChains(float (&gains)[kGlides], const float (&targets)[kGlides], bool gliding, const float* input,
+                   float* outL, float* outR, int32_t count);
+    void runResting(float (&gains)[kGlides], const float (&targets)[kGlides], bool gliding, float* outL,
+                    float* outR, int32_t count);
     void clearMemories();
     void computeRateTerms();
 

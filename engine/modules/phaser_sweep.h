@@ -25,18 +25,28 @@ public:
     bool ready() const { return tables_.built(); }
 
     void tick() {
+        phaseL_ = advanceSweepPhase(phaseL_, step());
+        readSines();
+    }
+    // n ticks at once (n > 0), for a phaser that reads no corner while it rests.
+    void skip(int32_t n) {
+        phaseL_ = advanceSweepPhaseBy(phaseL_, step(), n);
+        readSines();
+    }
+    float valueL(float depth) const { return tables_.factor(depth, sineL_); }
+    float valueR(float depth) const { return tables_.factor(depth, sineR_); }
+
+private:
+    float step() const { return static_cast<float>(SweepTables::kSize) * stepFactor_ * frequency_; }
+    void readSines() {
         constexpr auto kCycle = static_cast<float>(SweepTables::kSize);
-        phaseL_ = advanceSweepPhase(phaseL_, kCycle * stepFactor_ * frequency_);
         float r = phaseL_ - phaseOffset_;
         while (r > SweepTables::kWrapLimit) r -= kCycle;
         while (r < 0.0f) r += kCycle;
         sineL_ = tables_.sineAt(phaseL_);
         sineR_ = tables_.sineAt(r);
     }
-    float valueL(float depth) const { return tables_.factor(depth, sineL_); }
-    float valueR(float depth) const { return tables_.factor(depth, sineR_); }
 
-private:
     float sampleRate_ = 0;
     float stepFactor_ = 0;  // 1 / sampleRate
     float phaseL_ = 0;

@@ -57,6 +57,10 @@ inline float advanceSweepPhase(float phase, float step) {
     return phase;
 }
 
+// n steps of advanceSweepPhase at once (n >= 0), to the bit; for a sweep that nothing reads while
+// it rests, so its phase is where stepping would have left it when something reads it again.
+float advanceSweepPhaseBy(float phase, float step, int32_t n);
+
 // A sweep rate held in the range the oscillators run at; NaN is the lowest.
 inline float boundedSweepRate(float hz) {
     if (!(hz >= SweepTables::kMinRateHz)) return SweepTables::kMinRateHz;

@@ -2,11 +2,14 @@
 // once these hold only zeros; their output must stay what running the lines gives, bit for bit,
 // through silence, gliding settings and the sound that follows. The twin each one is checked
 // against has its lines cleared before every silent block: they held zeros already, so nothing
-// changes but that it must run them. The filter bank lets its dither rest on a silent bus.
+// changes but that it must run them. The phaser stops running its chains once they hold only
+// zeros, and is checked against a twin that always runs them. The filter bank lets its dither
+// rest on a silent bus.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <concepts>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "engine/modules/chorus.h"
 #include "engine/modules/delay.h"
 #include "engine/modules/filter_bank.h"
+#include "engine/modules/phaser.h"
 
 namespace ostinar {
 namespace {
@@ -28,15 +32,28 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+template <typename Effect>
+using Process = std::function<void(Effect&, float*, float*, float*, int32_t)>;
+
+// Effects that rest on lines of zeros say so, and their twin is made to run its lines by clearing
+// them (they held zeros already). The phaser checks its chains at every block instead, and its
+// twin runs through a process that never rests.
+template <typename Effect>
+concept RestsOnLines = requires(Effect& fx) {
+    { fx.linesSilent() } -> std::same_as<bool>;
+    fx.clear();
+};
+
 // One effect and its twin, fed the same blocks.
 template <typename Effect>
 struct Twins {
     Effect skipping, running;
     long sample = 0;
-    // One block of `input` (a function of the sample) through both; the twin's lines are cleared
-    // first when the block is silent and the skipping effect's lines hold only zeros.
-    void block(const std::function<float(long)>& input,
-               const std::function<void(Effect&, float*, float*, float*, int32_t)>& process) {
+    // One block of `input` (a function of the sample) through both: `process` for the effect that
+    // may rest, `reference` for its twin, whose lines are cleared first when the block is silent
+    // and the resting effect's lines hold only zeros.
+    void block(const std::function<float(long)>& input, const Process<Effect>& process,
+               const Process<Effect>& reference) {
         std::vector<float> in(kBlockSize), l(kBlockSize), r(kBlockSize);
         for (int i = 0; i < kBlockSize; ++i) {
             in[size_t(i)] = input(sample + i);
@@ -45,25 +62,28 @@ struct Twins {
         }
         bool silent = true;
         for (float x : in) silent &= x == 0.0f;
-        if (silent && skipping.linesSilent()) {
-            running.clear();
-            EXPECT_FALSE(running.linesSilent());
+        if constexpr (RestsOnLines<Effect>) {
+            if (silent && skipping.linesSilent()) {
+                running.clear();
+                EXPECT_FALSE(running.linesSilent());
+            }
         }
         std::vector<float> in2 = in, l2 = l, r2 = r;
         process(skipping, in.data(), l.data(), r.data(), kBlockSize);
-        process(running, in2.data(), l2.data(), r2.data(), kBlockSize);
+        reference(running, in2.data(), l2.data(), r2.data(), kBlockSize);
         ASSERT_TRUE(sameBits(l, l2) && sameBits(r, r2) && sameBits(in, in2)) << "sample " << sample;
         sample += kBlockSize;
     }
 };
 
-// Sound, silence until the skipping effect's lines hold only zeros, settings changed in the
+// Sound, silence until the resting effect's lines hold only zeros, settings changed in the
 // silence (so glides run through it), more silence, and sound again.
 template <typename Effect, typename Settings>
 void expectSameThroughSilence(const std::function<void(Effect&)>& init, const Settings& first,
                               const Settings& second,
                               const std::function<void(Effect&, const Settings&)>& command,
-                              const std::function<void(Effect&, float*, float*, float*, int32_t)>& process) {
+                              const Process<Effect>& process, Process<Effect> reference = {}) {
+    if (!reference) reference = process;
     Twins<Effect> t;
     init(t.skipping);
     init(t.running);
@@ -71,17 +91,35 @@ void expectSameThroughSilence(const std::function<void(Effect&)>& init, const Se
     command(t.running, first);
     const auto silence = [](long) { return 0.0f; };
     const auto blocks = [&](int count, const std::function<float(long)>& input) {
-        for (int b = 0; b < count && !::testing::Test::HasFatalFailure(); ++b) t.block(input, process);
+        for (int b = 0; b < count && !::testing::Test::HasFatalFailure(); ++b)
+            t.block(input, process, reference);
     };
     blocks(100, tone);
-    for (int b = 0; b < 20 * int(kRate) / kBlockSize && !t.skipping.linesSilent(); ++b) blocks(1, silence);
-    ASSERT_TRUE(t.skipping.linesSilent()) << "the lines never came to hold only zeros";
+    if constexpr (RestsOnLines<Effect>) {
+        for (int b = 0; b < 20 * int(kRate) / kBlockSize && !t.skipping.linesSilent(); ++b)
+            blocks(1, silence);
+        ASSERT_TRUE(t.skipping.linesSilent()) << "the lines never came to hold only zeros";
+    }
     blocks(50, silence);
     command(t.skipping, second);
     command(t.running, second);
     // Long enough for the slowest glide (the delay's time) to settle to its last bit.
     blocks(8000, silence);
     blocks(400, tone);
+    // Short silences between sounds.
+    for (int gap : {1, 2, 3, 7, 1, 12}) {
+        blocks(gap, silence);
+        blocks(2, tone);
+    }
+}
+
+// The chorus and the phaser take their rate and block size in a settings record.
+template <typename Effect, typename Settings>
+void initAtTestRate(Effect& fx) {
+    Settings config;
+    config.sampleRate = kRate;
+    config.blockSize = kBlockSize;
+    ASSERT_EQ(fx.init(config), 0);
 }
 
 TEST(SilentBus, ChorusSkippingItsLinesGivesTheSameOutput) {
@@ -97,13 +135,7 @@ TEST(SilentBus, ChorusSkippingItsLinesGivesTheSameOutput) {
         first.wetDb = -3.0f, second.wetDb = -9.0f;
         first.dryDb = -6.0f, second.dryDb = 0.0f;
         expectSameThroughSilence<ChorusEffect, ChorusSettings>(
-            [](ChorusEffect& fx) {
-                ChorusSettings config;
-                config.sampleRate = kRate;
-                config.blockSize = kBlockSize;
-                ASSERT_EQ(fx.init(config), 0);
-            },
-            first, second,
+            initAtTestRate<ChorusEffect, ChorusSettings>, first, second,
             [](ChorusEffect& fx, const ChorusSettings& s) { fx.handleMessage(s, kChorusCodeSettings); },
             [](ChorusEffect& fx, float* in, float* l, float* r, int32_t n) { fx.process(in, l, r, n); });
     }
@@ -124,6 +156,35 @@ TEST(SilentBus, DelaySkippingItsLinesGivesTheSameOutput) {
         [](DelayEffect& fx, const DelaySettings& s) { fx.handleMessage(s, kDelayCodeSettings); },
         // The delay runs on the stereo buffers in place; the mono input only feeds them.
         [](DelayEffect& fx, float*, float* l, float* r, int32_t n) { fx.process(l, r, l, r, n); });
+}
+
+TEST(SilentBus, PhaserRestingOnSilenceGivesTheSameOutput) {
+    for (int32_t stages : {6, 12}) {
+        SCOPED_TRACE("stages " + std::to_string(stages));
+        const PhaserSettings first{.stages = stages,
+                                   .centreHz = 600.0f,
+                                   .rate = 0.4f,
+                                   .depth = 0.8f,
+                                   .feedback = 0.7f,
+                                   .stereo = 0.3f,
+                                   .wetDb = -2.0f,
+                                   .dryDb = -5.0f};
+        const PhaserSettings second{.stages = stages,
+                                    .centreHz = 2500.0f,
+                                    .rate = 5.3f,
+                                    .depth = -0.5f,
+                                    .feedback = -0.9f,
+                                    .stereo = 0.9f,
+                                    .wetDb = -7.0f,
+                                    .dryDb = 0.0f};
+        expectSameThroughSilence<PhaserEffect, PhaserSettings>(
+            initAtTestRate<PhaserEffect, PhaserSettings>, first, second,
+            [](PhaserEffect& fx, const PhaserSettings& s) { fx.handleMessage(s, kPhaserCodeSettings); },
+            [](PhaserEffect& fx, float* in, float* l, float* r, int32_t n) { fx.process(in, l, r, n); },
+            [](PhaserEffect& fx, float* in, float* l, float* r, int32_t n) {
+                fx.processRunning(in, l, r, n);
+            });
+    }
 }
 
 // Sound, then silence: the bank's output comes to exact zeros (what lets the effects after it

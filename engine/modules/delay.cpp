@@ -93,6 +93,15 @@ void DelayEffect::process(const float* inL, const float* inR, float* outL, float
         run<false>(inL, inR, outL, outR, count);
 }
 
+void DelayEffect::keepGains(const float (&gains)[6]) {
+    feedback_[0] = gains[0];
+    feedback_[1] = gains[1];
+    cross_[0] = gains[2];
+    cross_[1] = gains[3];
+    wet_ = gains[4];
+    dry_ = gains[5];
+}
+
 template <bool kLinesSilent>
 void DelayEffect::run(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
     float gains[6] = {feedback_[0], feedback_[1], cross_[0], cross_[1], wet_, dry_};
@@ -119,6 +128,16 @@ void DelayEffect::run(const float* inL, const float* inR, float* outL, float* ou
     const float silentR = kLinesSilent ? right.read(0.0f) : 0.0f;
     // Lines of zeros are not read, so times that one more step would leave as they are stay put.
     const bool timesMove = !kLinesSilent || !timeSettled(timeL, targetL) || !timeSettled(timeR, targetR);
+    if (kLinesSilent && !gliding && !timesMove) {
+        // At rest nothing steps: each sample is the sum the loop below forms, without its tests.
+        for (int32_t i = 0; i < count; ++i) {
+            const float xL = inL[i], xR = inR[i];
+            outL[i] = xL * dry + silentL * wet;
+            outR[i] = xR * dry + silentR * wet;
+        }
+        keepGains(gains);
+        return;
+    }
     int32_t silentRun = silentRun_;
     for (int32_t i = 0; i < count; ++i) {
         if (gliding)
@@ -141,12 +160,7 @@ void DelayEffect::run(const float* inL, const float* inR, float* outL, float* ou
         outR[i] = xR * dry + dR * wet;
     }
     silentRun_ = silentRun < left.capacity() ? silentRun : left.capacity();
-    feedback_[0] = fbL;
-    feedback_[1] = fbR;
-    cross_[0] = crossL;
-    cross_[1] = crossR;
-    wet_ = wet;
-    dry_ = dry;
+    keepGains(gains);
     time_[0] = timeL;
     time_[1] = timeR;
 }

@@ -57,6 +57,8 @@ public:
     bool linesSilent() const { return silentRun_ >= lines_[0].capacity(); }
 
 private:
+    // The six gliding gains, in the order run() steps them: feedback L, R, cross L, R, wet, dry.
+    void keepGains(const float (&gains)[6]);
     template <bool kLinesSilent>
     void run(const float* inL, const float* inR, float* outL, float* outR, int32_t count);
 

@@ -15,15 +15,24 @@ inline float nextDither(uint32_t& state) {
 
 // The state `steps` values on, as that many nextDither calls leave it. The low 23 bits are
 // multiplied by 16807 modulo 2^23 at each step, whatever the bits above them, so many steps are one
-// multiplication by a power of 16807.
-inline uint32_t skipDither(uint32_t state, int32_t steps) {
-    if (steps <= 0) return state;
+// multiplication by a power of 16807: ditherFactor(steps), which skipDitherBy applies.
+// steps >= 0.
+inline uint32_t ditherFactor(int32_t steps) {
     uint32_t factor = 1u, base = 16807u;
     for (auto n = static_cast<uint32_t>(steps); n != 0; n >>= 1) {
         if (n & 1u) factor *= base;
         base *= base;
     }
+    return factor;
+}
+
+// At least one step's worth: the state comes back in the generator's form.
+inline uint32_t skipDitherBy(uint32_t state, uint32_t factor) {
     return ((state * factor) & 0x007FFFFFu) | 0x40000000u;
+}
+
+inline uint32_t skipDither(uint32_t state, int32_t steps) {
+    return steps <= 0 ? state : skipDitherBy(state, ditherFactor(steps));
 }
 
 }  // namespace ostinar

@@ -69,6 +69,7 @@ int32_t FilterBankEffect::init(int32_t sampleRate) {
         gainDb_[b] = 0.0f;
         knob_[b] = kKnobCentre;
     }
+    resting_ = false;
     return 0;
 }
 
@@ -81,6 +82,7 @@ void FilterBankEffect::setSampleRate(float sr) {
         design(b);
         current_[b] = target_[b];
     }
+    resting_ = false;
 }
 
 void FilterBankEffect::design(int32_t b) {
@@ -97,6 +99,7 @@ int32_t FilterBankEffect::handleMessage(const FilterBankSettings& s, int32_t cod
     knob_[b] = s.quality;
     enabled_[b] = gainDb_[b] != 0.0f;
     design(b);
+    resting_ = false;
     return 0;
 }
 
@@ -129,6 +132,7 @@ void FilterBankEffect::runBand(int32_t b, float* samples, int32_t count) {
 bool FilterBankEffect::quietBlock(const float* samples, int32_t count) const {
     for (int32_t i = 0; i < count; ++i)
         if (samples[i] != 0.0f) return false;
+    if (resting_) return true;
     bool any = false;
     for (int32_t b = 0; b < kBands; ++b) {
         if (!enabled_[b]) continue;
@@ -144,17 +148,23 @@ bool FilterBankEffect::quietBlock(const float* samples, int32_t count) const {
 
 void FilterBankEffect::process(float* samples, int32_t count) {
     if (!quietBlock(samples, count)) {
+        resting_ = false;
         for (int32_t b = 0; b < kBands; ++b)
             if (enabled_[b]) runBand(b, samples, count);
         return;
     }
-    int32_t steps = 0;
-    for (int32_t b = 0; b < kBands; ++b) {
-        if (!enabled_[b]) continue;
-        memory_[b] = BiquadMemory{};
-        steps += count;
+    if (!resting_ || count != restingCount_) {
+        int32_t steps = 0;
+        for (int32_t b = 0; b < kBands; ++b) {
+            if (!enabled_[b]) continue;
+            memory_[b] = BiquadMemory{};
+            steps += count;
+        }
+        restingFactor_ = ditherFactor(steps);
+        restingCount_ = count;
+        resting_ = true;
     }
-    noise_ = skipDither(noise_, steps);
+    noise_ = skipDitherBy(noise_, restingFactor_);
     std::fill(samples, samples + count, 0.0f);
 }
 

@@ -64,6 +64,12 @@ private:
     float gainDb_[kBands] = {};
     float knob_[kBands] = {};
     uint32_t noise_ = 1;  // dither generator, shared by the bands
+    // Set by a quiet block, cleared by anything that could make the next one not quiet: while it
+    // holds, the memories are zeros and the designs settled, and a block of zeros skips the
+    // dither by restingFactor_ (restingCount_ samples through every enabled band).
+    bool resting_ = false;
+    int32_t restingCount_ = 0;
+    uint32_t restingFactor_ = 1;
 };
 
 }  // namespace ostinar

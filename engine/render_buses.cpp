@@ -52,9 +52,11 @@ void detectEndOfSound(SynthEngine& e, EndDetector d, const float* bus) {
     if (event == 1 && d.endGate) {
         d.endGate = 0;
         gateOff(d.trigger.gates, e.currentVoice, e.activeVoices);
+        e.blockTriggersRaised = 1;
     } else if (event == 2 && !d.endGate) {
         d.endGate = 1;
         gateOn(d.trigger.gates, e.currentVoice);
+        e.blockTriggersRaised = 1;
     }
 }
 

@@ -202,6 +202,11 @@ public:
     float bus1Level = 0, bus2Level = 0;
     float levelSmoothing = 0;
     int32_t bus1EndGate = 0, bus2EndGate = 0;
+    // Set by every gate change of an engine source (the only way a one-block flag goes up). Until
+    // then the flags of the slots below triggersClearBelow are known to be down, and
+    // clearBlockTriggers has nothing to do for a voice count within them.
+    int32_t blockTriggersRaised = 1;
+    int32_t triggersClearBelow = 0;
     int32_t bus1Loud = 0, bus2Loud = 0;
     int32_t hold = 0;
     float masterTune = 0;

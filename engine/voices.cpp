@@ -45,6 +45,7 @@ void fillBuffer(float* buffer, int32_t length, float value) {
 
 void SynthEngine::setGate(GateRecord* records, int32_t on, int32_t voice) {
     if (!records || voice < 0 || voice >= kVoiceSlots) return;
+    blockTriggersRaised = 1;
     if (on)
         gateOn(records, voice);
     else
@@ -318,6 +319,9 @@ void SynthEngine::updateVoicesForBlock() {
 
 void SynthEngine::clearBlockTriggers() {
     const int32_t n = voiceBound(activeVoices);
+    if (!blockTriggersRaised && n <= triggersClearBelow) return;
+    blockTriggersRaised = 0;
+    triggersClearBelow = n;
     for (EngineSourceId s : kBlockTriggers) {
         GateRecord* g = sources[s].gates;
         g[0].retrigger = 0;

@@ -154,6 +154,38 @@ TEST(PolyVoices, ReleaseTriggerOpensWhenTheLastKeyGoesUp) {
     EXPECT_EQ(rig.e.sources[kSourceReleaseTrigger].gates[1].retrigger, 0);
 }
 
+// A key let go raises its slot's one-block flag, which goes down at the end of that block however
+// long the engine was quiet before; a flag on a slot above a reduced voice count goes down at the
+// first block after the count takes the slot in again.
+TEST(PolyVoices, OneBlockFlagsGoDownAtTheEndOfTheirBlock) {
+    VoiceRig rig;
+    rig.voices(kVoiceSlots);
+    rig.block(300);
+    for (int32_t note = 60; note <= 80; ++note) rig.on(note);
+    rig.block();
+    const auto slotOf = [&](int32_t note) {
+        for (int32_t v = 0; v < kVoiceSlots; ++v)
+            if (rig.e.voiceNote[v] == note) return v;
+        return -1;
+    };
+    const int32_t first = slotOf(80), second = slotOf(79);
+    ASSERT_GT(first, 8);
+    ASSERT_GT(second, 8);
+    const GateRecord* gates = rig.e.sources[kSourceKeyboardGate].gates;
+    rig.block(300);
+    rig.off(80);
+    EXPECT_EQ(gates[first].released, 1);
+    rig.block();
+    EXPECT_EQ(gates[first].released, 0);
+
+    rig.off(79);
+    rig.voices(8);
+    rig.block(20);
+    rig.voices(kVoiceSlots);
+    rig.block();
+    EXPECT_EQ(gates[second].released, 0);
+}
+
 TEST(PolyVoices, EnvelopeOnTheReleaseTriggerSoundsWhenTheKeyGoesUp) {
     VoiceRig rig;
     rig.patch(2, test::kReleaseTriggerOut);

@@ -213,27 +213,32 @@ void LfoModule::fillOutput(int output, float value) {
     // Fills of one value over history and block alike leave a buffer that holds nothing else, and
     // filling it again would change no sample (a faded-out voice's zeros, a held value).
     const int32_t settled = 1 + (out_.history + out_.block - 1) / std::max(out_.block, int32_t{1});
+    uint32_t* bits = fillBits_[output];
+    int32_t* count = fillCount_[output];
+    const int32_t voices = voices_.voices;
     bool any = false;
-    for (int32_t v = 0; v < voices_.voices; ++v) {
+    for (int32_t v = 0; v < voices; ++v) {
         values[v] = value * fade_[v];
-        SameFills& same = sameFills_[output][v];
-        const uint32_t bits = std::bit_cast<uint32_t>(values[v]);
-        if (bits != same.bits) {
-            same.bits = bits;
-            same.count = 0;
-        } else if (same.count >= settled) {
+        any |= std::bit_cast<uint32_t>(values[v]) != bits[v] || count[v] < settled;
+    }
+    if (!any) return;
+    for (int32_t v = 0; v < voices; ++v) {
+        const uint32_t b = std::bit_cast<uint32_t>(values[v]);
+        if (b != bits[v]) {
+            bits[v] = b;
+            count[v] = 0;
+        } else if (count[v] >= settled) {
             continue;
         }
-        ++same.count;
+        ++count[v];
         blocks[v] = out_.samples(output, v);
-        any = true;
     }
-    if (any) fillLaneBlocks(values, blocks, out_.history, out_.block);
+    fillLaneBlocks(values, blocks, out_.history, out_.block);
 }
 
 void LfoModule::forgetFills() {
-    for (auto& row : sameFills_)
-        for (SameFills& same : row) same = SameFills{};
+    std::fill(&fillBits_[0][0], &fillBits_[0][0] + std::size(fillBits_) * kVoiceSlots, 0u);
+    std::fill(&fillCount_[0][0], &fillCount_[0][0] + std::size(fillCount_) * kVoiceSlots, 0);
 }
 
 void LfoModule::fadeVoices() {

@@ -119,11 +119,9 @@ private:
     int32_t voiceBlocks_[kVoiceSlots] = {};
 
     // Per output and voice: the bits of the value filled last and how many fills in a row used it.
-    struct SameFills {
-        uint32_t bits = 0;
-        int32_t count = 0;
-    };
-    SameFills sameFills_[std::size(kLfoOutputSelectors)][kVoiceSlots] = {};
+    // Apart, so that one pass over the voices finds whether any needs filling.
+    uint32_t fillBits_[std::size(kLfoOutputSelectors)][kVoiceSlots] = {};
+    int32_t fillCount_[std::size(kLfoOutputSelectors)][kVoiceSlots] = {};
 };
 
 }  // namespace ostinar

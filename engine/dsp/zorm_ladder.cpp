@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/lane_rows.h"
 #include "engine/dsp/wide_kernel.h"
 #include "engine/dsp/one_pole.h"
 
@@ -97,7 +98,6 @@ float subSample(VoiceMemory& l, float target, float twiceQ, float x, float e, co
 using wide::Floats;
 using wide::loadLanes;
 using wide::storeLanes;
-using wide::transpose;
 using Ints = wide::Signed;
 constexpr int32_t kLanes = wide::kWidth;
 constexpr int32_t kMaxGroups = 4;
@@ -196,35 +196,6 @@ void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t le
     for (int32_t i = 0; i < length; ++i) e[i] = factor;
 }
 
-// Eight voices' rows of samples into one group's lanes, sample by sample (`lanes` steps `stride`
-// floats a sample): eight samples at a time, the rest one by one.
-OSTINAR_LANE_BODY void toLanes(const float* const (&rows)[kLanes], float* lanes, int32_t stride,
-                               int32_t length) {
-    int32_t i = 0;
-    for (; i + kLanes <= length; i += kLanes) {
-        Floats r[kLanes];
-        for (int j = 0; j < kLanes; ++j) loadLanes(r[j], rows[j] + i);
-        transpose(r);
-        for (int j = 0; j < kLanes; ++j) storeLanes(lanes + (i + j) * stride, r[j]);
-    }
-    for (; i < length; ++i)
-        for (int j = 0; j < kLanes; ++j) lanes[i * stride + j] = rows[j][i];
-}
-
-// The way back: one group's lanes out to the eight voices' rows.
-OSTINAR_LANE_BODY void fromLanes(const float* lanes, int32_t stride, float* const (&rows)[kLanes],
-                                 int32_t length) {
-    int32_t i = 0;
-    for (; i + kLanes <= length; i += kLanes) {
-        Floats r[kLanes];
-        for (int j = 0; j < kLanes; ++j) loadLanes(r[j], lanes + (i + j) * stride);
-        transpose(r);
-        for (int j = 0; j < kLanes; ++j) storeLanes(rows[j] + i, r[j]);
-    }
-    for (; i < length; ++i)
-        for (int j = 0; j < kLanes; ++j) rows[j][i] = lanes[i * stride + j];
-}
-
 // Up to G groups of voices over up to kBlockSize samples from `start`: their memories and samples
 // gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
 // put back.
@@ -260,11 +231,12 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
         outRows[g][lane] = v[k].out + start;
     }
     for (int g = 0; g < G; ++g) {
-        runLaneKernel<toLanes>(wide, inRows[g], &x[0][g][0], G * kLanes, length);
-        runLaneKernel<toLanes>(wide, factorRows[g], &e[0][g][0], G * kLanes, length);
+        runLaneKernel<wide::rowsToLanes>(wide, inRows[g], &x[0][g][0], G * kLanes, length);
+        runLaneKernel<wide::rowsToLanes>(wide, factorRows[g], &e[0][g][0], G * kLanes, length);
     }
     runLaneKernel<groupBody<G>>(wide, l, x, e, out, length, setup);
-    for (int g = 0; g < G; ++g) runLaneKernel<fromLanes>(wide, &out[0][g][0], G * kLanes, outRows[g], length);
+    for (int g = 0; g < G; ++g)
+        runLaneKernel<wide::lanesToRows>(wide, &out[0][g][0], G * kLanes, outRows[g], length);
     for (int g = 0; g < G; ++g)
         eachMemory(state, l[g], [&](float* row, const Floats& lanes) {
             for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)

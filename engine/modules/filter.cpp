@@ -137,7 +137,7 @@ void FilterModule::freeBuffers() {
 
 void FilterModule::process() {
     if (out_.idle()) return;
-    ladderCount_ = 0;
+    ladderCount_ = biquadCount_ = 0;
     for (int32_t v = 0; v < voices_.voices; ++v) {
         if (allVoices_ == 1 || voices_.state[v] == kVoiceSounding) {
             runVoice(v);
@@ -146,6 +146,7 @@ void FilterModule::process() {
             runState_[v] = kVoiceFree;
         }
     }
+    runQueuedBiquads();
     runQueuedLadders();
 }
 
@@ -244,14 +245,26 @@ void FilterModule::runBiquad(int32_t v) {
     blockQ_[v] = q;
     lastType_[v] = type;
 
-    BiquadMemory m{stateA_[0][v], stateA_[1][v], stateB_[0][v], stateB_[1][v]};
-    runGlidingBiquad(current_[v], target_[v], kCoefficientGlide, m, audioIn(v), audioOut(v), blockSize_);
-    stateA_[0][v] = static_cast<float>(m.x1);
-    stateA_[1][v] = static_cast<float>(m.x2);
-    stateB_[0][v] = static_cast<float>(m.y1);
-    stateB_[1][v] = static_cast<float>(m.y2);
-    if (scrubNonFinite(v))
-        for (int n = 0; n < 4; ++n) stateA_[n][v] = stateB_[n][v] = 0.0f;
+    const int32_t k = biquadCount_++;
+    biquadSlot_[k] = v;
+    biquadMemory_[k] = BiquadMemory{stateA_[0][v], stateA_[1][v], stateB_[0][v], stateB_[1][v]};
+    biquadQueue_[k] = BiquadLaneVoice{&current_[v], &target_[v], &biquadMemory_[k], audioIn(v), audioOut(v)};
+}
+
+// Memories are kept in single precision between blocks.
+void FilterModule::runQueuedBiquads() {
+    if (biquadCount_ == 0) return;
+    runGlidingBiquads(biquadQueue_, biquadCount_, kCoefficientGlide, blockSize_);
+    for (int32_t k = 0; k < biquadCount_; ++k) {
+        const int32_t v = biquadSlot_[k];
+        const BiquadMemory& m = biquadMemory_[k];
+        stateA_[0][v] = static_cast<float>(m.x1);
+        stateA_[1][v] = static_cast<float>(m.x2);
+        stateB_[0][v] = static_cast<float>(m.y1);
+        stateB_[1][v] = static_cast<float>(m.y2);
+        if (scrubNonFinite(v))
+            for (int n = 0; n < 4; ++n) stateA_[n][v] = stateB_[n][v] = 0.0f;
+    }
 }
 
 bool FilterModule::scrubNonFinite(int32_t v) {

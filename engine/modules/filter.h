@@ -2,7 +2,8 @@
 // Voltage-controlled filter: per voice, the audio input through one of twelve responses chosen per
 // voice by its type code (engine/dsp/biquad_design.h):
 //   - the Biquad family (4..11): bell, high-pass, low-pass, band-pass, shelves, notch, bypass,
-//     designed once per block and glided toward per sample (0.1 % a sample);
+//     designed once per block and glided toward per sample (0.1 % a sample), the voices run side
+//     by side (engine/dsp/biquad_lanes.h);
 //   - the Zorm family (12..15): the ladder low-pass at twice the rate (engine/dsp/zorm_ladder.h) and
 //     the one-pole high-pass, band-pass and band-reject models (engine/dsp/zorm_sections.h),
 //     driven from filter_zorm.cpp.
@@ -17,6 +18,7 @@
 
 #include "engine/dsp/biquad.h"
 #include "engine/dsp/biquad_design.h"
+#include "engine/dsp/biquad_lanes.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/zorm_ladder.h"
 #include "engine/dsp/zorm_sections.h"
@@ -97,6 +99,7 @@ private:
     double nextChaos();
     void stepDrift();
     void runBiquad(int32_t v);
+    void runQueuedBiquads();
     BiquadRate biquadRate() const { return BiquadRate{sampleRate_, samplePeriod_, tangent_}; }
     // Zorm family (filter_zorm.cpp).
     void runZorm(int32_t v);
@@ -172,6 +175,12 @@ private:
 
     float* windows_ = nullptr;  // per voice: w[0] previous sample, then 40 + blockSize samples
     float* cv_ = nullptr;       // per voice: the summed FM of the block
+
+    // Biquad voices of the block, run side by side after the voice loop.
+    BiquadLaneVoice biquadQueue_[kVoiceSlots];
+    BiquadMemory biquadMemory_[kVoiceSlots];
+    int32_t biquadSlot_[kVoiceSlots] = {};
+    int32_t biquadCount_ = 0;
 
     ZormLadderVoice ladderQueue_[kVoiceSlots];
     int32_t ladderCount_ = 0;

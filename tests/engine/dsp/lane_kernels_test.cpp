@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/dsp/biquad_design.h"
+#include "engine/dsp/biquad_lanes.h"
 #include "engine/dsp/envelope_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/mixer_gain_lanes.h"
@@ -103,6 +105,80 @@ void expectSameLadders(const LadderRun& a, const LadderRun& b) {
         EXPECT_EQ(a.state.cutoff[v], b.state.cutoff[v]) << "slot " << v;
         EXPECT_EQ(a.state.feedback[v], b.state.feedback[v]) << "slot " << v;
         EXPECT_EQ(a.state.previousSample[v], b.state.previousSample[v]) << "slot " << v;
+    }
+}
+
+// Gliding biquads of every response, each voice with a cutoff, Q and gain of its own that move from
+// block to block, over blocks of several lengths (a tail after the groups of eight, and a block
+// longer than the lanes' rows). Odd voices filter in place.
+struct Tangent {
+    std::vector<float> data;
+    RangeTable table;
+    Tangent() : data(4097) {
+        for (int i = 0; i <= 4096; ++i) data[i] = float(std::tan(1.5707 * i / 4096.0));
+        table = RangeTable{4096, data.data(), 0.0f, 1.5707f};
+    }
+};
+
+struct BiquadRun {
+    std::vector<float> outputs;
+    std::vector<BiquadCoefficients> coefficients;
+    std::vector<BiquadMemory> memories;
+};
+
+BiquadRun runBiquads(int voices, double glide, bool lanes) {
+    static const Tangent tangent;
+    const BiquadRate rate{44100.0f, 1.0f / 44100.0f, ScaledRangeLookup(tangent.table)};
+    constexpr int kLongest = 100;
+    std::vector<float> in(voices * kLongest), out(voices * kLongest);
+    std::vector<BiquadCoefficients> current(voices), target(voices);
+    std::vector<BiquadMemory> memory(voices);
+    std::vector<BiquadLaneVoice> queue(voices);
+    BiquadRun r;
+    int t = 0, block = 0;
+    for (int n : {44, 1, 30, 100, 44, 9, 44}) {
+        for (int k = 0; k < voices; ++k) {
+            const int32_t type = 4 + k % 8;  // bell .. bypass
+            const auto cutoff = float(150.0 * (1 + k % 6) * (1.0 + 0.6 * std::sin(0.7 * block + k)));
+            const float q = 0.4f + 0.9f * float(k % 7), gainDb = -15.0f + 5.0f * float((k + block) % 7);
+            target[k] = designFilterBiquad(type, cutoff, q, gainDb, rate);
+            if (block == 0) current[k] = designFilterBiquad(type, 2.0f * cutoff, q, -gainDb, rate);
+            float* samples = &in[k * kLongest];
+            for (int i = 0; i < n; ++i) {
+                const double phase = std::fmod(double(t + i) * (0.004 + 0.0013 * k), 1.0);
+                samples[i] = float(phase - 0.5 + 0.3 * std::sin(double(t + i) * (0.2 + 0.01 * k)));
+            }
+            float* result = k % 2 ? samples : &out[k * kLongest];
+            queue[k] = BiquadLaneVoice{&current[k], &target[k], &memory[k], samples, result};
+        }
+        if (lanes)
+            runGlidingBiquads(queue.data(), voices, glide, n);
+        else
+            for (const BiquadLaneVoice& v : queue)
+                runGlidingBiquad(*v.current, *v.target, glide, *v.memory, v.in, v.out, n);
+        for (const BiquadLaneVoice& v : queue) r.outputs.insert(r.outputs.end(), v.out, v.out + n);
+        t += n;
+        ++block;
+    }
+    r.coefficients = current;
+    r.memories = memory;
+    return r;
+}
+
+void expectSameBiquads(int voices, double glide) {
+    const BiquadRun lanes = runBiquads(voices, glide, true), alone = runBiquads(voices, glide, false);
+    float peak = 0.0f;
+    for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
+    EXPECT_GT(peak, 0.1f) << "the biquads are silent";
+    ASSERT_EQ(lanes.outputs.size(), alone.outputs.size());
+    for (std::size_t i = 0; i < lanes.outputs.size(); ++i)
+        ASSERT_EQ(lanes.outputs[i], alone.outputs[i]) << "sample " << i;
+    for (int k = 0; k < voices; ++k) {
+        const BiquadCoefficients &a = lanes.coefficients[k], &b = alone.coefficients[k];
+        EXPECT_TRUE(a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2)
+            << "voice " << k;
+        const BiquadMemory &m = lanes.memories[k], &n = alone.memories[k];
+        EXPECT_TRUE(m.x1 == n.x1 && m.x2 == n.x2 && m.y1 == n.y1 && m.y2 == n.y2) << "voice " << k;
     }
 }
 
@@ -233,6 +309,11 @@ std::vector<LaneCase> laneCases() {
              for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
              EXPECT_GT(peak, 0.1f) << "the ladders are silent";
              expectSameLadders(lanes, alone);
+         }},
+        {"Biquad",
+         [](int voices) {
+             expectSameBiquads(voices, double(0.001f));  // the filter's glide
+             expectSameBiquads(voices, 0.05);
          }},
         {"EnvelopeDecay",
          [](int voices) {

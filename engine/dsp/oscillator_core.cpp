@@ -630,9 +630,18 @@ OSTINAR_HOT_INLINE void OscillatorCore::generalStep(OscillatorVoice& s, BlockCon
     at.p = (at.p + 1) & r.mask;
 }
 
+// After the last write, a clear per block for as many blocks as it takes to pass over the whole
+// ring leaves it silent wherever the render wrote, as clearing on for ever would.
+void OscillatorCore::noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const {
+    const int clears = (ringLength_ + kBlockSize - 1) / kBlockSize;
+    if (out.ramp) s.rampClears = clears;
+    if (out.pulse) s.pulseClears = clears;
+}
+
 void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) {
     OscillatorVoice& s = voices_[voice];
     if (s.startFlag == 1) s.ringPosition = blockStart_;
+    noteRingWrites(s, out);
     const RenderSetup r = renderSetup(voice, in, out);
 
     while (((s.ringPosition - blockStart_) & r.mask) < lookahead_) {
@@ -656,7 +665,8 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
 
 void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out,
                                     RenderSetup& r, BlockControls& block, Cursor& at) {
-    const OscillatorVoice& s = voices_[voice];
+    OscillatorVoice& s = voices_[voice];
+    noteRingWrites(s, out);
     r = renderSetup(voice, in, out);
     block = blockControls(s, in);
     at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
@@ -698,8 +708,15 @@ void OscillatorCore::clearBehind(int voice, OscillatorRing r) {
 }
 
 void OscillatorCore::finishVoiceBlock(int voice) {
-    clearBehind(voice, OscillatorRing::Ramp);
-    clearBehind(voice, OscillatorRing::Pulse);
+    OscillatorVoice& s = voices_[voice];
+    if (s.rampClears > 0) {
+        --s.rampClears;
+        clearBehind(voice, OscillatorRing::Ramp);
+    }
+    if (s.pulseClears > 0) {
+        --s.pulseClears;
+        clearBehind(voice, OscillatorRing::Pulse);
+    }
 }
 
 void OscillatorCore::advanceBlock() { blockStart_ = (blockStart_ + kBlockSize) & ringMask_; }
@@ -718,6 +735,7 @@ void OscillatorCore::resetVoice(int voice) {
     s.widthPending = 0;
     s.sinePhase = 0.0f;
     s.hasRun = 0;
+    s.rampClears = s.pulseClears = 0;
 }
 
 }  // namespace ostinar

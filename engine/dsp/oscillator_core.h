@@ -105,6 +105,10 @@ struct OscillatorVoice {
     int shapingDirty = 0;
     float shapingWidth = 0;
     float shapingFrequency = 0;
+    // Clears of the ramp and pulse rings still owed since the render last wrote them; a ring
+    // nobody writes stays silent and needs none.
+    int rampClears = 0;
+    int pulseClears = 0;
 };
 
 enum class OscillatorRing { Ramp = 0, Pulse = 1, Triangle = 2, Sine = 3 };
@@ -170,6 +174,7 @@ public:
     // and sine rings are overwritten by the render and need clearing only
     // while their outputs are taken.
     void clearBehind(int voice, OscillatorRing ring);
+    // Clears the ramp and pulse rings behind the read position while they may hold anything.
     void finishVoiceBlock(int voice);
     // Moves the read position on by one block (once per block for all voices).
     void advanceBlock();
@@ -235,6 +240,8 @@ private:
     void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, const Cursor& at) const;
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
+    // Marks the rings a render with these outputs writes as owing clears.
+    void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;
 
     // Voice lanes (engine/dsp/oscillator_lanes.cpp). A voice joins a lane when it renders exactly
     // one block from its steady state and needs nothing the lanes leave to the voice path.

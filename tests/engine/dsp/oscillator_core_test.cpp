@@ -313,6 +313,42 @@ TEST(OscillatorCore, RampIsTheSameWhicheverOtherOutputsAreTaken) {
     EXPECT_EQ(run({true, false, true, false, true, true}), everything);
 }
 
+// A ring that stops being written is cleared behind the read position only as long as it may
+// still hold samples. Taken again after a gap, it must read exactly like the ring of a twin that
+// never wrote it: nothing left over from before the gap comes round again.
+TEST(OscillatorCore, RingTakenAgainHoldsNothingFromBeforeTheGap) {
+    struct Case {
+        OscillatorRing ring;
+        int gapBlocks;
+    };
+    for (const Case c :
+         {Case{OscillatorRing::Ramp, 3}, Case{OscillatorRing::Ramp, 6}, Case{OscillatorRing::Ramp, 13},
+          Case{OscillatorRing::Pulse, 3}, Case{OscillatorRing::Pulse, 5}, Case{OscillatorRing::Pulse, 7}}) {
+        const bool ramp = c.ring == OscillatorRing::Ramp;
+        const OscillatorCoreOutputs taken{true, false, false, false, true, true};
+        OscillatorCoreOutputs left = taken;
+        (ramp ? left.ramp : left.pulse) = false;
+        auto run = [&](bool takenBefore) {
+            CoreRig rig(44100.0);
+            rig.frequency = 1234.5f;
+            rig.width = 0.3f;
+            std::vector<float> after;
+            float block[kBlock];
+            for (int b = 0; b < 30 + c.gapBlocks + 12; ++b) {
+                const bool before = b < 30, inGap = !before && b < 30 + c.gapBlocks;
+                rig.outs = inGap || (before && !takenBefore) ? left : taken;
+                rig.renderBlock(0, c.ring, block);
+                if (!before && !inGap) after.insert(after.end(), block, block + kBlock);
+                rig.endBlock(0);
+            }
+            return after;
+        };
+        const std::vector<float> afterGap = run(true);
+        EXPECT_EQ(afterGap, run(false)) << "ring " << int(c.ring) << ", gap " << c.gapBlocks;
+        EXPECT_TRUE(std::any_of(afterGap.begin(), afterGap.end(), [](float x) { return x != 0.0f; }));
+    }
+}
+
 TEST(OscillatorCore, SineOutputIsAPureTone) {
     CoreRig rig(44100.0);
     rig.outs = {false, false, true};

@@ -187,25 +187,43 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
     return again;
 }
 
+// Whether the voice's slope, jump and thresholds already belong to these counts of ticks. Every
+// writer derives them from the counts, the table's oversampling and whether the halves are equal,
+// in the same arithmetic; with a jump of exactly 1 both kinds of period give the same thresholds.
+OSTINAR_HOT_INLINE bool OscillatorCore::periodHolds(const OscillatorVoice& s, int64_t cycle, int64_t high,
+                                                    bool halves) const {
+    if (cycle != s.cycleTicks || high != s.highTicks) return false;
+    if (s.slope != double(table_->oversampling) * s.slopeTick) return false;
+    return s.highJump == (halves ? 1.0 : double(high) * s.slopeTick);
+}
+
 OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out) {
     const int f = table_->oversampling;
     if (out.edges) {
-        s.cycleTicks = int64_t(s.period * tickRate_ + 0.5f);
-        if (s.width != 0.5f) {
-            s.highTicks = int64_t(float(s.cycleTicks) * s.width + 0.5f);
-            s.slopeTick = 1.0 / double(s.cycleTicks - s.highTicks);
-            s.slope = double(f) * s.slopeTick;
-            s.highJump = double(s.highTicks) * s.slopeTick;
-            s.lowThreshold = s.slope * 0.5 - 0.5;
-            s.highThreshold = 0.5 - s.highJump + s.slope * 0.5;
+        const bool halves = s.width == 0.5f;
+        int64_t cycle = int64_t(s.period * tickRate_ + 0.5f), high;
+        if (!halves) {
+            high = int64_t(float(cycle) * s.width + 0.5f);
         } else {
             // Equal halves: the ramp runs at twice the frequency.
-            s.highTicks = s.cycleTicks / 2;
-            s.cycleTicks = 2 * s.highTicks;
-            s.slopeTick = 1.0 / double(s.highTicks);
+            high = cycle / 2;
+            cycle = 2 * high;
+        }
+        // Drift moves the frequency a little every block, mostly without moving a count of
+        // ticks; the slope and thresholds then stand as they are and the divisions are saved.
+        if (!periodHolds(s, cycle, high, halves)) {
+            s.cycleTicks = cycle;
+            s.highTicks = high;
+            s.slopeTick = 1.0 / double(cycle - high);
             s.slope = double(f) * s.slopeTick;
-            s.highJump = 1.0;
-            s.lowThreshold = s.highThreshold = s.slope * 0.5 - 0.5;
+            if (!halves) {
+                s.highJump = double(high) * s.slopeTick;
+                s.lowThreshold = s.slope * 0.5 - 0.5;
+                s.highThreshold = 0.5 - s.highJump + s.slope * 0.5;
+            } else {
+                s.highJump = 1.0;
+                s.lowThreshold = s.highThreshold = s.slope * 0.5 - 0.5;
+            }
         }
         if (out.triangle) {
             const double q = double(s.frequency * 2.0f * samplePeriod_ * 0.25f) - 1.0;

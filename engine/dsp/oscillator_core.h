@@ -264,6 +264,7 @@ private:
     static constexpr int kGlideSteps = 2048;
     float glidePowers_[kGlideSteps] = {};
     void updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out);
+    bool periodHolds(const OscillatorVoice& s, int64_t cycle, int64_t high, bool halves) const;
     void startVoice(OscillatorVoice& s);
     void stepChaos();
     void applyShaping(OscillatorVoice& s) const;

@@ -349,6 +349,48 @@ TEST(OscillatorCore, RingTakenAgainHoldsNothingFromBeforeTheGap) {
     }
 }
 
+// A voice whose settings move on to a new period holds the slope, jump and thresholds a fresh
+// voice works out for that period, also where the counts of ticks stay as they were: halves that
+// become unequal by less than a tick, or a new rate at a pitch with the same count. The pitch
+// wavers by a step of a float from block to block, as drift moves it, without moving a tick.
+TEST(OscillatorCore, NewPeriodMatchesAFreshVoiceWhereTheTicksStay) {
+    // 11000 high ticks out of 22000, where 11000 * (1 / 11000) is not 1 in double precision.
+    const float hz44 = 512.0f * 44100.0f / 22000.0f, hz48 = 1024.0f * 48000.0f / 22000.0f;
+    const float unequal = 0.5f + 1e-6f;
+    struct Case {
+        double rateBefore, rateAfter;
+        float hzBefore, hzAfter, widthBefore, widthAfter;
+    };
+    for (const Case c : {Case{44100.0, 44100.0, hz44, hz44, 0.5f, unequal},
+                         Case{44100.0, 44100.0, hz44, hz44, unequal, 0.5f},
+                         Case{44100.0, 48000.0, hz44, hz48, unequal, unequal},
+                         Case{44100.0, 48000.0, hz44, hz48, 0.5f, 0.5f}}) {
+        auto blocks = [](CoreRig& rig, float hz, float width) {
+            float block[kBlock];
+            for (int b = 0; b < 40; ++b) {
+                rig.frequency = b % 2 == 0 ? std::nextafter(hz, 0.0f) : hz;
+                rig.width = width;
+                rig.renderBlock(0, OscillatorRing::Ramp, block);
+                rig.endBlock(0);
+            }
+        };
+        CoreRig moved(c.rateBefore), fresh(c.rateAfter);
+        blocks(moved, c.hzBefore, c.widthBefore);
+        moved.core.setSampleRate(c.rateAfter);
+        blocks(moved, c.hzAfter, c.widthAfter);
+        blocks(fresh, c.hzAfter, c.widthAfter);
+        const OscillatorVoice &x = moved.core.voice(0), &y = fresh.core.voice(0);
+        ASSERT_EQ(y.cycleTicks, 22000);
+        EXPECT_EQ(x.cycleTicks, y.cycleTicks);
+        EXPECT_EQ(x.highTicks, y.highTicks);
+        EXPECT_EQ(x.slopeTick, y.slopeTick);
+        EXPECT_EQ(x.slope, y.slope);
+        EXPECT_EQ(x.highJump, y.highJump);
+        EXPECT_EQ(x.lowThreshold, y.lowThreshold);
+        EXPECT_EQ(x.highThreshold, y.highThreshold);
+    }
+}
+
 TEST(OscillatorCore, SineOutputIsAPureTone) {
     CoreRig rig(44100.0);
     rig.outs = {false, false, true};

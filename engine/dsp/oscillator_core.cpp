@@ -699,6 +699,14 @@ void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {
     const float* src = ring(voice, r);
     const int first = std::min(kBlockSize, ringLength_ - blockStart_);
+    if (first == kBlockSize) {
+        // The usual case, a block that does not wrap: a fixed-size copy the compiler keeps inline
+        // (every rendered voice of every oscillator reads one per block).
+        static_assert(kBlockSize % 4 == 0);
+        for (int i = 0; i < kBlockSize; i += 4)
+            __builtin_memcpy(out + i, src + blockStart_ + i, 4 * sizeof(float));
+        return;
+    }
     std::copy_n(src + blockStart_, first, out);
     std::copy_n(src, kBlockSize - first, out + first);
 }
@@ -721,6 +729,14 @@ void OscillatorCore::clearBehind(int voice, OscillatorRing r) {
     float* dst = ring(voice, r);
     const int start = (blockStart_ - lookahead_) & ringMask_;
     const int first = std::min(kBlockSize, ringLength_ - start);
+    if (first == kBlockSize) {
+        // As in readBlock: a block that does not wrap takes a fixed-size copy, here of the zero
+        // buffer (zeros written as such are turned into a string store, slow to start).
+        const float* zeros = zeros_.get();
+        for (int i = 0; i < kBlockSize; i += 4)
+            __builtin_memcpy(dst + start + i, zeros + i, 4 * sizeof(float));
+        return;
+    }
     std::fill_n(dst + start, first, 0.0f);
     std::fill_n(dst, kBlockSize - first, 0.0f);
 }

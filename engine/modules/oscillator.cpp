@@ -145,7 +145,11 @@ void OscillatorModule::freeBuffers() {
 
 template <typename T>
 void OscillatorModule::keepHistory(T* buffer) const {
-    std::copy_n(buffer + blockSize_, historyLength_, buffer);
+    // The core's history is the engine's at every rate; a copy of that fixed size stays inline.
+    if (historyLength_ == kHistoryLength && blockSize_ == kBlockSize)
+        std::copy_n(buffer + kBlockSize, kHistoryLength, buffer);
+    else
+        std::copy_n(buffer + blockSize_, historyLength_, buffer);
 }
 
 void OscillatorModule::process() {

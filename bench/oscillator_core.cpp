@@ -54,19 +54,29 @@ void BM_OneSaw440(benchmark::State& state) {
 }
 BENCHMARK(BM_OneSaw440);
 
+// Cores of oscillators 1, 2, ... with no modulation.
+struct CoreBank {
+    std::unique_ptr<OscillatorCore[]> cores;
+    std::vector<float> zeros;
+    OscillatorCoreInputs in;
+
+    explicit CoreBank(int count) : cores(new OscillatorCore[count]) {
+        static const Tables tables;
+        for (int o = 0; o < count; ++o) cores[o].init(o + 1, kRate, tables.sineTable(), tables.exp16Table());
+        zeros.assign(size_t(cores[0].historyLength() + kBlock), 0.0f);
+        in.expFm = in.linFm = zeros.data() + cores[0].historyLength();
+    }
+};
+
 // Nine oscillators of 32 voices each: saws from 65 Hz to about 1.2 kHz (a
 // wide chord), pulse width swept by a slow modulation different for every
 // oscillator.
 void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
-    static const Tables tables;
     constexpr int kOscillators = 9;
     constexpr int kVoices = ostinar::kVoiceSlots;
-    std::unique_ptr<OscillatorCore[]> cores(new OscillatorCore[kOscillators]);
-    for (int o = 0; o < kOscillators; ++o)
-        cores[o].init(o + 1, kRate, tables.sineTable(), tables.exp16Table());
-    std::vector<float> zeros(size_t(cores[0].historyLength() + kBlock), 0.0f);
-    OscillatorCoreInputs in;
-    in.expFm = in.linFm = zeros.data() + cores[0].historyLength();
+    CoreBank bank(kOscillators);
+    OscillatorCore* const cores = bank.cores.get();
+    OscillatorCoreInputs& in = bank.in;
     float hz[kOscillators][kVoices];
     for (int o = 0; o < kOscillators; ++o)
         for (int v = 0; v < kVoices; ++v)
@@ -139,6 +149,41 @@ void BM_VoiceLanes32(benchmark::State& state) {
     ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
 BENCHMARK(BM_VoiceLanes32)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
+
+// The oscillators of a two-oscillator voice: two cores of 32 saws (the chord of 32 held notes
+// from C2 up, the second core a little sharp), all voices of a core rendered in one call as the
+// module renders them, the ramp read out every block.
+void BM_TwoOscillators32SawsTogether(benchmark::State& state) {
+    constexpr int kOscillators = 2;
+    constexpr int kVoices = ostinar::kVoiceSlots;
+    CoreBank bank(kOscillators);
+    OscillatorCore* const cores = bank.cores.get();
+    int voices[kVoices];
+    OscillatorCoreInputs inputs[kVoices];
+    ostinar::OscillatorCoreOutputs outputs[kVoices];
+    for (int v = 0; v < kVoices; ++v) {
+        voices[v] = v;
+        inputs[v] = bank.in;
+        outputs[v] = {true, false, false, false, true, false};
+    }
+    float out[kBlock];
+    for (auto _ : state) {
+        for (int o = 0; o < kOscillators; ++o) {
+            OscillatorCore& core = cores[o];
+            for (int v = 0; v < kVoices; ++v)
+                core.setVoiceControls(v, 65.4f * std::exp2((float(v) + 0.02f * float(o)) / 12.0f), 0.0f, 0);
+            core.renderVoices(voices, kVoices, inputs, outputs);
+            for (int v = 0; v < kVoices; ++v) {
+                core.readBlock(v, OscillatorRing::Ramp, out);
+                benchmark::DoNotOptimize(out);
+                core.finishVoiceBlock(v);
+            }
+            core.advanceBlock();
+        }
+    }
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+}
+BENCHMARK(BM_TwoOscillators32SawsTogether);
 
 }  // namespace
 

@@ -358,40 +358,70 @@ OSTINAR_HOT_INLINE bool OscillatorCore::fastStretchApplies(const OscillatorVoice
            (!again || (block.controlRate && block.steadyFrequency == s.frequency));
 }
 
-// Up to the sample where an edge falls due a sample is one ramp step, a threshold test and at most
-// a width glide step. It does exactly what the general step does in that case.
-OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockControls& block,
-                                                    const RenderSetup& r, Cursor& at, int& again) {
-    const double slope = s.slope;
-    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
-    const float pulse = s.pulse;
-    const float target = block.widthTarget;
-    const float width = s.width;
-    const bool wantRamp = r.out.ramp, wantPulse = r.out.pulse;
-    const int rewindSamples = r.rewindSamples;
-    const int mask = r.mask;
-    float* const rampRing = r.rampRing;
-    float* const pulseRing = r.pulseRing;
-    double ramp = s.ramp;
-    float smoothed = s.smoothedWidth;
-    int edgeState = s.edgeState;
-    int edgeCount = s.edgeCount;
-    int lastEdge = s.lastEdge;
-    bool latched = false, differs = false, anyDiffered = false;
-    float lastDiffering = 0.0f;
-    const int room = kBlockSize - at.n;
-    const int p0 = at.p;
-    int k = 0;
-    auto step = [&](int j) {
+// One voice's steady samples up to where an edge falls due: a ramp step, the threshold test and
+// the ring writes, nothing else.
+struct OscillatorCore::StretchLane {
+    double ramp, slope, threshold;
+    float pulse;
+    float* rampRing;   // null when the ramp is not taken
+    float* pulseRing;  // null when the pulse is not taken
+    int edgeState, edgeCount, rewindSamples, mask, p0;
+
+    OSTINAR_HOT_INLINE bool due() const { return edgeState == 1 && edgeCount >= rewindSamples; }
+    OSTINAR_HOT_INLINE void step(int k) {
         ramp -= slope;
         if (threshold >= ramp) {
             edgeState = 1;
             ++edgeCount;
         }
-        if (wantRamp) rampRing[j] += float(ramp);
-        if (wantPulse) pulseRing[j] += pulse;
-    };
-    while (again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
+        const int j = (p0 + k) & mask;
+        if (rampRing) rampRing[j] += float(ramp);
+        if (pulseRing) pulseRing[j] += pulse;
+    }
+};
+
+OSTINAR_HOT_INLINE OscillatorCore::StretchLane OscillatorCore::stretchLane(const OscillatorVoice& s,
+                                                                           const RenderSetup& r,
+                                                                           const Cursor& at) const {
+    return StretchLane{s.ramp,
+                       s.slope,
+                       s.half == 1 ? s.highThreshold : s.lowThreshold,
+                       s.pulse,
+                       r.out.ramp ? r.rampRing : nullptr,
+                       r.out.pulse ? r.pulseRing : nullptr,
+                       s.edgeState,
+                       s.edgeCount,
+                       r.rewindSamples,
+                       r.mask,
+                       at.p};
+}
+
+// Hands `samples` steps of the lane back to the voice and moves the cursor past them.
+OSTINAR_HOT_INLINE void OscillatorCore::endStretch(OscillatorVoice& s, const StretchLane& lane, Cursor& at,
+                                                   int samples) {
+    if (s.lastEdge >= 0 && ((s.lastEdge - lane.p0) & lane.mask) < samples) s.lastEdge = -1;
+    at.counter += samples;
+    at.n += samples;
+    at.p = (lane.p0 + samples) & lane.mask;
+    at.previous = (at.p - 1) & lane.mask;
+    s.ramp = lane.ramp;
+    s.edgeState = lane.edgeState;
+    s.edgeCount = lane.edgeCount;
+}
+
+// Up to the sample where an edge falls due a sample is one ramp step, a threshold test and at most
+// a width glide step. It does exactly what the general step does in that case.
+OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockControls& block,
+                                                    const RenderSetup& r, Cursor& at, int& again) {
+    StretchLane lane = stretchLane(s, r, at);
+    const float target = block.widthTarget;
+    const float width = s.width;
+    float smoothed = s.smoothedWidth;
+    bool latched = false, differs = false, anyDiffered = false;
+    float lastDiffering = 0.0f;
+    const int room = kBlockSize - at.n;
+    int k = 0;
+    while (again && k < room && !lane.due()) {
         smoothed = glideStep(block);
         if (std::fabs(smoothed) < 1e-37f) smoothed = 0.0f;
         if (!(std::fabs(smoothed - target) > kWidthGlideThreshold)) {
@@ -399,7 +429,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
             smoothed = target;
         }
         // Sync mode and pending width are latched only while no edge is being counted.
-        if (edgeState == 0) {
+        if (lane.edgeState == 0) {
             latched = true;
             differs = smoothed != width;
             if (differs) {
@@ -407,23 +437,15 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
                 lastDiffering = smoothed;
             }
         }
-        step((p0 + k) & mask);
+        lane.step(k);
         ++k;
     }
-    while (!again && k < room && !(edgeState == 1 && edgeCount >= rewindSamples)) {
-        step((p0 + k) & mask);
+    while (!again && k < room && !lane.due()) {
+        lane.step(k);
         ++k;
     }
-    if (lastEdge >= 0 && ((lastEdge - p0) & mask) < k) lastEdge = -1;
-    at.counter += k;
-    at.n += k;
-    at.p = (p0 + k) & mask;
-    at.previous = (at.p - 1) & mask;
-    s.ramp = ramp;
+    endStretch(s, lane, at, k);
     s.smoothedWidth = smoothed;
-    s.edgeState = edgeState;
-    s.edgeCount = edgeCount;
-    s.lastEdge = lastEdge;
     if (latched) {
         s.syncMode = s.syncModeSetting;
         s.widthPending = differs ? 1 : 0;
@@ -679,6 +701,86 @@ void OscillatorCore::renderVoice(int voice, const OscillatorCoreInputs& in, Osci
     // G and k serve only the triangle taken from the pulse; they wait (with the width and
     // frequency they belong to) until somebody takes it.
     if (out.triangle) applyShaping(s);
+}
+
+void OscillatorCore::renderOrPair(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out,
+                                  PlainPair& pair) {
+    OscillatorVoice& s = voices_[voice];
+    const RenderSetup r = renderSetup(voice, in, out);
+    const int ahead = (s.ringPosition - blockStart_) & ringMask_;
+    if (s.startFlag == 1 || ahead != lookahead_ - kBlockSize || !r.plainOutputs) {
+        renderVoice(voice, in, out);
+        return;
+    }
+    noteRingWrites(s, out);
+    // The chaos steps in the order of the voices, as one render after the other takes them.
+    stepChaos();
+    s.baseFrequency *= 1.0f + drift_ * driftAmount_;
+    PlainVoice& v = pair.voice[pair.count++];
+    v.s = &s;
+    v.r = r;
+    v.block = blockControls(s, in);
+    v.at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
+    v.again = 1;
+    v.jitter = jitterChaos_;
+    v.out = out;
+    if (pair.count == 2) renderPlainPair(pair);
+}
+
+// The voice path's steps for one voice until its next step would be a steady stretch (no glide),
+// or to the end of its block.
+void OscillatorCore::stepAloneToStretch(PlainVoice& v) {
+    jitterChaos_ = v.jitter;
+    while (v.at.n < kBlockSize) {
+        const bool stretch = fastStretchApplies(*v.s, v.block, v.r, v.again);
+        if (stretch && !v.again) return;
+        if (stretch)
+            fastStretch(*v.s, v.block, v.r, v.at, v.again);
+        else
+            generalStep(*v.s, v.block, v.r, v.at, v.again);
+    }
+}
+
+// Both voices stand at a steady stretch: they step together until either's edge falls due or
+// either's block ends. A stretch cut short goes on as a stretch of its own, which is the same.
+void OscillatorCore::pairedStretch(PlainVoice& a, PlainVoice& b) const {
+    StretchLane x = stretchLane(*a.s, a.r, a.at), y = stretchLane(*b.s, b.r, b.at);
+    const int room = std::min(kBlockSize - a.at.n, kBlockSize - b.at.n);
+    int k = 0;
+    while (k < room && !x.due() && !y.due()) {
+        x.step(k);
+        y.step(k);
+        ++k;
+    }
+    endStretch(*a.s, x, a.at, k);
+    endStretch(*b.s, y, b.at, k);
+}
+
+void OscillatorCore::renderPlainPair(PlainPair& pair) {
+    const double jitterNow = jitterChaos_;
+    if (pair.count == 2) {
+        PlainVoice &a = pair.voice[0], &b = pair.voice[1];
+        for (;;) {
+            stepAloneToStretch(a);
+            stepAloneToStretch(b);
+            if (a.at.n == kBlockSize || b.at.n == kBlockSize) break;
+            pairedStretch(a, b);
+        }
+    }
+    for (int i = 0; i < pair.count; ++i) {
+        PlainVoice& v = pair.voice[i];
+        jitterChaos_ = v.jitter;
+        while (v.at.n < kBlockSize) {
+            if (fastStretchApplies(*v.s, v.block, v.r, v.again))
+                fastStretch(*v.s, v.block, v.r, v.at, v.again);
+            else
+                generalStep(*v.s, v.block, v.r, v.at, v.again);
+        }
+        v.s->ringPosition = v.at.p;
+        if (v.out.triangle) applyShaping(*v.s);
+    }
+    pair.count = 0;
+    jitterChaos_ = jitterNow;
 }
 
 void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out,

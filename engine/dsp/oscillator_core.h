@@ -232,6 +232,9 @@ private:
     bool fastStretchApplies(const OscillatorVoice& s, const BlockControls& block, const RenderSetup& r,
                             int again) const;
     void fastStretch(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
+    struct StretchLane;
+    StretchLane stretchLane(const OscillatorVoice& s, const RenderSetup& r, const Cursor& at) const;
+    static void endStretch(OscillatorVoice& s, const StretchLane& lane, Cursor& at, int samples);
     void generalStep(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
     void edgeStep(OscillatorVoice& s, const RenderSetup& r, Cursor& at, LazyPosition& position);
     void syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter, LazyPosition& position,
@@ -257,6 +260,28 @@ private:
     void stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
                      int n, double jitter);
     void renderLanes(Lanes& lanes);
+
+    // Voices whose block is mostly steady stretches of ramp and pulse render two at a time: the
+    // stretches of a pair run side by side, so that two voices' ramp steps overlap; everything
+    // else each voice does on its own, with its own edge jitter. Bit for bit the voice path.
+    struct PlainVoice {
+        OscillatorVoice* s;
+        RenderSetup r;
+        BlockControls block;
+        Cursor at;
+        int again;
+        double jitter;
+        OscillatorCoreOutputs out;
+    };
+    struct PlainPair {
+        PlainVoice voice[2];
+        int count = 0;
+    };
+    // Renders the voice now, or takes its chaos step and keeps it in `pair` for renderPlainPair.
+    void renderOrPair(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out, PlainPair& pair);
+    void renderPlainPair(PlainPair& pair);
+    void stepAloneToStretch(PlainVoice& v);
+    void pairedStretch(PlainVoice& a, PlainVoice& b) const;
     int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out);
     float glideStep(BlockControls& block) const;
     // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has

@@ -531,11 +531,12 @@ bool OscillatorCore::laneFits(const OscillatorVoice& s, const OscillatorCoreInpu
 void OscillatorCore::renderVoices(const int* voices, int count, const OscillatorCoreInputs* inputs,
                                   const OscillatorCoreOutputs* outputs) {
     Lanes lanes;
+    PlainPair plain;
     for (int i = 0; i < count; ++i) {
         const int v = voices[i];
         OscillatorVoice& s = voices_[v];
         if (!laneFits(s, inputs[i], outputs[i])) {
-            renderVoice(v, inputs[i], outputs[i]);
+            renderOrPair(v, inputs[i], outputs[i], plain);
             continue;
         }
         // The chaos steps in the order of the voices, as one render after the other takes them.
@@ -552,6 +553,7 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
         }
     }
     if (lanes.count > 0) renderLanes(lanes);
+    if (plain.count > 0) renderPlainPair(plain);
 }
 
 void OscillatorCore::renderLanes(Lanes& g) {

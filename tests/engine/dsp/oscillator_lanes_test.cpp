@@ -1,7 +1,8 @@
-// The oscillator core's voices rendered side by side (renderVoices) against the same voices
-// rendered one after the other (renderVoice), over a table of patches and voice counts, in the
-// wide and the baseline build of the lanes. Lanes do each voice's arithmetic in its own order, so
-// every ring and every voice's state must be equal to the last bit.
+// The oscillator core's voices rendered side by side (renderVoices: lanes, or pairs of plain
+// voices) against the same voices rendered one after the other (renderVoice), over a table of
+// patches and voice counts, in the wide and the baseline build of the lanes. Lanes and pairs do
+// each voice's arithmetic in its own order, so every ring and every voice's state must be equal
+// to the last bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,6 +201,16 @@ std::vector<Patch> patches() {
          false,
          [](int, int) { return false; },
          [](int k, int b) { return (k + b / 7) % 3 == 0; }},
+        // Only the saw and pulse taken at control-rate pitches: the voices render in pairs whose
+        // steady stretches run side by side. Widths glide, pitches bend, voices rest and start.
+        {"PlainSawAndPulse",
+         [](int k, int b) { return spread(k) * (b % 29 < 3 ? 0.93f : 1.0f); },
+         [](int k, int b) { return k % 3 == 0 ? 0.5f : float(0.4 + 0.3 * std::sin(0.05 * b + k)); },
+         {true, false, false, false, true, true},
+         nullptr,
+         nullptr,
+         false,
+         [](int k, int b) { return (b + 5 * k) % 47 < 3; }},
         // Half the voices synced (those take the voice path), half in lanes, all drawing on the
         // same chaos; voices rest and start again.
         {"SyncAndRests",

@@ -89,12 +89,35 @@ void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     });
 }
 
-void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
+// The semitone ratio of each keyboard follower for one voice, worked out once, when a filter or
+// oscillator first asks for it, for all that follow it: base * ratio is what followerFrequency
+// gives, to the bit.
+class FollowerRatios {
+public:
+    FollowerRatios(const SynthEngine& e, int32_t v) : e_(e), voice_(v) {}
+    // A choice outside 1..kKeyFollowerCount follows nothing: ratio 1.
+    float operator()(int32_t choice) {
+        if (choice < 1 || choice > kKeyFollowerCount) return 1.0f;
+        if (!known_[choice]) {
+            ratio_[choice] = e_.followerRatio(choice, voice_);
+            known_[choice] = true;
+        }
+        return ratio_[choice];
+    }
+
+private:
+    const SynthEngine& e_;
+    int32_t voice_;
+    float ratio_[kKeyFollowerCount + 1];
+    bool known_[kKeyFollowerCount + 1] = {};
+};
+
+void sendFilterPitches(SynthEngine& e, const ActiveModules& a, FollowerRatios& follow, int32_t v) {
     FilterSettings& s = e.filterSettings;
     for (int32_t k = 0; k < kFilterCount; ++k) {
         if (!a.filter[k]) continue;
         const FilterKeyRecord& key = e.filterKeys[k];
-        float f = e.followerFrequency(key.cutoff, key.keyboardChoice, v);
+        float f = key.cutoff * follow(key.keyboardChoice);
         f *= sequencerFactor(e, key.sequencerChoice);
         f *= e.filterBendFactor[k] * e.masterTune;
         s.voice = v;
@@ -109,11 +132,11 @@ void sendFilterPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
     }
 }
 
-void sendOscillatorPitches(SynthEngine& e, const ActiveModules& a, int32_t v) {
+void sendOscillatorPitches(SynthEngine& e, const ActiveModules& a, FollowerRatios& follow, int32_t v) {
     OscillatorSettings& s = e.oscillatorSettings;
     for (int32_t i = 0; i < kOscillatorCount; ++i) {
         if (!a.oscillator[i] || e.oscKeyboardFollow[i] != 1) continue;
-        float f = e.followerFrequency(e.middleC, e.oscKeyboardChoice[i], v);
+        float f = e.middleC * follow(e.oscKeyboardChoice[i]);
         f *= sequencerFactor(e, e.oscSequencerChoice[i]);
         f *= e.oscBendFactor[i] * e.oscTuneRatio[i] * e.oscAmount[i] * e.voiceDetune[v] * e.masterTune;
         s.voice = v;
@@ -184,8 +207,9 @@ void voicePass(SynthEngine& e, const ActiveModules& a) {
         notifyVoice(e, a, v);
         // Glide and keyboard followers feed the pitches sent next.
         e.updateVoiceControl(v);
-        sendFilterPitches(e, a, v);
-        sendOscillatorPitches(e, a, v);
+        FollowerRatios follow(e, v);
+        sendFilterPitches(e, a, follow, v);
+        sendOscillatorPitches(e, a, follow, v);
     }
 }
 

@@ -146,8 +146,12 @@ public:
     void keyRangeTrigger(int32_t note, int32_t voice, int32_t follower);
     // Follower output and semitone position of one voice; fills the follower's buffer if patched.
     void keyboardFollow(float note, int32_t voice, int32_t follower);
-    // base x the follower's semitone ratio for the voice; a follower outside 1..4 gives base.
-    float followerFrequency(float base, int32_t follower, int32_t voice) const;
+    // The follower's semitone ratio for the voice; 1 for a follower outside 1..4.
+    float followerRatio(int32_t follower, int32_t voice) const;
+    // base x followerRatio: a follower outside 1..4 gives base.
+    float followerFrequency(float base, int32_t follower, int32_t voice) const {
+        return base * followerRatio(follower, voice);
+    }
     // Hold pedal: while on, let-go keys keep their gates; turning it off closes them.
     void setHold(int32_t on);
     // Play-mode change: every key up (release trigger where a gate was on), stack emptied, every

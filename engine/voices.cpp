@@ -290,12 +290,11 @@ void SynthEngine::keyboardFollow(float note, int32_t voice, int32_t follower) {
     if (src.connected()) fillBuffer(src.buffers[voice], bufferLength, r.value);
 }
 
-float SynthEngine::followerFrequency(float base, int32_t follower, int32_t voice) const {
+float SynthEngine::followerRatio(int32_t follower, int32_t voice) const {
     if (follower < 1 || follower > kKeyFollowerCount || voice < 0 || voice >= kVoiceSlots || !semitoneTable)
-        return base;
+        return 1.0f;
     const int32_t k = follower - 1;
-    return ostinar::followerFrequency(base, followIndex[k][voice], keyFollowers[k].steppedGlide != 0,
-                                      semitoneTable);
+    return ostinar::followerRatio(followIndex[k][voice], keyFollowers[k].steppedGlide != 0, semitoneTable);
 }
 
 void SynthEngine::updateVoiceControl(int32_t v) {

@@ -141,27 +141,4 @@ void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voice
     }
 }
 
-FollowResult keyboardFollow(float note, std::int32_t threshold, std::int32_t pivot, float slope) {
-    constexpr float kCentre = static_cast<float>(kSemitoneTableCentre);
-    FollowResult r{0.0f, kCentre};
-    if (slope == 0.0f) return r;
-    const float y = note > static_cast<float>(threshold) ? note : static_cast<float>(threshold);
-    const float offset = (y - static_cast<float>(pivot)) * slope;
-    if (!(offset == offset)) return r;  // not a number: stay at the centre
-    r.index = std::clamp(offset + kCentre, 0.0f, static_cast<float>(kFollowIndexMax));
-    // A pivot of 0 has no scale: the output takes the sign of the offset.
-    const float value = pivot != 0 ? offset / static_cast<float>(pivot)
-                                   : (offset > 0.0f ? 1.0f : (offset < 0.0f ? -1.0f : 0.0f));
-    r.value = std::clamp(value, -1.0f, 1.0f);
-    return r;
-}
-
-float followerFrequency(float base, float index, bool stepped, const float* semitoneTable) {
-    const float p = index >= 0.0f ? std::min(index, static_cast<float>(kFollowIndexMax)) : 0.0f;
-    const auto i = static_cast<std::int32_t>(p);
-    const float f = p - static_cast<float>(i);
-    if (f != 0.0f && !stepped) return base * ((1.0f - f) * semitoneTable[i] + f * semitoneTable[i + 1]);
-    return base * semitoneTable[i];
-}
-
 }  // namespace ostinar

@@ -9,6 +9,7 @@
 // released longest ago; otherwise the lowest free voice; when none is free, a
 // releasing voice (same note first, then oldest release), else the voice whose
 // note is oldest.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/engine_constants.h"
@@ -88,11 +89,36 @@ struct FollowResult {
     float value;
     float index;
 };
-FollowResult keyboardFollow(float note, std::int32_t threshold, std::int32_t pivot, float slope);
+// Inline: the render asks it of every follower of every voice in each block.
+inline FollowResult keyboardFollow(float note, std::int32_t threshold, std::int32_t pivot, float slope) {
+    constexpr float kCentre = static_cast<float>(kSemitoneTableCentre);
+    FollowResult r{0.0f, kCentre};
+    if (slope == 0.0f) return r;
+    const float y = note > static_cast<float>(threshold) ? note : static_cast<float>(threshold);
+    const float offset = (y - static_cast<float>(pivot)) * slope;
+    if (!(offset == offset)) return r;  // not a number: stay at the centre
+    r.index = std::clamp(offset + kCentre, 0.0f, static_cast<float>(kFollowIndexMax));
+    // A pivot of 0 has no scale: the output takes the sign of the offset.
+    const float value = pivot != 0 ? offset / static_cast<float>(pivot)
+                                   : (offset > 0.0f ? 1.0f : (offset < 0.0f ? -1.0f : 0.0f));
+    r.value = std::clamp(value, -1.0f, 1.0f);
+    return r;
+}
 
-// Frequency of a follower position: base x semitone ratio at the position,
-// interpolated between neighbouring entries unless the follower is stepped.
-// `semitoneTable` has kSemitoneTableSize entries.
-float followerFrequency(float base, float index, bool stepped, const float* semitoneTable);
+// Semitone ratio at a follower position, interpolated between neighbouring
+// entries unless the follower is stepped. `semitoneTable` has kSemitoneTableSize
+// entries.
+inline float followerRatio(float index, bool stepped, const float* semitoneTable) {
+    const float p = index >= 0.0f ? std::min(index, static_cast<float>(kFollowIndexMax)) : 0.0f;
+    const auto i = static_cast<std::int32_t>(p);
+    const float f = p - static_cast<float>(i);
+    if (f != 0.0f && !stepped) return (1.0f - f) * semitoneTable[i] + f * semitoneTable[i + 1];
+    return semitoneTable[i];
+}
+
+// Frequency of a follower position: base x the ratio there.
+inline float followerFrequency(float base, float index, bool stepped, const float* semitoneTable) {
+    return base * followerRatio(index, stepped, semitoneTable);
+}
 
 }  // namespace ostinar

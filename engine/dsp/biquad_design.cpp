@@ -62,9 +62,11 @@ BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, flo
     const double w = static_cast<double>(g) * 2.0 * kPi;
     const double ww = w * w;
     const double qq = q > kMinQ ? q : kMinQ;
-    const float gain = gainOf(gainDb);
+    // Only the bell and the shelves read the gain: the others skip its power and root.
+    const bool gained = hasGain(t);
+    const float gain = gained ? gainOf(gainDb) : 1.0f;
     const double a = gain > 1.0f / gain ? gain : 1.0f / gain;
-    const double rootA = static_cast<float>(std::sqrt(a));
+    const double rootA = gained ? static_cast<float>(std::sqrt(a)) : 1.0;
 
     Prototype h{};
     switch (t) {
@@ -90,7 +92,7 @@ BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, flo
             h = {1.0, 0.0, ww, 1.0, w / qq, ww};
             break;  // Notch
     }
-    return bilinear(h, hasGain(t) && gain < 1.0f, halfPeriod(rate));
+    return bilinear(h, gained && gain < 1.0f, halfPeriod(rate));
 }
 
 BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, const BiquadRate& rate) {

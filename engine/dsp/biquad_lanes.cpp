@@ -1,21 +1,20 @@
 #include "engine/dsp/biquad_lanes.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "engine/dsp/lane_dispatch.h"
-#include "engine/dsp/lane_rows.h"
+#include "engine/dsp/lane_tiles.h"
 #include "engine/dsp/wide_kernel.h"
-#include "engine/engine_constants.h"
 
 namespace ostinar {
 
 namespace {
 
-using wide::Floats;
-using wide::loadLanes;
-using wide::storeLanes;
+using wide::Floats, wide::kTile, wide::TileRows, wide::loadTile, wide::storeTile, wide::loadRest,
+    wide::storeRest;
+using Ints = wide::Signed;
 constexpr int32_t kLanes = wide::kWidth;
-using LaneRows = float[kBlockSize][kLanes];
 // A group's eight lanes of double precision as two halves of four: one register each in the wide
 // build, which the compiler keeps apart better than one vector of eight.
 constexpr int kHalf = kLanes / 2;
@@ -29,31 +28,54 @@ struct Group {
     double& at(Half (&h)[2], int lane) { return h[lane / kHalf][lane % kHalf]; }
 };
 
-// The voice's loop of runGlidingBiquad, on every lane.
-OSTINAR_LANE_BODY void glideBody(Group& memory, const LaneRows& in, LaneRows& out, int32_t length,
-                                 double glide) {
+// Where a group's eight lanes read and write their samples.
+struct Rows {
+    const float* in[kLanes];
+    float* out[kLanes];
+};
+
+// One sample of the voice's loop of runGlidingBiquad on every lane: the inputs in, the outputs out
+// (as floats); lanes whose output is not finite are marked in `bad`.
+OSTINAR_LANE_BODY void glideStep(Group& l, Floats& samples, Ints& bad, double glide) {
+    for (int k = 0; k < 5; ++k)
+        for (int h = 0; h < 2; ++h) l.c[k][h] -= (l.c[k][h] - l.t[k][h]) * glide;
+    const Floats xf = samples;
+    const Half x[2] = {__builtin_convertvector(__builtin_shufflevector(xf, xf, 0, 1, 2, 3), Half),
+                       __builtin_convertvector(__builtin_shufflevector(xf, xf, 4, 5, 6, 7), Half)};
+    HalfFloats yf[2];
+    for (int h = 0; h < 2; ++h) {
+        const Half y = l.c[0][h] * x[h] + l.c[1][h] * l.x1[h] + l.c[2][h] * l.x2[h] - l.c[3][h] * l.y1[h] -
+                       l.c[4][h] * l.y2[h];
+        l.x2[h] = l.x1[h];
+        l.x1[h] = x[h];
+        l.y2[h] = l.y1[h];
+        l.y1[h] = y;
+        yf[h] = __builtin_convertvector(y, HalfFloats);
+    }
+    samples = __builtin_shufflevector(yf[0], yf[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    const Floats magnitude = (Floats)((Ints)samples & 0x7fffffff);
+    bad |= !(magnitude <= FLT_MAX);  // infinities, and NaN, which no comparison holds for
+}
+
+// n samples of one group, four samples of every voice turned into lanes at a time.
+OSTINAR_LANE_BODY void glideBody(Group& memory, const Rows& rows, Ints& bad, int32_t n, double glide) {
     Group l = memory;  // a local the output stores cannot alias
-    for (int32_t i = 0; i < length; ++i) {
-        for (int k = 0; k < 5; ++k)
-            for (int h = 0; h < 2; ++h) l.c[k][h] -= (l.c[k][h] - l.t[k][h]) * glide;
-        Floats xf;
-        loadLanes(xf, in[i]);
-        const Half x[2] = {__builtin_convertvector(__builtin_shufflevector(xf, xf, 0, 1, 2, 3), Half),
-                           __builtin_convertvector(__builtin_shufflevector(xf, xf, 4, 5, 6, 7), Half)};
-        HalfFloats yf[2];
-        for (int h = 0; h < 2; ++h) {
-            const Half y = l.c[0][h] * x[h] + l.c[1][h] * l.x1[h] + l.c[2][h] * l.x2[h] -
-                           l.c[3][h] * l.y1[h] - l.c[4][h] * l.y2[h];
-            l.x2[h] = l.x1[h];
-            l.x1[h] = x[h];
-            l.y2[h] = l.y1[h];
-            l.y1[h] = y;
-            yf[h] = __builtin_convertvector(y, HalfFloats);
-        }
-        const Floats both = __builtin_shufflevector(yf[0], yf[1], 0, 1, 2, 3, 4, 5, 6, 7);
-        storeLanes(out[i], both);
+    Ints b = bad;
+    int32_t i = 0;
+    for (; i + kTile <= n; i += kTile) {
+        TileRows x;
+        loadTile(rows.in, i, x);
+        for (int j = 0; j < kTile; ++j) glideStep(l, x[j], b, glide);
+        storeTile(rows.out, i, x);
+    }
+    if (i < n) {
+        TileRows x{};
+        loadRest(rows.in, i, n - i, x);
+        for (int j = 0; j < n - i; ++j) glideStep(l, x[j], b, glide);
+        storeRest(rows.out, i, n - i, x);
     }
     memory = l;
+    bad = b;
 }
 
 // The coefficients of a BiquadCoefficients in order, for walking them as an array.
@@ -66,48 +88,39 @@ void eachCoefficient(C& c, F f) {
     f(4, c.a2);
 }
 
-// Up to eight voices over up to kBlockSize samples from `start`: unused lanes run on silence with
-// zero coefficients.
-void runGroup(const BiquadLaneVoice* v, int32_t n, int32_t start, int32_t length, double glide, bool wide) {
-    Group l{};
-    alignas(32) LaneRows in, out;
-    alignas(32) float silence[kBlockSize] = {}, spare[kBlockSize];
-    const float* inRows[kLanes];
-    float* outRows[kLanes];
+// Up to eight voices over n samples. Lanes with no voice repeat the first voice: the same
+// arithmetic on the same values writes the same samples to its block again, so any block length
+// runs without rows of its own.
+void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, bool wide) {
+    Group l;
+    Rows rows;
     for (int32_t k = 0; k < kLanes; ++k) {
-        if (k >= n) {
-            inRows[k] = silence;
-            outRows[k] = spare;
-            continue;
-        }
-        eachCoefficient(*v[k].current, [&](int j, double c) { l.at(l.c[j], k) = c; });
-        eachCoefficient(*v[k].target, [&](int j, double t) { l.at(l.t[j], k) = t; });
-        const BiquadMemory& m = *v[k].memory;
+        const BiquadLaneVoice& u = v[k < count ? k : 0];
+        eachCoefficient(*u.current, [&](int j, double c) { l.at(l.c[j], k) = c; });
+        eachCoefficient(*u.target, [&](int j, double t) { l.at(l.t[j], k) = t; });
+        const BiquadMemory& m = *u.memory;
         l.at(l.x1, k) = m.x1;
         l.at(l.x2, k) = m.x2;
         l.at(l.y1, k) = m.y1;
         l.at(l.y2, k) = m.y2;
-        inRows[k] = v[k].in + start;
-        outRows[k] = v[k].out + start;
+        rows.in[k] = u.in;
+        rows.out[k] = u.out;
     }
-    runLaneKernel<wide::rowsToLanes>(wide, inRows, &in[0][0], kLanes, length);
-    runLaneKernel<glideBody>(wide, l, in, out, length, glide);
-    runLaneKernel<wide::lanesToRows>(wide, &out[0][0], kLanes, outRows, length);
-    for (int32_t k = 0; k < n; ++k) {
+    Ints bad{};
+    runLaneKernel<glideBody>(wide, l, rows, bad, n, glide);
+    for (int32_t k = 0; k < count; ++k) {
         eachCoefficient(*v[k].current, [&](int j, double& c) { c = l.at(l.c[j], k); });
         *v[k].memory = BiquadMemory{l.at(l.x1, k), l.at(l.x2, k), l.at(l.y1, k), l.at(l.y2, k)};
+        v[k].nonFinite = bad[k] != 0;
     }
 }
 
 }  // namespace
 
-void runGlidingBiquads(const BiquadLaneVoice* voices, int32_t count, double glide, int32_t n) {
+void runGlidingBiquads(BiquadLaneVoice* voices, int32_t count, double glide, int32_t n) {
     const bool wide = wideLanesEnabled();
-    for (int32_t first = 0; first < count; first += kLanes) {
-        const int32_t group = std::min(count - first, kLanes);
-        for (int32_t start = 0; start < n; start += kBlockSize)
-            runGroup(voices + first, group, start, std::min(n - start, kBlockSize), glide, wide);
-    }
+    for (int32_t first = 0; first < count; first += kLanes)
+        runGroup(voices + first, std::min(count - first, kLanes), n, glide, wide);
 }
 
 }  // namespace ostinar

@@ -17,9 +17,12 @@ struct BiquadLaneVoice {
     BiquadMemory* memory = nullptr;
     const float* in = nullptr;
     float* out = nullptr;
+    // Set by the run: some output sample of the block is infinite or NaN.
+    bool nonFinite = false;
 };
 
-// n samples of each of count voices, every coefficient gliding by `glide` a sample.
-void runGlidingBiquads(const BiquadLaneVoice* voices, int32_t count, double glide, int32_t n);
+// n samples of each of count voices, every coefficient gliding by `glide` a sample. The voices'
+// blocks lie apart, except that a voice's in and out may be the same.
+void runGlidingBiquads(BiquadLaneVoice* voices, int32_t count, double glide, int32_t n);
 
 }  // namespace ostinar

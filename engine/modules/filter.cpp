@@ -156,7 +156,8 @@ void FilterModule::runVoice(int32_t v) {
     const int32_t history = out_.history;
     std::memmove(out - history, out + blockSize_ - history,
                  sizeof(float) * static_cast<std::size_t>(history));
-    sumModulation(v);
+    // A biquad reads only the block's first cutoff modulation; the Zorm models read every sample.
+    sumModulation(v, family_[v] == kFamilyZorm ? blockSize_ : 1);
     stepDrift();
     baseCutoff_[v] -= (baseCutoff_[v] - (drift_ * driftDepth_ + 1.0f) * targetCutoff_[v]) * kBaseCutoffGlide;
     if (type_[v] != lastType_[v]) {
@@ -182,15 +183,16 @@ void FilterModule::fillWindow(int32_t v) {
         std::memset(fresh, 0, sizeof(float) * static_cast<std::size_t>(blockSize_));
 }
 
-// cv = amount1 FM1 + amount2 FM2 + amount3 FM3; formed once when every bound source is control-rate.
-void FilterModule::sumModulation(int32_t v) {
+// cv = amount1 FM1 + amount2 FM2 + amount3 FM3 for the first `needed` samples of the block; formed
+// once when every bound source is control-rate.
+void FilterModule::sumModulation(int32_t v, int32_t needed) {
     const SignalPort* fm[3] = {in_.source(kFm1, v), in_.source(kFm2, v), in_.source(kFm3, v)};
     int32_t isStatic = 1;
     for (const SignalPort* p : fm)
         if (p && p->controlRate == 0) isStatic = 0;
     cvStatic_[v] = isStatic;
     float* c = cv(v);
-    const int32_t n = isStatic ? 1 : blockSize_;
+    const int32_t n = isStatic ? 1 : needed;
     for (int32_t i = 0; i < n; ++i) {
         float sum = 0.0f;
         for (int k = 0; k < 3; ++k)
@@ -198,7 +200,7 @@ void FilterModule::sumModulation(int32_t v) {
         c[i] = sum;
     }
     if (isStatic)
-        for (int32_t i = 1; i < blockSize_; ++i) c[i] = c[0];
+        for (int32_t i = 1; i < needed; ++i) c[i] = c[0];
 }
 
 // The logistic map x <- 4 r x (1 - x), kept inside (0, 1).
@@ -262,7 +264,7 @@ void FilterModule::runQueuedBiquads() {
         stateA_[1][v] = static_cast<float>(m.x2);
         stateB_[0][v] = static_cast<float>(m.y1);
         stateB_[1][v] = static_cast<float>(m.y2);
-        if (scrubNonFinite(v))
+        if (biquadQueue_[k].nonFinite && scrubNonFinite(v))
             for (int n = 0; n < 4; ++n) stateA_[n][v] = stateB_[n][v] = 0.0f;
     }
 }

@@ -95,7 +95,7 @@ private:
     void setRate(float sr);
     void runVoice(int32_t v);
     void fillWindow(int32_t v);
-    void sumModulation(int32_t v);
+    void sumModulation(int32_t v, int32_t needed);
     double nextChaos();
     void stepDrift();
     void runBiquad(int32_t v);

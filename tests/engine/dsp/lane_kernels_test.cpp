@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -180,6 +181,51 @@ void expectSameBiquads(int voices, double glide) {
         const BiquadMemory &m = lanes.memories[k], &n = alone.memories[k];
         EXPECT_TRUE(m.x1 == n.x1 && m.x2 == n.x2 && m.y1 == n.y1 && m.y2 == n.y2) << "voice " << k;
     }
+}
+
+// The lanes mark exactly the voices whose block comes out with an infinity or a NaN: a NaN or an
+// infinity read in, and a finite input the shelf lifts beyond single precision (finite as a double,
+// infinite once rounded to the output's float).
+TEST(BiquadLanes, MarkTheVoicesWhoseOutputIsNotFinite) {
+    static const Tangent tangent;
+    const BiquadRate rate{44100.0f, 1.0f / 44100.0f, ScaledRangeLookup(tangent.table)};
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(),
+                    kInf = std::numeric_limits<float>::infinity();
+    struct Odd {
+        int voice, at;
+        float value;
+    };
+    constexpr Odd kOdd[] = {{0, 0, kNaN}, {2, 43, kInf}, {9, 17, -kInf}, {12, 5, 3.0e38f}, {31, 30, kNaN}};
+    const BiquadCoefficients shelf = designFilterBiquad(8, 1000.0f, 0.7f, 24.0f, rate);
+    for (const bool wide : {true, false})
+        for (const int voices : {1, 3, 8, 13, 32}) {
+            allowWideLanes(wide);
+            std::vector<float> samples(voices * kBlockSize);
+            std::vector<BiquadCoefficients> current(voices, shelf), target(voices, shelf);
+            std::vector<BiquadMemory> memory(voices);
+            std::vector<BiquadLaneVoice> queue(voices);
+            std::vector<bool> odd(voices, false);
+            for (int k = 0; k < voices; ++k) {
+                float* x = &samples[k * kBlockSize];
+                for (int i = 0; i < kBlockSize; ++i) x[i] = 0.5f * std::sin(0.1f * float(i + k));
+                queue[k] = BiquadLaneVoice{&current[k], &target[k], &memory[k], x, x};
+            }
+            for (const Odd& o : kOdd)
+                if (o.voice < voices) {
+                    samples[o.voice * kBlockSize + o.at] = o.value;
+                    odd[o.voice] = true;
+                }
+            runGlidingBiquads(queue.data(), voices, 0.001, kBlockSize);
+            for (int k = 0; k < voices; ++k) {
+                const float* y = &samples[k * kBlockSize];
+                const bool nonFinite =
+                    std::any_of(y, y + kBlockSize, [](float v) { return !std::isfinite(v); });
+                EXPECT_EQ(nonFinite, odd[k]) << "voice " << k << " of " << voices;
+                EXPECT_EQ(queue[k].nonFinite, nonFinite)
+                    << "voice " << k << " of " << voices << (wide ? " wide" : "");
+            }
+        }
+    allowWideLanes(true);
 }
 
 // Envelope segments: every voice starts from its own value (the release's from just above the

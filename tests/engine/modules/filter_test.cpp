@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/modules/filter_rig.h"
@@ -120,6 +121,23 @@ TEST(FilterBiquad, FullFmMultipliesTheCutoffBy512UpToTheTopCutoff) {
         EXPECT_NEAR(responseDb(rate, {kLowPass, 30.0f, 0.0f}, 30.0 * std::sqrt(512.0), 0.5f, 1.0f), -3.01,
                     0.3)
             << rate;
+    }
+}
+
+// A NaN or an infinity reaching the filter's input: the block that carries it is silenced at the
+// filter's output rather than passed on, and the filter sounds as before once the input is clean.
+TEST(FilterBiquad, NonFiniteInputIsSilencedAndTheFilterSoundsAgain) {
+    for (const float odd :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        FilterRig r(44100.0);
+        r.set({kLowPass, 2000.0f, 0.0f});
+        std::vector<float> input = sine(300.0, 0.25, 44100, 44100.0);
+        const double clean = rms(tail(r.run(input), 4410));
+        ASSERT_GT(clean, 0.05);
+        input[20000] = odd;
+        const auto& out = r.run(input);
+        EXPECT_TRUE(allFinite(out)) << odd;
+        EXPECT_NEAR(rms(tail(out, 4410)), clean, 0.01 * clean) << odd;
     }
 }
 

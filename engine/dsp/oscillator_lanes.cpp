@@ -106,38 +106,24 @@ OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) 
                table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
 }
 
+// table[index] and table[index + 1] lane by lane: each lane's two neighbours come in one 64-bit
+// read, and the pairs are parted in registers (half the reads of two gathers).
+OSTINAR_LANE_BODY void gatherPairs(Floats& a, Floats& b, const float* table, const Ints& index) {
+    const auto pair = [table](int i) {
+        double x;
+        std::memcpy(&x, table + i, sizeof x);
+        return x;
+    };
+    const Floats lo = (Floats)Doubles4{pair(index[0]), pair(index[1]), pair(index[2]), pair(index[3])};
+    const Floats hi = (Floats)Doubles4{pair(index[4]), pair(index[5]), pair(index[6]), pair(index[7])};
+    a = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    b = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
 // Lane l of eight rows, put together in registers.
 OSTINAR_LANE_BODY void column(Floats& x, const float (*rows)[kLanes], int l) {
     x = Floats{rows[0][l], rows[1][l], rows[2][l], rows[3][l],
                rows[4][l], rows[5][l], rows[6][l], rows[7][l]};
-}
-
-// The eight rows of r turned into the eight columns c: c[l][i] = r[i][l].
-OSTINAR_LANE_BODY void transpose(Floats* c, const Floats* r) {
-    const Floats t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
-    const Floats t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
-    const Floats t4 = __builtin_shufflevector(r[4], r[5], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats t5 = __builtin_shufflevector(r[4], r[5], 2, 10, 3, 11, 6, 14, 7, 15);
-    const Floats t6 = __builtin_shufflevector(r[6], r[7], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats t7 = __builtin_shufflevector(r[6], r[7], 2, 10, 3, 11, 6, 14, 7, 15);
-    const Floats u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Floats u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-    const Floats u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Floats u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-    const Floats u4 = __builtin_shufflevector(t4, t6, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Floats u5 = __builtin_shufflevector(t4, t6, 2, 3, 10, 11, 6, 7, 14, 15);
-    const Floats u6 = __builtin_shufflevector(t5, t7, 0, 1, 8, 9, 4, 5, 12, 13);
-    const Floats u7 = __builtin_shufflevector(t5, t7, 2, 3, 10, 11, 6, 7, 14, 15);
-    c[0] = __builtin_shufflevector(u0, u4, 0, 1, 2, 3, 8, 9, 10, 11);
-    c[1] = __builtin_shufflevector(u1, u5, 0, 1, 2, 3, 8, 9, 10, 11);
-    c[2] = __builtin_shufflevector(u2, u6, 0, 1, 2, 3, 8, 9, 10, 11);
-    c[3] = __builtin_shufflevector(u3, u7, 0, 1, 2, 3, 8, 9, 10, 11);
-    c[4] = __builtin_shufflevector(u0, u4, 4, 5, 6, 7, 12, 13, 14, 15);
-    c[5] = __builtin_shufflevector(u1, u5, 4, 5, 6, 7, 12, 13, 14, 15);
-    c[6] = __builtin_shufflevector(u2, u6, 4, 5, 6, 7, 12, 13, 14, 15);
-    c[7] = __builtin_shufflevector(u3, u7, 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
 // True when any lane of the mask is set: the two halves or-ed, then read as two 64-bit words.
@@ -192,9 +178,11 @@ struct OscillatorCore::Lanes {
     Ints half{}, edgeState{}, edgeCount{}, gliding{}, frequencyPending{}, widthPending{}, shapingDirty{},
         latched{}, glideStep{};
     // Per block: width target and glide start, control-rate frequency; masks of the lanes in use,
-    // with control-rate modulation, and taking the ramp, pulse, triangle and sine.
+    // with control-rate modulation, and taking the ramp, pulse, triangle and sine (and whether any lane
+    // takes the triangle or the sine).
     Floats target{}, glideFrom{};
     Ints used{}, controlRate{}, wantTriangle{}, wantSine{}, renderSine{};
+    bool anyTriangle = false, anySine = false;
     // Lanes that take the voice path at the next sample: an edge's samples are still being rendered
     // again.
     Ints pinned{};
@@ -291,23 +279,32 @@ struct OscillatorLaneSteps {
         truncate(ticks);
         Floats split = ticks * g.width + 0.5f;
         truncate(split);
-        Floats halves = ticks * 0.5f;
-        truncate(halves);
-        const Mask8 equal = widen(g.width == 0.5f);
         const Doubles8 ticks64 = toDoubles(ticks);
         const Doubles8 split64 = toDoubles(split);
-        const Doubles8 halves64 = toDoubles(halves);
         Doubles8 high = split64, cycle = ticks64, span = ticks64 - split64;
-        keepWhere(high, equal, halves64);
-        keepWhere(cycle, equal, halves64 * 2.0);
-        keepWhere(span, equal, halves64);
+        // Equal halves are the exception (a width of exactly one half); their counts are worked out
+        // only when a lane to update has them.
+        const Ints equal32 = g.width == 0.5f;
+        const bool anyEqual = any(update & equal32);
+        Mask8 equal{};
+        if (anyEqual) {
+            Floats halves = ticks * 0.5f;
+            truncate(halves);
+            const Doubles8 halves64 = toDoubles(halves);
+            equal = widen(equal32);
+            keepWhere(high, equal, halves64);
+            keepWhere(cycle, equal, halves64 * 2.0);
+            keepWhere(span, equal, halves64);
+        }
         const Doubles8 slopeTick = 1.0 / span;
         const Doubles8 slope = k.oversampling * slopeTick;
         Doubles8 jump = high * slopeTick;
-        keepWhere(jump, equal, splat(1.0));
         const Doubles8 low = slope * 0.5 - 0.5;
         Doubles8 upper = (0.5 - jump) + slope * 0.5;
-        keepWhere(upper, equal, low);
+        if (anyEqual) {
+            keepWhere(jump, equal, splat(1.0));
+            keepWhere(upper, equal, low);
+        }
         keepWhere(g.cycleTicks, update64, cycle);
         keepWhere(g.highTicks, update64, high);
         keepWhere(g.slopeTick, update64, slopeTick);
@@ -315,11 +312,13 @@ struct OscillatorLaneSteps {
         keepWhere(g.highJump, update64, jump);
         keepWhere(g.lowThreshold, update64, low);
         keepWhere(g.highThreshold, update64, upper);
-        const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
-        Floats squared;
-        toFloats(squared, q * q);
-        keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
-        keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
+        if (g.anyTriangle) {
+            const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
+            Floats squared;
+            toFloats(squared, q * q);
+            keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
+        }
+        if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
     }
 
     // The controls of the gliding lanes at sample n (the voice path's updateControls).
@@ -372,8 +371,7 @@ struct OscillatorLaneSteps {
         const Ints index = sine32 & __builtin_convertvector(phase, Ints);
         const Floats fraction = phase - __builtin_convertvector(index, Floats);
         Floats a, b;
-        gather(a, k.sine, index);
-        gather(b, k.sine + 1, index);
+        gatherPairs(a, b, k.sine, index);
         value = (1.0f - fraction) * a + fraction * b;
     }
 
@@ -467,23 +465,23 @@ struct OscillatorLaneSteps {
         bool anySine = false;
         for (int l = 0; l < g.count; ++l) anySine |= g.sineRings[l] != nullptr;
         for (int i0 = 0; i0 < kBlockSize; i0 += kLanes) {
-            Floats rows[kLanes], ramps[kLanes], sines[kLanes];
-            for (int i = 0; i < kLanes; ++i) wide::loadLanes(rows[i], g.rampRows[i0 + i]);
-            transpose(ramps, rows);
+            Floats ramps[kLanes], sines[kLanes];
+            for (int i = 0; i < kLanes; ++i) wide::loadLanes(ramps[i], g.rampRows[i0 + i]);
+            wide::transpose(ramps);
             if (anySine) {
-                for (int i = 0; i < kLanes; ++i) wide::loadLanes(rows[i], g.sineRows[i0 + i]);
-                transpose(sines, rows);
+                for (int i = 0; i < kLanes; ++i) wide::loadLanes(sines[i], g.sineRows[i0 + i]);
+                wide::transpose(sines);
             }
             const int p0 = (g.start + i0) & g.mask;
             const int end = std::min(i0 + kLanes, kBlockSize);
-            const bool whole = end == i0 + kLanes && p0 + kLanes <= g.mask + 1;
+            const bool inOnePiece = p0 + (end - i0) <= g.mask + 1;
             for (int l = 0; l < g.count; ++l) {
                 float* const ramp = g.rampRings[l];
                 float* const pulse = g.pulseRings[l];
                 float* const sine = g.sineRings[l];
                 const float level = g.pulse[l];
                 const int from = g.pendingFrom[l];
-                if (whole && from <= i0) {
+                if (inOnePiece && from <= i0 && end == i0 + kLanes) {
                     Floats x;
                     if (ramp) {
                         wide::loadLanes(x, ramp + p0);
@@ -494,6 +492,22 @@ struct OscillatorLaneSteps {
                         wide::storeLanes(pulse + p0, x + level);
                     }
                     if (sine) wide::storeLanes(sine + p0, sines[l]);
+                    continue;
+                }
+                if (inOnePiece && from <= i0 && end == i0 + kLanes / 2) {
+                    // The block's last half tile.
+                    Floats4 x;
+                    if (ramp) {
+                        wide::loadLanes(x, ramp + p0);
+                        wide::storeLanes(ramp + p0,
+                                         x + __builtin_shufflevector(ramps[l], ramps[l], 0, 1, 2, 3));
+                    }
+                    if (pulse) {
+                        wide::loadLanes(x, pulse + p0);
+                        wide::storeLanes(pulse + p0, x + level);
+                    }
+                    if (sine)
+                        wide::storeLanes(sine + p0, __builtin_shufflevector(sines[l], sines[l], 0, 1, 2, 3));
                     continue;
                 }
                 for (int i = std::max(from, i0); i < end; ++i) {
@@ -560,6 +574,7 @@ void OscillatorCore::renderLanes(Lanes& g) {
     const double jitterNow = jitterChaos_;
     g.used = Ints{};
     g.audioRateRows = false;
+    g.anyTriangle = g.anySine = false;
     g.start = g.p = g.at[0].p;
     g.mask = ringMask_;
     for (int l = 0; l < g.count; ++l) {
@@ -576,6 +591,8 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.wantTriangle[l] = out.triangle ? -1 : 0;
         g.wantSine[l] = out.sine ? -1 : 0;
         g.renderSine[l] = g.r[l].sineWanted ? -1 : 0;
+        g.anyTriangle |= out.triangle;
+        g.anySine |= out.sine;
         g.target[l] = block.widthTarget;
         g.glideFrom[l] = block.glideFrom;
         g.blockFrequency[l] = block.frequency;

@@ -106,20 +106,6 @@ OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) 
                table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
 }
 
-// table[index] and table[index + 1] lane by lane: each lane's two neighbours come in one 64-bit
-// read, and the pairs are parted in registers (half the reads of two gathers).
-OSTINAR_LANE_BODY void gatherPairs(Floats& a, Floats& b, const float* table, const Ints& index) {
-    const auto pair = [table](int i) {
-        double x;
-        std::memcpy(&x, table + i, sizeof x);
-        return x;
-    };
-    const Floats lo = (Floats)Doubles4{pair(index[0]), pair(index[1]), pair(index[2]), pair(index[3])};
-    const Floats hi = (Floats)Doubles4{pair(index[4]), pair(index[5]), pair(index[6]), pair(index[7])};
-    a = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-    b = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
-}
-
 // Lane l of eight rows, put together in registers.
 OSTINAR_LANE_BODY void column(Floats& x, const float (*rows)[kLanes], int l) {
     x = Floats{rows[0][l], rows[1][l], rows[2][l], rows[3][l],
@@ -371,7 +357,7 @@ struct OscillatorLaneSteps {
         const Ints index = sine32 & __builtin_convertvector(phase, Ints);
         const Floats fraction = phase - __builtin_convertvector(index, Floats);
         Floats a, b;
-        gatherPairs(a, b, k.sine, index);
+        wide::gatherPairs(a, b, k.sine, index);
         value = (1.0f - fraction) * a + fraction * b;
     }
 

@@ -20,12 +20,13 @@ float lookupLinear(const RangeTable& table, float x) {
 
 namespace {
 
-// Eight values at a time, as many as make whole groups (returned); the table reads go one by one,
+// Eight values at a time, as many as make whole groups (returned); the table reads go pair by pair,
 // at indices held within the table, and the values at or beyond the ends are chosen afterwards.
 OSTINAR_LANE_BODY int readScaled(const RangeTable& t, float scale, float offset, const float* x, float* y,
                                  int n) {
-    using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes;
+    using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes, wide::gatherPairs;
     const int last = t.size - 1;
+    if (last < 1) return 0;  // too short for pairs: value by value
     const Floats first = Floats{} + t.data[0], end = Floats{} + t.data[last];
     const Signed lastIndex = Signed{} + last, zero = Signed{};
     int k = 0;
@@ -37,9 +38,12 @@ OSTINAR_LANE_BODY int readScaled(const RangeTable& t, float scale, float offset,
         const Floats fr = scaled - __builtin_convertvector(i, Floats);
         i = i < lastIndex ? i : lastIndex;
         i = i > zero ? i : zero;
-        const Signed next = i + 1 < lastIndex ? i + 1 : lastIndex;
+        // Entries i and i + 1 in one read; at the last entry both are the last (read as the
+        // second of the pair before it, so that nothing past the table is read).
+        const Signed atLast = i == lastIndex;
         Floats a, b;
-        for (int j = 0; j < kWidth; ++j) a[j] = t.data[i[j]], b[j] = t.data[next[j]];
+        gatherPairs(a, b, t.data, i + atLast);
+        a = atLast ? b : a;
         Floats r = (1.0f - fr) * a + fr * b;
         r = v > t.lo ? r : first;  // below the table, and NaN
         r = v >= t.hi ? end : r;

@@ -26,6 +26,22 @@ __attribute__((always_inline)) inline void storeLanes(T* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// table[index] and table[index + 1] lane by lane: each lane's two neighbours come in one 64-bit
+// read, and the pairs are parted in registers (half the reads of two gathers).
+__attribute__((always_inline)) inline void gatherPairs(Floats& a, Floats& b, const float* table,
+                                                       const Signed& index) {
+    using Pairs = double __attribute__((vector_size(4 * sizeof(double))));
+    const auto pair = [table](int i) {
+        double x;
+        std::memcpy(&x, table + i, sizeof x);
+        return x;
+    };
+    const Floats lo = (Floats)Pairs{pair(index[0]), pair(index[1]), pair(index[2]), pair(index[3])};
+    const Floats hi = (Floats)Pairs{pair(index[4]), pair(index[5]), pair(index[6]), pair(index[7])};
+    a = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+    b = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
 // Eight rows of eight values turned about: value j of row l ends as value l of row j.
 __attribute__((always_inline)) inline void transpose(Floats (&r)[kWidth]) {
     Floats t[kWidth], u[kWidth];

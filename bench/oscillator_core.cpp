@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/realtime_counters.h"
+#include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
 
 namespace {
@@ -105,8 +106,10 @@ BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 // One oscillator's 32 voices rendered side by side (renderVoices), saw and sine taken, pitches
 // from 65 Hz to about 1.2 kHz. Arg 1: every voice's pitch moved at audio rate by a sine of its own
 // (a 1 kHz modulator, about a whole tone either way), as by another oscillator; arg 0: steady.
-void BM_VoiceLanes32(benchmark::State& state) {
+// `wide`: the AVX2 build of the lanes where the processor has it, or the SSE2 baseline.
+void voiceLanes32(benchmark::State& state, bool wide) {
     static const Tables tables;
+    ostinar::allowWideLanes(wide);
     constexpr int kVoices = ostinar::kVoiceSlots;
     const bool audioRateFm = state.range(0) != 0;
     OscillatorCore core;
@@ -146,9 +149,13 @@ void BM_VoiceLanes32(benchmark::State& state) {
         }
         core.advanceBlock();
     }
+    ostinar::allowWideLanes(true);
     ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
+void BM_VoiceLanes32(benchmark::State& state) { voiceLanes32(state, true); }
+void BM_VoiceLanes32Baseline(benchmark::State& state) { voiceLanes32(state, false); }
 BENCHMARK(BM_VoiceLanes32)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
+BENCHMARK(BM_VoiceLanes32Baseline)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
 
 // The oscillators of a two-oscillator voice: two cores of 32 saws (the chord of 32 held notes
 // from C2 up, the second core a little sharp), all voices of a core rendered in one call as the

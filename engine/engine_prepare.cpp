@@ -1,7 +1,6 @@
 // SynthEngine::prepare: allocation, defaults, the shared tables and the order in which the modules
 // are prepared. Every allocation goes through engine_alloc, so any one of them can be made to fail.
 #include <cmath>
-#include <numbers>
 
 #include "engine/engine_alloc.h"
 #include "engine/synth_engine.h"
@@ -12,7 +11,6 @@ namespace ostinar {
 namespace {
 using namespace table_functions;
 
-constexpr float kTwoPi = static_cast<float>(2.0 * std::numbers::pi);
 constexpr float kExpLo = kExpTableLo, kExpHi = kExpTableHi;
 constexpr int32_t kFilterInitCode = 2;
 constexpr int32_t kVcaEnvelopeKind = 2, kAuxEnvelopeKind = 1;
@@ -58,7 +56,7 @@ int32_t SynthEngine::prepare(const ModuleMessage& config) {
 
 int32_t SynthEngine::prepareTables() {
     int32_t failed = 0;
-    failed |= buildRangeTable(sineTable, kTableSize, 0.0f, kTwoPi, sine, 1);
+    failed |= buildRangeTable(sineTable, kTableSize, 0.0f, kSineTableHi, sine, 1);
     failed |= buildRangeTable(exp512Table, kTableSize, kExpLo, kExpHi, pow512);
     failed |= buildRangeTable(exp8Table, kTableSize, kExpLo, kExpHi, pow8);
     failed |= buildRangeTable(exp64Table, kTableSize, kExpLo, kExpHi, pow64);

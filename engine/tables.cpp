@@ -51,6 +51,16 @@ int32_t lendOrBuildTable(const RangeTable& lent, RangeTable& own, float lo, floa
     return 0;
 }
 
+int32_t lendOrBuildSine(const RangeTable& lent, RangeTable& own, RangeTable& view) {
+    if (lent.data) {
+        view = lent;
+        return 0;
+    }
+    if (buildRangeTable(own, kTableSize, 0.0f, kSineTableHi, table_functions::sine, 1) != 0) return 1;
+    view = own;
+    return 0;
+}
+
 double powerBySquaring(double base, int32_t exponent) {
     const bool negative = exponent < 0;
     auto n = static_cast<int64_t>(exponent);

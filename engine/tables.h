@@ -41,6 +41,12 @@ inline constexpr float kTangentTableLo = 0.0f, kTangentTableHi = 1.5707964f;  //
 int32_t lendOrBuildTable(const RangeTable& lent, RangeTable& own, float lo, float hi, TableFunction f,
                          ScaledRangeLookup& view);
 
+// The sine table every module reads: the engine's when it lends one (`lent` has data), otherwise
+// `own`, built here as the engine builds its own (kTableSize entries over [0, 2 pi) and one guard
+// entry equal to entry 0). `view` is set to the one in use. 0 on success, 1 when the build fails.
+inline constexpr float kSineTableHi = 6.28318530717958647692f;  // 2 pi
+int32_t lendOrBuildSine(const RangeTable& lent, RangeTable& own, RangeTable& view);
+
 // Powers by repeated squaring (exact for small integer exponents).
 double powerBySquaring(double base, int32_t exponent);
 

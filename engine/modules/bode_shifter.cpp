@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "engine/dsp/one_pole.h"
 #include "engine/dsp/saturator.h"
 #include "engine/engine_alloc.h"
+#include "engine/tables.h"
 
 namespace ostinar {
 
@@ -44,16 +44,7 @@ int32_t BodeShifterModule::init(const BodeShifterSettings& config, int32_t code,
     freeBuffers();
     const bool engineConfig = code == kInitCode;
     int32_t failed = initJacks(kPorts, config, engineConfig);
-    if (engineConfig && config.sineTable.data) {
-        sine_ = config.sineTable;
-    } else if ((ownSine_ = allocateFloats(static_cast<std::size_t>(kTableSize) + 1)) != nullptr) {
-        for (int32_t i = 0; i <= kTableSize; ++i)
-            ownSine_[i] =
-                static_cast<float>(std::sin(2.0 * std::numbers::pi * (i % kTableSize) / kTableSize));
-        sine_ = RangeTable{kTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
-    } else {
-        failed = 1;
-    }
+    if (lendOrBuildSine(engineConfig ? config.sineTable : RangeTable{}, ownSine_, sine_) != 0) failed = 1;
     if (failed) {
         freeBuffers();
         return 1;
@@ -82,7 +73,7 @@ void BodeShifterModule::setSampleRate(float sr) {
 
 void BodeShifterModule::freeBuffers() {
     out_.free();
-    freeFloats(ownSine_);
+    freeRangeTable(ownSine_);
     sine_ = RangeTable{};
 }
 

@@ -85,7 +85,7 @@ private:
     float sampleRate_ = 0;
     float glideCoef_ = 0;
     RangeTable sine_;
-    float* ownSine_ = nullptr;  // built when init gets no engine table
+    RangeTable ownSine_;  // built when init gets no engine table
     int32_t range_ = 1;
     float mix_ = 0.5f;
     float baseTarget_ = kInitialBaseHz;

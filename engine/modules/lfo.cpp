@@ -28,17 +28,10 @@ constexpr double kChaosFloor = 1e-6, kChaosCeiling = 0.999999;
 constexpr double kChaosSeed = 0.1f;
 constexpr float kInitialRateHz = 0.1f;
 
-double sine(double x) { return std::sin(x); }
 }  // namespace
 
 int32_t LfoModule::init(const LfoSettings& config, int32_t code, int32_t sampleRate) {
-    if (config.sineTable.data) {
-        sine_ = config.sineTable;
-    } else {
-        constexpr float kTwoPi = 6.28318530717958647692f;
-        if (buildRangeTable(ownSine_, kTableSize, 0.0f, kTwoPi, sine, 1) != 0) return 1;
-        sine_ = ownSine_;
-    }
+    if (lendOrBuildSine(config.sineTable, ownSine_, sine_) != 0) return 1;
     baseRate_ = rate_ = kInitialRateHz;
     baseWidth_ = width_ = kMinWidth;
     fadeTimeMs_ = delayTimeMs_ = fmAmount_ = pwmAmount_ = 0.0f;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "engine/dsp/one_pole.h"
 #include "engine/dsp/saturator.h"
 #include "engine/engine_alloc.h"
+#include "engine/tables.h"
 
 namespace ostinar {
 
@@ -41,16 +41,7 @@ int32_t RingModModule::init(const RingModSettings& config, int32_t code, int32_t
     lines_ =
         allocateFloats(static_cast<std::size_t>(kVoiceSlots) * kLinesPerVoice * HalfBandFir::kLineLength);
     if (!lines_) failed = 1;
-    if (engineConfig && config.sineTable.data) {
-        sine_ = config.sineTable;
-    } else if ((ownSine_ = allocateFloats(static_cast<std::size_t>(kTableSize) + 1)) != nullptr) {
-        for (int32_t i = 0; i <= kTableSize; ++i)
-            ownSine_[i] =
-                static_cast<float>(std::sin(2.0 * std::numbers::pi * (i % kTableSize) / kTableSize));
-        sine_ = RangeTable{kTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
-    } else {
-        failed = 1;
-    }
+    if (lendOrBuildSine(engineConfig ? config.sineTable : RangeTable{}, ownSine_, sine_) != 0) failed = 1;
     if (failed) {
         freeBuffers();
         return 1;
@@ -69,7 +60,7 @@ void RingModModule::setSampleRate(float sr) {
 void RingModModule::freeBuffers() {
     out_.free();
     freeFloats(lines_);
-    freeFloats(ownSine_);
+    freeRangeTable(ownSine_);
     sine_ = RangeTable{};
 }
 

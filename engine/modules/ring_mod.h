@@ -95,7 +95,7 @@ private:
     float depthSmoothing_ = 0;
     int32_t oversampling_ = 0;
     RangeTable sine_;
-    float* ownSine_ = nullptr;  // built when init gets no engine table
+    RangeTable ownSine_;  // built when init gets no engine table
     float* lines_ = nullptr;
     FirLines positions_[kVoiceSlots];
     int32_t ranFlag_[kVoiceSlots] = {};

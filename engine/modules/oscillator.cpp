@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
+#include "engine/tables.h"
 
 namespace ostinar {
 
@@ -22,10 +22,6 @@ constexpr float kIdleCyclePeriodS = 0.1f;
 constexpr int32_t kMaxInitVoices = 31;
 constexpr float kInitialWidth = 0.1f;
 constexpr float kGainSettledWithin = 0.0001f;
-
-// Tables built when the engine lends none: sin over one cycle plus a guard entry, and 16^x.
-constexpr int32_t kOwnTableSize = 8192;
-constexpr float kOwnExpLower = -3.0f, kOwnExpUpper = 3.0f;
 
 // Slots of the input bank.
 constexpr int kFm1 = 0, kFm2 = 1, kFm3 = 2, kFm4 = 3, kFm5 = 4, kPwm1 = 5, kPwm2 = 6, kSync = 7;
@@ -101,21 +97,11 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
 }
 
 int32_t OscillatorModule::buildOwnTables() {
-    if (!sine_.data) {
-        ownSine_ = allocateFloats(static_cast<std::size_t>(kOwnTableSize + 1));
-        if (!ownSine_) return 1;
-        for (int32_t j = 0; j < kOwnTableSize; ++j)
-            ownSine_[j] = static_cast<float>(std::sin(j * 2.0 * std::numbers::pi / kOwnTableSize));
-        ownSine_[kOwnTableSize] = ownSine_[0];
-        sine_ = RangeTable{kOwnTableSize, ownSine_, 0.0f, static_cast<float>(2.0 * std::numbers::pi)};
-    }
+    if (lendOrBuildSine(sine_, ownSine_, sine_) != 0) return 1;
     if (!exp16_.data) {
-        ownExp16_ = allocateFloats(static_cast<std::size_t>(kOwnTableSize));
-        if (!ownExp16_) return 1;
-        const double span = static_cast<double>(kOwnExpUpper - kOwnExpLower);
-        for (int32_t j = 0; j < kOwnTableSize; ++j)
-            ownExp16_[j] = static_cast<float>(std::pow(16.0, kOwnExpLower + span * j / kOwnTableSize));
-        exp16_ = RangeTable{kOwnTableSize, ownExp16_, kOwnExpLower, kOwnExpUpper};
+        if (buildRangeTable(ownExp16_, kTableSize, kExpTableLo, kExpTableHi, table_functions::pow16) != 0)
+            return 1;
+        exp16_ = ownExp16_;
     }
     return 0;
 }
@@ -137,10 +123,10 @@ void OscillatorModule::freeBuffers() {
     out_.free();
     freeFloats(expBuffers_);
     freeFloats(linBuffers_);
-    if (ownSine_) sine_ = RangeTable{};
-    if (ownExp16_) exp16_ = RangeTable{};
-    freeFloats(ownSine_);
-    freeFloats(ownExp16_);
+    if (ownSine_.data) sine_ = RangeTable{};
+    if (ownExp16_.data) exp16_ = RangeTable{};
+    freeRangeTable(ownSine_);
+    freeRangeTable(ownExp16_);
 }
 
 template <typename T>

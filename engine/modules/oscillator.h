@@ -155,8 +155,8 @@ private:
 
     RangeTable sine_;
     RangeTable exp16_;
-    float* ownSine_ = nullptr;
-    float* ownExp16_ = nullptr;
+    RangeTable ownSine_;
+    RangeTable ownExp16_;
 };
 
 }  // namespace ostinar

@@ -239,7 +239,14 @@ TEST_F(UpdaterProgramTest, AFailedInstallWaitsForItsButtons) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(updater.running());
 
-    display.click(origin->first + 225, origin->second + 63);
+    // "Quit" ends the program. On a loaded machine the window may not take a click yet, so the
+    // click is repeated, a second apart, until the program is gone.
+    EXPECT_TRUE(waitUntil([&] {
+        display.click(origin->first + 225, origin->second + 63);
+        for (int i = 0; i < 100 && updater.running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !updater.running();
+    }));
     EXPECT_EQ(updater.wait(), 0);
     EXPECT_FALSE(std::filesystem::exists(temp_ / "relaunched"));
     EXPECT_TRUE(std::filesystem::exists(downloaded()));

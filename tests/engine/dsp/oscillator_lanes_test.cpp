@@ -190,6 +190,14 @@ std::vector<Patch> patches() {
          {true, false, true, false, true, true},
          [](int k, long t) { return float(0.3 * std::sin(double(t) * (0.02 + 0.003 * k))); },
          [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.011 * (k + 1))); }},
+        // Pitches moved at audio rate with every other voice's halves exactly equal, the
+        // triangle taken instead of the sine, and no linear FM.
+        {"AudioRateFmEqualHalvesAndTriangle",
+         steady,
+         [](int k, int) { return k % 2 == 0 ? 0.5f : 0.3f + 0.05f * float(k % 5); },
+         {true, true, false, false, true, true},
+         [](int k, long t) { return float(0.25 * std::sin(double(t) * (0.017 + 0.002 * k))); },
+         [](int, long) { return 0.0f; }},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

@@ -2,6 +2,8 @@
 // The eight-lane vector types of the lane kernels and their loads and stores. The types are the
 // compiler's vector extensions: the baseline build runs them as two 128-bit halves, the wide build
 // (see lane_dispatch.h) in one 256-bit register. The 8 x 8 transpose turns rows of voices into lanes.
+#include <xmmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -27,19 +29,23 @@ __attribute__((always_inline)) inline void storeLanes(T* p, const V& v) {
 }
 
 // table[index] and table[index + 1] lane by lane: each lane's two neighbours come in one 64-bit
-// read, and the pairs are parted in registers (half the reads of two gathers).
+// read straight into a vector register (half the reads of two gathers, and no pass through general
+// registers or memory), and the pairs are parted in registers.
 __attribute__((always_inline)) inline void gatherPairs(Floats& a, Floats& b, const float* table,
                                                        const Signed& index) {
-    using Pairs = double __attribute__((vector_size(4 * sizeof(double))));
-    const auto pair = [table](int i) {
-        double x;
-        std::memcpy(&x, table + i, sizeof x);
-        return x;
+    using Quarter = float __attribute__((vector_size(4 * sizeof(float))));
+    const auto pairs = [table](int i, int j) {
+        const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + i));
+        return (Quarter)_mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + j));
     };
-    const Floats lo = (Floats)Pairs{pair(index[0]), pair(index[1]), pair(index[2]), pair(index[3])};
-    const Floats hi = (Floats)Pairs{pair(index[4]), pair(index[5]), pair(index[6]), pair(index[7])};
-    a = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-    b = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+    const Quarter p0 = pairs(index[0], index[1]), p1 = pairs(index[2], index[3]);
+    const Quarter p2 = pairs(index[4], index[5]), p3 = pairs(index[6], index[7]);
+    const Quarter a0 = __builtin_shufflevector(p0, p1, 0, 2, 4, 6),
+                  a1 = __builtin_shufflevector(p2, p3, 0, 2, 4, 6);
+    const Quarter b0 = __builtin_shufflevector(p0, p1, 1, 3, 5, 7),
+                  b1 = __builtin_shufflevector(p2, p3, 1, 3, 5, 7);
+    a = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
+    b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // Eight rows of eight values turned about: value j of row l ends as value l of row j.

@@ -519,9 +519,9 @@ OSTINAR_HOT_INLINE void OscillatorCore::naturalEdge(OscillatorVoice& s, const Re
     }
 }
 
-// Writes the band-limited step of a due edge on both sides of it.
+// Writes the band-limited step of a due edge on both sides of it and rewinds to the edge.
 OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge,
-                                                   const Cursor& at) const {
+                                                   Cursor& at) const {
     // Jitter: every edge shrinks a little. The pulse lands on +-0.5 scaled by the same shrink, so
     // its level never wanders however the shrink differs from edge to edge.
     float shrink = 1.0f;
@@ -536,7 +536,25 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
 
     s.position -= edge.a;  // ticks since the edge
     s.lastEdge = at.p;
+    s.ramp += rampJump;
+    s.edgeState = 0;
+    s.pulse += pulseJump;
 
+    // Each rewound ramp follows from the one after it: the chain of dependent steps is worked out
+    // first, so that the processor runs it while the taps below are written.
+    double rewound[kRewindAhead];
+    const int ahead = std::min(edge.rewind, kRewindAhead);
+    double x = s.ramp;
+    for (int k = 0; k < ahead; ++k) {
+        x = double(float(x + s.slope));
+        rewound[k] = x;
+    }
+
+    // A jump of zero (the falling edge of a saw whose pulse has no width) adds only zeros, which
+    // leave every ring entry as it is: no entry is ever -0, since the rings start at +0 and a sum
+    // comes out -0 only from two terms of -0.
+    const bool rampTaps = r.out.ramp && rampJump != 0.0;
+    const bool pulseTaps = r.out.pulse && pulseJump != 0.0f;
     const StepTable& table = *r.table;
     const int64_t ticks = r.ticks, length = table.length;
     const int mask = r.mask;
@@ -553,11 +571,11 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
             const int run = int(std::min<int64_t>(count - m, last + 1));
             const int first = last - run + 1;
             const float* const taps = tap - (m + run - 1);
-            if (r.out.ramp) {
+            if (rampTaps) {
                 float* const ramp = r.rampRing + first;
                 for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump);
             }
-            if (r.out.pulse) {
+            if (pulseTaps) {
                 float* const pulse = r.pulseRing + first;
                 for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k];
             }
@@ -573,28 +591,26 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
             const int first = (at.p + int(m)) & mask;
             const int run = int(std::min<int64_t>(count - m, int64_t(mask) + 1 - first));
             const float* const taps = tap + m;
-            if (r.out.ramp) {
+            if (rampTaps) {
                 float* const ramp = r.rampRing + first;
                 for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump - rampJump);
             }
-            if (r.out.pulse) {
+            if (pulseTaps) {
                 float* const pulse = r.pulseRing + first;
                 for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k] - pulseJump;
             }
             m += run;
         }
     }
-    s.ramp += rampJump;
-    s.edgeState = 0;
-    s.pulse += pulseJump;
+    rewind(s, r, edge.rewind, rewound, ahead, at);
 }
 
 // Rewind to the edge: those samples keep their old values (the step supplies the jump) and are
-// rendered again with the new phase.
+// rendered again with the new phase. The first `ahead` rewound ramps are given.
 OSTINAR_HOT_INLINE void OscillatorCore::rewind(OscillatorVoice& s, const RenderSetup& r, int samples,
-                                               Cursor& at) const {
+                                               const double* rewound, int ahead, Cursor& at) const {
     for (int k = 0; k < samples; ++k) {
-        s.ramp = double(float(s.ramp + s.slope));
+        s.ramp = k < ahead ? rewound[k] : double(float(s.ramp + s.slope));
         s.position -= r.ticks;
         at.p = at.previous;
         at.previous = (at.previous - 1) & r.mask;
@@ -635,7 +651,6 @@ OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const Rende
     if (edge.due) {
         position.ensure(s, r.ticks);
         insertEdge(s, r, edge, at);
-        rewind(s, r, edge.rewind, at);
         takePendingChanges(s, r.out);
     }
 

@@ -240,8 +240,11 @@ private:
     void syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter, LazyPosition& position,
                   DueEdge& edge) const;
     void naturalEdge(OscillatorVoice& s, const RenderSetup& r, double threshold, DueEdge& edge) const;
-    void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, const Cursor& at) const;
-    void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, Cursor& at) const;
+    void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, Cursor& at) const;
+    // Rewound ramps worked out ahead of an edge's taps (the rest, if any, as the rewind goes).
+    static constexpr int kRewindAhead = 16;
+    void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, const double* rewound, int ahead,
+                Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;

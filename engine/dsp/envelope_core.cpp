@@ -279,6 +279,8 @@ bool EnvelopeCore::queueSteady(int v, float* buffer, SteadyRuns& runs) {
 }
 
 void EnvelopeCore::runSteady(SteadyRuns& runs) {
+    // Resting envelopes queue nothing: no lane run to set up.
+    if (runs.sustain.lanes.count == 0 && runs.decay.lanes.count == 0 && runs.release.lanes.count == 0) return;
     const float decayEnd = sustainLevel_ + static_cast<float>(kSegmentMargin);
     glideEnvelopeLanes(runs.sustain.lanes, blockSize_, sustainLevel_, sustainCoef_, sustainLevel_);
     glideEnvelopeLanes(runs.decay.lanes, blockSize_, sustainLevel_, decayCoef_, decayEnd);

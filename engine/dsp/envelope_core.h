@@ -51,10 +51,12 @@ struct EnvelopeShape {
 // What the envelope module reads from a voice's trigger source for one block.
 // `bound` is 0 when nothing of trigger kind is patched into that voice's input
 // (the voice is then left alone); gate and retrigger are the gate record's cells.
+// No member initialisers: the module's array of 32 for a block is then not cleared before it
+// fills the slots that run; `EnvelopeGateInput{}` is still all zeros.
 struct EnvelopeGateInput {
-    std::int32_t bound = 0;
-    std::int32_t gate = 0;
-    std::int32_t retrigger = 0;
+    std::int32_t bound;
+    std::int32_t gate;
+    std::int32_t retrigger;
 };
 
 class EnvelopeCore {

@@ -165,8 +165,8 @@ void OversampledSaturator::process(float* samples, int32_t count, int32_t channe
     positions_[channel] = pos;
 }
 
-void OversampledSaturator::reset(int32_t channel) noexcept {
-    if (channel < 0 || channel >= kChannels || !lines_ || !dirty_[channel]) return;
+void OversampledSaturator::clearChannel(int32_t channel) noexcept {
+    if (!lines_) return;
     std::memset(upLine(channel), 0, 2 * kLineLength * sizeof(float));
     dirty_[channel] = false;
 }

@@ -70,8 +70,11 @@ public:
     // Saturates `count` samples of `channel` in place. A channel outside 0..kChannels-1, or a
     // saturator without lines, leaves the samples unchanged.
     void process(float* samples, int32_t count, int32_t channel) noexcept;
-    // Zeroes the delay lines of one channel (positions stay); cheap when nothing was written since.
-    void reset(int32_t channel) noexcept;
+    // Zeroes the delay lines of one channel (positions stay). Inline, as resting voices ask it at
+    // every block: only a channel written since its last reset is cleared.
+    void reset(int32_t channel) noexcept {
+        if (channel >= 0 && channel < kChannels && dirty_[channel]) clearChannel(channel);
+    }
     void resetAll() noexcept;
 
     // The arctangent shaper on its own: values at or above 10 give the table's last entry, below
@@ -86,6 +89,7 @@ private:
         HalfBandFir::Line down;
     };
 
+    void clearChannel(int32_t channel) noexcept;
     float* upLine(int32_t c) const { return lines_ + static_cast<std::size_t>(c) * 2 * kLineLength; }
     float* downLine(int32_t c) const { return upLine(c) + kLineLength; }
 

@@ -214,7 +214,7 @@ void VcaCore::process(const VcaInputs& inputs, VcaLaneKernel kernel) noexcept {
     VcaLaneRun run;
     int32_t queued[kVoiceSlots];
     for (int32_t v = 0; v < voiceCount_; ++v) {
-        if (!allVoices_ && voiceState_[v] != kVoiceSounding) {
+        if (!runsVoice(v)) {
             saturator_.reset(v);
             dcState_[v] = 0.0f;
             continue;
@@ -222,6 +222,7 @@ void VcaCore::process(const VcaInputs& inputs, VcaLaneKernel kernel) noexcept {
         const int32_t k = run.count;
         if (queueVoice(v, inputs[static_cast<std::size_t>(v)], run)) queued[k] = v;
     }
+    if (run.count == 0) return;  // every voice resting
     kernel(VcaLaneSetup{dcPole_, dcGain_, level}, run, blockSize_);
     for (int32_t k = 0; k < run.count; ++k) {
         const int32_t v = queued[k];

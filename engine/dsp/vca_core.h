@@ -116,6 +116,9 @@ public:
     float level() const { return level_; }
     bool saturation() const { return saturation_ != 0; }
     bool allVoices() const { return allVoices_ != 0; }
+    // Whether process() reads voice v's inputs this block: a sounding voice, or any in the
+    // all-voices mode.
+    bool runsVoice(int32_t v) const { return allVoices_ != 0 || voiceState_[v] == kVoiceSounding; }
 
 private:
     const float* amGains(int32_t v, const VcaVoiceInput& in) noexcept;

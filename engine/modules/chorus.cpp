@@ -38,6 +38,8 @@ int32_t ChorusEffect::init(const ChorusSettings& config) {
     factor_[kA] = factor_[kB] = factor_[kC] = 0.0f;
     offsetL_ = offsetR_ = 0.0f;
     silentRun_ = 0;
+    factorsOwed_ = 0;
+    offsetsOwed_ = false;
     if (failed) freeBuffers();
     return failed;
 }
@@ -107,15 +109,35 @@ inline bool silentSample(float x) {
 
 void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count) {
     if (!modulators_[kA].ready() || !lines_[0].allocated()) return;
-    bool silent = count > 0 && linesSilent() && lines_[0].mode() != kDelayLineModeAllpass;
-    for (int32_t i = 0; silent && i < count; ++i) silent = silentSample(input[i]);
+    if (count <= 0 || !linesSilent() || lines_[0].mode() == kDelayLineModeAllpass) {
+        runLines(input, outL, outR, count);
+        return;
+    }
+    // Every sample tested, without an early way out, so the test runs several at a time.
+    bool silent = true;
+    for (int32_t i = 0; i < count; ++i) silent &= silentSample(input[i]);
     if (silent)
         runSilent(input, outL, outR, count);
     else
         runLines(input, outL, outR, count);
 }
 
+void ChorusEffect::settleSweeps() {
+    for (auto& m : modulators_) m.settle();
+    for (int m = kA; m <= kC; ++m)
+        if (factorsOwed_ & (1u << m)) factor_[m] = modulators_[m].value(owedDepth_[m]);
+    factorsOwed_ = 0;
+    if (offsetsOwed_) {
+        const float s = modulators_[kSpread].lastValue();
+        const float w = owedSpread_ * kSpreadMs;
+        offsetL_ = (s + 1.0f) * w;
+        offsetR_ = w - w * s;
+        offsetsOwed_ = false;
+    }
+}
+
 void ChorusEffect::runLines(float* input, float* outL, float* outR, int32_t count) {
+    settleSweeps();
     Glides g{dry_, wet_, depth_, spread_, delay_};
     const Glides target{dryTarget_, wetTarget_, depthTarget_, spreadTarget_, delayTarget_};
     float& dry = g.dry;
@@ -210,21 +232,24 @@ void ChorusEffect::runSilent(float* input, float* outL, float* outR, int32_t cou
             outR[i] = g.dry * outR[i] + g.wet * t;
         }
     }
-    // Nothing reads the sweeps between here and the block's end, so each jumps to its last step.
-    if (taps != 0) {
-        if (taps != 1) {
-            modulators_[kC].skip(count);
-            factor_[kC] = modulators_[kC].value(g.depth);
+    // Nothing reads the sweeps until the lines run again: each counts its steps, and what the
+    // block's last sample would leave in the factors and offsets is worked out then.
+    const auto rest = [&](int m) {
+        modulators_[m].rest(count);
+        if (m == kSpread) {
+            offsetsOwed_ = true;
+            owedSpread_ = g.spread;
+        } else {
+            factorsOwed_ |= 1u << m;
+            owedDepth_[m] = g.depth;
         }
-        modulators_[kB].skip(count);
-        factor_[kB] = modulators_[kB].value(g.depth);
+    };
+    if (taps != 0) {
+        if (taps != 1) rest(kC);
+        rest(kB);
     }
-    modulators_[kA].skip(count);
-    factor_[kA] = modulators_[kA].value(g.depth);
-    const float s = modulators_[kSpread].skip(count);
-    const float w = g.spread * kSpreadMs;
-    offsetL_ = (s + 1.0f) * w;
-    offsetR_ = w - w * s;
+    rest(kA);
+    rest(kSpread);
     dry_ = g.dry;
     wet_ = g.wet;
     depth_ = g.depth;

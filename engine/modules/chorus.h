@@ -11,9 +11,10 @@
 //
 // Once the lines hold nothing but zeros (silence for as long as they are) a silent block leaves
 // them as they are and reads no tap: every tap would read what a line of zeros gives, the same
-// wherever it reads. The glides still run sample by sample and each sweep jumps in one go to where
-// stepping would leave it, so the block's output and the state it leaves are what the full run
-// gives.
+// wherever it reads. The glides still run sample by sample; the sweeps only count the steps they
+// owe, and they, the delay factors and the offsets are brought to where stepping would have left
+// them when the lines next run, so the block's output and the state it leaves are what the full
+// run gives.
 #include <cstdint>
 
 #include "engine/modules/chorus_modulator.h"
@@ -64,6 +65,7 @@ private:
     enum Modulator { kA, kB, kC, kSpread, kModulators };
     void runLines(float* input, float* outL, float* outR, int32_t count);
     void runSilent(float* input, float* outL, float* outR, int32_t count);
+    void settleSweeps();
 
     float sampleRate_ = 0;
     float smoothCoef_ = 0;
@@ -80,6 +82,12 @@ private:
     int32_t taps_ = 0;
     float offsetL_ = 0, offsetR_ = 0;
     int32_t silentRun_ = 0;  // zeros written in a row, up to the lines' capacity
+    // What a rest left to work out when the lines next run: the factors of the taps it swept (bit
+    // k for tap k), at the depth its last block ended on, and the offsets at its last spread.
+    uint32_t factorsOwed_ = 0;
+    float owedDepth_[3] = {};
+    bool offsetsOwed_ = false;
+    float owedSpread_ = 0;
 };
 
 }  // namespace ostinar

@@ -4,6 +4,8 @@ namespace ostinar {
 
 int32_t ChorusModulator::init(const ChorusModulatorCommand& config) {
     multiplier_ = config.multiplier;
+    owed_ = 0;
+    stale_ = false;
     setSampleRate(config.sampleRate);
     frequency_ = kInitialRateHz;
     phase_ = 0.0f;
@@ -12,12 +14,15 @@ int32_t ChorusModulator::init(const ChorusModulatorCommand& config) {
 }
 
 void ChorusModulator::setSampleRate(float sr) {
+    takeOwed();  // owed at the old rate
     sampleRate_ = sr;
     stepFactor_ = static_cast<float>(multiplier_) / sr;
 }
 
 int32_t ChorusModulator::handleMessage(const ChorusModulatorCommand& command, int32_t code) {
-    if (code == kSweepCodeFrequency) frequency_ = boundedSweepRate(command.frequency);
+    if (code != kSweepCodeFrequency) return 0;
+    takeOwed();  // owed at the old frequency
+    frequency_ = boundedSweepRate(command.frequency);
     return 0;
 }
 

@@ -24,28 +24,48 @@ public:
     int32_t handleMessage(const ChorusModulatorCommand& command, int32_t code);
     void free() { tables_.free(); }
 
-    // Advances one sample and returns the sine there.
+    // Advances one sample and returns the sine there. The steps a rest left owing must have been
+    // taken first (settle()).
     float tick() {
         phase_ = advanceSweepPhase(phase_, step());
         last_ = tables_.sineAt(phase_);
         return last_;
     }
-    // n ticks (n > 0), the sine read only after the last; returns it.
-    float skip(int32_t n) {
-        phase_ = advanceSweepPhaseBy(phase_, step(), n);
-        last_ = tables_.sineAt(phase_);
-        return last_;
+    // n ticks (n > 0) that nothing reads: counted, and taken in one jump when the sweep is next
+    // read, or as soon as enough are owed that one jump would take long.
+    void rest(int32_t n) {
+        owed_ += n;
+        stale_ = true;
+        if (owed_ >= kMostOwed) takeOwed();
     }
-    // The delay factor 4^(depth x the latest sine), depth within -1..1.
+    // Takes the owed steps and reads the sine where they end: after it the sweep is where ticking
+    // through the rest would have left it.
+    void settle() {
+        if (!stale_) return;
+        takeOwed();
+        last_ = tables_.sineAt(phase_);
+        stale_ = false;
+    }
+    // The delay factor 4^(depth x the latest sine), depth within -1..1; the sweep settled.
     float value(float depth) const { return tables_.factor(depth, last_); }
-    // The sine after the latest step.
-    float lastValue() const { return last_; }
+    // The sine after the latest step, owed steps included.
+    float lastValue() const {
+        return stale_ ? tables_.sineAt(advanceSweepPhaseBy(phase_, step(), owed_)) : last_;
+    }
 
     float frequency() const { return frequency_; }
     bool ready() const { return tables_.built(); }
 
 private:
+    // A rest of this many samples (about a tenth of a second) is taken at once, so no jump grows
+    // long at the fastest rates.
+    static constexpr int32_t kMostOwed = 4096;
+
     float step() const { return static_cast<float>(SweepTables::kSize) * stepFactor_ * frequency_; }
+    void takeOwed() {
+        if (owed_ > 0) phase_ = advanceSweepPhaseBy(phase_, step(), owed_);
+        owed_ = 0;
+    }
 
     float sampleRate_ = 0;
     float stepFactor_ = 0;  // multiplier / sampleRate
@@ -53,6 +73,8 @@ private:
     float frequency_ = kInitialRateHz;
     int32_t multiplier_ = 1;
     float last_ = 0;
+    int32_t owed_ = 0;    // steps of a rest not yet taken
+    bool stale_ = false;  // last_ is not the sine at the phase the owed steps lead to
     SweepTables tables_;
 };
 

@@ -26,8 +26,8 @@ void EnvelopeModule::process() {
         }
         return;
     }
-    if (!out_.buffers[0][0]) return;  // not prepared
-    EnvelopeGateInput gates[kVoiceSlots];
+    if (!out_.buffers[0][0]) return;       // not prepared
+    EnvelopeGateInput gates[kVoiceSlots];  // the core reads the running slots only
     const int32_t running = core_.runningVoiceCount();
     for (int32_t v = 0; v < running; ++v) gates[v] = gateOf(v);
     core_.process(gates, out_.buffers[0]);

@@ -57,6 +57,7 @@ void VcaModule::process() {
     }
     const int32_t voices = core_.voiceCount();
     for (int32_t v = 0; v < voices; ++v) {
+        if (!core_.runsVoice(v)) continue;  // the core reads no input of a resting voice
         VcaVoiceInput& in = blockInputs_[static_cast<std::size_t>(v)];
         in.audio = blockOf(in_.source(0, v));
         in.envelope = blockOf(in_.source(1, v));

@@ -141,6 +141,56 @@ TEST(SilentBus, ChorusSkippingItsLinesGivesTheSameOutput) {
     }
 }
 
+// A rest leaves the delay factors of the taps it swept to be worked out when the lines run again.
+// Taps left out for a while (fewer taps, then more) and a depth that moved meanwhile must still give
+// what the full run gives: each tap's factor from where its own sweep stopped, at the depth then.
+// The factors and offsets found at a block's last sample place the next block's first reads; the
+// delay and spread are short enough that those reads reach the sample just written, so they show.
+TEST(SilentBus, ChorusTapsLeftOutInARestComeBackWhereTheyStopped) {
+    struct Step {
+        int32_t taps;
+        float depth, rate;
+        int silentBlocks, toneBlocks;
+    };
+    const Step steps[] = {{2, 0.6f, 0.7f, 60, 0}, {0, -0.8f, 2.3f, 40, 0}, {2, 0.3f, 1.1f, 0, 5},
+                          {1, 0.9f, 0.2f, 30, 0}, {2, -0.4f, 4.0f, 0, 5},  {0, 0.5f, 0.5f, 20, 3}};
+    Twins<ChorusEffect> t;
+    initAtTestRate<ChorusEffect, ChorusSettings>(t.skipping);
+    initAtTestRate<ChorusEffect, ChorusSettings>(t.running);
+    ChorusSettings s;
+    s.taps = 2, s.rate = 0.7f, s.depth = 0.6f, s.spreadRate = 0.3f, s.spreadAmount = 0.0004f;
+    s.delayMs = 0.005f, s.wetDb = -3.0f, s.dryDb = -6.0f;
+    const auto command = [&] {
+        t.skipping.handleMessage(s, kChorusCodeSettings);
+        t.running.handleMessage(s, kChorusCodeSettings);
+    };
+    const Process<ChorusEffect> process = [](ChorusEffect& fx, float* in, float* l, float* r, int32_t n) {
+        fx.process(in, l, r, n);
+    };
+    const auto blocks = [&](int count, const std::function<float(long)>& input) {
+        for (int b = 0; b < count && !::testing::Test::HasFatalFailure(); ++b)
+            t.block(input, process, process);
+    };
+    const auto silence = [](long) { return 0.0f; };
+    command();
+    blocks(50, tone);
+    for (int b = 0; b < 20 * int(kRate) / kBlockSize && !t.skipping.linesSilent(); ++b) blocks(1, silence);
+    ASSERT_TRUE(t.skipping.linesSilent()) << "the lines never came to hold only zeros";
+    for (const Step& step : steps) {
+        SCOPED_TRACE("taps " + std::to_string(step.taps) + " at sample " + std::to_string(t.sample));
+        s.taps = step.taps, s.depth = step.depth, s.rate = step.rate;
+        command();
+        blocks(step.toneBlocks, tone);
+        blocks(step.silentBlocks, silence);
+        if (step.toneBlocks > 0) {
+            // After sound the lines need their whole length of zeros before they rest again.
+            for (int b = 0; b < 20 * int(kRate) / kBlockSize && !t.skipping.linesSilent(); ++b)
+                blocks(1, silence);
+            blocks(10, silence);
+        }
+    }
+}
+
 TEST(SilentBus, DelaySkippingItsLinesGivesTheSameOutput) {
     DelaySettings first, second;
     first.timeLeftMs = 40.0f, second.timeLeftMs = 55.0f;

@@ -33,9 +33,7 @@ inline void keepHistory(float* buffer, int32_t history, int32_t block) {
         std::memmove(buffer, buffer + block, static_cast<std::size_t>(history) * sizeof(float));
 }
 
-inline void clampBlock(float* x, int32_t n) {
-    for (int32_t j = 0; j < n; ++j) x[j] = clampFinite(x[j], kSignalLimit);
-}
+inline void clampBlock(float* x, int32_t n) { clampFiniteBlock(x, kSignalLimit, x, n); }
 
 // render_voices.cpp
 ActiveModules askModules(const SynthEngine& e);

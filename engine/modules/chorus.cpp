@@ -5,6 +5,7 @@
 
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/silence_scan.h"
 
 namespace ostinar {
 
@@ -113,10 +114,7 @@ void ChorusEffect::process(float* input, float* outL, float* outR, int32_t count
         runLines(input, outL, outR, count);
         return;
     }
-    // Every sample tested, without an early way out, so the test runs several at a time.
-    bool silent = true;
-    for (int32_t i = 0; i < count; ++i) silent &= silentSample(input[i]);
-    if (silent)
+    if (allWithin(input, count, kSilence))
         runSilent(input, outL, outR, count);
     else
         runLines(input, outL, outR, count);

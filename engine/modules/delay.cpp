@@ -5,6 +5,7 @@
 
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/silence_scan.h"
 
 namespace ostinar {
 
@@ -85,11 +86,8 @@ int32_t DelayEffect::handleMessage(const DelaySettings& s, int32_t code) {
 }
 
 void DelayEffect::process(const float* inL, const float* inR, float* outL, float* outR, int32_t count) {
-    bool silent = linesSilent() && lines_[0].mode() != kDelayLineModeAllpass;
-    if (silent) {
-        // Every sample tested, without an early way out, so the test runs several at a time.
-        for (int32_t i = 0; i < count; ++i) silent &= (inL[i] == 0.0f) & (inR[i] == 0.0f);
-    }
+    const bool silent = linesSilent() && lines_[0].mode() != kDelayLineModeAllpass && allZero(inL, count) &&
+                        allZero(inR, count);
     if (silent)
         run<true>(inL, inR, outL, outR, count);
     else

@@ -46,6 +46,8 @@ int32_t SequencerModule::init(const SequencerSettings& config, int32_t code, int
         output_[k] = target_[k] = 0.0f;
         ratio_[k] = slew_[k] = 1.0f;
         slewMs_[k] = 0.0f;
+        heldBits_[k] = 0;
+        heldBlocks_[k] = 0;
     }
     backAndForth_ = backwards_ = gateCounter_ = sequenceGate_ = 0;
     gateBlocks_ = kInitialGateBlocks;

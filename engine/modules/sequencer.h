@@ -121,6 +121,7 @@ private:
     void goToStep(int32_t k);
     void applyRowAndStepInputs(const bool (&shown)[14]);
     void writeOutputs(bool fire);
+    void writeHeld(int k);
     void writeTrigger(int output, bool on);
     void stepChaos();
 
@@ -172,6 +173,10 @@ private:
     int32_t rose_[13] = {};
     int32_t visible_[13] = {};
     float semitoneRatio_[25] = {};
+    // Per row output: the bits of the value its buffer was last filled with, and in how many
+    // blocks in a row.
+    uint32_t heldBits_[4] = {};
+    int32_t heldBlocks_[4] = {};
 };
 
 }  // namespace ostinar

@@ -1,5 +1,7 @@
 // The sequencer's block: start and stop, the clock, the trigger inputs, stepping, the row
 // choice of output 4, and the smoothed outputs, ratios and triggers.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/dsp/one_pole.h"
@@ -26,7 +28,8 @@ constexpr int32_t kRandomRowMode = 10;
 
 void SequencerModule::process() {
     if (out_.idle()) {
-        for (auto& v : visible_) v = 0;  // every gate was closed
+        for (auto& v : visible_) v = 0;     // every gate was closed
+        for (auto& n : heldBlocks_) n = 0;  // and every buffer may just have been zeroed
         return;
     }
     bool shown[14] = {};
@@ -211,9 +214,7 @@ void SequencerModule::writeOutputs(bool fire) {
         output_[k] = jump ? target_[k] : glideToward(output_[k], target_[k], slew_[k]);
         const float ratio = semitoneRatio_[saturatingInt((target_[k] + 1.0f) * 12.0f + 0.5f, 0, 24)];
         ratio_[k] = jump ? ratio : glideStep(ratio_[k], ratio, slew_[k]);
-        float* out = out_.nextBlock(k, 0);
-        if (!out) continue;
-        for (int32_t i = 0; i < out_.block; ++i) out[i] = output_[k];
+        writeHeld(k);
     }
     for (int k = 0; k < kSteps; ++k) writeTrigger(kFirstStepTrigger + k, !ended_ && step_ == k);
     if (fire) {
@@ -226,6 +227,22 @@ void SequencerModule::writeOutputs(bool fire) {
         sequenceGate_ = 0;
     }
     writeTrigger(kSequenceTrigger, sequenceGate_ != 0);
+}
+
+// A value written over history and block alike leaves a buffer that holds nothing else: moving
+// the history and filling the block again would change no sample, so a held value is not written.
+void SequencerModule::writeHeld(int k) {
+    const int32_t settled = 1 + (out_.history + out_.block - 1) / std::max(out_.block, int32_t{1});
+    const auto bits = std::bit_cast<uint32_t>(output_[k]);
+    if (bits == heldBits_[k] && heldBlocks_[k] >= settled) return;
+    float* out = out_.nextBlock(k, 0);
+    if (!out) return;
+    if (bits != heldBits_[k]) {
+        heldBits_[k] = bits;
+        heldBlocks_[k] = 0;
+    }
+    ++heldBlocks_[k];
+    for (int32_t i = 0; i < out_.block; ++i) out[i] = output_[k];
 }
 
 // Voice 0's gate record, which every voice reads.

@@ -102,6 +102,45 @@ struct SeqRig {
     }
 };
 
+// A row output that holds its value is not written again once its buffer holds nothing else.
+// Every block must still carry the previous block's tail as its history and one value throughout:
+// the step's own while nothing glides, through gliding, holding, a stop, the cable pulled (its
+// buffer silenced) and plugged again. No step holds 0, so a buffer left silenced shows.
+TEST(Sequencer, EveryRowBlockCarriesTheLastTailAndOneValue) {
+    SeqRig s(44100.0f);
+    for (int32_t k = 0; k < 8; ++k) s.setStep(k, {.values = {(k + 1) / 10.0f, 0, 0}, .next = (k + 1) % 8});
+    s.set({.rateHz = 20.0f, .slewMs = 0.0f});
+    s.start();
+    std::vector<float> last;
+    for (int b = 0; b < 600; ++b) {
+        if (b == 150) s.set({.rateHz = 20.0f, .slewMs = 30.0f});
+        if (b == 280) s.set({.rateHz = 20.0f, .slewMs = 0.0f});
+        if (b == 300) s.rig->dispatch(s.rig.message(), ModuleCode::SequencerStop);
+        if (b == 400) s.rig.unplug(kTaker);
+        if (b == 420) s.rig.connect(kOutRow1, kTaker);
+        if (b == 450) s.set({.rateHz = 35.0f, .slewMs = 0.0f});
+        if (b == 460) s.start();
+        s.block();
+        const SignalPort* port = s.rig->sequencer.port(SequencerModule::kPortRow1, 0);
+        const int32_t history = port->historyLength;
+        const float* buffer = port->data - history;
+        const std::vector<float> now(buffer, buffer + history + kBlockSize);
+        const bool plugged = b < 400 || b >= 420;
+        if (!plugged) {
+            last.clear();
+            continue;
+        }
+        if (!last.empty()) {
+            for (int32_t i = 0; i < history; ++i)
+                ASSERT_EQ(now[size_t(i)], last[size_t(kBlockSize + i)]) << "block " << b << ", history " << i;
+        }
+        for (int32_t i = 1; i < kBlockSize; ++i)
+            ASSERT_EQ(now[size_t(history + i)], now[size_t(history)]) << "block " << b << ", sample " << i;
+        if (b < 150 || b > 280) ASSERT_EQ(now[size_t(history)], (s.step() + 1) / 10.0f) << "block " << b;
+        last = now;
+    }
+}
+
 TEST(Sequencer, StepsLastTheirTicksAtTheFreeOrTempoRate) {
     struct Case {
         const char* name;

@@ -46,6 +46,17 @@ struct BiquadRate {
 BiquadCoefficients designFilterBiquad(int32_t type, float cutoffHz, float q, float gainDb,
                                       const BiquadRate& rate);
 
+// One voice's design for designFilterBiquads; the coefficients go to `out`.
+struct FilterBiquadRequest {
+    int32_t type = 0;
+    float cutoffHz = 0.0f, q = 0.0f, gainDb = 0.0f;
+    BiquadCoefficients* out = nullptr;
+};
+
+// designFilterBiquad for each of count voices, several side by side (engine/dsp/lane_dispatch.h):
+// the same operations in the same order on each voice, so the same coefficients to the bit.
+void designFilterBiquads(const FilterBiquadRequest* requests, int32_t count, const BiquadRate& rate);
+
 // One formant band: the bell with Q taken as given; exactly 0 dB gives the identity.
 BiquadCoefficients designFormantBell(float frequencyHz, float gainDb, float q, const BiquadRate& rate);
 

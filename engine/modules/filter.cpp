@@ -242,20 +242,21 @@ void FilterModule::runBiquad(int32_t v) {
     fc = fc < kMinCutoffHz || fc != fc ? kMinCutoffHz : fc;
     fc = fc > maxCutoff_ ? maxCutoff_ : fc;
     smoothedCutoff_[v] += (fc - smoothedCutoff_[v]) * kSmoothedCutoffGlide;
-    target_[v] = designFilterBiquad(type, fc, q, gainDb_[v], rate);
     lowerCutoff_[v] = smoothedCutoff_[v];
     blockQ_[v] = q;
     lastType_[v] = type;
 
     const int32_t k = biquadCount_++;
+    biquadDesign_[k] = FilterBiquadRequest{type, fc, q, gainDb_[v], &target_[v]};
     biquadSlot_[k] = v;
     biquadMemory_[k] = BiquadMemory{stateA_[0][v], stateA_[1][v], stateB_[0][v], stateB_[1][v]};
     biquadQueue_[k] = BiquadLaneVoice{&current_[v], &target_[v], &biquadMemory_[k], audioIn(v), audioOut(v)};
 }
 
-// Memories are kept in single precision between blocks.
+// The voices' targets are designed together; memories are kept in single precision between blocks.
 void FilterModule::runQueuedBiquads() {
     if (biquadCount_ == 0) return;
+    designFilterBiquads(biquadDesign_, biquadCount_, biquadRate());
     runGlidingBiquads(biquadQueue_, biquadCount_, kCoefficientGlide, blockSize_);
     for (int32_t k = 0; k < biquadCount_; ++k) {
         const int32_t v = biquadSlot_[k];

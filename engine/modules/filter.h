@@ -176,7 +176,8 @@ private:
     float* windows_ = nullptr;  // per voice: w[0] previous sample, then 40 + blockSize samples
     float* cv_ = nullptr;       // per voice: the summed FM of the block
 
-    // Biquad voices of the block, run side by side after the voice loop.
+    // Biquad voices of the block, designed and run side by side after the voice loop.
+    FilterBiquadRequest biquadDesign_[kVoiceSlots];
     BiquadLaneVoice biquadQueue_[kVoiceSlots];
     BiquadMemory biquadMemory_[kVoiceSlots];
     int32_t biquadSlot_[kVoiceSlots] = {};

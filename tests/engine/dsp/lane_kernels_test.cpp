@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -225,6 +226,41 @@ TEST(BiquadLanes, MarkTheVoicesWhoseOutputIsNotFinite) {
                     << "voice " << k << " of " << voices << (wide ? " wide" : "");
             }
         }
+    allowWideLanes(true);
+}
+
+// The filter's designs of many voices side by side against the one-voice design, bit for bit:
+// every type code (the Zorm codes and codes outside the table give the identity), cutoffs whose
+// pre-warp falls under 1 Hz, resonances under the least Q, boosts, cuts and exactly 0 dB, in runs
+// that leave the last group of lanes part-filled.
+TEST(BiquadDesignLanes, EqualTheOneVoiceDesignToTheBit) {
+    static const Tangent tangent;
+    const BiquadRate rate{44100.0f, 1.0f / 44100.0f, ScaledRangeLookup(tangent.table)};
+    constexpr float kCutoffs[] = {0.001f, 0.5f, 30.0f, 440.0f, 5000.0f, 19000.0f};
+    constexpr float kQs[] = {0.0f, 0.0005f, 0.707f, 12.0f};
+    constexpr float kGains[] = {0.0f, 9.0f, -15.0f, 0.25f};
+    std::vector<FilterBiquadRequest> requests;
+    std::vector<BiquadCoefficients> lanes;
+    for (int32_t type = 0; type <= 16; ++type)
+        for (const float cutoff : kCutoffs)
+            for (const float q : kQs)
+                for (const float gain : kGains) requests.push_back({type, cutoff, q, gain, nullptr});
+    lanes.resize(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) requests[i].out = &lanes[i];
+    for (const bool wide : {true, false}) {
+        allowWideLanes(wide);
+        std::fill(lanes.begin(), lanes.end(), BiquadCoefficients{-1.0, -1.0, -1.0, -1.0, -1.0});
+        for (std::size_t first = 0; first < requests.size(); first += 13)
+            designFilterBiquads(&requests[first], int32_t(std::min<std::size_t>(13, requests.size() - first)),
+                                rate);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const FilterBiquadRequest& r = requests[i];
+            const BiquadCoefficients one = designFilterBiquad(r.type, r.cutoffHz, r.q, r.gainDb, rate);
+            ASSERT_EQ(std::memcmp(&one, &lanes[i], sizeof one), 0)
+                << "type " << r.type << " cutoff " << r.cutoffHz << " q " << r.q << " gain " << r.gainDb
+                << (wide ? " wide" : "");
+        }
+    }
     allowWideLanes(true);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/dsp/envelope_lanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/dsp/lane_dispatch.h"
@@ -127,8 +128,32 @@ void runSegment(EnvelopeLaneRun& run, int n, const Step& step) {
 
 }  // namespace
 
+// A voice whose value one more step leaves where it is has come to rest: every step of the block
+// gives that value again, so the block is that value throughout and only the others glide.
 void glideEnvelopeLanes(EnvelopeLaneRun& run, int n, float target, float coef, float level) {
-    runSegment(run, n, GlideStep{target, coef, level});
+    if (n > kBlockSize) n = kBlockSize;
+    EnvelopeLaneRun moving;
+    int movingVoice[kVoiceSlots];
+    for (int k = 0; k < run.count; ++k) {
+        const float x = run.start[k];
+        if (x + (target - x) * coef == x) {
+            std::fill_n(run.out[k], n, x);
+            run.end[k] = x;
+            run.below[k] = x < level;
+        } else {
+            movingVoice[moving.count] = k;
+            moving.add(run.out[k], x);
+        }
+    }
+    if (moving.count == run.count) {
+        runSegment(run, n, GlideStep{target, coef, level});
+        return;
+    }
+    runSegment(moving, n, GlideStep{target, coef, level});
+    for (int j = 0; j < moving.count; ++j) {
+        run.end[movingVoice[j]] = moving.end[j];
+        run.below[movingVoice[j]] = moving.below[j];
+    }
 }
 
 void releaseEnvelopeLanes(EnvelopeLaneRun& run, int n, float coef, float floor) {

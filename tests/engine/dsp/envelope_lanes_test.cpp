@@ -4,6 +4,7 @@
 // its order, so samples, end values and floor crossings are equal to the bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,19 @@ struct Segment {
     std::string name;
     SegmentKernel lanes, alone;
     float startScale;  // the voices start between startScale / count and startScale
+    // A quarter of the voices start on startScale and a quarter a few steps of float beside it, where
+    // one more glide step toward startScale leaves the value as it is; a quarter start close by
+    // but not at rest (60 steps of float or more away, which the glide still moves).
+    bool someAtRest = false;
 };
+
+float startOf(const Segment& s, int k, int voices) {
+    if (!s.someAtRest || k % 4 == 3) return s.startScale * float(1 + k) / float(voices);
+    const int steps = k % 4 == 0 ? 0 : (k % 4 == 1 ? 1 + k % 3 : 60 + 7 * k);
+    float x = s.startScale;
+    for (int i = 0; i < steps; ++i) x = std::nextafter(x, k % 8 < 4 ? 2.0f : 0.0f);
+    return x;
+}
 
 struct Outcome {
     std::vector<float> samples, ends;
@@ -29,13 +42,13 @@ struct Outcome {
 // The voices write to scattered blocks (from both ends inward: 0, last, 1, last but one...), so a
 // lane that writes another lane's block shows; the blocks start filled with a marker, so one left unwritten
 // shows.
-Outcome run(SegmentKernel kernel, int voices, int n, float startScale) {
+Outcome run(const Segment& s, SegmentKernel kernel, int voices, int n) {
     Outcome r;
     r.samples.assign(static_cast<std::size_t>(voices) * kBlockSize, -7.0f);
     EnvelopeLaneRun run;
     for (int k = 0; k < voices; ++k)
         run.add(&r.samples[static_cast<std::size_t>(k % 2 == 0 ? k / 2 : voices - 1 - k / 2) * kBlockSize],
-                startScale * float(1 + k) / float(voices));
+                startOf(s, k, voices));
     kernel(run, n);
     for (int k = 0; k < voices; ++k) {
         r.ends.push_back(run.end[k]);
@@ -51,6 +64,9 @@ TEST(EnvelopeLaneGroups, EveryVoiceCountAndBlockLengthMatchesTheVoicesOneByOne) 
          [](EnvelopeLaneRun& r, int n) { glideEnvelopeOneByOne(r, n, 0.3f, 0.05f, 0.301f); }, 0.33f},
         {"sustain", [](EnvelopeLaneRun& r, int n) { glideEnvelopeLanes(r, n, 0.6f, 0.01f, 0.6f); },
          [](EnvelopeLaneRun& r, int n) { glideEnvelopeOneByOne(r, n, 0.6f, 0.01f, 0.6f); }, 1.0f},
+        // Voices at rest on or just beside the level, above it and below it, and some close by.
+        {"resting sustain", [](EnvelopeLaneRun& r, int n) { glideEnvelopeLanes(r, n, 0.6f, 0.01f, 0.6f); },
+         [](EnvelopeLaneRun& r, int n) { glideEnvelopeOneByOne(r, n, 0.6f, 0.01f, 0.6f); }, 0.6f, true},
         // Some voices cross the floor inside the block and some not.
         {"release", [](EnvelopeLaneRun& r, int n) { releaseEnvelopeLanes(r, n, 0.01f, 1e-4f); },
          [](EnvelopeLaneRun& r, int n) { releaseEnvelopeOneByOne(r, n, 0.01f, 1e-4f); }, 1.5e-4f},
@@ -63,8 +79,8 @@ TEST(EnvelopeLaneGroups, EveryVoiceCountAndBlockLengthMatchesTheVoicesOneByOne) 
         for (const Segment& s : segments)
             for (int voices = 1; voices <= kVoiceSlots; ++voices)
                 for (int n : {kBlockSize, 7, 1, 4, 30}) {
-                    const Outcome lanes = run(s.lanes, voices, n, s.startScale);
-                    const Outcome alone = run(s.alone, voices, n, s.startScale);
+                    const Outcome lanes = run(s, s.lanes, voices, n);
+                    const Outcome alone = run(s, s.alone, voices, n);
                     const std::string where = s.name + ", " + std::to_string(voices) + " voices, " +
                                               std::to_string(n) + " samples, " + (wide ? "wide" : "baseline");
                     ASSERT_EQ(lanes.samples, alone.samples) << where;

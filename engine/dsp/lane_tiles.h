@@ -1,8 +1,11 @@
 #pragma once
-// Blocks of eight voices turned about into lanes and back: four samples of each voice become four
-// rows of eight lanes, one row per sample. Only 128-bit shuffles are used, which the baseline and
-// the wide build both have as single instructions (engine/dsp/lane_dispatch.h). Pointers are to
-// each voice's samples; lanes with no voice point at a row of their own.
+// Voices' rows of samples turned about into lanes and back, eight voices to a group: four samples
+// of each voice become four rows of eight lanes, one row per sample. Only 128-bit shuffles are
+// used, which the baseline and the wide build both have as single instructions
+// (engine/dsp/lane_dispatch.h), and a block of 44 samples is eleven tiles with nothing left over.
+// Kernels either turn tiles about inside their sample loop (loadTile, storeTile) or move whole
+// blocks into rows of lanes first (rowsToLanes, lanesToRows). Pointers are to each voice's samples.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
@@ -60,6 +63,32 @@ OSTINAR_LANE_BODY void loadRest(const float* const* p, int i, int m, TileRows& r
 OSTINAR_LANE_BODY void storeRest(float* const* p, int i, int m, const TileRows& rows) {
     for (int j = 0; j < m; ++j)
         for (int l = 0; l < kWidth; ++l) p[l][i + j] = rows[j][l];
+}
+
+// A block of eight voices' rows into lanes: `lanes` holds one row of eight floats a sample, `stride`
+// floats apart (several groups may interleave their rows).
+OSTINAR_LANE_BODY void rowsToLanes(const float* const (&rows)[kWidth], float* lanes, int32_t stride,
+                                   int32_t length) {
+    TileRows t;
+    int32_t i = 0;
+    for (; i + kTile <= length; i += kTile) {
+        loadTile(rows, i, t);
+        for (int j = 0; j < kTile; ++j) storeLanes(lanes + (i + j) * stride, t[j]);
+    }
+    loadRest(rows, i, length - i, t);
+    for (int j = 0; j < length - i; ++j) storeLanes(lanes + (i + j) * stride, t[j]);
+}
+
+OSTINAR_LANE_BODY void lanesToRows(const float* lanes, int32_t stride, float* const (&rows)[kWidth],
+                                   int32_t length) {
+    TileRows t;
+    int32_t i = 0;
+    for (; i + kTile <= length; i += kTile) {
+        for (int j = 0; j < kTile; ++j) loadLanes(t[j], lanes + (i + j) * stride);
+        storeTile(rows, i, t);
+    }
+    for (int j = 0; j < length - i; ++j) loadLanes(t[j], lanes + (i + j) * stride);
+    storeRest(rows, i, length - i, t);
 }
 
 }  // namespace ostinar::wide

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
-#include "engine/dsp/lane_rows.h"
+#include "engine/dsp/lane_tiles.h"
 #include "engine/dsp/wide_kernel.h"
 #include "engine/dsp/one_pole.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/dsp/saturator.h"
 #include "engine/synth_engine.h"
@@ -29,8 +30,7 @@ struct ActiveModules {
 
 // Moves the last `history` samples of a buffer in front of the block.
 inline void keepHistory(float* buffer, int32_t history, int32_t block) {
-    if (buffer && history > 0)
-        std::memmove(buffer, buffer + block, static_cast<std::size_t>(history) * sizeof(float));
+    if (buffer) keepBlockHistory(buffer, history, block);
 }
 
 inline void clampBlock(float* x, int32_t n) { clampFiniteBlock(x, kSignalLimit, x, n); }

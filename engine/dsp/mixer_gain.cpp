@@ -8,39 +8,50 @@ namespace ostinar {
 
 namespace {
 
+constexpr float kLimit = MixerGainStage::kInputLimit;
+
+void addInto(float* sum, const float* y, int32_t n) noexcept {
+    if (sum)
+        for (int32_t i = 0; i < n; ++i) sum[i] += y[i];
+}
+
 // Glides g towards a fixed target and snaps onto it once within kSnapDistance.
-inline float glideTo(float g, float target, float k, const float* x, float* y, int32_t n) noexcept {
-    constexpr float kLimit = MixerGainStage::kInputLimit;
+inline float glideTo(float g, float target, float k, const float* x, float* y, float* sum,
+                     int32_t n) noexcept {
     if (std::fabs(g - target) > MixerGainStage::kSnapDistance) {
         for (int32_t i = 0; i < n; ++i) {
             g = glideStep(g, target, k);
             y[i] = g * clampFinite(x[i], kLimit);
         }
+        addInto(sum, y, n);
         return g;
     }
-    for (int32_t i = 0; i < n; ++i) y[i] = target * clampFinite(x[i], kLimit);
+    // A steady gain is the usual case of every sounding voice of every channel.
+    scaleClampedBlock(x, kLimit, target, y, sum, n);
     return target;
 }
 
 // The glide through per-sample targets (glideGains) applied to the clamped samples x.
-float glideThrough(float g, float keep, float* step, const float* x, float* y, int32_t n) noexcept {
+float glideThrough(float g, float keep, float* step, const float* x, float* y, float* sum,
+                   int32_t n) noexcept {
     glideGains(g, keep, step, n);
     for (int32_t i = 0; i < n; ++i) y[i] = step[i] * x[i];
+    addInto(sum, y, n);
     // A gain gliding to 0 never lingers in the subnormal range.
     return flushTiny(g);
 }
 
 }  // namespace
 
-float MixerGainStage::run(float g, const float* x, const float* am, bool amControlRate, float* y,
-                          int32_t n) const noexcept {
+float MixerGainStage::run(float g, const float* x, const float* am, bool amControlRate, float* y, int32_t n,
+                          float* sum) const noexcept {
     const float k = coef;
     const float L = level;
-    if (!am) return glideTo(g, L, k, x, y, n);
+    if (!am) return glideTo(g, L, k, x, y, sum, n);
     if (amControlRate) {
         const float m0 = clampFinite(am[0], kInputLimit);
         const float target = linear ? (amAmount * m0 + 1.0f) * 0.5f * L : exponentialGain(m0) * L;
-        return glideTo(g, target, k, x, y, n);
+        return glideTo(g, target, k, x, y, sum, n);
     }
     // Samples and AM values clamped, targets and exponentials a block at a time, each value by
     // the same operations as one at a time.
@@ -59,7 +70,7 @@ float MixerGainStage::run(float g, const float* x, const float* am, bool amContr
         exp10.readBlock(third, step, n);
         for (int32_t i = 0; i < n; ++i) step[i] = step[i] * step[i] * step[i] * scaled;
     }
-    return glideThrough(g, 1.0f - k, step, clampedX, y, n);
+    return glideThrough(g, 1.0f - k, step, clampedX, y, sum, n);
 }
 
 }  // namespace ostinar

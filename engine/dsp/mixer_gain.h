@@ -38,9 +38,10 @@ struct MixerGainStage {
     static constexpr float kSnapDistance = 1e-4f;
     static constexpr int32_t kMaxBlockSize = 64;
 
-    // One block: returns the gain at its end. `am` null: no AM source.
-    float run(float g, const float* x, const float* am, bool amControlRate, float* y,
-              int32_t n) const noexcept;
+    // One block: returns the gain at its end. `am` null: no AM source. Where `sum` is given (a
+    // block apart from y), the block is added into it as well, in the same pass where it can be.
+    float run(float g, const float* x, const float* am, bool amControlRate, float* y, int32_t n,
+              float* sum = nullptr) const noexcept;
 
     // 10^(2 * A * m), the exponent bounded.
     float exponentialGain(float m) const noexcept {

@@ -40,8 +40,11 @@ const ShapeTable& shapeTable() {
     return table;
 }
 
-// Eight samples at a time, as many as make whole groups (returned).
-OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float* y, int32_t n) {
+// Eight samples at a time, as many as make whole groups (returned): the clamped samples, times
+// `scale` where kScaled, and added into `sum` as well where kSum.
+template <bool kScaled, bool kSum>
+OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float scale, float* y, float* sum,
+                                            int32_t n) {
     using wide::Floats, wide::kWidth, wide::loadLanes, wide::storeLanes;
     const Floats high = Floats{} + limit, low = Floats{} - limit, zero = Floats{};
     int32_t i = 0;
@@ -50,7 +53,14 @@ OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float* 
         loadLanes(v, x + i);
         // Beyond +limit, within, beyond -limit, and NaN (every comparison false) to 0.
         const Floats below = v < low ? low : zero;
-        storeLanes(y + i, v > high ? high : (v >= low ? v : below));
+        Floats out = v > high ? high : (v >= low ? v : below);
+        if constexpr (kScaled) out *= scale;
+        storeLanes(y + i, out);
+        if constexpr (kSum) {
+            Floats total;
+            loadLanes(total, sum + i);
+            storeLanes(sum + i, total + out);
+        }
     }
     return i;
 }
@@ -58,8 +68,22 @@ OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float* 
 }  // namespace
 
 void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept {
-    for (int32_t i = runLaneKernel<clampFiniteGroups>(x, limit, y, n); i < n; ++i)
+    for (int32_t i = runLaneKernel<clampFiniteGroups<false, false>>(x, limit, 1.0f, y, nullptr, n); i < n;
+         ++i)
         y[i] = clampFinite(x[i], limit);
+}
+
+void scaleClampedBlock(const float* x, float limit, float scale, float* y, float* sum, int32_t n) noexcept {
+    if (sum) {
+        for (int32_t i = runLaneKernel<clampFiniteGroups<true, true>>(x, limit, scale, y, sum, n); i < n;
+             ++i) {
+            y[i] = scale * clampFinite(x[i], limit);
+            sum[i] += y[i];
+        }
+        return;
+    }
+    for (int32_t i = runLaneKernel<clampFiniteGroups<true, false>>(x, limit, scale, y, sum, n); i < n; ++i)
+        y[i] = scale * clampFinite(x[i], limit);
 }
 
 DspAllocator defaultDspAllocator() { return DspAllocator{allocateZeroedFloats, releaseFloats}; }

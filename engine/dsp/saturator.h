@@ -39,6 +39,9 @@ inline float clampFinite(float x, float limit) noexcept {
 
 // y[i] = clampFinite(x[i], limit) for n samples, several at a time.
 void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept;
+// y[i] = scale * clampFinite(x[i], limit), and sum[i] += y[i] where `sum` (a block apart from y) is
+// given, several samples at a time.
+void scaleClampedBlock(const float* x, float limit, float scale, float* y, float* sum, int32_t n) noexcept;
 
 class OversampledSaturator {
 public:

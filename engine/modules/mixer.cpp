@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/mixer_gain_lanes.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/tables.h"
@@ -41,6 +42,7 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
         for (float& g : gain_[c]) g = 1.0f;
     }
     for (int32_t& h : chainHead_) h = 0;
+    for (bool& settled : settledSilent_) settled = false;
     allVoices_ = 0;
     int32_t failed = out_.allocate(kMixerPorts, engineConfig ? config.history : 12,
                                    engineConfig ? config.blockSize : kBlockSize);
@@ -58,6 +60,11 @@ int32_t MixerModule::init(const MixerSettings& config, int32_t code, int32_t sam
         freeBuffers();
         return 1;
     }
+    // A silent block written behind silence clears the history once every sample of it came from
+    // silent blocks.
+    silentAfter_ = out_.block > 0 ? 1 + (out_.history + out_.block - 1) / out_.block : 1;
+    for (auto& row : silentBlocks_)
+        for (int32_t& b : row) b = silentAfter_;  // the buffers start zeroed
     computeCoefficients();
     return 0;
 }
@@ -115,6 +122,14 @@ void MixerModule::silenceVoice(int c, int v) {
     std::memset(out_.buffers[c][v], 0, static_cast<std::size_t>(out_.history + out_.block) * sizeof(float));
     if (saturation_[c]) saturators_[c].reset(v);
     gain_[c][v] = level_[c];
+    silentBlocks_[c][v] = silentAfter_;
+}
+
+void MixerModule::silentBlock(int c, int v) {
+    float* y = out_.samples(c, v);
+    keepBlockHistory(y - out_.history, out_.history, out_.block);
+    std::memset(y, 0, static_cast<std::size_t>(out_.block) * sizeof(float));
+    ++silentBlocks_[c][v];
 }
 
 void MixerModule::idleChannel(int c) {
@@ -136,6 +151,7 @@ void MixerModule::runChannel(int c, bool quiet) {
     // would find nothing left to do.
     if (quiet && resting_[c]) return;
     resting_[c] = quiet;
+    if (settledSilent_[c]) return;
 
     MixerGainStage stage;
     stage.level = level_[c];
@@ -150,6 +166,8 @@ void MixerModule::runChannel(int c, bool quiet) {
     // sorted them out; the rest run one by one.
     MixerGainLaneRun lanes;
     int32_t laneVoice[kVoiceSlots];
+    // A chained channel nobody takes, unplugged and silent in every voice, adds nothing anywhere.
+    bool settled = chained && channelCount_[c] == 0;
     for (int v = 0; v < voices_.voices; ++v) {
         SignalPort& port = out_.ports[c][v];
         float* y = out_.samples(c, v);
@@ -157,19 +175,24 @@ void MixerModule::runChannel(int c, bool quiet) {
             // Silent voice: cleared once, then skipped.
             port.controlRate = 1;
             if (y[1] != 0.0f) silenceVoice(c, v);
+            settled = settled && !audio_.slots[c][v] && silentBlocks_[c][v] >= silentAfter_;
             continue;
         }
-        std::memmove(y - out_.history, y + n - out_.history,
-                     static_cast<std::size_t>(out_.history) * sizeof(float));
         const SignalPort* in = audio_.source(c, v);
         if (!in) {
-            std::memset(y, 0, static_cast<std::size_t>(n) * sizeof(float));
+            if (silentBlocks_[c][v] < silentAfter_) {
+                silentBlock(c, v);
+                settled = settled && silentBlocks_[c][v] >= silentAfter_;
+            }
             if (!chained) {
                 chainHead_[v] = c;
                 port.controlRate = 1;
             }
             continue;
         }
+        settled = false;
+        keepBlockHistory(y - out_.history, out_.history, n);
+        silentBlocks_[c][v] = 0;
         port.controlRate = in->controlRate;
         const SignalPort* am = mod_.source(c, v);
         if (chained) {
@@ -183,14 +206,19 @@ void MixerModule::runChannel(int c, bool quiet) {
             lanes.add(in->data, am->data, y, gain_[c][v]);
             continue;
         }
-        gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am != nullptr, y, n);
-        finishVoice(c, v);
+        // Unless the block is saturated first, it goes into the chain head in the gain's pass.
+        const bool saturated = saturation_[c] && in->controlRate == 0;
+        float* sum = chained && !saturated ? out_.samples(chainHead_[v], v) : nullptr;
+        if (sum) silentBlocks_[chainHead_[v]][v] = 0;
+        gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am != nullptr, y, n, sum);
+        if (!sum) finishVoice(c, v);
     }
     runMixerGainLanes(stage, lanes, n);
     for (int k = 0; k < lanes.count; ++k) {
         gain_[c][laneVoice[k]] = lanes.gain[k];
         finishVoice(c, laneVoice[k]);
     }
+    settledSilent_[c] = settled;
 }
 
 // After the gain: saturation, and the sum into the chain head.
@@ -199,6 +227,7 @@ void MixerModule::finishVoice(int c, int v) {
     float* y = out_.samples(c, v);
     if (saturation_[c] && audio_.source(c, v)->controlRate == 0) saturators_[c].process(y, n, v);
     if (chain_[c] == 1) {
+        silentBlocks_[chainHead_[v]][v] = 0;
         float* sum = out_.samples(chainHead_[v], v);
         for (int32_t i = 0; i < n; ++i) sum[i] += y[i];
     }
@@ -210,6 +239,7 @@ int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
         case kMixerCodeVoiceCount:
             voices_.setCount(s.voiceCount);
             for (int32_t& r : resting_) r = 0;  // voices newly counted have not been cleared
+            for (bool& settled : settledSilent_) settled = false;
             break;
         case kMixerCodeVoiceState:
             voices_.set(s.voice, s.voiceState);
@@ -226,6 +256,7 @@ int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
             break;
         case kMixerCodeChain:
             if (s.channel > 0) chain_[c] = s.chain;
+            settledSilent_[c] = false;
             break;
         case kMixerCodeAllVoicesOn:
             allVoices_ = 1;
@@ -243,6 +274,7 @@ SignalPort* MixerModule::getOutput(int32_t port, int32_t voice) {
     const int32_t c = clampChannel(port);
     ++channelCount_[c];
     resetPending_[c] = 1;
+    settledSilent_[c] = false;
     return &out_.ports[c][voice];
 }
 
@@ -253,6 +285,7 @@ void MixerModule::releaseOutput(int32_t port, int32_t /*voice*/) {
 
 void MixerModule::bindInput(int32_t slot, const SignalPort* source, int32_t voice) {
     audio_.bind(clampChannel(slot), source, voice);
+    settledSilent_[clampChannel(slot)] = false;
 }
 void MixerModule::clearInput(int32_t slot, int32_t voice) { audio_.clear(clampChannel(slot), voice); }
 void MixerModule::bindModInput(int32_t slot, const SignalPort* source, int32_t voice) {

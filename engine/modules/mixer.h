@@ -83,6 +83,9 @@ private:
     void runChannel(int c, bool quiet);
     void finishVoice(int c, int v);
     void silenceVoice(int c, int v);
+    // An unplugged voice's block while its buffer is not all silence yet: silence behind the
+    // history.
+    void silentBlock(int c, int v);
 
     OutputBank<kChannels> out_;
     InputBank<kChannels> audio_;
@@ -98,6 +101,13 @@ private:
     int32_t channelCount_[kChannels] = {};
     int32_t resetPending_[kChannels] = {};
     int32_t resting_[kChannels] = {};  // every voice silent and cleared, none sounding since
+    // Blocks of silence written in a row into each channel's voice buffer; at silentAfter_ the
+    // history is silent as well and an unplugged voice has nothing left to write.
+    int32_t silentBlocks_[kChannels][kVoiceSlots] = {};
+    int32_t silentAfter_ = 1;
+    // Chained channels that found nothing to do in any voice and add nothing to their head; they
+    // stay so until an input is plugged, the output is taken, the chain or the voice count changes.
+    bool settledSilent_[kChannels] = {};
     float level_[kChannels] = {};
     float gain_[kChannels][kVoiceSlots] = {};
     float amTarget_[kChannels] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
 #include "engine/tables.h"
@@ -131,11 +132,7 @@ void OscillatorModule::freeBuffers() {
 
 template <typename T>
 void OscillatorModule::keepHistory(T* buffer) const {
-    // The core's history is the engine's at every rate; a copy of that fixed size stays inline.
-    if (historyLength_ == kHistoryLength && blockSize_ == kBlockSize)
-        std::copy_n(buffer + kBlockSize, kHistoryLength, buffer);
-    else
-        std::copy_n(buffer + blockSize_, historyLength_, buffer);
+    keepBlockHistory(buffer, historyLength_, blockSize_);
 }
 
 void OscillatorModule::process() {

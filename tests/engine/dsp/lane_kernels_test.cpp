@@ -372,6 +372,56 @@ MixerGainStage mixerStage(const TenToThe& table, float level, float amount, bool
     return stage;
 }
 
+// A steady gain (no AM, or AM at control rate, the gain already at its target) scales the clamped
+// samples eight at a time and may add them into a chain head's block in the same pass: in both
+// builds, every sample is the target times the clamped sample and every sum gains exactly that,
+// over block lengths with every tail after the groups of eight, samples at the clamps included.
+TEST(MixerSteadyGain, EverySampleIsTheTargetTimesTheClampedSample) {
+    constexpr int kLongest = MixerGainStage::kMaxBlockSize;
+    constexpr float kOdd[] = {NAN, INFINITY, -INFINITY, 3.0e6f, -2.0e7f, -0.0f, 1.0e6f, -1.0e6f};
+    static const TenToThe engineTable(4096, -3.0f, 3.0f);
+    const float controlAm[] = {0.3f};
+    struct Case {
+        const char* name;
+        MixerGainStage stage;
+        const float* am;
+        float target;
+    };
+    const MixerGainStage plain = mixerStage(engineTable, -0.7f, 0.0f, false);
+    const MixerGainStage linear = mixerStage(engineTable, 1.3f, 2.0f, true);
+    const MixerGainStage exponential = mixerStage(engineTable, 0.9f, 1.5f, false);
+    const Case cases[] = {
+        {"no AM", plain, nullptr, plain.level},
+        {"linear AM", linear, controlAm, (linear.amAmount * controlAm[0] + 1.0f) * 0.5f * linear.level},
+        {"exponential AM", exponential, controlAm,
+         exponential.exponentialGain(controlAm[0]) * exponential.level},
+    };
+    for (const bool wide : {true, false}) {
+        allowWideLanes(wide);
+        for (const Case& c : cases)
+            for (int n : {44, 1, 7, 8, 9, 15, 16, 17, 64}) {
+                std::vector<float> x(kLongest), y(kLongest), sum(kLongest), before(kLongest);
+                for (int i = 0; i < n; ++i) {
+                    x[i] = i % 6 == 2 ? kOdd[(i / 6 + n) % 8] : float(0.9 * std::sin(0.3 * i + n));
+                    sum[i] = before[i] = float(0.5 * std::cos(0.7 * i));
+                }
+                const std::string where = std::string(c.name) + ", n " + std::to_string(n) +
+                                          (wide ? ", wide build" : ", baseline build");
+                for (float* into : {static_cast<float*>(nullptr), sum.data()}) {
+                    const float g = c.stage.run(c.target, x.data(), c.am, true, y.data(), n, into);
+                    EXPECT_EQ(g, c.target) << where;
+                    for (int i = 0; i < n; ++i) {
+                        const float expected = c.target * clampFinite(x[i], MixerGainStage::kInputLimit);
+                        ASSERT_EQ(std::memcmp(&y[i], &expected, sizeof(float)), 0)
+                            << where << ", sample " << i;
+                        if (into) ASSERT_EQ(sum[i], before[i] + expected) << where << ", sample " << i;
+                    }
+                }
+            }
+    }
+    allowWideLanes(true);
+}
+
 // One row: a path and a voice count. compare runs the path both ways and checks them equal.
 struct LaneCase {
     std::string path;

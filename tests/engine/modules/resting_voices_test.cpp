@@ -132,6 +132,85 @@ TEST(RestingVoices, MixerGivesWhatTheFullWalkGives) {
     }
 }
 
+// Unplugged mixer voices write their silence once and then leave their buffers alone, and a chained
+// channel nobody takes that is silent throughout is not walked at all. Their buffers, and the chain
+// heads the plugged voices add into, must hold what they hold when every unplugged input is a
+// silent cable instead: compared bit for bit, history included, while inputs come and go under
+// chain heads, chained channels and plain ones, outputs are taken late, a chain is broken and
+// joined again, the voice count changes and voices stop and start sounding.
+TEST(RestingVoices, UnpluggedMixerVoicesGiveWhatSilentCablesGive) {
+    ScopedFlushDenormals ftz;
+    constexpr int kUsed = 8;
+    MixerModule skipping, cabled;
+    Source sources[] = {Source(330.0, 0.5), Source(1002.0, 0.3), Source(71.0, 0.8)};
+    Source silence(0.0, 0.0);
+    silence.fill(0);
+    const auto both = [&](auto&& f) {
+        for (MixerModule* m : {&skipping, &cabled}) f(*m);
+    };
+    const auto chain = [&](int c, bool on) {
+        MixerSettings s;
+        s.channel = c;
+        s.chain = on ? 1 : 0;
+        both([&](MixerModule& m) { m.handleMessage(s, kMixerCodeChain); });
+    };
+    both([&](MixerModule& m) {
+        ASSERT_EQ(m.init(engineGeometry<MixerSettings>(), MixerModule::kInitCode, kRate), 0);
+        for (int v = 0; v < kVoiceSlots; ++v)
+            for (int c : {0, 2, 3, 5, 7}) m.getOutput(c, v);
+    });
+    // Heads 0, 3 and 5; 1 and 2 chain into 0, 4 into 3, 6 and 7 into 5. Levels at 0 dB, where the
+    // gain stands from the start, so that a silent cable's gain stage changes nothing.
+    for (int c : {1, 2, 4, 6, 7}) chain(c, true);
+    // Every 12 blocks other inputs are plugged, and some channels lose all of theirs.
+    const auto plugged = [](int c, int v, long block) {
+        const long phase = block / 12;
+        return (c + phase) % 3 != 1 && (c * 7 + v * 3 + phase * 5) % 4 != 0;
+    };
+    for (long block = 0; block < 96; ++block) {
+        MixerSettings s;
+        if (block == 40)
+            both([](MixerModule& m) {
+                for (int v = 0; v < kVoiceSlots; ++v) m.getOutput(1, v);
+            });
+        // Channel 6, unplugged and untaken, becomes the head of 7 for a while.
+        if (block == 57 || block == 86) chain(6, block == 86);
+        // Voices counted again while channel 1 rests hold what they had before they were dropped.
+        if (block == 70 || block == 78) {
+            s.voiceCount = block == 70 ? 20 : kVoiceSlots;
+            both([&](MixerModule& m) { m.handleMessage(s, kMixerCodeVoiceCount); });
+        }
+        for (auto& source : sources) source.fill(block);
+        for (int c = 0; c < kUsed; ++c)
+            for (int v = 0; v < kVoiceSlots; ++v) {
+                const SignalPort* signal = &sources[c % 3].ports[v];
+                if (plugged(c, v, block)) {
+                    skipping.bindInput(c, signal, v);
+                    cabled.bindInput(c, signal, v);
+                } else {
+                    skipping.clearInput(c, v);
+                    cabled.bindInput(c, &silence.ports[v], v);
+                }
+            }
+        for (int v = 0; v < kVoiceSlots; ++v) {
+            s.voice = v;
+            const bool none = block >= 30 && block < 36;
+            s.voiceState = !none && (v + block / 7) % 5 != 0 ? kVoiceSounding : kVoiceFree;
+            both([&](MixerModule& m) { m.handleMessage(s, kMixerCodeVoiceState); });
+        }
+        skipping.process();
+        cabled.process();
+        for (int c = 0; c < kUsed; ++c)
+            for (int v = 0; v < kVoiceSlots; ++v) {
+                const SignalPort &a = skipping.port(c, v), &b = cabled.port(c, v);
+                ASSERT_EQ(std::memcmp(a.data - kHistoryLength, b.data - kHistoryLength,
+                                      sizeof(float) * kBufferLength),
+                          0)
+                    << "block " << block << ", channel " << c << ", voice " << v;
+            }
+    }
+}
+
 TEST(RestingVoices, NoiseGivesWhatTheFullWalkGives) {
     ScopedFlushDenormals ftz;
     NoiseModule resting, walking;

@@ -6,6 +6,7 @@
 #include "engine/dsp/biquad_design.h"
 #include "engine/dsp/dither.h"
 #include "engine/dsp/effect_levels.h"
+#include "engine/dsp/silence_scan.h"
 #include "engine/dsp/one_pole.h"
 
 namespace ostinar {
@@ -130,8 +131,7 @@ void FilterBankEffect::runBand(int32_t b, float* samples, int32_t count) {
 }
 
 bool FilterBankEffect::quietBlock(const float* samples, int32_t count) const {
-    for (int32_t i = 0; i < count; ++i)
-        if (samples[i] != 0.0f) return false;
+    if (!allZero(samples, count)) return false;
     if (resting_) return true;
     bool any = false;
     for (int32_t b = 0; b < kBands; ++b) {

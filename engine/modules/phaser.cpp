@@ -4,6 +4,7 @@
 
 #include "engine/dsp/effect_levels.h"
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/silence_scan.h"
 
 namespace ostinar {
 
@@ -115,8 +116,7 @@ float PhaserEffect::runChain(Chain& c, double f, float x, double feedback, int32
 // output).
 bool PhaserEffect::restingBlock(const float* input, int32_t count) const {
     if (!std::isfinite(angularStep_) || !std::isfinite(rateOverPi_)) return false;
-    for (int32_t i = 0; i < count; ++i)
-        if (input[i] != 0.0f) return false;
+    if (!allZero(input, count)) return false;
     bool zeros = true;
     for (const Chain& c : chains_) {
         for (int32_t j = 0; j < kMaxStages; ++j) zeros &= c.allpassIn[j] == 0.0 && c.allpassOut[j] == 0.0;

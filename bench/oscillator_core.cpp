@@ -106,10 +106,10 @@ BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 // One oscillator's 32 voices rendered side by side (renderVoices), saw and sine taken, pitches
 // from 65 Hz to about 1.2 kHz. Arg 1: every voice's pitch moved at audio rate by a sine of its own
 // (a 1 kHz modulator, about a whole tone either way), as by another oscillator; arg 0: steady.
-// `wide`: the AVX2 build of the lanes where the processor has it, or the SSE2 baseline.
+// `wide`: the best build of the lanes the processor has, or the SSE2 baseline.
 void voiceLanes32(benchmark::State& state, bool wide) {
     static const Tables tables;
-    ostinar::allowWideLanes(wide);
+    ostinar::useLaneBuild(wide ? ostinar::bestLaneBuild() : ostinar::LaneBuild::Baseline);
     constexpr int kVoices = ostinar::kVoiceSlots;
     const bool audioRateFm = state.range(0) != 0;
     OscillatorCore core;
@@ -149,7 +149,7 @@ void voiceLanes32(benchmark::State& state, bool wide) {
         }
         core.advanceBlock();
     }
-    ostinar::allowWideLanes(true);
+    ostinar::useLaneBuild(ostinar::bestLaneBuild());
     ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
 void BM_VoiceLanes32(benchmark::State& state) { voiceLanes32(state, true); }

@@ -134,7 +134,7 @@ bool prepareLane(const FilterBiquadRequest& r, const BiquadRate& rate, DesignLan
 }  // namespace
 
 void designFilterBiquads(const FilterBiquadRequest* requests, int32_t count, const BiquadRate& rate) {
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     const double k = halfPeriod(rate);
     for (int32_t first = 0; first < count; first += kDesignLanes) {
         const int n = std::min<int32_t>(count - first, kDesignLanes);
@@ -150,7 +150,7 @@ void designFilterBiquads(const FilterBiquadRequest* requests, int32_t count, con
             }
         }
         Lanes out[5];
-        runLaneKernel<designBody>(wide, in, k, out);
+        runLaneKernel<designBody>(build, in, k, out);
         for (int j = 0; j < n; ++j)
             *r[j].out = designed[j]
                             ? BiquadCoefficients{out[0][j], out[1][j], out[2][j], out[3][j], out[4][j]}

@@ -91,7 +91,7 @@ void eachCoefficient(C& c, F f) {
 // Up to eight voices over n samples. Lanes with no voice repeat the first voice: the same
 // arithmetic on the same values writes the same samples to its block again, so any block length
 // runs without rows of its own.
-void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, bool wide) {
+void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBuild build) {
     Group l;
     Rows rows;
     for (int32_t k = 0; k < kLanes; ++k) {
@@ -107,7 +107,7 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, bool w
         rows.out[k] = u.out;
     }
     Ints bad{};
-    runLaneKernel<glideBody>(wide, l, rows, bad, n, glide);
+    runLaneKernel<glideBody>(build, l, rows, bad, n, glide);
     for (int32_t k = 0; k < count; ++k) {
         eachCoefficient(*v[k].current, [&](int j, double& c) { c = l.at(l.c[j], k); });
         *v[k].memory = BiquadMemory{l.at(l.x1, k), l.at(l.x2, k), l.at(l.y1, k), l.at(l.y2, k)};
@@ -118,9 +118,9 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, bool w
 }  // namespace
 
 void runGlidingBiquads(BiquadLaneVoice* voices, int32_t count, double glide, int32_t n) {
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     for (int32_t first = 0; first < count; first += kLanes)
-        runGroup(voices + first, std::min(count - first, kLanes), n, glide, wide);
+        runGroup(voices + first, std::min(count - first, kLanes), n, glide, build);
 }
 
 }  // namespace ostinar

@@ -83,7 +83,7 @@ OSTINAR_LANE_BODY void segmentBody(Sets<kSets>& sets, int n, const Step& segment
 
 // The voices from `first` on, kSets groups of them.
 template <int kSets, typename Step>
-void runSets(EnvelopeLaneRun& run, int first, int n, const Step& step, float* scratch, bool wide) {
+void runSets(EnvelopeLaneRun& run, int first, int n, const Step& step, float* scratch, LaneBuild build) {
     Sets<kSets> sets;
     const int lanes = run.count - first < kSets * kLanes ? run.count - first : kSets * kLanes;
     for (int k = 0; k < kSets; ++k) {
@@ -95,7 +95,7 @@ void runSets(EnvelopeLaneRun& run, int first, int n, const Step& step, float* sc
         sets.out[l] = used ? run.out[first + l] : scratch;
         if (used) sets.x[l / kLanes][l % kLanes] = run.start[first + l];
     }
-    runLaneKernel<segmentBody<kSets, Step>>(wide, sets, n, step);
+    runLaneKernel<segmentBody<kSets, Step>>(build, sets, n, step);
     for (int l = 0; l < lanes; ++l) {
         run.end[first + l] = sets.x[l / kLanes][l % kLanes];
         run.below[first + l] = sets.below[l / kLanes][l % kLanes] != 0;
@@ -107,20 +107,20 @@ template <typename Step>
 void runSegment(EnvelopeLaneRun& run, int n, const Step& step) {
     if (n > kBlockSize) n = kBlockSize;
     alignas(32) float scratch[kBlockSize];
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     for (int first = 0; first < run.count; first += kMostSets * kLanes) {
         switch ((run.count - first + kLanes - 1) / kLanes) {
             case 1:
-                runSets<1>(run, first, n, step, scratch, wide);
+                runSets<1>(run, first, n, step, scratch, build);
                 break;
             case 2:
-                runSets<2>(run, first, n, step, scratch, wide);
+                runSets<2>(run, first, n, step, scratch, build);
                 break;
             case 3:
-                runSets<3>(run, first, n, step, scratch, wide);
+                runSets<3>(run, first, n, step, scratch, build);
                 break;
             default:
-                runSets<kMostSets>(run, first, n, step, scratch, wide);
+                runSets<kMostSets>(run, first, n, step, scratch, build);
                 break;
         }
     }

@@ -5,18 +5,26 @@
 namespace ostinar {
 
 namespace {
-std::atomic<bool> wideAllowed{true};
 
 // Asked once when the library loads, so the render never meets a first-call guard.
-bool processorHasAvx2() noexcept {
+LaneBuild processorBest() noexcept {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (!__builtin_cpu_supports("avx2")) return LaneBuild::Baseline;
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+    return avx512 ? LaneBuild::Avx512 : LaneBuild::Avx2;
 }
-const bool hasAvx2 = processorHasAvx2();
+const LaneBuild best = processorBest();
+std::atomic<LaneBuild> chosen{best};
+
 }  // namespace
 
-bool wideLanesEnabled() noexcept { return hasAvx2 && wideAllowed.load(std::memory_order_relaxed); }
+LaneBuild laneBuild() noexcept { return chosen.load(std::memory_order_relaxed); }
 
-void allowWideLanes(bool allowed) noexcept { wideAllowed.store(allowed, std::memory_order_relaxed); }
+LaneBuild bestLaneBuild() noexcept { return best; }
+
+void useLaneBuild(LaneBuild build) noexcept {
+    chosen.store(build < best ? build : best, std::memory_order_relaxed);
+}
 
 }  // namespace ostinar

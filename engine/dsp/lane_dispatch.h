@@ -1,24 +1,40 @@
 #pragma once
-// Which build of the lane kernels runs. Kernels that take voice slots side by side are built twice
-// from one body: for AVX2 (eight lanes in one 256-bit register) and for the SSE2 every x86-64 has.
-// The wide build runs where the processor has AVX2, unless it has been turned off (tests do, to
-// compare the two). Both builds do the same operations lane by lane in the same order, with no
-// fused multiply-add, so their results are identical.
+// Which build of the lane kernels runs. Kernels that take voice slots side by side are built three
+// times from one body: for the SSE2 every x86-64 has (the baseline), for AVX2 (eight lanes in one
+// 256-bit register), and for AVX2 with the AVX-512 extensions (the same eight lanes, with twice the
+// registers to hold them and mask registers for the selects). The best build the processor has
+// runs, unless tests choose a lesser one to compare them. Every build does the same operations lane
+// by lane in the same order, with no fused multiply-add (the engine is built with contraction off),
+// so their results are identical.
 //
-// The choice is a branch on a flag read once per kernel call, not an ifunc: no resolver runs
-// before the sanitizer runtimes are up, and every build, instrumented or not, holds both copies.
+// The choice is a branch on a value read once per kernel call, not an ifunc: no resolver runs
+// before the sanitizer runtimes are up, and every build, instrumented or not, holds every copy.
 #include <utility>
 
 namespace ostinar {
 
-bool wideLanesEnabled() noexcept;
-void allowWideLanes(bool allowed) noexcept;
+enum class LaneBuild { Baseline, Avx2, Avx512 };
+inline constexpr LaneBuild kLaneBuilds[] = {LaneBuild::Baseline, LaneBuild::Avx2, LaneBuild::Avx512};
 
-// The kernel's body is inlined into each build; the wide one names the target it is built for.
+// The build the kernels run now.
+LaneBuild laneBuild() noexcept;
+// Whether a build above the baseline runs (kernels with only an AVX2 form take it then).
+inline bool wideLanesEnabled() noexcept { return laneBuild() != LaneBuild::Baseline; }
+// The best build this processor can run.
+LaneBuild bestLaneBuild() noexcept;
+// Runs `build`, or the best the processor has below it (tests compare the builds with it).
+void useLaneBuild(LaneBuild build) noexcept;
+
+// The kernel's body is inlined into each build; the wider ones name the targets they are built for.
 #define OSTINAR_LANE_BODY __attribute__((always_inline)) inline
 #define OSTINAR_WIDE_TARGET __attribute__((target("avx2")))
+#define OSTINAR_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512dq,avx512bw")))
 
 namespace lanes {
+template <auto body, typename... Args>
+OSTINAR_AVX512_TARGET auto avx512Build(Args&&... args) {
+    return body(std::forward<Args>(args)...);
+}
 template <auto body, typename... Args>
 OSTINAR_WIDE_TARGET auto wideBuild(Args&&... args) {
     return body(std::forward<Args>(args)...);
@@ -30,16 +46,23 @@ auto baselineBuild(Args&&... args) {
 }  // namespace lanes
 
 // Runs `body` (declared OSTINAR_LANE_BODY, taking its vectors by reference, never by value) in
-// the wide build or the baseline one.
+// the given build.
 template <auto body, typename... Args>
-auto runLaneKernel(bool wide, Args&&... args) {
-    if (wide) return lanes::wideBuild<body>(std::forward<Args>(args)...);
+auto runLaneKernel(LaneBuild build, Args&&... args) {
+    switch (build) {
+        case LaneBuild::Avx512:
+            return lanes::avx512Build<body>(std::forward<Args>(args)...);
+        case LaneBuild::Avx2:
+            return lanes::wideBuild<body>(std::forward<Args>(args)...);
+        case LaneBuild::Baseline:
+            break;
+    }
     return lanes::baselineBuild<body>(std::forward<Args>(args)...);
 }
 
 template <auto body, typename... Args>
 auto runLaneKernel(Args&&... args) {
-    return runLaneKernel<body>(wideLanesEnabled(), std::forward<Args>(args)...);
+    return runLaneKernel<body>(laneBuild(), std::forward<Args>(args)...);
 }
 
 }  // namespace ostinar

@@ -507,13 +507,15 @@ struct OscillatorLaneSteps {
         for (int l = 0; l < g.count; ++l) g.pendingFrom[l] = kBlockSize;
     }
 
-    static OSTINAR_WIDE_TARGET void runBlockWide(Lanes& g, const Kernel& k, int rewindSamples,
-                                                 void (*alone)(void*, int, int), void* context) {
+    // The block in the given build; `alone` is called through a pointer, so that the one body of
+    // the voice path serves every build.
+    static OSTINAR_LANE_BODY void runBlockCalling(Lanes& g, const Kernel& k, int rewindSamples,
+                                                  void (*alone)(void*, int, int), void* context) {
         runBlock(g, k, rewindSamples, [&](int l, int n) { alone(context, l, n); });
     }
-    static void runBlockBaseline(Lanes& g, const Kernel& k, int rewindSamples, void (*alone)(void*, int, int),
-                                 void* context) {
-        runBlock(g, k, rewindSamples, [&](int l, int n) { alone(context, l, n); });
+    static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples,
+                           void (*alone)(void*, int, int), void* context) {
+        runLaneKernel<runBlockCalling>(build, g, k, rewindSamples, alone, context);
     }
 };
 
@@ -626,10 +628,7 @@ void OscillatorCore::renderLanes(Lanes& g) {
         x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], n, g.jitter[l]);
         g.load(l, s);
     };
-    if (wideLanesEnabled())
-        OscillatorLaneSteps::runBlockWide(g, kernel, table_->rewind, alone, &context);
-    else
-        OscillatorLaneSteps::runBlockBaseline(g, kernel, table_->rewind, alone, &context);
+    OscillatorLaneSteps::runBlockIn(laneBuild(), g, kernel, table_->rewind, alone, &context);
 
     for (int l = 0; l < g.count; ++l) {
         OscillatorVoice& s = voices_[g.voice[l]];

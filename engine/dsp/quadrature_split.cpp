@@ -146,13 +146,13 @@ OSTINAR_LANE_BODY void runSplitGroup(QuadratureSplitLanes& s, int l, const LaneB
 
 void QuadratureSplitLanes::run(const bool (&run)[kVoiceLanes], const LaneBlock& in, LaneBlock& i,
                                LaneBlock& q, int n) noexcept {
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     for (int l = 0; l < kVoiceLanes; l += kGroup) {
         bool any = false, all = true;
         for (int k = 0; k < kGroup; ++k) any |= run[l + k], all &= run[l + k];
         if (!any) continue;
         if (all) {
-            runLaneKernel<runSplitGroup>(wide, *this, l, in, i, q, n);
+            runLaneKernel<runSplitGroup>(build, *this, l, in, i, q, n);
             continue;
         }
         QuadratureSplitLanes* self = this;
@@ -168,7 +168,7 @@ void QuadratureSplitLanes::run(const bool (&run)[kVoiceLanes], const LaneBlock& 
         each([&](double(&lanes)[kVoiceLanes], int row) {
             for (int k = 0; k < kGroup; ++k) kept[row][k] = lanes[l + k];
         });
-        runLaneKernel<runSplitGroup>(wide, *this, l, in, i, q, n);
+        runLaneKernel<runSplitGroup>(build, *this, l, in, i, q, n);
         each([&](double(&lanes)[kVoiceLanes], int row) {
             for (int k = 0; k < kGroup; ++k)
                 if (!run[l + k]) lanes[l + k] = kept[row][k];

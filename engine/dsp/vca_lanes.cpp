@@ -95,7 +95,7 @@ OSTINAR_LANE_BODY void groupBody(const VcaLaneSetup& setup, const Group& g, Floa
 // The voices from `first` on, as many groups as kSets; lanes with no voice read silence and write to
 // `scratch`.
 template <int kSets>
-void runSets(const VcaLaneSetup& setup, VcaLaneRun& run, int first, int n, float* scratch, bool wide) {
+void runSets(const VcaLaneSetup& setup, VcaLaneRun& run, int first, int n, float* scratch, LaneBuild build) {
     alignas(32) static constexpr float kSilence[kVcaLaneMaxBlock] = {};
     Group g;
     Floats dc[kSets] = {};
@@ -113,9 +113,9 @@ void runSets(const VcaLaneSetup& setup, VcaLaneRun& run, int first, int n, float
         }
     }
     if (am)
-        runLaneKernel<groupBody<kSets, true>>(wide, setup, g, dc, n);
+        runLaneKernel<groupBody<kSets, true>>(build, setup, g, dc, n);
     else
-        runLaneKernel<groupBody<kSets, false>>(wide, setup, g, dc, n);
+        runLaneKernel<groupBody<kSets, false>>(build, setup, g, dc, n);
     for (int l = 0; l < lanes; ++l) run.dc[first + l] = dc[l / kLanes][l % kLanes];
 }
 
@@ -124,12 +124,12 @@ void runSets(const VcaLaneSetup& setup, VcaLaneRun& run, int first, int n, float
 void runVcaLanes(const VcaLaneSetup& setup, VcaLaneRun& run, int n) noexcept {
     if (n > kVcaLaneMaxBlock) n = kVcaLaneMaxBlock;
     alignas(32) float scratch[kVcaLaneMaxBlock];
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     // Two groups at a time while more than eight voices are left, so neither waits on its chain.
     int first = 0;
     for (; run.count - first > kLanes; first += kPair * kLanes)
-        runSets<kPair>(setup, run, first, n, scratch, wide);
-    if (first < run.count) runSets<1>(setup, run, first, n, scratch, wide);
+        runSets<kPair>(setup, run, first, n, scratch, build);
+    if (first < run.count) runSets<1>(setup, run, first, n, scratch, build);
 }
 
 void runVcaOneByOne(const VcaLaneSetup& setup, VcaLaneRun& run, int n) noexcept {

@@ -201,7 +201,7 @@ void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t le
 // put back.
 template <int G>
 void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
-               const ZormLadderSetup& setup, bool wide) {
+               const ZormLadderSetup& setup, LaneBuild build) {
     Group l[G]{};
     for (int g = 0; g < G; ++g)
         eachMemory(state, l[g], [&](const float* row, Floats& lanes) {
@@ -231,12 +231,12 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
         outRows[g][lane] = v[k].out + start;
     }
     for (int g = 0; g < G; ++g) {
-        runLaneKernel<wide::rowsToLanes>(wide, inRows[g], &x[0][g][0], G * kLanes, length);
-        runLaneKernel<wide::rowsToLanes>(wide, factorRows[g], &e[0][g][0], G * kLanes, length);
+        runLaneKernel<wide::rowsToLanes>(build, inRows[g], &x[0][g][0], G * kLanes, length);
+        runLaneKernel<wide::rowsToLanes>(build, factorRows[g], &e[0][g][0], G * kLanes, length);
     }
-    runLaneKernel<groupBody<G>>(wide, l, x, e, out, length, setup);
+    runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
     for (int g = 0; g < G; ++g)
-        runLaneKernel<wide::lanesToRows>(wide, &out[0][g][0], G * kLanes, outRows[g], length);
+        runLaneKernel<wide::lanesToRows>(build, &out[0][g][0], G * kLanes, outRows[g], length);
     for (int g = 0; g < G; ++g)
         eachMemory(state, l[g], [&](float* row, const Floats& lanes) {
             for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)
@@ -258,7 +258,7 @@ void ZormLadderState::clearVoice(int32_t v) {
 
 void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup) {
-    const bool wide = wideLanesEnabled();
+    const LaneBuild build = laneBuild();
     for (int32_t first = 0; first < count;) {
         const int32_t left = count - first;
         const int32_t n = std::min(left, kMaxGroups * kLanes);
@@ -266,16 +266,16 @@ void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_
             const int32_t length = std::min(blockSize - start, kBlockSize);
             switch ((n + kLanes - 1) / kLanes) {
                 case 1:
-                    runGroups<1>(state, voices + first, n, start, length, setup, wide);
+                    runGroups<1>(state, voices + first, n, start, length, setup, build);
                     break;
                 case 2:
-                    runGroups<2>(state, voices + first, n, start, length, setup, wide);
+                    runGroups<2>(state, voices + first, n, start, length, setup, build);
                     break;
                 case 3:
-                    runGroups<3>(state, voices + first, n, start, length, setup, wide);
+                    runGroups<3>(state, voices + first, n, start, length, setup, build);
                     break;
                 default:
-                    runGroups<4>(state, voices + first, n, start, length, setup, wide);
+                    runGroups<4>(state, voices + first, n, start, length, setup, build);
                     break;
             }
         }

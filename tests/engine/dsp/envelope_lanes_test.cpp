@@ -1,6 +1,6 @@
 // The envelope segments run as groups of lanes, one to four groups at once, against the voices one
 // after the other: every voice count (so every way of part-filling the groups), blocks of lengths
-// that end in a part of four samples or not, both builds. Each lane does the voice's arithmetic in
+// that end in a part of four samples or not, every build. Each lane does the voice's arithmetic in
 // its order, so samples, end values and floor crossings are equal to the bit.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/dsp/envelope_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -74,21 +75,22 @@ TEST(EnvelopeLaneGroups, EveryVoiceCountAndBlockLengthMatchesTheVoicesOneByOne) 
         {"steep release", [](EnvelopeLaneRun& r, int n) { releaseEnvelopeLanes(r, n, 0.999999f, 1e-4f); },
          [](EnvelopeLaneRun& r, int n) { releaseEnvelopeOneByOne(r, n, 0.999999f, 1e-4f); }, 1e-30f},
     };
-    for (bool wide : {true, false}) {
-        allowWideLanes(wide);
+    const testing::BestLaneBuildAfter restore;
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
         for (const Segment& s : segments)
             for (int voices = 1; voices <= kVoiceSlots; ++voices)
                 for (int n : {kBlockSize, 7, 1, 4, 30}) {
                     const Outcome lanes = run(s, s.lanes, voices, n);
                     const Outcome alone = run(s, s.alone, voices, n);
                     const std::string where = s.name + ", " + std::to_string(voices) + " voices, " +
-                                              std::to_string(n) + " samples, " + (wide ? "wide" : "baseline");
+                                              std::to_string(n) + " samples, " +
+                                              testing::laneBuildName(build);
                     ASSERT_EQ(lanes.samples, alone.samples) << where;
                     ASSERT_EQ(lanes.ends, alone.ends) << where;
                     ASSERT_EQ(lanes.below, alone.below) << where;
                 }
     }
-    allowWideLanes(true);
 }
 
 }  // namespace

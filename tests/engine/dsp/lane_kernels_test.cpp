@@ -1,7 +1,7 @@
 // Voice slots run side by side against the same voices run one after the other, over a table of
-// paths and voice counts (counts that leave a group of lanes part-filled included), and the wide
-// build of the lane kernels against the baseline one. Each lane does a voice's arithmetic in the
-// voice's own order, so the outputs and memories are equal to the last bit.
+// paths and voice counts (counts that leave a group of lanes part-filled included), and every
+// build of the lane kernels the processor has against the baseline one. Each lane does a voice's arithmetic
+// in the voice's own order, so the outputs and memories are equal to the last bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/mixer_gain_lanes.h"
 #include "engine/dsp/zorm_ladder.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -198,9 +199,10 @@ TEST(BiquadLanes, MarkTheVoicesWhoseOutputIsNotFinite) {
     };
     constexpr Odd kOdd[] = {{0, 0, kNaN}, {2, 43, kInf}, {9, 17, -kInf}, {12, 5, 3.0e38f}, {31, 30, kNaN}};
     const BiquadCoefficients shelf = designFilterBiquad(8, 1000.0f, 0.7f, 24.0f, rate);
-    for (const bool wide : {true, false})
+    const testing::BestLaneBuildAfter restore;
+    for (const LaneBuild build : testing::runnableLaneBuilds())
         for (const int voices : {1, 3, 8, 13, 32}) {
-            allowWideLanes(wide);
+            useLaneBuild(build);
             std::vector<float> samples(voices * kBlockSize);
             std::vector<BiquadCoefficients> current(voices, shelf), target(voices, shelf);
             std::vector<BiquadMemory> memory(voices);
@@ -223,10 +225,9 @@ TEST(BiquadLanes, MarkTheVoicesWhoseOutputIsNotFinite) {
                     std::any_of(y, y + kBlockSize, [](float v) { return !std::isfinite(v); });
                 EXPECT_EQ(nonFinite, odd[k]) << "voice " << k << " of " << voices;
                 EXPECT_EQ(queue[k].nonFinite, nonFinite)
-                    << "voice " << k << " of " << voices << (wide ? " wide" : "");
+                    << "voice " << k << " of " << voices << ", " << testing::laneBuildName(build);
             }
         }
-    allowWideLanes(true);
 }
 
 // The filter's designs of many voices side by side against the one-voice design, bit for bit:
@@ -247,8 +248,9 @@ TEST(BiquadDesignLanes, EqualTheOneVoiceDesignToTheBit) {
                 for (const float gain : kGains) requests.push_back({type, cutoff, q, gain, nullptr});
     lanes.resize(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) requests[i].out = &lanes[i];
-    for (const bool wide : {true, false}) {
-        allowWideLanes(wide);
+    const testing::BestLaneBuildAfter restore;
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
         std::fill(lanes.begin(), lanes.end(), BiquadCoefficients{-1.0, -1.0, -1.0, -1.0, -1.0});
         for (std::size_t first = 0; first < requests.size(); first += 13)
             designFilterBiquads(&requests[first], int32_t(std::min<std::size_t>(13, requests.size() - first)),
@@ -258,10 +260,9 @@ TEST(BiquadDesignLanes, EqualTheOneVoiceDesignToTheBit) {
             const BiquadCoefficients one = designFilterBiquad(r.type, r.cutoffHz, r.q, r.gainDb, rate);
             ASSERT_EQ(std::memcmp(&one, &lanes[i], sizeof one), 0)
                 << "type " << r.type << " cutoff " << r.cutoffHz << " q " << r.q << " gain " << r.gainDb
-                << (wide ? " wide" : "");
+                << ", " << testing::laneBuildName(build);
         }
     }
-    allowWideLanes(true);
 }
 
 // Envelope segments: every voice starts from its own value (the release's from just above the
@@ -396,8 +397,9 @@ TEST(MixerSteadyGain, EverySampleIsTheTargetTimesTheClampedSample) {
         {"exponential AM", exponential, controlAm,
          exponential.exponentialGain(controlAm[0]) * exponential.level},
     };
-    for (const bool wide : {true, false}) {
-        allowWideLanes(wide);
+    const testing::BestLaneBuildAfter restore;
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
         for (const Case& c : cases)
             for (int n : {44, 1, 7, 8, 9, 15, 16, 17, 64}) {
                 std::vector<float> x(kLongest), y(kLongest), sum(kLongest), before(kLongest);
@@ -405,8 +407,8 @@ TEST(MixerSteadyGain, EverySampleIsTheTargetTimesTheClampedSample) {
                     x[i] = i % 6 == 2 ? kOdd[(i / 6 + n) % 8] : float(0.9 * std::sin(0.3 * i + n));
                     sum[i] = before[i] = float(0.5 * std::cos(0.7 * i));
                 }
-                const std::string where = std::string(c.name) + ", n " + std::to_string(n) +
-                                          (wide ? ", wide build" : ", baseline build");
+                const std::string where = std::string(c.name) + ", n " + std::to_string(n) + ", " +
+                                          testing::laneBuildName(build) + " build";
                 for (float* into : {static_cast<float*>(nullptr), sum.data()}) {
                     const float g = c.stage.run(c.target, x.data(), c.am, true, y.data(), n, into);
                     EXPECT_EQ(g, c.target) << where;
@@ -419,7 +421,6 @@ TEST(MixerSteadyGain, EverySampleIsTheTargetTimesTheClampedSample) {
                 }
             }
     }
-    allowWideLanes(true);
 }
 
 // One row: a path and a voice count. compare runs the path both ways and checks them equal.
@@ -501,29 +502,35 @@ std::vector<LaneCase> laneCases() {
 
 class LanesAgainstOneByOne : public ::testing::TestWithParam<LaneCase> {
 protected:
-    void TearDown() override { allowWideLanes(true); }
+    void TearDown() override { useLaneBuild(bestLaneBuild()); }
 };
 
-TEST_P(LanesAgainstOneByOne, SameSamplesAndMemoriesInTheWideAndTheBaselineBuild) {
+TEST_P(LanesAgainstOneByOne, SameSamplesAndMemoriesInEveryBuild) {
     const LaneCase& c = GetParam();
-    allowWideLanes(true);
-    c.compare(c.voices);
-    allowWideLanes(false);
-    c.compare(c.voices);
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        SCOPED_TRACE(testing::laneBuildName(build));
+        useLaneBuild(build);
+        c.compare(c.voices);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LanesAgainstOneByOne, ::testing::ValuesIn(laneCases()), [](const auto& info) {
     return info.param.path + "_" + std::to_string(info.param.voices);
 });
 
-TEST(LaneDispatch, WideBuildTurnedOffRendersTheSameLadders) {
-    allowWideLanes(true);
-    const LadderRun wide = runLadder(32, runZormLadder);
-    allowWideLanes(false);
+TEST(LaneDispatch, EveryBuildChosenRendersTheSameLadders) {
+    const testing::BestLaneBuildAfter restore;
+    useLaneBuild(LaneBuild::Baseline);
     EXPECT_FALSE(wideLanesEnabled());
     const LadderRun baseline = runLadder(32, runZormLadder);
-    allowWideLanes(true);
-    expectSameLadders(wide, baseline);
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
+        EXPECT_EQ(laneBuild(), build);
+        SCOPED_TRACE(testing::laneBuildName(build));
+        expectSameLadders(runLadder(32, runZormLadder), baseline);
+    }
+    useLaneBuild(LaneBuild::Avx512);
+    EXPECT_EQ(laneBuild(), bestLaneBuild()) << "a build the processor lacks runs its best instead";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The oscillator core's voices rendered side by side (renderVoices: lanes, or pairs of plain
 // voices) against the same voices rendered one after the other (renderVoice), over a table of
-// patches and voice counts, in the wide and the baseline build of the lanes. Lanes and pairs do
+// patches and voice counts, in every build of the lanes. Lanes and pairs do
 // each voice's arithmetic in its own order, so every ring and every voice's state must be equal
 // to the last bit.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
 #include "tests/engine/dsp/oscillator_expectations.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -248,15 +249,16 @@ std::vector<LaneCase> laneCases() {
 
 class OscillatorLanes : public ::testing::TestWithParam<LaneCase> {
 protected:
-    void TearDown() override { allowWideLanes(true); }
+    void TearDown() override { useLaneBuild(bestLaneBuild()); }
 };
 
-TEST_P(OscillatorLanes, SameRingsAndVoicesAsOneVoiceAfterTheOtherInBothBuilds) {
+TEST_P(OscillatorLanes, SameRingsAndVoicesAsOneVoiceAfterTheOtherInEveryBuild) {
     const LaneCase& c = GetParam();
-    allowWideLanes(true);
-    compare(c.patch, c.voices);
-    allowWideLanes(false);
-    compare(c.patch, c.voices);
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        SCOPED_TRACE(testing::laneBuildName(build));
+        useLaneBuild(build);
+        compare(c.patch, c.voices);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, OscillatorLanes, ::testing::ValuesIn(laneCases()), [](const auto& info) {

@@ -1,5 +1,5 @@
-// The vector scans for silence answer as their test sample by sample does, in the wide and the
-// baseline build: for every block length up to two groups and a half, with one odd sample at each
+// The vector scans for silence answer as their test sample by sample does, in every build of
+// the lanes: for every block length up to two groups and a half, with one odd sample at each
 // place, including values just either side of the bound, denormals, infinities and NaN.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "engine/dsp/denormals.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/silence_scan.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -61,15 +62,17 @@ void expectScansAgree(const char* build) {
     EXPECT_TRUE(allWithin(nullptr, 0, kBound));
 }
 
-TEST(SilenceScan, AnswersAsTheTestSampleBySampleInBothBuilds) {
+TEST(SilenceScan, AnswersAsTheTestSampleBySampleInEveryBuild) {
+    const testing::BestLaneBuildAfter restore;
     for (bool flushed : {false, true}) {
         std::optional<ScopedFlushDenormals> ftz;
         if (flushed) ftz.emplace();
-        allowWideLanes(true);
-        expectScansAgree(flushed ? "wide, denormals flushed" : "wide");
-        allowWideLanes(false);
-        expectScansAgree(flushed ? "baseline, denormals flushed" : "baseline");
-        allowWideLanes(true);
+        for (const LaneBuild build : testing::runnableLaneBuilds()) {
+            useLaneBuild(build);
+            const std::string where =
+                std::string(testing::laneBuildName(build)) + (flushed ? ", denormals flushed" : "");
+            expectScansAgree(where.c_str());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The VCA with its voices side by side against the same VCA running them one after the other, over
 // a table of patches and voice counts (counts that leave a group of lanes part-filled included), in
-// the wide and the baseline build. Each lane does the voice's arithmetic in its order, so every
+// every build of the lanes. Each lane does the voice's arithmetic in its order, so every
 // output buffer, tracker and AM gain is equal to the last bit.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/vca_core.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -146,10 +147,10 @@ std::vector<LaneCase> laneCases() {
 
 class VcaLanes : public ::testing::TestWithParam<LaneCase> {
 protected:
-    void TearDown() override { allowWideLanes(true); }
+    void TearDown() override { useLaneBuild(bestLaneBuild()); }
 };
 
-TEST_P(VcaLanes, SameBuffersTrackersAndGainsAsVoiceAfterVoiceInBothBuilds) {
+TEST_P(VcaLanes, SameBuffersTrackersAndGainsAsVoiceAfterVoiceInEveryBuild) {
     const LaneCase& c = GetParam();
     const Outcome alone = render(c.patch, c.voices, runVcaOneByOne);
     float peak = 0.0f;
@@ -161,15 +162,15 @@ TEST_P(VcaLanes, SameBuffersTrackersAndGainsAsVoiceAfterVoiceInBothBuilds) {
     }
     EXPECT_GT(peak, 0.01f) << "the VCA is silent";
     EXPECT_GT(zeros, 0) << "no voice ever closed";
-    for (bool wide : {true, false}) {
-        allowWideLanes(wide);
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
         const Outcome lanes = render(c.patch, c.voices, runVcaLanes);
         ASSERT_EQ(lanes.buffers.size(), alone.buffers.size());
         for (std::size_t i = 0; i < alone.buffers.size(); ++i)
             ASSERT_EQ(lanes.buffers[i], alone.buffers[i])
-                << (wide ? "wide" : "baseline") << " build, value " << i;
-        EXPECT_EQ(lanes.trackers, alone.trackers) << (wide ? "wide" : "baseline");
-        EXPECT_EQ(lanes.gains, alone.gains) << (wide ? "wide" : "baseline");
+                << testing::laneBuildName(build) << " build, value " << i;
+        EXPECT_EQ(lanes.trackers, alone.trackers) << testing::laneBuildName(build);
+        EXPECT_EQ(lanes.gains, alone.gains) << testing::laneBuildName(build);
     }
 }
 

@@ -1,5 +1,5 @@
 // The lane and block kernels against the same work written one voice or one value at a time, each
-// in the wide build and in the baseline one.
+// in every build of the lanes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,23 +16,33 @@
 #include "engine/dsp/saturator.h"
 #include "engine/dsp/sample_hold_lanes.h"
 #include "engine/dsp/voice_lanes.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
 
-// Runs a test once with the wide build allowed (where the processor has it) and once with only the
-// baseline build.
-class EachBuild : public ::testing::TestWithParam<bool> {
+// Runs a test once in every build of the lanes (a build the processor lacks runs its best instead).
+class EachBuild : public ::testing::TestWithParam<LaneBuild> {
 protected:
-    void SetUp() override { allowWideLanes(GetParam()); }
-    void TearDown() override { allowWideLanes(true); }
+    void SetUp() override { useLaneBuild(GetParam()); }
+    void TearDown() override { useLaneBuild(bestLaneBuild()); }
 };
 class VoiceLanes : public EachBuild {};
 class BlockKernels : public EachBuild {};
 
-std::string buildName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Baseline"; }
-INSTANTIATE_TEST_SUITE_P(Builds, VoiceLanes, ::testing::Bool(), buildName);
-INSTANTIATE_TEST_SUITE_P(Builds, BlockKernels, ::testing::Bool(), buildName);
+std::string buildName(const ::testing::TestParamInfo<LaneBuild>& info) {
+    switch (info.param) {
+        case LaneBuild::Avx512:
+            return "Avx512";
+        case LaneBuild::Avx2:
+            return "Avx2";
+        case LaneBuild::Baseline:
+            break;
+    }
+    return "Baseline";
+}
+INSTANTIATE_TEST_SUITE_P(Builds, VoiceLanes, ::testing::ValuesIn(kLaneBuilds), buildName);
+INSTANTIATE_TEST_SUITE_P(Builds, BlockKernels, ::testing::ValuesIn(kLaneBuilds), buildName);
 
 void expectClose(float actual, float expected, const char* what, int lane, int sample) {
     const float tolerance = 1e-6f * std::fmax(1.0f, std::fabs(expected));
@@ -286,9 +296,9 @@ TEST_P(VoiceLanes, FilledBlocksKeepTheirHistoryAndSkipNullBuffers) {
     }
 }
 
-// The noise kernels have no one-voice twin; the wide build must give the baseline build's samples
+// The noise kernels have no one-voice twin; every build must give the baseline build's samples
 // bit for bit, chunk after chunk, with the state carried between chunks.
-TEST(NoiseLanes, WideAndBaselineBuildsGiveTheSameSamples) {
+TEST(NoiseLanes, EveryBuildGivesTheBaselineSamples) {
     struct Run {
         WhiteLaneState white;
         PinkLaneState pink{};
@@ -296,8 +306,8 @@ TEST(NoiseLanes, WideAndBaselineBuildsGiveTheSameSamples) {
         HighPassLaneState high{};
         std::vector<float> samples;
     };
-    auto render = [](bool wide) {
-        allowWideLanes(wide);
+    auto render = [](LaneBuild build) {
+        useLaneBuild(build);
         Run r;
         seedWhiteLanes(r.white, 7);
         for (const int n : {kLaneChunk, 5, kLaneChunk, 1}) {
@@ -309,12 +319,16 @@ TEST(NoiseLanes, WideAndBaselineBuildsGiveTheSameSamples) {
             for (const LaneBlock* b : {&white, &pink, &low, &high})
                 for (int i = 0; i < n; ++i) r.samples.insert(r.samples.end(), (*b)[i], (*b)[i] + kVoiceLanes);
         }
-        allowWideLanes(true);
+        useLaneBuild(bestLaneBuild());
         return r.samples;
     };
-    const std::vector<float> wide = render(true), baseline = render(false);
-    ASSERT_EQ(wide.size(), baseline.size());
-    for (size_t k = 0; k < wide.size(); ++k) ASSERT_EQ(wide[k], baseline[k]) << "value " << k;
+    const std::vector<float> baseline = render(LaneBuild::Baseline);
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        const std::vector<float> samples = render(build);
+        ASSERT_EQ(samples.size(), baseline.size());
+        for (size_t k = 0; k < samples.size(); ++k)
+            ASSERT_EQ(samples[k], baseline[k]) << testing::laneBuildName(build) << ", value " << k;
+    }
 }
 
 }  // namespace

@@ -153,10 +153,7 @@ OSTINAR_LANE_BODY void subSampleLanes(Group (&l)[G], const Floats (&x)[G], const
         const Ints i = __builtin_convertvector(m, Ints);
         const Floats f = m - __builtin_convertvector(i, Floats);
         Floats low, high;
-        for (int n = 0; n < kLanes; ++n) {
-            low[n] = setup.saturation[i[n]];
-            high[n] = setup.saturation[i[n] + 1];
-        }
+        wide::gatherPairs(low, high, setup.saturation, i);
         const Floats t = (1.0f - f) * low + f * high;
         l[k].sat = y4 < 0.0f ? -t : t;
         out[k] = 2.0f * y4;

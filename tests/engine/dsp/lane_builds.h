@@ -16,9 +16,12 @@ inline std::vector<LaneBuild> runnableLaneBuilds() {
 
 inline const char* laneBuildName(LaneBuild build) {
     switch (build) {
-        case LaneBuild::Avx512: return "AVX-512";
-        case LaneBuild::Avx2: return "AVX2";
-        case LaneBuild::Baseline: break;
+        case LaneBuild::Avx512:
+            return "AVX-512";
+        case LaneBuild::Avx2:
+            return "AVX2";
+        case LaneBuild::Baseline:
+            break;
     }
     return "baseline";
 }

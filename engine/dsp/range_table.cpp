@@ -1,7 +1,7 @@
 #include "engine/dsp/range_table.h"
 
 #include "engine/dsp/lane_dispatch.h"
-#include "engine/dsp/wide_kernel.h"
+#include "engine/dsp/range_table_lanes.h"
 
 namespace ostinar {
 
@@ -20,43 +20,27 @@ float lookupLinear(const RangeTable& table, float x) {
 
 namespace {
 
-// Eight values at a time, as many as make whole groups (returned); the table reads go pair by pair,
-// at indices held within the table, and the values at or beyond the ends are chosen afterwards.
-OSTINAR_LANE_BODY int readScaled(const RangeTable& t, float scale, float offset, const float* x, float* y,
-                                 int n) {
-    using wide::Floats, wide::Signed, wide::kWidth, wide::loadLanes, wide::storeLanes, wide::gatherPairs;
-    const int last = t.size - 1;
-    if (last < 1) return 0;  // too short for pairs: value by value
-    const Floats first = Floats{} + t.data[0], end = Floats{} + t.data[last];
-    const Signed lastIndex = Signed{} + last, zero = Signed{};
-    int k = 0;
-    for (; k + kWidth <= n; k += kWidth) {
-        Floats v;
-        loadLanes(v, x + k);
-        const Floats scaled = v * scale + offset;
-        Signed i = __builtin_convertvector(scaled, Signed);
-        const Floats fr = scaled - __builtin_convertvector(i, Floats);
-        i = i < lastIndex ? i : lastIndex;
-        i = i > zero ? i : zero;
-        // Entries i and i + 1 in one read; at the last entry both are the last (read as the
-        // second of the pair before it, so that nothing past the table is read).
-        const Signed atLast = i == lastIndex;
-        Floats a, b;
-        gatherPairs(a, b, t.data, i + atLast);
-        a = atLast ? b : a;
-        Floats r = (1.0f - fr) * a + fr * b;
-        r = v > t.lo ? r : first;  // below the table, and NaN
-        r = v >= t.hi ? end : r;
-        storeLanes(y + k, r);
+// Eight values at a time; the last group, when the count is not a multiple of eight, is the last
+// eight values again (the ones before them come out the same), so that no value goes one by one
+// unless there are fewer than eight. Returns how many values are done.
+OSTINAR_LANE_BODY int readScaled(const ScaledLanes& t, const float* x, float* y, int n) {
+    using wide::Floats, wide::kWidth;
+    if (n < kWidth) return 0;
+    for (int k = 0;; k += kWidth) {
+        if (k + kWidth > n) k = n - kWidth;
+        Floats v, r;
+        wide::loadLanes(v, x + k);
+        readScaledLanes(t, v, r);
+        wide::storeLanes(y + k, r);
+        if (k + kWidth == n) return n;
     }
-    return k;
 }
 
 }  // namespace
 
 void ScaledRangeLookup::readBlock(const float* x, float* y, int n) const {
-    for (int k = runLaneKernel<readScaled>(table_, scale_, offset_, x, y, n); k < n; ++k)
-        y[k] = (*this)(x[k]);
+    const int done = table_.size < 2 ? 0 : runLaneKernel<readScaled>(ScaledLanes(*this), x, y, n);
+    for (int k = done; k < n; ++k) y[k] = (*this)(x[k]);
 }
 
 }  // namespace ostinar

@@ -45,8 +45,8 @@ public:
         return (1.0f - fr) * table_.data[i] + fr * table_.data[next];
     }
 
-    // y[k] = (*this)(x[k]) for n values, several at a time: the same operations value by value, so
-    // the same results.
+    // y[k] = (*this)(x[k]) for n values, eight at a time (engine/dsp/range_table_lanes.h): the
+    // same operations value by value, so the same results. x and y must not overlap.
     void readBlock(const float* x, float* y, int n) const;
 
     // What a reader that runs several values at a time needs: y = x scale + offset indexes data.

@@ -204,7 +204,8 @@ TEST_P(BlockKernels, TableReadsMatchOneAtATime) {
     for (size_t i = 0; i < data.size(); ++i) data[i] = std::exp(0.1f * float(i));
     const ScaledRangeLookup lookup(RangeTable{64, data.data(), -3.0f, 3.0f});
     const std::vector<float> x = edgeValues(-3.0f, 3.0f);
-    for (const int n : {int(x.size()), 8, 7}) {
+    // Every length, so that every tail after the groups of eight is met.
+    for (int n = 1; n <= int(x.size()); ++n) {
         std::vector<float> y(size_t(n), -1.0f);
         lookup.readBlock(x.data(), y.data(), n);
         for (int k = 0; k < n; ++k) EXPECT_EQ(y[size_t(k)], lookup(x[size_t(k)])) << "x " << x[size_t(k)];

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/oscillator_fm_rows.h"
 
 namespace ostinar {
 namespace {
@@ -13,7 +14,6 @@ constexpr float kStartChaosRate = 0.999f;
 constexpr float kJitterChaosRate = 0.98f;
 constexpr float kDriftChaosRate = 1.0f;
 constexpr float kWidthGlideThreshold = 0.001f;
-constexpr float kLinearFmHzPerUnit = 10000.0f;
 
 // One logistic step; 4r is formed in single precision like the seeds.
 inline double logistic(double x, float r) { return double(4.0f * r) * x * (1.0 - x); }

@@ -14,6 +14,7 @@
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
+#include "engine/dsp/oscillator_fm_rows.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
@@ -25,7 +26,6 @@ using wide::Floats;
 using Ints = wide::Signed;
 
 constexpr float kWidthGlideThreshold = 0.001f;
-constexpr float kLinearFmHzPerUnit = 10000.0f;
 constexpr float kSnapBelow = 1e-37f;
 
 // x = m ? y : x lane by lane, for masks of all ones or all zeros, done on the bits (the
@@ -565,6 +565,7 @@ void OscillatorCore::renderLanes(Lanes& g) {
     g.anyTriangle = g.anySine = false;
     g.start = g.p = g.at[0].p;
     g.mask = ringMask_;
+    FmRowsLane fm[kLanes];
     for (int l = 0; l < g.count; ++l) {
         const OscillatorVoice& s = voices_[g.voice[l]];
         const BlockControls& block = g.block[l];
@@ -584,12 +585,12 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.target[l] = block.widthTarget;
         g.glideFrom[l] = block.glideFrom;
         g.blockFrequency[l] = block.frequency;
+        fm[l].baseFrequency = s.baseFrequency;
+        fm[l].blockFrequency = block.frequency;
         if (!block.controlRate) {
             g.audioRateRows = true;
-            float powers[kBlockSize];
-            exp16_.readBlock(block.expFm, powers, kBlockSize);
-            for (int n = 0; n < kBlockSize; ++n)
-                g.frequencyRows[n][l] = powers[n] * s.baseFrequency + block.linFm[n] * kLinearFmHzPerUnit;
+            fm[l].expFm = block.expFm;
+            fm[l].linFm = block.linFm;
         }
     }
     for (int l = g.count; l < kLanes; ++l) {
@@ -600,10 +601,7 @@ void OscillatorCore::renderLanes(Lanes& g) {
         g.blockFrequency[l] = 1.0f;
         g.at[l] = Cursor{0, 0, 0, 0};
     }
-    if (g.audioRateRows)
-        for (int l = 0; l < kLanes; ++l)
-            if (g.controlRate[l])
-                for (int n = 0; n < kBlockSize; ++n) g.frequencyRows[n][l] = g.blockFrequency[l];
+    if (g.audioRateRows) fillFrequencyRows(exp16_, fm, g.frequencyRows);
 
     const LaneKernel kernel{glidePowers_,
                             kGlideSteps,

@@ -2,7 +2,9 @@
 // in every build of the lanes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/noise_lanes.h"
 #include "engine/dsp/non_finite.h"
+#include "engine/dsp/oscillator_fm_rows.h"
 #include "engine/dsp/quadrature_split.h"
 #include "engine/dsp/range_table.h"
 #include "engine/dsp/saturator.h"
@@ -210,6 +213,42 @@ TEST_P(BlockKernels, TableReadsMatchOneAtATime) {
         lookup.readBlock(x.data(), y.data(), n);
         for (int k = 0; k < n; ++k) EXPECT_EQ(y[size_t(k)], lookup(x[size_t(k)])) << "x " << x[size_t(k)];
     }
+}
+
+// The oscillator lanes' frequency rows against the arithmetic of one sample of one voice: lanes
+// at audio rate read every edge value through the 16^x table (each lane from its own offset), the
+// others hold their block frequency.
+TEST_P(BlockKernels, FrequencyRowsMatchOneSampleOfOneLaneAtATime) {
+    std::vector<float> data(8192);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = std::pow(16.0f, -3.0f + 6.0f * float(i) / 8192.0f);
+    const ScaledRangeLookup exp16(RangeTable{int32_t(data.size()), data.data(), -3.0f, 3.0f});
+    const std::vector<float> values = edgeValues(-3.0f, 3.0f);
+    constexpr int kAudioLanes = 6;
+    std::vector<std::vector<float>> expFm(kAudioLanes), linFm(kAudioLanes);
+    FmRowsLane lanes[kFmRowsLanes];
+    for (int l = 0; l < kFmRowsLanes; ++l) {
+        lanes[l].baseFrequency = 55.0f * float(l + 1);
+        lanes[l].blockFrequency = 110.0f + float(l);
+        if (l >= kAudioLanes) continue;
+        // Buffers exactly one block long: nothing past the block may be read.
+        for (int n = 0; n < kBlockSize; ++n) {
+            expFm[l].push_back(values[size_t(7 * l + n) % values.size()]);
+            linFm[l].push_back(0.01f * float(n - 20 * l) + (l == 3 && n == 9 ? 2.5e30f : 0.0f));
+        }
+        lanes[l].expFm = expFm[l].data();
+        lanes[l].linFm = linFm[l].data();
+    }
+    std::vector<float> rows(size_t(kBlockSize) * kFmRowsLanes, -1.0f);
+    fillFrequencyRows(exp16, lanes, reinterpret_cast<float(*)[kFmRowsLanes]>(rows.data()));
+    for (int n = 0; n < kBlockSize; ++n)
+        for (int l = 0; l < kFmRowsLanes; ++l) {
+            const float expected = l < kAudioLanes ? exp16(expFm[l][size_t(n)]) * lanes[l].baseFrequency +
+                                                         linFm[l][size_t(n)] * kLinearFmHzPerUnit
+                                                   : lanes[l].blockFrequency;
+            const float got = rows[size_t(n * kFmRowsLanes + l)];
+            EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected))
+                << "sample " << n << " lane " << l << ": " << got << " against " << expected;
+        }
 }
 
 TEST_P(BlockKernels, ClampedBlocksMatchOneAtATime) {

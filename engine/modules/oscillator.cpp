@@ -150,8 +150,8 @@ void OscillatorModule::process() {
         const bool wanted = voices_.state[v] == kVoiceSounding && out_.anyTaken(v);
         if (alwaysRun_ == 1 || wanted) {
             running[count] = v;
-            inputs[count] = gatherInputs(v);
-            outputs[count] = takenOutputs(v);
+            gatherInputs(v, inputs[count]);
+            takenOutputs(v, outputs[count]);
             core_.setVoiceControls(v, baseFrequency_[v], pulseWidth_[v], syncMode_[v]);
             ++count;
         } else if (core_.voice(v).hasRun) {
@@ -164,7 +164,7 @@ void OscillatorModule::process() {
     core_.advanceBlock();
 }
 
-OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
+void OscillatorModule::gatherInputs(int32_t v, OscillatorCoreInputs& in) {
     const SignalPort* fm[5];
     bool controlRate = true;
     for (int i = 0; i < 5; ++i) {
@@ -207,7 +207,7 @@ OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
     if (const SignalPort* p = in_.source(kPwm1, v)) pwm = pwmAmount_[0] * p->data[0];
     if (const SignalPort* p = in_.source(kPwm2, v)) pwm += pwmAmount_[1] * p->data[0];
 
-    OscillatorCoreInputs in;
+    in = OscillatorCoreInputs{};
     in.expFm = expSum;
     in.linFm = linSum;
     in.fmControlRate = controlRate;
@@ -216,21 +216,18 @@ OscillatorCoreInputs OscillatorModule::gatherInputs(int32_t v) {
         in.sync = master->cyclePositions();
         in.syncPeriod = master->param2;
     }
-    return in;
 }
 
-OscillatorCoreOutputs OscillatorModule::takenOutputs(int32_t v) const {
+void OscillatorModule::takenOutputs(int32_t v, OscillatorCoreOutputs& outs) const {
     const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
     const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
     const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
-    OscillatorCoreOutputs outs;
     outs.edges = (gate | square | sync | saw | triangle) > 0;
     outs.triangle = triangle > 0;
     outs.sine = sine > 0;
     outs.positions = sync > 0;
     outs.ramp = saw > 0;
     outs.pulse = square > 0 || triangle > 0 || gate > 0;
-    return outs;
 }
 
 void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {

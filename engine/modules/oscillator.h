@@ -97,9 +97,11 @@ private:
     static int outputIndex(int32_t port);
     void computeCoefficients();
     int32_t buildOwnTables();
-    // Sums the FM inputs of voice v into the voice's sum buffers; returns the core's inputs.
-    OscillatorCoreInputs gatherInputs(int32_t v);
-    OscillatorCoreOutputs takenOutputs(int32_t v) const;
+    // Sums the FM inputs of voice v into the voice's sum buffers and sets the core's inputs.
+    void gatherInputs(int32_t v, OscillatorCoreInputs& in);
+    // Both write into the caller's record: a record handed back by value is put together on the
+    // stack a byte at a time and read back whole, which waits for the bytes to land.
+    void takenOutputs(int32_t v, OscillatorCoreOutputs& outs) const;
     // Copies the voice's rendered block into its taken output ports.
     void copyOutputs(int32_t v, const OscillatorCoreInputs& in);
     void shapeTriangle(int32_t v, float* out);

@@ -71,7 +71,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     expBuffers_ = allocateFloats(sumFloats);
     linBuffers_ = allocateFloats(sumFloats);
     if (!expBuffers_ || !linBuffers_) return fail();
-    for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = linActive_[v] = 1;  // the first block clears them
+    for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = 1;  // the first block clears them
 
     if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
     for (int v = 0; v < kVoiceSlots; ++v) {
@@ -195,10 +195,6 @@ void OscillatorModule::gatherInputs(int32_t v, OscillatorCoreInputs& in) {
     if (fm[kFm3]) {
         const float a = fmAmount_[kFm3];
         for (int32_t i = from; i < to; ++i) linSum[i] = a * fm[kFm3]->data[i];
-        linActive_[v] = 1;
-    } else if (linActive_[v]) {
-        std::fill_n(linBuffer(v), bufferLength_, 0.0f);
-        linActive_[v] = 0;
     }
 
     // Pulse-width modulation is read once per block. Both inputs are summed afresh every block, so
@@ -207,9 +203,11 @@ void OscillatorModule::gatherInputs(int32_t v, OscillatorCoreInputs& in) {
     if (const SignalPort* p = in_.source(kPwm1, v)) pwm = pwmAmount_[0] * p->data[0];
     if (const SignalPort* p = in_.source(kPwm2, v)) pwm += pwmAmount_[1] * p->data[0];
 
+    // A sum with no input is left to the core's one buffer of zeros, which every voice shares: the
+    // voice's own buffer, untouched for blocks, would be fetched from far away for one zero.
     in = OscillatorCoreInputs{};
-    in.expFm = expSum;
-    in.linFm = linSum;
+    in.expFm = fm[kFm1] || fm[kFm2] || fm[kFm4] || fm[kFm5] ? expSum : nullptr;
+    in.linFm = fm[kFm3] ? linSum : nullptr;
     in.fmControlRate = controlRate;
     in.pwm = pwm;
     if (const SignalPort* master = in_.source(kSync, v)) {

@@ -133,7 +133,6 @@ private:
     float* expBuffers_ = nullptr;
     float* linBuffers_ = nullptr;
     int32_t expActive_[kVoiceSlots] = {};
-    int32_t linActive_[kVoiceSlots] = {};
     float* expBuffer(int32_t v) const { return expBuffers_ + static_cast<std::ptrdiff_t>(v) * bufferLength_; }
     float* linBuffer(int32_t v) const { return linBuffers_ + static_cast<std::ptrdiff_t>(v) * bufferLength_; }
 

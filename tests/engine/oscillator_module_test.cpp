@@ -269,6 +269,44 @@ TEST(OscillatorModule, CyclePositionPortCarriesTheCurrentFrequencyAndItsInverse)
     EXPECT_GT(highest / lowest, 8.0f);  // the sweep covered most of the four octaves
 }
 
+// Each FM input on its own, from a steady source read at control rate and at audio rate: an
+// exponential input x moves the pitch by 16^x, the linear one adds x times 10 kHz, and once the
+// cable is pulled the voice is back at its own pitch exactly.
+TEST(OscillatorModule, EachFmInputMovesThePitchAndLetsGoWhenUnplugged) {
+    constexpr float kBaseHz = 220.0f;
+    struct Case {
+        int input;  // FM 1..5
+        float value;
+        float expectedHz;
+    };
+    const Case cases[] = {{1, 0.25f, 2.0f * kBaseHz},
+                          {2, -0.25f, 0.5f * kBaseHz},
+                          {3, 0.01f, kBaseHz + 100.0f},
+                          {4, 0.5f, 4.0f * kBaseHz},
+                          {5, -0.5f, 0.25f * kBaseHz}};
+    for (const Case& c : cases)
+        for (const int32_t controlRate : {1, 0}) {
+            Oscillators osc(1, 44100.0f, 1);
+            osc[0].getOutput(kSaw, 0);
+            play(osc[0], osc.s, 0, kBaseHz);
+            std::vector<float> samples(kBufferLength, c.value);
+            SignalPort source;
+            source.data = samples.data() + kHistoryLength;
+            source.historyLength = kHistoryLength;
+            source.blockLength = kBlockSize;
+            source.controlRate = controlRate;
+            const int32_t slot = OscillatorModule::kFirstInputSlot + c.input - 1;
+            osc[0].bindInput(slot, &source, 0);
+            for (int b = 0; b < 4; ++b) osc[0].process();
+            EXPECT_NEAR(osc[0].core().voice(0).frequency, c.expectedHz, c.expectedHz * 1e-4f)
+                << "FM " << c.input << (controlRate ? " at control rate" : " at audio rate");
+            osc[0].clearInput(slot, 0);
+            for (int b = 0; b < 4; ++b) osc[0].process();
+            EXPECT_EQ(osc[0].core().voice(0).frequency, kBaseHz)
+                << "FM " << c.input << (controlRate ? " at control rate" : " at audio rate") << ", unplugged";
+        }
+}
+
 // Fixed pitch marks every voice slot's ports as shared, so consumers of voices added by a later
 // voice-count change read voice 0 too; only voice 0 runs.
 TEST(OscillatorModule, FixedPitchReachesVoicesAddedLater) {

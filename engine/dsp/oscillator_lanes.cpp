@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
@@ -134,8 +136,8 @@ struct OscillatorCore::Lanes {
     double jitter[kLanes] = {};
     // Each lane's frequency at each sample of the block before its bounds: modulated at audio
     // rate, or the block's. With no lane at audio rate the rows are not filled and every sample
-    // reads the block's frequencies.
-    float frequencyRows[kBlockSize][kLanes] = {};
+    // reads the block's frequencies. (Filled whole before they are read: not cleared.)
+    float frequencyRows[kBlockSize][kLanes];
     bool audioRateRows = false;
     Floats blockFrequency{};
     // The ring index of the block's first sample and of the sample at hand, the same for every
@@ -532,7 +534,11 @@ bool OscillatorCore::laneFits(const OscillatorVoice& s, const OscillatorCoreInpu
 
 void OscillatorCore::renderVoices(const int* voices, int count, const OscillatorCoreInputs* inputs,
                                   const OscillatorCoreOutputs* outputs) {
-    Lanes lanes;
+    // The lanes are set up (their members cleared, some kilobytes) only once a voice takes them:
+    // many oscillators have none that does.
+    static_assert(std::is_trivially_destructible_v<Lanes>);
+    alignas(Lanes) unsigned char lanesRoom[sizeof(Lanes)];
+    Lanes* taken = nullptr;
     PlainPair plain;
     for (int i = 0; i < count; ++i) {
         const int v = voices[i];
@@ -544,6 +550,8 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
         // The chaos steps in the order of the voices, as one render after the other takes them.
         stepChaos();
         s.baseFrequency *= 1.0f + drift_ * driftAmount_;
+        if (!taken) taken = new (lanesRoom) Lanes;
+        Lanes& lanes = *taken;
         const int l = lanes.count++;
         lanes.voice[l] = v;
         lanes.jitter[l] = jitterChaos_;
@@ -554,7 +562,7 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
             lanes.count = 0;
         }
     }
-    if (lanes.count > 0) renderLanes(lanes);
+    if (taken && taken->count > 0) renderLanes(*taken);
     if (plain.count > 0) renderPlainPair(plain);
 }
 

@@ -519,9 +519,9 @@ OSTINAR_HOT_INLINE void OscillatorCore::naturalEdge(OscillatorVoice& s, const Re
     }
 }
 
-// Writes the band-limited step of a due edge on both sides of it and rewinds to the edge.
-OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge,
-                                                   Cursor& at) const {
+// Writes the band-limited step of a due edge on both sides of it; the rewind to the edge follows.
+OSTINAR_HOT_INLINE int OscillatorCore::insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge,
+                                                  const Cursor& at, double* rewound) const {
     // Jitter: every edge shrinks a little. The pulse lands on +-0.5 scaled by the same shrink, so
     // its level never wanders however the shrink differs from edge to edge.
     float shrink = 1.0f;
@@ -542,7 +542,6 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
 
     // Each rewound ramp follows from the one after it: the chain of dependent steps is worked out
     // first, so that the processor runs it while the taps below are written.
-    double rewound[kRewindAhead];
     const int ahead = std::min(edge.rewind, kRewindAhead);
     double x = s.ramp;
     for (int k = 0; k < ahead; ++k) {
@@ -602,7 +601,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::insertEdge(OscillatorVoice& s, const Ren
             m += run;
         }
     }
-    rewind(s, r, edge.rewind, rewound, ahead, at);
+    return ahead;
 }
 
 // Rewind to the edge: those samples keep their old values (the step supplies the jump) and are
@@ -638,6 +637,16 @@ OSTINAR_HOT_INLINE void OscillatorCore::takePendingChanges(OscillatorVoice& s, O
     }
 }
 
+// The sine one sample on, into ring entry p. While an edge's samples are rendered again it stands
+// still until the sample where the edge fell due.
+OSTINAR_HOT_INLINE void OscillatorCore::sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const {
+    s.sinePhase += s.sineIncrement;
+    while (s.sinePhase > r.sineLast) s.sinePhase -= r.sineSize;
+    const int si = int(s.sinePhase);
+    const float fr = s.sinePhase - float(si);
+    r.sineRing[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
+}
+
 // One sample of the ramp, pulse and cycle position, with edge insertion and rewind.
 OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const RenderSetup& r, Cursor& at,
                                                  LazyPosition& position) {
@@ -650,7 +659,9 @@ OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const Rende
     naturalEdge(s, r, threshold, edge);
     if (edge.due) {
         position.ensure(s, r.ticks);
-        insertEdge(s, r, edge, at);
+        double rewound[kRewindAhead];
+        const int ahead = insertEdge(s, r, edge, at, rewound);
+        rewind(s, r, edge.rewind, rewound, ahead, at);
         takePendingChanges(s, r.out);
     }
 
@@ -670,13 +681,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::generalStep(OscillatorVoice& s, BlockCon
         s.triangleValue = s.half == 1 ? s.triangleValue + s.triangleSlope : float(s.ramp);
         r.triangleRing[at.p] = s.triangleValue;
     }
-    if (r.sineWanted && (s.lastEdge < 0 || s.lastEdge == at.p)) {
-        s.sinePhase += s.sineIncrement;
-        while (s.sinePhase > r.sineLast) s.sinePhase -= r.sineSize;
-        const int si = int(s.sinePhase);
-        const float fr = s.sinePhase - float(si);
-        r.sineRing[at.p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
-    }
+    if (r.sineWanted && (s.lastEdge < 0 || s.lastEdge == at.p)) sineStep(s, r, at.p);
     if (s.lastEdge == at.p) s.lastEdge = -1;
 
     ++at.counter;
@@ -807,10 +812,84 @@ void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, O
     at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
 }
 
+// A natural edge falling due at this sample, for a voice whose controls hold (no glide, no
+// audio-rate pitch: the caller's `again` is clear) and that neither syncs nor gives cycle positions
+// nor draws the lowest range's triangle: the general steps of the edge's sample and of the rewound
+// ones without the branches that cannot apply. Each rewound ring entry takes the rewind's
+// subtraction and its new value in one pass, in the general steps' order. Another edge can fall due
+// only at the last of the rewound samples, the edge's own (a half shorter than a sample, as the
+// empty half of a saw); the render stops before it, and the next call takes that edge. False
+// (nothing done) where it does not apply.
+bool OscillatorCore::steadyEdge(OscillatorVoice& s, const RenderSetup& r, Cursor& at) {
+    const int samples = s.edgeCount + 1;
+    if (r.eagerPosition || r.triangleLines || r.sync != nullptr || s.edgeState != 1 ||
+        (s.lastEdge >= 0 && s.lastEdge != at.p) || s.edgeCount != r.rewindSamples || samples > kRewindAhead)
+        return false;
+    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
+    if (!(threshold >= s.ramp - s.slope)) return false;
+
+    LazyPosition position{s.ramp, s.half, false};
+    s.ramp -= s.slope;
+    DueEdge edge;
+    naturalEdge(s, r, threshold, edge);
+    position.ensure(s, r.ticks);
+    double rewound[kRewindAhead];
+    insertEdge(s, r, edge, at, rewound);
+    s.ramp = rewound[samples - 1];
+    s.position -= int64_t(samples) * r.ticks;
+    takePendingChanges(s, r.out);
+
+    // fresh[i] is the new ramp of ring entry first + i: the earliest rewound entry takes the last
+    // rewound ramp, as the edge's own step writes it, and the later ones are rendered again from it.
+    double fresh[kRewindAhead + 1];
+    fresh[0] = s.ramp;
+    const double slope = s.slope;
+    const double next = s.half == 1 ? s.highThreshold : s.lowThreshold;
+    int done = 0;
+    for (; done < samples; ++done) {
+        const double ramp = fresh[done] - slope;
+        if (next >= ramp) {
+            if (s.edgeCount >= r.rewindSamples) break;
+            s.edgeState = 1;
+            ++s.edgeCount;
+        }
+        fresh[done + 1] = ramp;
+    }
+    s.ramp = fresh[done];
+
+    const int mask = r.mask;
+    const int first = (at.p - samples) & mask;  // the rewind's last entry
+    const float pulse = s.pulse;
+    for (int i = 0; i <= done; ++i) {
+        const int e = (first + i) & mask;
+        if (r.out.ramp) {
+            float x = r.rampRing[e];
+            if (i < samples) x -= float(rewound[samples - 1 - i]);
+            r.rampRing[e] = x + float(fresh[i]);
+        }
+        if (r.out.pulse) {
+            float x = r.pulseRing[e];
+            if (i < samples) x -= pulse;
+            r.pulseRing[e] = x + pulse;
+        }
+    }
+    if (done == samples) {
+        if (r.sineWanted) sineStep(s, r, at.p);
+        s.lastEdge = -1;
+    }
+    const int moved = done + 1 - samples;
+    at.p = (at.p + moved) & mask;
+    at.previous = (at.p - 1) & mask;
+    at.n += moved;
+    at.counter += moved;
+    return true;
+}
+
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
                                  int& again, int n, double jitter) {
     jitterChaos_ = jitter;
-    while (at.n < n) generalStep(s, block, r, at, again);
+    while (at.n < n)
+        if (again || !steadyEdge(s, r, at)) generalStep(s, block, r, at, again);
 }
 
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {

@@ -240,12 +240,16 @@ private:
     void syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter, LazyPosition& position,
                   DueEdge& edge) const;
     void naturalEdge(OscillatorVoice& s, const RenderSetup& r, double threshold, DueEdge& edge) const;
-    void insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, Cursor& at) const;
     // Rewound ramps worked out ahead of an edge's taps (the rest, if any, as the rewind goes).
     static constexpr int kRewindAhead = 16;
+    // Returns how many of the rewound ramps it put into `rewound` (kRewindAhead entries).
+    int insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge, const Cursor& at,
+                   double* rewound) const;
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, const double* rewound, int ahead,
                 Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
+    bool steadyEdge(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
+    void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;
 

@@ -199,6 +199,15 @@ std::vector<Patch> patches() {
          {true, true, false, false, true, true},
          [](int k, long t) { return float(0.25 * std::sin(double(t) * (0.017 + 0.002 * k))); },
          [](int, long) { return 0.0f; }},
+        // Widths that jump now and then and hold, pitches bent for a block or two: once a glide has
+        // settled the width waits for the rising edge, and a bend for the next edge. The narrowest
+        // pulses of the highest voices have a half shorter than a sample.
+        {"SteadyPulsesTakeChangesAtTheirEdges",
+         [](int k, int b) { return spread(k) * (b % 23 < 2 ? 1.09f : 1.0f); },
+         [](int k, int b) { return (b / 11 + k) % 4 == 0 ? 0.02f : 0.1f + 0.2f * float((b / 11 + k) % 3); },
+         {true, false, true, false, true, true},
+         nullptr,
+         nullptr},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

@@ -674,6 +674,11 @@ OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const Rende
 OSTINAR_HOT_INLINE void OscillatorCore::generalStep(OscillatorVoice& s, BlockControls& block,
                                                     const RenderSetup& r, Cursor& at, int& again) {
     if (again) again = updateControls(s, at.counter, block, r.out);
+    renderSample(s, r, at);
+}
+
+// The general step once the controls are updated.
+OSTINAR_HOT_INLINE void OscillatorCore::renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at) {
     LazyPosition position{s.ramp, s.half, r.eagerPosition};
     if (r.eagerPosition) s.position = position.cyclePosition(s);
     if (r.out.edges) edgeStep(s, r, at, position);
@@ -812,84 +817,81 @@ void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, O
     at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
 }
 
-// A natural edge falling due at this sample, for a voice whose controls hold (no glide, no
-// audio-rate pitch: the caller's `again` is clear) and that neither syncs nor gives cycle positions
-// nor draws the lowest range's triangle: the general steps of the edge's sample and of the rewound
-// ones without the branches that cannot apply. Each rewound ring entry takes the rewind's
-// subtraction and its new value in one pass, in the general steps' order. Another edge can fall due
-// only at the last of the rewound samples, the edge's own (a half shorter than a sample, as the
-// empty half of a saw); the render stops before it, and the next call takes that edge. False
+// A natural edge falling due at this sample, once the sample's controls are updated, for a voice
+// that neither syncs nor gives cycle positions nor draws the lowest range's triangle: the general
+// steps of the edge's sample and of the rewound ones without the branches that cannot apply. Each
+// rewound ring entry takes the rewind's subtraction and its new value in one pass, in the general
+// steps' order. Another edge can fall due only at the last of the rewound samples, the edge's own
+// (a half shorter than a sample, as the empty half of a saw): it is taken there in turn. False
 // (nothing done) where it does not apply.
-bool OscillatorCore::steadyEdge(OscillatorVoice& s, const RenderSetup& r, Cursor& at) {
-    const int samples = s.edgeCount + 1;
-    if (r.eagerPosition || r.triangleLines || r.sync != nullptr || s.edgeState != 1 ||
-        (s.lastEdge >= 0 && s.lastEdge != at.p) || s.edgeCount != r.rewindSamples || samples > kRewindAhead)
+bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
+                              int& again) {
+    const int samples = r.rewindSamples + 1;
+    if (!r.out.edges || r.eagerPosition || r.triangleLines || r.sync != nullptr || s.edgeState != 1 ||
+        (s.lastEdge >= 0 && s.lastEdge != at.p) || s.edgeCount != r.rewindSamples || samples > kRewindAhead ||
+        !((s.half == 1 ? s.highThreshold : s.lowThreshold) >= s.ramp - s.slope))
         return false;
-    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
-    if (!(threshold >= s.ramp - s.slope)) return false;
-
-    LazyPosition position{s.ramp, s.half, false};
-    s.ramp -= s.slope;
-    DueEdge edge;
-    naturalEdge(s, r, threshold, edge);
-    position.ensure(s, r.ticks);
-    double rewound[kRewindAhead];
-    insertEdge(s, r, edge, at, rewound);
-    s.ramp = rewound[samples - 1];
-    s.position -= int64_t(samples) * r.ticks;
-    takePendingChanges(s, r.out);
-
-    // fresh[i] is the new ramp of ring entry first + i: the earliest rewound entry takes the last
-    // rewound ramp, as the edge's own step writes it, and the later ones are rendered again from it.
-    double fresh[kRewindAhead + 1];
-    fresh[0] = s.ramp;
-    const double slope = s.slope;
-    const double next = s.half == 1 ? s.highThreshold : s.lowThreshold;
-    int done = 0;
-    for (; done < samples; ++done) {
-        const double ramp = fresh[done] - slope;
-        if (next >= ramp) {
-            if (s.edgeCount >= r.rewindSamples) break;
-            s.edgeState = 1;
-            ++s.edgeCount;
-        }
-        fresh[done + 1] = ramp;
-    }
-    s.ramp = fresh[done];
-
     const int mask = r.mask;
     const int first = (at.p - samples) & mask;  // the rewind's last entry
-    const float pulse = s.pulse;
-    for (int i = 0; i <= done; ++i) {
-        const int e = (first + i) & mask;
-        if (r.out.ramp) {
-            float x = r.rampRing[e];
-            if (i < samples) x -= float(rewound[samples - 1 - i]);
-            r.rampRing[e] = x + float(fresh[i]);
+    // The counter of the first sample rendered again.
+    const int counter = at.counter - samples + 1;
+    for (;;) {
+        LazyPosition position{s.ramp, s.half, false};
+        s.ramp -= s.slope;
+        DueEdge edge;
+        naturalEdge(s, r, s.half == 1 ? s.highThreshold : s.lowThreshold, edge);
+        position.ensure(s, r.ticks);
+        double rewound[kRewindAhead];
+        insertEdge(s, r, edge, at, rewound);
+        s.ramp = rewound[samples - 1];
+        s.position -= int64_t(samples) * r.ticks;
+        takePendingChanges(s, r.out);
+
+        // fresh[i] is the new ramp of ring entry first + i: the earliest rewound entry takes the
+        // last rewound ramp, as the edge's own step writes it, and the later ones are rendered
+        // again from it.
+        double fresh[kRewindAhead + 1];
+        fresh[0] = s.ramp;
+        int done = 0;
+        for (; done < samples; ++done) {
+            if (again) again = updateControls(s, counter + done, block, r.out);
+            const double ramp = fresh[done] - s.slope;
+            if ((s.half == 1 ? s.highThreshold : s.lowThreshold) >= ramp) {
+                if (s.edgeCount >= r.rewindSamples) break;
+                s.edgeState = 1;
+                ++s.edgeCount;
+            }
+            fresh[done + 1] = ramp;
         }
-        if (r.out.pulse) {
-            float x = r.pulseRing[e];
-            if (i < samples) x -= pulse;
-            r.pulseRing[e] = x + pulse;
+        s.ramp = fresh[done];
+
+        const float pulse = s.pulse;
+        for (int i = 0; i <= std::min(done, samples - 1); ++i) {
+            const int e = (first + i) & mask;
+            if (r.out.ramp)
+                r.rampRing[e] = (r.rampRing[e] - float(rewound[samples - 1 - i])) + float(fresh[i]);
+            if (r.out.pulse) r.pulseRing[e] = (r.pulseRing[e] - pulse) + pulse;
         }
-    }
-    if (done == samples) {
+        if (done < samples) continue;
+        if (r.out.ramp) r.rampRing[at.p] += float(fresh[samples]);
+        if (r.out.pulse) r.pulseRing[at.p] += pulse;
         if (r.sineWanted) sineStep(s, r, at.p);
         s.lastEdge = -1;
+        at.previous = at.p;
+        at.p = (at.p + 1) & mask;
+        ++at.n;
+        ++at.counter;
+        return true;
     }
-    const int moved = done + 1 - samples;
-    at.p = (at.p + moved) & mask;
-    at.previous = (at.p - 1) & mask;
-    at.n += moved;
-    at.counter += moved;
-    return true;
 }
 
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
                                  int& again, int n, double jitter) {
     jitterChaos_ = jitter;
-    while (at.n < n)
-        if (again || !steadyEdge(s, r, at)) generalStep(s, block, r, at, again);
+    while (at.n < n) {
+        if (again) again = updateControls(s, at.counter, block, r.out);
+        if (!leanEdge(s, block, r, at, again)) renderSample(s, r, at);
+    }
 }
 
 void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {

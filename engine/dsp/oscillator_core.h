@@ -248,7 +248,8 @@ private:
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, const double* rewound, int ahead,
                 Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
-    bool steadyEdge(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
+    void renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
+    bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;

@@ -50,11 +50,11 @@ struct Side {
     std::vector<std::vector<int64_t>> sync;
     std::vector<float> rings;  // every rendered block of every ring, in order
 
-    explicit Side(int voices) {
+    Side(int voices, double rate) {
         const RangeTable sine = test::oscillatorTables().sineTable();
         const RangeTable exp16 = test::oscillatorTables().exp16Table();
-        EXPECT_EQ(core.init(3, 44100.0, sine, exp16), 0);
-        EXPECT_EQ(master.init(4, 44100.0, sine, exp16), 0);
+        EXPECT_EQ(core.init(3, rate, sine, exp16), 0);
+        EXPECT_EQ(master.init(4, rate, sine, exp16), 0);
         core.setDrift(1e-4f, 1.0f);
         history = core.historyLength();
         const size_t length = size_t(history + kBlockSize);
@@ -154,8 +154,8 @@ void expectSameVoices(const OscillatorCore& a, const OscillatorCore& b, int voic
     }
 }
 
-void compare(const Patch& patch, int voices) {
-    Side lanes(voices), alone(voices);
+void compare(const Patch& patch, int voices, double rate) {
+    Side lanes(voices, rate), alone(voices, rate);
     renderSide(lanes, patch, voices, true);
     renderSide(alone, patch, voices, false);
     ASSERT_EQ(lanes.rings.size(), alone.rings.size());
@@ -245,14 +245,22 @@ std::vector<Patch> patches() {
 struct LaneCase {
     Patch patch;
     int voices;
+    double rate = 44100.0;
 };
 
-void PrintTo(const LaneCase& c, std::ostream* out) { *out << c.patch.name << "/" << c.voices; }
+std::string rateSuffix(double rate) { return rate == 44100.0 ? "" : "_at" + std::to_string(int(rate)); }
+
+void PrintTo(const LaneCase& c, std::ostream* out) {
+    *out << c.patch.name << "/" << c.voices << rateSuffix(c.rate);
+}
 
 std::vector<LaneCase> laneCases() {
     std::vector<LaneCase> cases;
-    for (const Patch& p : patches())
+    for (const Patch& p : patches()) {
         for (int voices : {1, 3, 8, 32}) cases.push_back({p, voices});
+        // The other step tables, whose edges are rendered again over fewer samples at 96 kHz.
+        for (double rate : {48000.0, 96000.0}) cases.push_back({p, 8, rate});
+    }
     return cases;
 }
 
@@ -266,12 +274,12 @@ TEST_P(OscillatorLanes, SameRingsAndVoicesAsOneVoiceAfterTheOtherInEveryBuild) {
     for (const LaneBuild build : testing::runnableLaneBuilds()) {
         SCOPED_TRACE(testing::laneBuildName(build));
         useLaneBuild(build);
-        compare(c.patch, c.voices);
+        compare(c.patch, c.voices, c.rate);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, OscillatorLanes, ::testing::ValuesIn(laneCases()), [](const auto& info) {
-    return info.param.patch.name + "_" + std::to_string(info.param.voices);
+    return info.param.patch.name + "_" + std::to_string(info.param.voices) + rateSuffix(info.param.rate);
 });
 
 }  // namespace

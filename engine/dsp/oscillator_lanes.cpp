@@ -309,18 +309,26 @@ struct OscillatorLaneSteps {
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
     }
 
-    // The controls of the gliding lanes at sample n (the voice path's updateControls).
-    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, int n) {
+    // The controls of the gliding lanes at sample n (the voice path's updateControls). A lane whose
+    // width started the block at its target (`widthGlides` clear) takes the target at every step:
+    // a glide of nothing adds zero to it, and a target snapped to zero differs from it by less
+    // than the threshold.
+    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on,
+                                                 const Ints& widthGlides, int n) {
         const Ints step = g.glideStep + 1;
-        const Ints inTable = step < k.glideSteps;
-        Floats power;
-        gather(power, k.glidePowers, step & inTable);
         Floats smoothed = g.target;
-        keepWhere(smoothed, inTable, g.target + g.glideFrom * power);
-        keepWhere(smoothed, (Floats)((Ints)smoothed & 0x7fffffff) < kSnapBelow, Floats{});
-        const Ints stillGliding = (Floats)((Ints)(smoothed - g.target) & 0x7fffffff) > kWidthGlideThreshold;
-        keepWhere(smoothed, ~stillGliding, g.target);
-        const Ints again = stillGliding | ~g.controlRate;
+        Ints again = ~g.controlRate;
+        if (any(on & widthGlides)) {
+            const Ints inTable = step < k.glideSteps;
+            Floats power;
+            gather(power, k.glidePowers, step & inTable);
+            keepWhere(smoothed, inTable, g.target + g.glideFrom * power);
+            keepWhere(smoothed, (Floats)((Ints)smoothed & 0x7fffffff) < kSnapBelow, Floats{});
+            const Ints stillGliding =
+                (Floats)((Ints)(smoothed - g.target) & 0x7fffffff) > kWidthGlideThreshold;
+            keepWhere(smoothed, ~stillGliding, g.target);
+            again |= stillGliding;
+        }
 
         Floats f = g.blockFrequency;
         if (g.audioRateRows) wide::loadLanes(f, g.frequencyRows[n]);
@@ -365,9 +373,10 @@ struct OscillatorLaneSteps {
 
     // One sample of the lanes of `on`, none of which has an edge falling due (the voice path's
     // general step without its rare branches).
-    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, const Ints& on, int n) {
+    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, const Ints& on,
+                                            const Ints& widthGlides, int n) {
         const Ints gliding = on & g.gliding;
-        if (any(gliding)) updateControls(g, k, gliding, n);
+        if (any(gliding)) updateControls(g, k, gliding, widthGlides, n);
 
         keepWhere(g.ramp, widen(on), g.ramp - g.slope);
         Doubles8 threshold = g.lowThreshold;
@@ -431,6 +440,7 @@ struct OscillatorLaneSteps {
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
     template <typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
+        const Ints widthGlides = g.glideFrom != 0.0f;
         for (int n = 0; n < kBlockSize; ++n) {
             const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
             if (any(due))
@@ -441,7 +451,7 @@ struct OscillatorLaneSteps {
                     alone(l, n + 1);
                     g.pendingFrom[l] = n + 1;
                 }
-            stepLanes(g, k, g.used & ~due, n);
+            stepLanes(g, k, g.used & ~due, widthGlides, n);
         }
         flushBlock(g);
     }

@@ -257,49 +257,73 @@ struct OscillatorLaneSteps {
     using Lanes = OscillatorCore::Lanes;
     using Kernel = OscillatorCore::LaneKernel;
 
+    // Which of the lanes to update have equal halves (a width of exactly one half): none, some or all.
+    enum class Halves { None, Some, All };
+
     // A new period for the lanes of `update` (the voice path's updatePeriod for a running voice).
-    // The counts of ticks come from floats, whose truncations are floats again.
+    // The counts of ticks come from floats, whose truncations are floats again. With `everyLane`
+    // the update covers every lane in use, and the lanes not in use hold nothing anybody reads, so
+    // the results are written whole instead of blended; `equal` says which kind of period to work
+    // out, so that only a mixed group works out both and blends them.
+    template <bool everyLane, Halves equal>
     static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update) {
         const Mask8 update64 = widen(update);
+        const auto put = [&](auto& x, const auto& m, const auto& y) {
+            if constexpr (everyLane)
+                x = y;
+            else
+                keepWhere(x, m, y);
+        };
         const Floats period = 1.0f / g.frequency;
-        keepWhere(g.period, update, period);
+        put(g.period, update, period);
         Floats ticks = period * k.tickRate + 0.5f;
         truncate(ticks);
-        Floats split = ticks * g.width + 0.5f;
-        truncate(split);
-        const Doubles8 ticks64 = toDoubles(ticks);
-        const Doubles8 split64 = toDoubles(split);
-        Doubles8 high = split64, cycle = ticks64, span = ticks64 - split64;
-        // Equal halves are the exception (a width of exactly one half); their counts are worked out
-        // only when a lane to update has them.
-        const Ints equal32 = g.width == 0.5f;
-        const bool anyEqual = any(update & equal32);
-        Mask8 equal{};
-        if (anyEqual) {
+        Doubles8 high, cycle, span;
+        if constexpr (equal != Halves::All) {
+            Floats split = ticks * g.width + 0.5f;
+            truncate(split);
+            high = toDoubles(split);
+            cycle = toDoubles(ticks);
+            span = cycle - high;
+        }
+        Mask8 halved{};
+        if constexpr (equal != Halves::None) {
             Floats halves = ticks * 0.5f;
             truncate(halves);
             const Doubles8 halves64 = toDoubles(halves);
-            equal = widen(equal32);
-            keepWhere(high, equal, halves64);
-            keepWhere(cycle, equal, halves64 * 2.0);
-            keepWhere(span, equal, halves64);
+            if constexpr (equal == Halves::All) {
+                high = halves64;
+                cycle = halves64 * 2.0;
+                span = halves64;
+            } else {
+                halved = widen(g.width == 0.5f);
+                keepWhere(high, halved, halves64);
+                keepWhere(cycle, halved, halves64 * 2.0);
+                keepWhere(span, halved, halves64);
+            }
         }
         const Doubles8 slopeTick = 1.0 / span;
         const Doubles8 slope = k.oversampling * slopeTick;
-        Doubles8 jump = high * slopeTick;
         const Doubles8 low = slope * 0.5 - 0.5;
-        Doubles8 upper = (0.5 - jump) + slope * 0.5;
-        if (anyEqual) {
-            keepWhere(jump, equal, splat(1.0));
-            keepWhere(upper, equal, low);
+        Doubles8 jump, upper;
+        if constexpr (equal == Halves::All) {
+            jump = splat(1.0);
+            upper = low;
+        } else {
+            jump = high * slopeTick;
+            upper = (0.5 - jump) + slope * 0.5;
+            if constexpr (equal == Halves::Some) {
+                keepWhere(jump, halved, splat(1.0));
+                keepWhere(upper, halved, low);
+            }
         }
-        keepWhere(g.cycleTicks, update64, cycle);
-        keepWhere(g.highTicks, update64, high);
-        keepWhere(g.slopeTick, update64, slopeTick);
-        keepWhere(g.slope, update64, slope);
-        keepWhere(g.highJump, update64, jump);
-        keepWhere(g.lowThreshold, update64, low);
-        keepWhere(g.highThreshold, update64, upper);
+        put(g.cycleTicks, update64, cycle);
+        put(g.highTicks, update64, high);
+        put(g.slopeTick, update64, slopeTick);
+        put(g.slope, update64, slope);
+        put(g.highJump, update64, jump);
+        put(g.lowThreshold, update64, low);
+        put(g.highThreshold, update64, upper);
         if (g.anyTriangle) {
             const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
             Floats squared;
@@ -307,6 +331,17 @@ struct OscillatorLaneSteps {
             keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
         }
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
+    }
+
+    template <bool everyLane>
+    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update) {
+        const Ints equal = update & (g.width == 0.5f);
+        if (!any(equal))
+            updatePeriods<everyLane, Halves::None>(g, k, update);
+        else if (!any(update & ~equal))
+            updatePeriods<everyLane, Halves::All>(g, k, update);
+        else
+            updatePeriods<everyLane, Halves::Some>(g, k, update);
     }
 
     // The controls of the gliding lanes at sample n (the voice path's updateControls). A lane whose
@@ -347,7 +382,12 @@ struct OscillatorLaneSteps {
         keepWhere(g.shapingFrequency, differs, g.frequency);
         const Ints update = latch & changed;
         g.frequencyPending &= ~update;
-        if (any(update)) updatePeriods(g, k, update);
+        if (any(update)) {
+            if (any(g.used & ~update))
+                updatePeriods<false>(g, k, update);
+            else
+                updatePeriods<true>(g, k, update);
+        }
 
         keepWhere(g.smoothed, on, smoothed);
         keepWhere(g.gliding, on, again);

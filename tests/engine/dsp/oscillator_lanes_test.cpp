@@ -208,6 +208,23 @@ std::vector<Patch> patches() {
          {true, false, true, false, true, true},
          nullptr,
          nullptr},
+        // Every voice's halves exactly equal under audio-rate FM, the sine taken: whole groups of
+        // lanes work out the equal halves' period together.
+        {"AudioRateFmAllHalvesEqual",
+         steady,
+         [](int, int) { return 0.5f; },
+         {true, false, true, false, true, true},
+         [](int k, long t) { return float(0.2 * std::sin(double(t) * (0.013 + 0.002 * k))); },
+         [](int, long) { return 0.0f; }},
+        // Audio-rate FM while the widths glide, now from equal halves and now back to them, some
+        // voices at a time: the lanes of one group glide or hold, and have equal halves or not,
+        // in changing mixes.
+        {"AudioRateFmWidthsGlidingToAndFromEqualHalves",
+         steady,
+         [](int k, int b) { return (b / 4 + k) % 3 == 0 ? 0.5f : 0.2f + 0.1f * float((b / 4 + k) % 4); },
+         {true, true, true, false, true, true},
+         [](int k, long t) { return float(0.15 * std::sin(double(t) * (0.021 + 0.001 * k))); },
+         [](int k, long t) { return float(0.001 * std::sin(double(t) * 0.007 * (k + 1))); }},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

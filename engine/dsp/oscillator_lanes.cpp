@@ -82,6 +82,10 @@ OSTINAR_LANE_BODY void keepWhere(Doubles8& x, const Mask8& m, const Doubles8& y)
     keepWhere(x.lo, m.lo, y.lo);
     keepWhere(x.hi, m.hi, y.hi);
 }
+// x where m is set, +0 elsewhere.
+OSTINAR_LANE_BODY Doubles8 only(const Doubles8& x, const Mask8& m) {
+    return {(Doubles4)((Longs4)x.lo & m.lo), (Doubles4)((Longs4)x.hi & m.hi)};
+}
 OSTINAR_LANE_BODY Mask8 widen(const Ints& m) {
     return {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
             __builtin_convertvector(__builtin_shufflevector(m, m, 4, 5, 6, 7), Longs4)};
@@ -260,13 +264,25 @@ struct OscillatorLaneSteps {
     // Which of the lanes to update have equal halves (a width of exactly one half): none, some or all.
     enum class Halves { None, Some, All };
 
+    // What holds from one sample to the next while no lane takes the voice path: the lanes that
+    // step, and that mask widened to the double lanes; the lanes in their high half, widened, and
+    // each lane's threshold for its half. Per block: the lanes whose width glides, and whether any
+    // lane renders the sine.
+    struct Stretch {
+        Ints on;
+        Mask8 on64, high;
+        Doubles8 threshold;
+        Ints widthGlides;
+        bool sine;
+    };
+
     // A new period for the lanes of `update` (the voice path's updatePeriod for a running voice).
     // The counts of ticks come from floats, whose truncations are floats again. With `everyLane`
     // the update covers every lane in use, and the lanes not in use hold nothing anybody reads, so
     // the results are written whole instead of blended; `equal` says which kind of period to work
     // out, so that only a mixed group works out both and blends them.
     template <bool everyLane, Halves equal>
-    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update) {
+    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run) {
         const Mask8 update64 = widen(update);
         const auto put = [&](auto& x, const auto& m, const auto& y) {
             if constexpr (everyLane)
@@ -324,6 +340,13 @@ struct OscillatorLaneSteps {
         put(g.highJump, update64, jump);
         put(g.lowThreshold, update64, low);
         put(g.highThreshold, update64, upper);
+        if constexpr (equal == Halves::All) {
+            put(run.threshold, update64, low);
+        } else {
+            Doubles8 threshold = low;
+            keepWhere(threshold, run.high, upper);
+            put(run.threshold, update64, threshold);
+        }
         if (g.anyTriangle) {
             const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
             Floats squared;
@@ -334,26 +357,26 @@ struct OscillatorLaneSteps {
     }
 
     template <bool everyLane>
-    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update) {
+    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run) {
         const Ints equal = update & (g.width == 0.5f);
         if (!any(equal))
-            updatePeriods<everyLane, Halves::None>(g, k, update);
+            updatePeriods<everyLane, Halves::None>(g, k, update, run);
         else if (!any(update & ~equal))
-            updatePeriods<everyLane, Halves::All>(g, k, update);
+            updatePeriods<everyLane, Halves::All>(g, k, update, run);
         else
-            updatePeriods<everyLane, Halves::Some>(g, k, update);
+            updatePeriods<everyLane, Halves::Some>(g, k, update, run);
     }
 
     // The controls of the gliding lanes at sample n (the voice path's updateControls). A lane whose
     // width started the block at its target (`widthGlides` clear) takes the target at every step:
     // a glide of nothing adds zero to it, and a target snapped to zero differs from it by less
     // than the threshold.
-    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on,
-                                                 const Ints& widthGlides, int n) {
+    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, Stretch& run,
+                                                 int n) {
         const Ints step = g.glideStep + 1;
         Floats smoothed = g.target;
         Ints again = ~g.controlRate;
-        if (any(on & widthGlides)) {
+        if (any(on & run.widthGlides)) {
             const Ints inTable = step < k.glideSteps;
             Floats power;
             gather(power, k.glidePowers, step & inTable);
@@ -384,9 +407,9 @@ struct OscillatorLaneSteps {
         g.frequencyPending &= ~update;
         if (any(update)) {
             if (any(g.used & ~update))
-                updatePeriods<false>(g, k, update);
+                updatePeriods<false>(g, k, update, run);
             else
-                updatePeriods<true>(g, k, update);
+                updatePeriods<true>(g, k, update, run);
         }
 
         keepWhere(g.smoothed, on, smoothed);
@@ -411,29 +434,35 @@ struct OscillatorLaneSteps {
         value = (1.0f - fraction) * a + fraction * b;
     }
 
-    // One sample of the lanes of `on`, none of which has an edge falling due (the voice path's
-    // general step without its rare branches).
-    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, const Ints& on,
-                                            const Ints& widthGlides, int n) {
-        const Ints gliding = on & g.gliding;
-        if (any(gliding)) updateControls(g, k, gliding, widthGlides, n);
+    // The lanes of `on` set out on a stretch of samples, with the thresholds of their halves.
+    static OSTINAR_LANE_BODY void startStretch(const Lanes& g, Stretch& run, const Ints& on) {
+        run.on = on;
+        run.on64 = widen(on);
+        run.high = widen(g.half != 0);
+        run.threshold = g.lowThreshold;
+        keepWhere(run.threshold, run.high, g.highThreshold);
+    }
 
-        keepWhere(g.ramp, widen(on), g.ramp - g.slope);
-        Doubles8 threshold = g.lowThreshold;
-        keepWhere(threshold, widen(g.half != 0), g.highThreshold);
+    // One sample of the stretch's lanes, none of which has an edge falling due (the voice path's
+    // general step without its rare branches). The ramps of the lanes not stepping lose nothing:
+    // x - 0 is x.
+    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch& run, int n) {
+        const Ints gliding = run.on & g.gliding;
+        if (any(gliding)) updateControls(g, k, gliding, run, n);
+
+        g.ramp = g.ramp - only(g.slope, run.on64);
         Ints crossed;
-        atLeast(crossed, threshold, g.ramp);
-        crossed &= on;
+        atLeast(crossed, run.threshold, g.ramp);
+        crossed &= run.on;
         g.edgeState |= crossed & 1;
         g.edgeCount -= crossed;
 
         Floats ramp;
         toFloats(ramp, g.ramp);
         wide::storeLanes(g.rampRows[n], ramp);
-        const Ints sineOn = on & g.renderSine;
-        if (any(sineOn)) {
+        if (run.sine) {
             Floats value;
-            sineStep(g, k, sineOn, value);
+            sineStep(g, k, run.on & g.renderSine, value);
             wide::storeLanes(g.sineRows[n], value);
         }
         g.p = (g.p + 1) & g.mask;
@@ -480,18 +509,29 @@ struct OscillatorLaneSteps {
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
     template <typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
-        const Ints widthGlides = g.glideFrom != 0.0f;
+        Stretch run;
+        run.widthGlides = g.glideFrom != 0.0f;
+        run.sine = any(g.used & g.renderSine);
+        startStretch(g, run, g.used);
         for (int n = 0; n < kBlockSize; ++n) {
             const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
-            if (any(due))
-                for (int l = 0; l < g.count; ++l) {
-                    if (!due[l]) continue;
-                    flush(g, l, n);
-                    g.at[l] = OscillatorCore::Cursor{g.p, (g.p - 1) & g.mask, n, n};
-                    alone(l, n + 1);
-                    g.pendingFrom[l] = n + 1;
-                }
-            stepLanes(g, k, g.used & ~due, widthGlides, n);
+            if (!any(due)) {
+                stepLanes(g, k, run, n);
+                continue;
+            }
+            for (int l = 0; l < g.count; ++l) {
+                if (!due[l]) continue;
+                flush(g, l, n);
+                g.at[l] = OscillatorCore::Cursor{g.p, (g.p - 1) & g.mask, n, n};
+                alone(l, n + 1);
+                g.pendingFrom[l] = n + 1;
+            }
+            // The lanes back from the voice path rejoin at the next sample, their halves and
+            // thresholds as it left them.
+            run.on = g.used & ~due;
+            run.on64 = widen(run.on);
+            stepLanes(g, k, run, n);
+            startStretch(g, run, g.used);
         }
         flushBlock(g);
     }

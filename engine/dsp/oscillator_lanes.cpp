@@ -266,41 +266,53 @@ struct OscillatorLaneSteps {
 
     // What holds from one sample to the next while no lane takes the voice path: the lanes that
     // step, and that mask widened to the double lanes; the lanes in their high half, widened, and
-    // each lane's threshold for its half. Per block: the lanes whose width glides, and whether any
-    // lane renders the sine.
+    // each lane's threshold for its half; the lanes whose width is the one their period rows were
+    // worked out for. The lanes that took a new slope and thresholds from the rows and still owe
+    // the rest of their period, with the frequency it belongs to. Per block: the lanes whose width
+    // glides, and whether any lane renders the sine.
     struct Stretch {
         Ints on;
         Mask8 on64, high;
         Doubles8 threshold;
+        Ints rowsFit;
+        Ints owing;
+        Floats owedFrequency;
         Ints widthGlides;
         bool sine;
     };
 
-    // A new period for the lanes of `update` (the voice path's updatePeriod for a running voice).
-    // The counts of ticks come from floats, whose truncations are floats again. With `everyLane`
-    // the update covers every lane in use, and the lanes not in use hold nothing anybody reads, so
-    // the results are written whole instead of blended; `equal` says which kind of period to work
-    // out, so that only a mixed group works out both and blends them.
-    template <bool everyLane, Halves equal>
-    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run) {
-        const Mask8 update64 = widen(update);
-        const auto put = [&](auto& x, const auto& m, const auto& y) {
-            if constexpr (everyLane)
-                x = y;
-            else
-                keepWhere(x, m, y);
-        };
-        const Floats period = 1.0f / g.frequency;
-        put(g.period, update, period);
-        Floats ticks = period * k.tickRate + 0.5f;
+    // A lane's period worked out from its frequency and width.
+    struct Period {
+        Floats period;
+        Doubles8 cycle, high, slopeTick, slope, jump, low, upper;
+    };
+
+    // Each sample's slope and thresholds at the lanes' frequencies of that sample (modulated at
+    // audio rate) and the widths of the block's start: worked out for the whole block before the
+    // lanes step, where no division waits for the ramps, and taken by lanes whose width is still
+    // the one the rows were worked out for.
+    struct PeriodRows {
+        bool filled;
+        Floats width;
+        Doubles8 slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
+    };
+
+    // The period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
+    // The counts of ticks come from floats, whose truncations are floats again. `equal` says which
+    // kind of period the lanes need, so that only a mixed group works out both and blends them.
+    template <Halves equal>
+    static OSTINAR_LANE_BODY void workOutPeriod(const Kernel& k, const Floats& frequency, const Floats& width,
+                                                Period& p) {
+        p.period = 1.0f / frequency;
+        Floats ticks = p.period * k.tickRate + 0.5f;
         truncate(ticks);
-        Doubles8 high, cycle, span;
+        Doubles8 span;
         if constexpr (equal != Halves::All) {
-            Floats split = ticks * g.width + 0.5f;
+            Floats split = ticks * width + 0.5f;
             truncate(split);
-            high = toDoubles(split);
-            cycle = toDoubles(ticks);
-            span = cycle - high;
+            p.high = toDoubles(split);
+            p.cycle = toDoubles(ticks);
+            span = p.cycle - p.high;
         }
         Mask8 halved{};
         if constexpr (equal != Halves::None) {
@@ -308,63 +320,146 @@ struct OscillatorLaneSteps {
             truncate(halves);
             const Doubles8 halves64 = toDoubles(halves);
             if constexpr (equal == Halves::All) {
-                high = halves64;
-                cycle = halves64 * 2.0;
+                p.high = halves64;
+                p.cycle = halves64 * 2.0;
                 span = halves64;
             } else {
-                halved = widen(g.width == 0.5f);
-                keepWhere(high, halved, halves64);
-                keepWhere(cycle, halved, halves64 * 2.0);
+                halved = widen(width == 0.5f);
+                keepWhere(p.high, halved, halves64);
+                keepWhere(p.cycle, halved, halves64 * 2.0);
                 keepWhere(span, halved, halves64);
             }
         }
-        const Doubles8 slopeTick = 1.0 / span;
-        const Doubles8 slope = k.oversampling * slopeTick;
-        const Doubles8 low = slope * 0.5 - 0.5;
-        Doubles8 jump, upper;
+        p.slopeTick = 1.0 / span;
+        p.slope = k.oversampling * p.slopeTick;
+        p.low = p.slope * 0.5 - 0.5;
         if constexpr (equal == Halves::All) {
-            jump = splat(1.0);
-            upper = low;
+            p.jump = splat(1.0);
+            p.upper = p.low;
         } else {
-            jump = high * slopeTick;
-            upper = (0.5 - jump) + slope * 0.5;
+            p.jump = p.high * p.slopeTick;
+            p.upper = (0.5 - p.jump) + p.slope * 0.5;
             if constexpr (equal == Halves::Some) {
-                keepWhere(jump, halved, splat(1.0));
-                keepWhere(upper, halved, low);
+                keepWhere(p.jump, halved, splat(1.0));
+                keepWhere(p.upper, halved, p.low);
             }
         }
-        put(g.cycleTicks, update64, cycle);
-        put(g.highTicks, update64, high);
-        put(g.slopeTick, update64, slopeTick);
-        put(g.slope, update64, slope);
-        put(g.highJump, update64, jump);
-        put(g.lowThreshold, update64, low);
-        put(g.highThreshold, update64, upper);
-        if constexpr (equal == Halves::All) {
-            put(run.threshold, update64, low);
-        } else {
-            Doubles8 threshold = low;
-            keepWhere(threshold, run.high, upper);
-            put(run.threshold, update64, threshold);
-        }
+    }
+
+    // Which kind of period the lanes of `lanes` need.
+    template <typename Body>
+    static OSTINAR_LANE_BODY void withHalves(const Ints& lanes, const Floats& width, Body body) {
+        const Ints equal = lanes & (width == 0.5f);
+        if (!any(equal))
+            body(std::integral_constant<Halves, Halves::None>{});
+        else if (!any(lanes & ~equal))
+            body(std::integral_constant<Halves, Halves::All>{});
+        else
+            body(std::integral_constant<Halves, Halves::Some>{});
+    }
+
+    // x = y in the lanes of m; with `everyLane` the lanes of m are every lane in use, and the lanes
+    // not in use hold nothing anybody reads, so y is written whole instead of blended.
+    template <bool everyLane, typename V, typename M>
+    static OSTINAR_LANE_BODY void put(V& x, const M& m, const V& y) {
+        if constexpr (everyLane)
+            x = y;
+        else
+            keepWhere(x, m, y);
+    }
+
+    // The slope and thresholds of the lanes of `update`, and the threshold of each one's half.
+    template <bool everyLane>
+    static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch& run, const Mask8& update64,
+                                           const Doubles8& slope, const Doubles8& low,
+                                           const Doubles8& upper) {
+        put<everyLane>(g.slope, update64, slope);
+        put<everyLane>(g.lowThreshold, update64, low);
+        put<everyLane>(g.highThreshold, update64, upper);
+        Doubles8 threshold = low;
+        keepWhere(threshold, run.high, upper);
+        put<everyLane>(run.threshold, update64, threshold);
+    }
+
+    // A new period at `frequency` for the lanes of `update` (the voice path's updatePeriod).
+    template <bool everyLane>
+    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
+                                                const Floats& frequency) {
+        Period p;
+        withHalves(update, g.width,
+                   [&](auto equal) { workOutPeriod<decltype(equal)::value>(k, frequency, g.width, p); });
+        const Mask8 update64 = widen(update);
+        put<everyLane>(g.period, update, p.period);
+        put<everyLane>(g.cycleTicks, update64, p.cycle);
+        put<everyLane>(g.highTicks, update64, p.high);
+        put<everyLane>(g.slopeTick, update64, p.slopeTick);
+        put<everyLane>(g.highJump, update64, p.jump);
+        putSlope<everyLane>(g, run, update64, p.slope, p.low, p.upper);
         if (g.anyTriangle) {
-            const Doubles8 q = toDoubles(g.frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
+            const Doubles8 q = toDoubles(frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
             Floats squared;
             toFloats(squared, q * q);
             keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
         }
+        if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * frequency);
+    }
+
+    // The lanes of `update` take their slope and thresholds from the rows of sample n; the rest
+    // of their period waits until somebody reads it (payOwedPeriods).
+    template <bool everyLane>
+    static OSTINAR_LANE_BODY void takePeriodRows(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
+                                                 const PeriodRows& rows, int n) {
+        putSlope<everyLane>(g, run, widen(update), rows.slope[n], rows.low[n], rows.upper[n]);
+        run.owing |= update;
+        put<everyLane>(run.owedFrequency, update, g.frequency);
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
     }
 
+    // The whole period of the lanes that took theirs from the rows, before the voice path or the
+    // block's end reads it.
+    static OSTINAR_LANE_BODY void payOwedPeriods(Lanes& g, const Kernel& k, Stretch& run) {
+        if (!any(run.owing)) return;
+        updatePeriods<false>(g, k, run.owing, run, run.owedFrequency);
+        run.owing = Ints{};
+    }
+
+    // A new period for the lanes of `update` at sample n: from the rows where they fit every such
+    // lane, worked out afresh where not.
     template <bool everyLane>
-    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run) {
-        const Ints equal = update & (g.width == 0.5f);
-        if (!any(equal))
-            updatePeriods<everyLane, Halves::None>(g, k, update, run);
-        else if (!any(update & ~equal))
-            updatePeriods<everyLane, Halves::All>(g, k, update, run);
-        else
-            updatePeriods<everyLane, Halves::Some>(g, k, update, run);
+    static OSTINAR_LANE_BODY void newPeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
+                                             const PeriodRows& rows, int n) {
+        if (rows.filled && !any(update & ~run.rowsFit)) {
+            takePeriodRows<everyLane>(g, k, update, run, rows, n);
+        } else {
+            updatePeriods<everyLane>(g, k, update, run, g.frequency);
+            run.owing &= ~update;
+        }
+    }
+
+    // Lane frequencies at sample n, within the core's range.
+    static OSTINAR_LANE_BODY void frequencyAt(const Lanes& g, const Kernel& k, int n, Floats& f) {
+        f = g.blockFrequency;
+        if (g.audioRateRows) wide::loadLanes(f, g.frequencyRows[n]);
+        keepWhere(f, ~(f >= k.minFrequency), Floats{} + k.minFrequency);
+        keepWhere(f, f > k.maxFrequency, Floats{} + k.maxFrequency);
+    }
+
+    // The period rows of a block whose frequencies move at audio rate.
+    static OSTINAR_LANE_BODY void fillPeriodRows(const Lanes& g, const Kernel& k, PeriodRows& rows) {
+        rows.filled = g.audioRateRows;
+        rows.width = g.width;
+        if (!rows.filled) return;
+        withHalves(g.used, g.width, [&](auto equal) {
+            for (int n = 0; n < kBlockSize; ++n) {
+                Floats f;
+                frequencyAt(g, k, n, f);
+                Period p;
+                workOutPeriod<decltype(equal)::value>(k, f, g.width, p);
+                rows.slope[n] = p.slope;
+                rows.low[n] = p.low;
+                rows.upper[n] = p.upper;
+            }
+        });
     }
 
     // The controls of the gliding lanes at sample n (the voice path's updateControls). A lane whose
@@ -372,7 +467,7 @@ struct OscillatorLaneSteps {
     // a glide of nothing adds zero to it, and a target snapped to zero differs from it by less
     // than the threshold.
     static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, Stretch& run,
-                                                 int n) {
+                                                 const PeriodRows& rows, int n) {
         const Ints step = g.glideStep + 1;
         Floats smoothed = g.target;
         Ints again = ~g.controlRate;
@@ -388,10 +483,8 @@ struct OscillatorLaneSteps {
             again |= stillGliding;
         }
 
-        Floats f = g.blockFrequency;
-        if (g.audioRateRows) wide::loadLanes(f, g.frequencyRows[n]);
-        keepWhere(f, ~(f >= k.minFrequency), Floats{} + k.minFrequency);
-        keepWhere(f, f > k.maxFrequency, Floats{} + k.maxFrequency);
+        Floats f;
+        frequencyAt(g, k, n, f);
         const Ints changed = on & (f != g.frequency);
         keepWhere(g.frequency, changed, f);
         g.frequencyPending |= changed & 1;
@@ -407,9 +500,9 @@ struct OscillatorLaneSteps {
         g.frequencyPending &= ~update;
         if (any(update)) {
             if (any(g.used & ~update))
-                updatePeriods<false>(g, k, update, run);
+                newPeriods<false>(g, k, update, run, rows, n);
             else
-                updatePeriods<true>(g, k, update, run);
+                newPeriods<true>(g, k, update, run, rows, n);
         }
 
         keepWhere(g.smoothed, on, smoothed);
@@ -435,8 +528,10 @@ struct OscillatorLaneSteps {
     }
 
     // The lanes of `on` set out on a stretch of samples, with the thresholds of their halves.
-    static OSTINAR_LANE_BODY void startStretch(const Lanes& g, Stretch& run, const Ints& on) {
+    static OSTINAR_LANE_BODY void startStretch(const Lanes& g, const PeriodRows& rows, Stretch& run,
+                                               const Ints& on) {
         run.on = on;
+        run.rowsFit = g.width == rows.width;
         run.on64 = widen(on);
         run.high = widen(g.half != 0);
         run.threshold = g.lowThreshold;
@@ -446,9 +541,10 @@ struct OscillatorLaneSteps {
     // One sample of the stretch's lanes, none of which has an edge falling due (the voice path's
     // general step without its rare branches). The ramps of the lanes not stepping lose nothing:
     // x - 0 is x.
-    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch& run, int n) {
+    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch& run, const PeriodRows& rows,
+                                            int n) {
         const Ints gliding = run.on & g.gliding;
-        if (any(gliding)) updateControls(g, k, gliding, run, n);
+        if (any(gliding)) updateControls(g, k, gliding, run, rows, n);
 
         g.ramp = g.ramp - only(g.slope, run.on64);
         Ints crossed;
@@ -509,16 +605,20 @@ struct OscillatorLaneSteps {
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
     template <typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
+        PeriodRows rows;
+        fillPeriodRows(g, k, rows);
         Stretch run;
         run.widthGlides = g.glideFrom != 0.0f;
         run.sine = any(g.used & g.renderSine);
-        startStretch(g, run, g.used);
+        run.owing = Ints{};
+        startStretch(g, rows, run, g.used);
         for (int n = 0; n < kBlockSize; ++n) {
             const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
             if (!any(due)) {
-                stepLanes(g, k, run, n);
+                stepLanes(g, k, run, rows, n);
                 continue;
             }
+            payOwedPeriods(g, k, run);
             for (int l = 0; l < g.count; ++l) {
                 if (!due[l]) continue;
                 flush(g, l, n);
@@ -530,9 +630,10 @@ struct OscillatorLaneSteps {
             // thresholds as it left them.
             run.on = g.used & ~due;
             run.on64 = widen(run.on);
-            stepLanes(g, k, run, n);
-            startStretch(g, run, g.used);
+            stepLanes(g, k, run, rows, n);
+            startStretch(g, rows, run, g.used);
         }
+        payOwedPeriods(g, k, run);
         flushBlock(g);
     }
 

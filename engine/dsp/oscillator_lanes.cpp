@@ -358,43 +358,31 @@ struct OscillatorLaneSteps {
             body(std::integral_constant<Halves, Halves::Some>{});
     }
 
-    // x = y in the lanes of m; with `everyLane` the lanes of m are every lane in use, and the lanes
-    // not in use hold nothing anybody reads, so y is written whole instead of blended.
-    template <bool everyLane, typename V, typename M>
-    static OSTINAR_LANE_BODY void put(V& x, const M& m, const V& y) {
-        if constexpr (everyLane)
-            x = y;
-        else
-            keepWhere(x, m, y);
-    }
-
     // The slope and thresholds of the lanes of `update`, and the threshold of each one's half.
-    template <bool everyLane>
     static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch& run, const Mask8& update64,
                                            const Doubles8& slope, const Doubles8& low,
                                            const Doubles8& upper) {
-        put<everyLane>(g.slope, update64, slope);
-        put<everyLane>(g.lowThreshold, update64, low);
-        put<everyLane>(g.highThreshold, update64, upper);
+        keepWhere(g.slope, update64, slope);
+        keepWhere(g.lowThreshold, update64, low);
+        keepWhere(g.highThreshold, update64, upper);
         Doubles8 threshold = low;
         keepWhere(threshold, run.high, upper);
-        put<everyLane>(run.threshold, update64, threshold);
+        keepWhere(run.threshold, update64, threshold);
     }
 
     // A new period at `frequency` for the lanes of `update` (the voice path's updatePeriod).
-    template <bool everyLane>
     static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
                                                 const Floats& frequency) {
         Period p;
         withHalves(update, g.width,
                    [&](auto equal) { workOutPeriod<decltype(equal)::value>(k, frequency, g.width, p); });
         const Mask8 update64 = widen(update);
-        put<everyLane>(g.period, update, p.period);
-        put<everyLane>(g.cycleTicks, update64, p.cycle);
-        put<everyLane>(g.highTicks, update64, p.high);
-        put<everyLane>(g.slopeTick, update64, p.slopeTick);
-        put<everyLane>(g.highJump, update64, p.jump);
-        putSlope<everyLane>(g, run, update64, p.slope, p.low, p.upper);
+        keepWhere(g.period, update, p.period);
+        keepWhere(g.cycleTicks, update64, p.cycle);
+        keepWhere(g.highTicks, update64, p.high);
+        keepWhere(g.slopeTick, update64, p.slopeTick);
+        keepWhere(g.highJump, update64, p.jump);
+        putSlope(g, run, update64, p.slope, p.low, p.upper);
         if (g.anyTriangle) {
             const Doubles8 q = toDoubles(frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
             Floats squared;
@@ -406,12 +394,11 @@ struct OscillatorLaneSteps {
 
     // The lanes of `update` take their slope and thresholds from the rows of sample n; the rest
     // of their period waits until somebody reads it (payOwedPeriods).
-    template <bool everyLane>
     static OSTINAR_LANE_BODY void takePeriodRows(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
                                                  const PeriodRows& rows, int n) {
-        putSlope<everyLane>(g, run, widen(update), rows.slope[n], rows.low[n], rows.upper[n]);
+        putSlope(g, run, widen(update), rows.slope[n], rows.low[n], rows.upper[n]);
         run.owing |= update;
-        put<everyLane>(run.owedFrequency, update, g.frequency);
+        keepWhere(run.owedFrequency, update, g.frequency);
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
     }
 
@@ -419,19 +406,18 @@ struct OscillatorLaneSteps {
     // block's end reads it.
     static OSTINAR_LANE_BODY void payOwedPeriods(Lanes& g, const Kernel& k, Stretch& run) {
         if (!any(run.owing)) return;
-        updatePeriods<false>(g, k, run.owing, run, run.owedFrequency);
+        updatePeriods(g, k, run.owing, run, run.owedFrequency);
         run.owing = Ints{};
     }
 
     // A new period for the lanes of `update` at sample n: from the rows where they fit every such
     // lane, worked out afresh where not.
-    template <bool everyLane>
     static OSTINAR_LANE_BODY void newPeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
                                              const PeriodRows& rows, int n) {
         if (rows.filled && !any(update & ~run.rowsFit)) {
-            takePeriodRows<everyLane>(g, k, update, run, rows, n);
+            takePeriodRows(g, k, update, run, rows, n);
         } else {
-            updatePeriods<everyLane>(g, k, update, run, g.frequency);
+            updatePeriods(g, k, update, run, g.frequency);
             run.owing &= ~update;
         }
     }
@@ -498,12 +484,7 @@ struct OscillatorLaneSteps {
         keepWhere(g.shapingFrequency, differs, g.frequency);
         const Ints update = latch & changed;
         g.frequencyPending &= ~update;
-        if (any(update)) {
-            if (any(g.used & ~update))
-                newPeriods<false>(g, k, update, run, rows, n);
-            else
-                newPeriods<true>(g, k, update, run, rows, n);
-        }
+        if (any(update)) newPeriods(g, k, update, run, rows, n);
 
         keepWhere(g.smoothed, on, smoothed);
         keepWhere(g.gliding, on, again);
@@ -611,6 +592,7 @@ struct OscillatorLaneSteps {
         run.widthGlides = g.glideFrom != 0.0f;
         run.sine = any(g.used & g.renderSine);
         run.owing = Ints{};
+        run.owedFrequency = Floats{};
         startStretch(g, rows, run, g.used);
         for (int n = 0; n < kBlockSize; ++n) {
             const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -33,16 +34,12 @@ protected:
 class VoiceLanes : public EachBuild {};
 class BlockKernels : public EachBuild {};
 
+// The build's name with only its letters and digits, as test names take them.
 std::string buildName(const ::testing::TestParamInfo<LaneBuild>& info) {
-    switch (info.param) {
-        case LaneBuild::Avx512:
-            return "Avx512";
-        case LaneBuild::Avx2:
-            return "Avx2";
-        case LaneBuild::Baseline:
-            break;
-    }
-    return "Baseline";
+    std::string name;
+    for (const char c : std::string(testing::laneBuildName(info.param)))
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
 }
 INSTANTIATE_TEST_SUITE_P(Builds, VoiceLanes, ::testing::ValuesIn(kLaneBuilds), buildName);
 INSTANTIATE_TEST_SUITE_P(Builds, BlockKernels, ::testing::ValuesIn(kLaneBuilds), buildName);

@@ -17,114 +17,18 @@
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
 #include "engine/dsp/oscillator_fm_rows.h"
+#include "engine/dsp/oscillator_lane_periods.h"
+#include "engine/dsp/oscillator_lane_vectors.h"
 #include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
 
-namespace {
+using namespace oscillator_lanes;
 
-constexpr int kLanes = wide::kWidth;
-using wide::Floats;
-using Ints = wide::Signed;
+namespace {
 
 constexpr float kWidthGlideThreshold = 0.001f;
 constexpr float kSnapBelow = 1e-37f;
-
-// x = m ? y : x lane by lane, for masks of all ones or all zeros, done on the bits (the
-// compiler's own lane choice goes one lane at a time for vectors wider than the machine's).
-template <typename V, typename M>
-OSTINAR_LANE_BODY void keepWhere(V& x, const M& m, const V& y) {
-    x = (V)(((M)x & ~m) | ((M)y & m));
-}
-
-// Truncation of values from 0 up, as a conversion to a 64-bit integer does: from 2^23 up every
-// float is whole already.
-OSTINAR_LANE_BODY void truncate(Floats& x) {
-    keepWhere(x, x < 8388608.0f, __builtin_convertvector(__builtin_convertvector(x, Ints), Floats));
-}
-
-// Eight double lanes as two halves of four, each one register of the wide build: the compiler
-// moves an eight-double vector through memory in pieces and reads the pieces back whole, which
-// stalls, and it compares such vectors one lane at a time.
-using Doubles4 = double __attribute__((vector_size(4 * sizeof(double))));
-using Longs4 = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
-using Ints4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
-using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
-
-struct Doubles8 {
-    Doubles4 lo, hi;
-    double get(int l) const { return l < 4 ? lo[l] : hi[l - 4]; }
-    void set(int l, double x) {
-        if (l < 4)
-            lo[l] = x;
-        else
-            hi[l - 4] = x;
-    }
-};
-struct Mask8 {
-    Longs4 lo, hi;
-};
-
-#define OSTINAR_DOUBLES8_OPERATOR(op)                                                                      \
-    OSTINAR_LANE_BODY Doubles8 operator op(const Doubles8& a, const Doubles8& b) {                         \
-        return {a.lo op b.lo, a.hi op b.hi};                                                               \
-    }                                                                                                      \
-    OSTINAR_LANE_BODY Doubles8 operator op(const Doubles8& a, double b) { return {a.lo op b, a.hi op b}; } \
-    OSTINAR_LANE_BODY Doubles8 operator op(double a, const Doubles8& b) { return {a op b.lo, a op b.hi}; }
-OSTINAR_DOUBLES8_OPERATOR(+)
-OSTINAR_DOUBLES8_OPERATOR(-)
-OSTINAR_DOUBLES8_OPERATOR(*)
-OSTINAR_DOUBLES8_OPERATOR(/)
-#undef OSTINAR_DOUBLES8_OPERATOR
-
-OSTINAR_LANE_BODY Doubles8 splat(double x) { return {Doubles4{} + x, Doubles4{} + x}; }
-OSTINAR_LANE_BODY void keepWhere(Doubles8& x, const Mask8& m, const Doubles8& y) {
-    keepWhere(x.lo, m.lo, y.lo);
-    keepWhere(x.hi, m.hi, y.hi);
-}
-// x where m is set, +0 elsewhere.
-OSTINAR_LANE_BODY Doubles8 only(const Doubles8& x, const Mask8& m) {
-    return {(Doubles4)((Longs4)x.lo & m.lo), (Doubles4)((Longs4)x.hi & m.hi)};
-}
-OSTINAR_LANE_BODY Mask8 widen(const Ints& m) {
-    return {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
-            __builtin_convertvector(__builtin_shufflevector(m, m, 4, 5, 6, 7), Longs4)};
-}
-OSTINAR_LANE_BODY Doubles8 toDoubles(const Floats& x) {
-    return {__builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), Doubles4),
-            __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), Doubles4)};
-}
-OSTINAR_LANE_BODY void toFloats(Floats& y, const Doubles8& x) {
-    const Floats4 lo = __builtin_convertvector(x.lo, Floats4), hi = __builtin_convertvector(x.hi, Floats4);
-    y = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-// m = a >= b lane by lane, as a mask of the float lanes' width.
-OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles8& a, const Doubles8& b) {
-    const Ints4 lo = __builtin_convertvector(a.lo >= b.lo, Ints4),
-                hi = __builtin_convertvector(a.hi >= b.hi, Ints4);
-    m = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-
-// table[index] lane by lane, the vector put together in registers (a vector read back from eight
-// single stores waits for all of them to reach the cache).
-OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) {
-    x = Floats{table[index[0]], table[index[1]], table[index[2]], table[index[3]],
-               table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
-}
-
-// Lane l of eight rows, put together in registers.
-OSTINAR_LANE_BODY void column(Floats& x, const float (*rows)[kLanes], int l) {
-    x = Floats{rows[0][l], rows[1][l], rows[2][l], rows[3][l],
-               rows[4][l], rows[5][l], rows[6][l], rows[7][l]};
-}
-
-// True when any lane of the mask is set: the two halves or-ed, then read as two 64-bit words.
-OSTINAR_LANE_BODY bool any(const Ints& m) {
-    using Words2 = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
-    const Ints4 both = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
-    const Words2 words = (Words2)both;
-    return (words[0] | words[1]) != 0;
-}
 
 }  // namespace
 
@@ -261,9 +165,6 @@ struct OscillatorLaneSteps {
     using Lanes = OscillatorCore::Lanes;
     using Kernel = OscillatorCore::LaneKernel;
 
-    // Which of the lanes to update have equal halves (a width of exactly one half): none, some or all.
-    enum class Halves { None, Some, All };
-
     // What holds from one sample to the next while no lane takes the voice path: the lanes that
     // step, and that mask widened to the double lanes; the lanes in their high half, widened, and
     // each lane's threshold for its half; the lanes whose width is the one their period rows were
@@ -281,12 +182,6 @@ struct OscillatorLaneSteps {
         bool sine;
     };
 
-    // A lane's period worked out from its frequency and width.
-    struct Period {
-        Floats period;
-        Doubles8 cycle, high, slopeTick, slope, jump, low, upper;
-    };
-
     // Each sample's slope and thresholds at the lanes' frequencies of that sample (modulated at
     // audio rate) and the widths of the block's start: worked out for the whole block before the
     // lanes step, where no division waits for the ramps, and taken by lanes whose width is still
@@ -296,67 +191,6 @@ struct OscillatorLaneSteps {
         Floats width;
         Doubles8 slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
     };
-
-    // The period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
-    // The counts of ticks come from floats, whose truncations are floats again. `equal` says which
-    // kind of period the lanes need, so that only a mixed group works out both and blends them.
-    template <Halves equal>
-    static OSTINAR_LANE_BODY void workOutPeriod(const Kernel& k, const Floats& frequency, const Floats& width,
-                                                Period& p) {
-        p.period = 1.0f / frequency;
-        Floats ticks = p.period * k.tickRate + 0.5f;
-        truncate(ticks);
-        Doubles8 span;
-        if constexpr (equal != Halves::All) {
-            Floats split = ticks * width + 0.5f;
-            truncate(split);
-            p.high = toDoubles(split);
-            p.cycle = toDoubles(ticks);
-            span = p.cycle - p.high;
-        }
-        Mask8 halved{};
-        if constexpr (equal != Halves::None) {
-            Floats halves = ticks * 0.5f;
-            truncate(halves);
-            const Doubles8 halves64 = toDoubles(halves);
-            if constexpr (equal == Halves::All) {
-                p.high = halves64;
-                p.cycle = halves64 * 2.0;
-                span = halves64;
-            } else {
-                halved = widen(width == 0.5f);
-                keepWhere(p.high, halved, halves64);
-                keepWhere(p.cycle, halved, halves64 * 2.0);
-                keepWhere(span, halved, halves64);
-            }
-        }
-        p.slopeTick = 1.0 / span;
-        p.slope = k.oversampling * p.slopeTick;
-        p.low = p.slope * 0.5 - 0.5;
-        if constexpr (equal == Halves::All) {
-            p.jump = splat(1.0);
-            p.upper = p.low;
-        } else {
-            p.jump = p.high * p.slopeTick;
-            p.upper = (0.5 - p.jump) + p.slope * 0.5;
-            if constexpr (equal == Halves::Some) {
-                keepWhere(p.jump, halved, splat(1.0));
-                keepWhere(p.upper, halved, p.low);
-            }
-        }
-    }
-
-    // Which kind of period the lanes of `lanes` need.
-    template <typename Body>
-    static OSTINAR_LANE_BODY void withHalves(const Ints& lanes, const Floats& width, Body body) {
-        const Ints equal = lanes & (width == 0.5f);
-        if (!any(equal))
-            body(std::integral_constant<Halves, Halves::None>{});
-        else if (!any(lanes & ~equal))
-            body(std::integral_constant<Halves, Halves::All>{});
-        else
-            body(std::integral_constant<Halves, Halves::Some>{});
-    }
 
     // The slope and thresholds of the lanes of `update`, and the threshold of each one's half.
     static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch& run, const Mask8& update64,
@@ -374,8 +208,9 @@ struct OscillatorLaneSteps {
     static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
                                                 const Floats& frequency) {
         Period p;
-        withHalves(update, g.width,
-                   [&](auto equal) { workOutPeriod<decltype(equal)::value>(k, frequency, g.width, p); });
+        withHalves(update, g.width, [&](auto equal) {
+            workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, frequency, g.width, p);
+        });
         const Mask8 update64 = widen(update);
         keepWhere(g.period, update, p.period);
         keepWhere(g.cycleTicks, update64, p.cycle);
@@ -440,7 +275,7 @@ struct OscillatorLaneSteps {
                 Floats f;
                 frequencyAt(g, k, n, f);
                 Period p;
-                workOutPeriod<decltype(equal)::value>(k, f, g.width, p);
+                workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, f, g.width, p);
                 rows.slope[n] = p.slope;
                 rows.low[n] = p.low;
                 rows.upper[n] = p.upper;

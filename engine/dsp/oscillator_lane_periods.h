@@ -1,0 +1,80 @@
+#pragma once
+// An oscillator lane's period worked out from its frequency and width, eight lanes at a time: the
+// voice path's arithmetic for a running voice, lane by lane (engine/dsp/oscillator_lanes.cpp).
+#include <type_traits>
+
+#include "engine/dsp/oscillator_lane_vectors.h"
+
+namespace ostinar::oscillator_lanes {
+
+// Which of the lanes to update have equal halves (a width of exactly one half): none, some or all.
+enum class Halves { None, Some, All };
+
+// A lane's period worked out from its frequency and width.
+struct Period {
+    Floats period;
+    Doubles8 cycle, high, slopeTick, slope, jump, low, upper;
+};
+
+// The period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
+// The counts of ticks come from floats, whose truncations are floats again. `equal` says which
+// kind of period the lanes need, so that only a mixed group works out both and blends them.
+template <Halves equal>
+OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const Floats& frequency,
+                                     const Floats& width, Period& p) {
+    p.period = 1.0f / frequency;
+    Floats ticks = p.period * tickRate + 0.5f;
+    truncate(ticks);
+    Doubles8 span;
+    if constexpr (equal != Halves::All) {
+        Floats split = ticks * width + 0.5f;
+        truncate(split);
+        p.high = toDoubles(split);
+        p.cycle = toDoubles(ticks);
+        span = p.cycle - p.high;
+    }
+    Mask8 halved{};
+    if constexpr (equal != Halves::None) {
+        Floats halves = ticks * 0.5f;
+        truncate(halves);
+        const Doubles8 halves64 = toDoubles(halves);
+        if constexpr (equal == Halves::All) {
+            p.high = halves64;
+            p.cycle = halves64 * 2.0;
+            span = halves64;
+        } else {
+            halved = widen(width == 0.5f);
+            keepWhere(p.high, halved, halves64);
+            keepWhere(p.cycle, halved, halves64 * 2.0);
+            keepWhere(span, halved, halves64);
+        }
+    }
+    p.slopeTick = 1.0 / span;
+    p.slope = oversampling * p.slopeTick;
+    p.low = p.slope * 0.5 - 0.5;
+    if constexpr (equal == Halves::All) {
+        p.jump = splat(1.0);
+        p.upper = p.low;
+    } else {
+        p.jump = p.high * p.slopeTick;
+        p.upper = (0.5 - p.jump) + p.slope * 0.5;
+        if constexpr (equal == Halves::Some) {
+            keepWhere(p.jump, halved, splat(1.0));
+            keepWhere(p.upper, halved, p.low);
+        }
+    }
+}
+
+// Which kind of period the lanes of `lanes` need.
+template <typename Body>
+OSTINAR_LANE_BODY void withHalves(const Ints& lanes, const Floats& width, Body body) {
+    const Ints equal = lanes & (width == 0.5f);
+    if (!any(equal))
+        body(std::integral_constant<Halves, Halves::None>{});
+    else if (!any(lanes & ~equal))
+        body(std::integral_constant<Halves, Halves::All>{});
+    else
+        body(std::integral_constant<Halves, Halves::Some>{});
+}
+
+}  // namespace ostinar::oscillator_lanes

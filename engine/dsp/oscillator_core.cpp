@@ -18,6 +18,11 @@ constexpr float kWidthGlideThreshold = 0.001f;
 // One logistic step; 4r is formed in single precision like the seeds.
 inline double logistic(double x, float r) { return double(4.0f * r) * x * (1.0 - x); }
 
+// The threshold the ramp crosses to end the voice's half at hand.
+inline double halfThreshold(const OscillatorVoice& s) {
+    return s.half == 1 ? s.highThreshold : s.lowThreshold;
+}
+
 // Edge shrink by frequency: lower notes wobble more, from 1500 Hz up not at all.
 inline float jitterDepth(float frequency) {
     if (frequency < 32.0f) return 0.006f;
@@ -385,7 +390,7 @@ OSTINAR_HOT_INLINE OscillatorCore::StretchLane OscillatorCore::stretchLane(const
                                                                            const Cursor& at) const {
     return StretchLane{s.ramp,
                        s.slope,
-                       s.half == 1 ? s.highThreshold : s.lowThreshold,
+                       halfThreshold(s),
                        s.pulse,
                        r.out.ramp ? r.rampRing : nullptr,
                        r.out.pulse ? r.pulseRing : nullptr,
@@ -652,7 +657,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::edgeStep(OscillatorVoice& s, const Rende
                                                  LazyPosition& position) {
     if (r.eagerPosition) s.position += r.ticks;
     s.ramp -= s.slope;
-    const double threshold = s.half == 1 ? s.highThreshold : s.lowThreshold;
+    const double threshold = halfThreshold(s);
 
     DueEdge edge;
     syncEdge(s, r, at.counter, position, edge);
@@ -829,7 +834,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
     const int samples = r.rewindSamples + 1;
     if (!r.out.edges || r.eagerPosition || r.triangleLines || r.sync != nullptr || s.edgeState != 1 ||
         (s.lastEdge >= 0 && s.lastEdge != at.p) || s.edgeCount != r.rewindSamples || samples > kRewindAhead ||
-        !((s.half == 1 ? s.highThreshold : s.lowThreshold) >= s.ramp - s.slope))
+        !(halfThreshold(s) >= s.ramp - s.slope))
         return false;
     const int mask = r.mask;
     const int first = (at.p - samples) & mask;  // the rewind's last entry
@@ -839,7 +844,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         LazyPosition position{s.ramp, s.half, false};
         s.ramp -= s.slope;
         DueEdge edge;
-        naturalEdge(s, r, s.half == 1 ? s.highThreshold : s.lowThreshold, edge);
+        naturalEdge(s, r, halfThreshold(s), edge);
         position.ensure(s, r.ticks);
         double rewound[kRewindAhead];
         insertEdge(s, r, edge, at, rewound);
@@ -856,7 +861,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         for (; done < samples; ++done) {
             if (again) again = updateControls(s, counter + done, block, r.out);
             const double ramp = fresh[done] - s.slope;
-            if ((s.half == 1 ? s.highThreshold : s.lowThreshold) >= ramp) {
+            if (halfThreshold(s) >= ramp) {
                 if (s.edgeCount >= r.rewindSamples) break;
                 s.edgeState = 1;
                 ++s.edgeCount;

@@ -10,40 +10,42 @@ namespace ostinar::oscillator_lanes {
 // Which of the lanes to update have equal halves (a width of exactly one half): none, some or all.
 enum class Halves { None, Some, All };
 
-// A lane's period worked out from its frequency and width.
+// A lane's period worked out from its frequency and width, in the build's double lanes `D`.
+template <typename D>
 struct Period {
     Floats period;
-    Doubles8 cycle, high, slopeTick, slope, jump, low, upper;
+    D cycle, high, slopeTick, slope, jump, low, upper;
 };
 
 // The period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
 // The counts of ticks come from floats, whose truncations are floats again. `equal` says which
 // kind of period the lanes need, so that only a mixed group works out both and blends them.
-template <Halves equal>
+template <Halves equal, typename D>
 OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const Floats& frequency,
-                                     const Floats& width, Period& p) {
+                                     const Floats& width, Period<D>& p) {
     p.period = 1.0f / frequency;
     Floats ticks = p.period * tickRate + 0.5f;
     truncate(ticks);
-    Doubles8 span;
+    D span;
     if constexpr (equal != Halves::All) {
         Floats split = ticks * width + 0.5f;
         truncate(split);
-        p.high = toDoubles(split);
-        p.cycle = toDoubles(ticks);
+        toDoubles(p.high, split);
+        toDoubles(p.cycle, ticks);
         span = p.cycle - p.high;
     }
-    Mask8 halved{};
+    MaskOf<D> halved{};
     if constexpr (equal != Halves::None) {
         Floats halves = ticks * 0.5f;
         truncate(halves);
-        const Doubles8 halves64 = toDoubles(halves);
+        D halves64;
+        toDoubles(halves64, halves);
         if constexpr (equal == Halves::All) {
             p.high = halves64;
             p.cycle = halves64 * 2.0;
             span = halves64;
         } else {
-            halved = widen(width == 0.5f);
+            widen(halved, width == 0.5f);
             keepWhere(p.high, halved, halves64);
             keepWhere(p.cycle, halved, halves64 * 2.0);
             keepWhere(span, halved, halves64);
@@ -53,13 +55,15 @@ OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const 
     p.slope = oversampling * p.slopeTick;
     p.low = p.slope * 0.5 - 0.5;
     if constexpr (equal == Halves::All) {
-        p.jump = splat(1.0);
+        splat(p.jump, 1.0);
         p.upper = p.low;
     } else {
         p.jump = p.high * p.slopeTick;
         p.upper = (0.5 - p.jump) + p.slope * 0.5;
         if constexpr (equal == Halves::Some) {
-            keepWhere(p.jump, halved, splat(1.0));
+            D one;
+            splat(one, 1.0);
+            keepWhere(p.jump, halved, one);
             keepWhere(p.upper, halved, p.low);
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The vector pieces of the oscillator's lane kernels (engine/dsp/oscillator_lanes.cpp): selects on
-// the bits, eight double lanes as two halves of four, and conversions, compares and table reads
-// lane by lane. Bodies for the lane builds of lane_dispatch.h.
+// the bits, eight double lanes (two halves of four, or one 512-bit register in the AVX-512 build),
+// and conversions, compares and table reads lane by lane. Bodies for the lane builds of
+// lane_dispatch.h.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
@@ -60,32 +62,90 @@ OSTINAR_DOUBLES8_OPERATOR(*)
 OSTINAR_DOUBLES8_OPERATOR(/)
 #undef OSTINAR_DOUBLES8_OPERATOR
 
-OSTINAR_LANE_BODY Doubles8 splat(double x) { return {Doubles4{} + x, Doubles4{} + x}; }
+// Eight double lanes in one 512-bit register and their 64-bit masks, for the AVX-512 build only:
+// the other builds would take such vectors apart lane by lane.
+using Doubles512 = wide::Doubles;
+using Mask512 = wide::Longs;
+
+// The mask type of a double lanes type.
+template <typename D>
+struct DoubleLanes;
+template <>
+struct DoubleLanes<Doubles8> {
+    using Mask = Mask8;
+};
+template <>
+struct DoubleLanes<Doubles512> {
+    using Mask = Mask512;
+};
+template <typename D>
+using MaskOf = typename DoubleLanes<D>::Mask;
+
+// Every lane x; vectors of 512 bits go by reference, never by value, whatever the build.
+template <typename D>
+OSTINAR_LANE_BODY void splat(D& y, double x) {
+    y = D{} + x;
+}
 OSTINAR_LANE_BODY void keepWhere(Doubles8& x, const Mask8& m, const Doubles8& y) {
     keepWhere(x.lo, m.lo, y.lo);
     keepWhere(x.hi, m.hi, y.hi);
 }
-// x where m is set, +0 elsewhere.
-OSTINAR_LANE_BODY Doubles8 only(const Doubles8& x, const Mask8& m) {
-    return {(Doubles4)((Longs4)x.lo & m.lo), (Doubles4)((Longs4)x.hi & m.hi)};
+
+// Eight double lanes kept as Doubles8 (two halves), to and from the lanes type of the build.
+OSTINAR_LANE_BODY void loadDoubles(Doubles8& x, const Doubles8& stored) { x = stored; }
+OSTINAR_LANE_BODY void storeDoubles(Doubles8& stored, const Doubles8& x) { stored = x; }
+OSTINAR_LANE_BODY void loadDoubles(Doubles512& x, const Doubles8& stored) {
+    std::memcpy(&x, &stored, sizeof x);
 }
-OSTINAR_LANE_BODY Mask8 widen(const Ints& m) {
-    return {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
+OSTINAR_LANE_BODY void storeDoubles(Doubles8& stored, const Doubles512& x) {
+    std::memcpy(&stored, &x, sizeof x);
+}
+static_assert(sizeof(Doubles8) == sizeof(Doubles512));
+// stored = m ? y : stored lane by lane, for lanes kept as Doubles8 and worked on whole.
+OSTINAR_LANE_BODY void keepWhere(Doubles8& stored, const Mask512& m, const Doubles512& y) {
+    Doubles512 x;
+    loadDoubles(x, stored);
+    keepWhere(x, m, y);
+    storeDoubles(stored, x);
+}
+
+// y = x where m is set, +0 elsewhere.
+OSTINAR_LANE_BODY void only(Doubles8& y, const Doubles8& x, const Mask8& m) {
+    y = {(Doubles4)((Longs4)x.lo & m.lo), (Doubles4)((Longs4)x.hi & m.hi)};
+}
+OSTINAR_LANE_BODY void only(Doubles512& y, const Doubles512& x, const Mask512& m) {
+    y = (Doubles512)((Mask512)x & m);
+}
+
+// A mask of the float lanes' width widened to the double lanes'.
+OSTINAR_LANE_BODY void widen(Mask8& wide, const Ints& m) {
+    wide = {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
             __builtin_convertvector(__builtin_shufflevector(m, m, 4, 5, 6, 7), Longs4)};
 }
-OSTINAR_LANE_BODY Doubles8 toDoubles(const Floats& x) {
-    return {__builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), Doubles4),
-            __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), Doubles4)};
+OSTINAR_LANE_BODY void widen(Mask512& wide, const Ints& m) { wide = __builtin_convertvector(m, Mask512); }
+
+OSTINAR_LANE_BODY void toDoubles(Doubles8& y, const Floats& x) {
+    y = {__builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), Doubles4),
+         __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), Doubles4)};
 }
+OSTINAR_LANE_BODY void toDoubles(Doubles512& y, const Floats& x) {
+    y = __builtin_convertvector(x, Doubles512);
+}
+
 OSTINAR_LANE_BODY void toFloats(Floats& y, const Doubles8& x) {
     const Floats4 lo = __builtin_convertvector(x.lo, Floats4), hi = __builtin_convertvector(x.hi, Floats4);
     y = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
+OSTINAR_LANE_BODY void toFloats(Floats& y, const Doubles512& x) { y = __builtin_convertvector(x, Floats); }
+
 // m = a >= b lane by lane, as a mask of the float lanes' width.
 OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles8& a, const Doubles8& b) {
     const Ints4 lo = __builtin_convertvector(a.lo >= b.lo, Ints4),
                 hi = __builtin_convertvector(a.hi >= b.hi, Ints4);
     m = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles512& a, const Doubles512& b) {
+    m = __builtin_convertvector(a >= b, Ints);
 }
 
 // table[index] lane by lane, the vector put together in registers (a vector read back from eight

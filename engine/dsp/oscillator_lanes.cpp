@@ -171,10 +171,11 @@ struct OscillatorLaneSteps {
     // worked out for. The lanes that took a new slope and thresholds from the rows and still owe
     // the rest of their period, with the frequency it belongs to. Per block: the lanes whose width
     // glides, and whether any lane renders the sine.
+    template <typename D>
     struct Stretch {
         Ints on;
-        Mask8 on64, high;
-        Doubles8 threshold;
+        MaskOf<D> on64, high;
+        D threshold;
         Ints rowsFit;
         Ints owing;
         Floats owedFrequency;
@@ -186,32 +187,35 @@ struct OscillatorLaneSteps {
     // audio rate) and the widths of the block's start: worked out for the whole block before the
     // lanes step, where no division waits for the ramps, and taken by lanes whose width is still
     // the one the rows were worked out for.
+    template <typename D>
     struct PeriodRows {
         bool filled;
         Floats width;
-        Doubles8 slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
+        D slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
     };
 
     // The slope and thresholds of the lanes of `update`, and the threshold of each one's half.
-    static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch& run, const Mask8& update64,
-                                           const Doubles8& slope, const Doubles8& low,
-                                           const Doubles8& upper) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch<D>& run, const MaskOf<D>& update64,
+                                           const D& slope, const D& low, const D& upper) {
         keepWhere(g.slope, update64, slope);
         keepWhere(g.lowThreshold, update64, low);
         keepWhere(g.highThreshold, update64, upper);
-        Doubles8 threshold = low;
+        D threshold = low;
         keepWhere(threshold, run.high, upper);
         keepWhere(run.threshold, update64, threshold);
     }
 
     // A new period at `frequency` for the lanes of `update` (the voice path's updatePeriod).
-    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
-                                                const Floats& frequency) {
-        Period p;
+    template <typename D>
+    static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update,
+                                                Stretch<D>& run, const Floats& frequency) {
+        Period<D> p;
         withHalves(update, g.width, [&](auto equal) {
             workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, frequency, g.width, p);
         });
-        const Mask8 update64 = widen(update);
+        MaskOf<D> update64;
+        widen(update64, update);
         keepWhere(g.period, update, p.period);
         keepWhere(g.cycleTicks, update64, p.cycle);
         keepWhere(g.highTicks, update64, p.high);
@@ -219,7 +223,9 @@ struct OscillatorLaneSteps {
         keepWhere(g.highJump, update64, p.jump);
         putSlope(g, run, update64, p.slope, p.low, p.upper);
         if (g.anyTriangle) {
-            const Doubles8 q = toDoubles(frequency * 2.0f * k.samplePeriod * 0.25f) - 1.0;
+            D q;
+            toDoubles(q, frequency * 2.0f * k.samplePeriod * 0.25f);
+            q = q - 1.0;
             Floats squared;
             toFloats(squared, q * q);
             keepWhere(g.triangleLowPass, update & g.wantTriangle, squared);
@@ -229,9 +235,12 @@ struct OscillatorLaneSteps {
 
     // The lanes of `update` take their slope and thresholds from the rows of sample n; the rest
     // of their period waits until somebody reads it (payOwedPeriods).
-    static OSTINAR_LANE_BODY void takePeriodRows(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
-                                                 const PeriodRows& rows, int n) {
-        putSlope(g, run, widen(update), rows.slope[n], rows.low[n], rows.upper[n]);
+    template <typename D>
+    static OSTINAR_LANE_BODY void takePeriodRows(Lanes& g, const Kernel& k, const Ints& update,
+                                                 Stretch<D>& run, const PeriodRows<D>& rows, int n) {
+        MaskOf<D> update64;
+        widen(update64, update);
+        putSlope(g, run, update64, rows.slope[n], rows.low[n], rows.upper[n]);
         run.owing |= update;
         keepWhere(run.owedFrequency, update, g.frequency);
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
@@ -239,7 +248,8 @@ struct OscillatorLaneSteps {
 
     // The whole period of the lanes that took theirs from the rows, before the voice path or the
     // block's end reads it.
-    static OSTINAR_LANE_BODY void payOwedPeriods(Lanes& g, const Kernel& k, Stretch& run) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void payOwedPeriods(Lanes& g, const Kernel& k, Stretch<D>& run) {
         if (!any(run.owing)) return;
         updatePeriods(g, k, run.owing, run, run.owedFrequency);
         run.owing = Ints{};
@@ -247,8 +257,9 @@ struct OscillatorLaneSteps {
 
     // A new period for the lanes of `update` at sample n: from the rows where they fit every such
     // lane, worked out afresh where not.
-    static OSTINAR_LANE_BODY void newPeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch& run,
-                                             const PeriodRows& rows, int n) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void newPeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch<D>& run,
+                                             const PeriodRows<D>& rows, int n) {
         if (rows.filled && !any(update & ~run.rowsFit)) {
             takePeriodRows(g, k, update, run, rows, n);
         } else {
@@ -266,7 +277,8 @@ struct OscillatorLaneSteps {
     }
 
     // The period rows of a block whose frequencies move at audio rate.
-    static OSTINAR_LANE_BODY void fillPeriodRows(const Lanes& g, const Kernel& k, PeriodRows& rows) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void fillPeriodRows(const Lanes& g, const Kernel& k, PeriodRows<D>& rows) {
         rows.filled = g.audioRateRows;
         rows.width = g.width;
         if (!rows.filled) return;
@@ -274,7 +286,7 @@ struct OscillatorLaneSteps {
             for (int n = 0; n < kBlockSize; ++n) {
                 Floats f;
                 frequencyAt(g, k, n, f);
-                Period p;
+                Period<D> p;
                 workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, f, g.width, p);
                 rows.slope[n] = p.slope;
                 rows.low[n] = p.low;
@@ -287,8 +299,9 @@ struct OscillatorLaneSteps {
     // width started the block at its target (`widthGlides` clear) takes the target at every step:
     // a glide of nothing adds zero to it, and a target snapped to zero differs from it by less
     // than the threshold.
-    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, Stretch& run,
-                                                 const PeriodRows& rows, int n) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void updateControls(Lanes& g, const Kernel& k, const Ints& on, Stretch<D>& run,
+                                                 const PeriodRows<D>& rows, int n) {
         const Ints step = g.glideStep + 1;
         Floats smoothed = g.target;
         Ints again = ~g.controlRate;
@@ -344,33 +357,42 @@ struct OscillatorLaneSteps {
     }
 
     // The lanes of `on` set out on a stretch of samples, with the thresholds of their halves.
-    static OSTINAR_LANE_BODY void startStretch(const Lanes& g, const PeriodRows& rows, Stretch& run,
+    template <typename D>
+    static OSTINAR_LANE_BODY void startStretch(const Lanes& g, const PeriodRows<D>& rows, Stretch<D>& run,
                                                const Ints& on) {
         run.on = on;
         run.rowsFit = g.width == rows.width;
-        run.on64 = widen(on);
-        run.high = widen(g.half != 0);
-        run.threshold = g.lowThreshold;
-        keepWhere(run.threshold, run.high, g.highThreshold);
+        widen(run.on64, on);
+        widen(run.high, g.half != 0);
+        D high;
+        loadDoubles(run.threshold, g.lowThreshold);
+        loadDoubles(high, g.highThreshold);
+        keepWhere(run.threshold, run.high, high);
     }
 
     // One sample of the stretch's lanes, none of which has an edge falling due (the voice path's
     // general step without its rare branches). The ramps of the lanes not stepping lose nothing:
     // x - 0 is x.
-    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch& run, const PeriodRows& rows,
-                                            int n) {
+    template <typename D>
+    static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch<D>& run,
+                                            const PeriodRows<D>& rows, int n) {
         const Ints gliding = run.on & g.gliding;
         if (any(gliding)) updateControls(g, k, gliding, run, rows, n);
 
-        g.ramp = g.ramp - only(g.slope, run.on64);
+        D ramp64, slope;
+        loadDoubles(ramp64, g.ramp);
+        loadDoubles(slope, g.slope);
+        only(slope, slope, run.on64);
+        ramp64 = ramp64 - slope;
+        storeDoubles(g.ramp, ramp64);
         Ints crossed;
-        atLeast(crossed, run.threshold, g.ramp);
+        atLeast(crossed, run.threshold, ramp64);
         crossed &= run.on;
         g.edgeState |= crossed & 1;
         g.edgeCount -= crossed;
 
         Floats ramp;
-        toFloats(ramp, g.ramp);
+        toFloats(ramp, ramp64);
         wide::storeLanes(g.rampRows[n], ramp);
         if (run.sine) {
             Floats value;
@@ -419,11 +441,11 @@ struct OscillatorLaneSteps {
     }
 
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
-    template <typename Alone>
+    template <typename D, typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
-        PeriodRows rows;
+        PeriodRows<D> rows;
         fillPeriodRows(g, k, rows);
-        Stretch run;
+        Stretch<D> run;
         run.widthGlides = g.glideFrom != 0.0f;
         run.sine = any(g.used & g.renderSine);
         run.owing = Ints{};
@@ -446,7 +468,7 @@ struct OscillatorLaneSteps {
             // The lanes back from the voice path rejoin at the next sample, their halves and
             // thresholds as it left them.
             run.on = g.used & ~due;
-            run.on64 = widen(run.on);
+            widen(run.on64, run.on);
             stepLanes(g, k, run, rows, n);
             startStretch(g, rows, run, g.used);
         }
@@ -517,15 +539,20 @@ struct OscillatorLaneSteps {
         for (int l = 0; l < g.count; ++l) g.pendingFrom[l] = kBlockSize;
     }
 
-    // The block in the given build; `alone` is called through a pointer, so that the one body of
-    // the voice path serves every build.
+    // The block in the given build, its double lanes in `D`; `alone` is called through a pointer,
+    // so that the one body of the voice path serves every build.
+    template <typename D>
     static OSTINAR_LANE_BODY void runBlockCalling(Lanes& g, const Kernel& k, int rewindSamples,
                                                   void (*alone)(void*, int, int), void* context) {
-        runBlock(g, k, rewindSamples, [&](int l, int n) { alone(context, l, n); });
+        runBlock<D>(g, k, rewindSamples, [&](int l, int n) { alone(context, l, n); });
     }
+    // The AVX-512 build holds the eight double lanes in one register; the others in two halves.
     static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples,
                            void (*alone)(void*, int, int), void* context) {
-        runLaneKernel<runBlockCalling>(build, g, k, rewindSamples, alone, context);
+        if (build == LaneBuild::Avx512)
+            lanes::avx512Build<runBlockCalling<Doubles512>>(g, k, rewindSamples, alone, context);
+        else
+            runLaneKernel<runBlockCalling<Doubles8>>(build, g, k, rewindSamples, alone, context);
     }
 };
 

@@ -440,6 +440,13 @@ struct OscillatorLaneSteps {
         }
     }
 
+    // The lanes that take the voice path at the next sample: their edge falls due, or its samples
+    // are still being rendered again. Worked out as soon as a sample has stepped, from the edge
+    // states still in registers, so that the next sample's test does not wait for them.
+    static OSTINAR_LANE_BODY void dueLanes(const Lanes& g, int rewindSamples, Ints& due) {
+        due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
+    }
+
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
     template <typename D, typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
@@ -451,10 +458,12 @@ struct OscillatorLaneSteps {
         run.owing = Ints{};
         run.owedFrequency = Floats{};
         startStretch(g, rows, run, g.used);
+        Ints due;
+        dueLanes(g, rewindSamples, due);
         for (int n = 0; n < kBlockSize; ++n) {
-            const Ints due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
             if (!any(due)) {
                 stepLanes(g, k, run, rows, n);
+                dueLanes(g, rewindSamples, due);
                 continue;
             }
             payOwedPeriods(g, k, run);
@@ -471,6 +480,7 @@ struct OscillatorLaneSteps {
             widen(run.on64, run.on);
             stepLanes(g, k, run, rows, n);
             startStretch(g, rows, run, g.used);
+            dueLanes(g, rewindSamples, due);
         }
         payOwedPeriods(g, k, run);
         flushBlock(g);

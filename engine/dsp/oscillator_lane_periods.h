@@ -69,13 +69,13 @@ OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const 
     }
 }
 
-// Which kind of period the lanes of `lanes` need.
-template <typename Body>
+// Which kind of period the lanes of `lanes` need, in the build whose double lanes are `D`.
+template <typename D, typename Body>
 OSTINAR_LANE_BODY void withHalves(const Ints& lanes, const Floats& width, Body body) {
     const Ints equal = lanes & (width == 0.5f);
-    if (!any(equal))
+    if (!any<D>(equal))
         body(std::integral_constant<Halves, Halves::None>{});
-    else if (!any(lanes & ~equal))
+    else if (!any<D>(lanes & ~equal))
         body(std::integral_constant<Halves, Halves::All>{});
     else
         body(std::integral_constant<Halves, Halves::Some>{});

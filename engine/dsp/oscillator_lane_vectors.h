@@ -5,6 +5,7 @@
 // lane_dispatch.h.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
@@ -161,12 +162,24 @@ OSTINAR_LANE_BODY void column(Floats& x, const float (*rows)[kLanes], int l) {
                rows[4][l], rows[5][l], rows[6][l], rows[7][l]};
 }
 
-// True when any lane of the mask is set: the two halves or-ed, then read as two 64-bit words.
+// True when any lane of the mask (all ones or all zeros a lane) is set, in the build whose double
+// lanes are `D`. The AVX-512 build narrows the lanes to a byte each in one instruction and tests
+// them as one word; the others or the two halves together and test two words.
+template <typename D>
 OSTINAR_LANE_BODY bool any(const Ints& m) {
-    using Words2 = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
-    const Ints4 both = __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
-    const Words2 words = (Words2)both;
-    return (words[0] | words[1]) != 0;
+    if constexpr (std::is_same_v<D, Doubles512>) {
+        using Bytes8 = int8_t __attribute__((vector_size(8)));
+        const Bytes8 bytes = __builtin_convertvector(m, Bytes8);
+        uint64_t word;
+        std::memcpy(&word, &bytes, sizeof word);
+        return word != 0;
+    } else {
+        using Words2 = uint64_t __attribute__((vector_size(2 * sizeof(uint64_t))));
+        const Ints4 both =
+            __builtin_shufflevector(m, m, 0, 1, 2, 3) | __builtin_shufflevector(m, m, 4, 5, 6, 7);
+        const Words2 words = (Words2)both;
+        return (words[0] | words[1]) != 0;
+    }
 }
 
 }  // namespace ostinar::oscillator_lanes

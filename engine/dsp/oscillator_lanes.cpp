@@ -211,7 +211,7 @@ struct OscillatorLaneSteps {
     static OSTINAR_LANE_BODY void updatePeriods(Lanes& g, const Kernel& k, const Ints& update,
                                                 Stretch<D>& run, const Floats& frequency) {
         Period<D> p;
-        withHalves(update, g.width, [&](auto equal) {
+        withHalves<D>(update, g.width, [&](auto equal) {
             workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, frequency, g.width, p);
         });
         MaskOf<D> update64;
@@ -250,7 +250,7 @@ struct OscillatorLaneSteps {
     // block's end reads it.
     template <typename D>
     static OSTINAR_LANE_BODY void payOwedPeriods(Lanes& g, const Kernel& k, Stretch<D>& run) {
-        if (!any(run.owing)) return;
+        if (!any<D>(run.owing)) return;
         updatePeriods(g, k, run.owing, run, run.owedFrequency);
         run.owing = Ints{};
     }
@@ -260,7 +260,7 @@ struct OscillatorLaneSteps {
     template <typename D>
     static OSTINAR_LANE_BODY void newPeriods(Lanes& g, const Kernel& k, const Ints& update, Stretch<D>& run,
                                              const PeriodRows<D>& rows, int n) {
-        if (rows.filled && !any(update & ~run.rowsFit)) {
+        if (rows.filled && !any<D>(update & ~run.rowsFit)) {
             takePeriodRows(g, k, update, run, rows, n);
         } else {
             updatePeriods(g, k, update, run, g.frequency);
@@ -282,7 +282,7 @@ struct OscillatorLaneSteps {
         rows.filled = g.audioRateRows;
         rows.width = g.width;
         if (!rows.filled) return;
-        withHalves(g.used, g.width, [&](auto equal) {
+        withHalves<D>(g.used, g.width, [&](auto equal) {
             for (int n = 0; n < kBlockSize; ++n) {
                 Floats f;
                 frequencyAt(g, k, n, f);
@@ -305,7 +305,7 @@ struct OscillatorLaneSteps {
         const Ints step = g.glideStep + 1;
         Floats smoothed = g.target;
         Ints again = ~g.controlRate;
-        if (any(on & run.widthGlides)) {
+        if (any<D>(on & run.widthGlides)) {
             const Ints inTable = step < k.glideSteps;
             Floats power;
             gather(power, k.glidePowers, step & inTable);
@@ -332,7 +332,7 @@ struct OscillatorLaneSteps {
         keepWhere(g.shapingFrequency, differs, g.frequency);
         const Ints update = latch & changed;
         g.frequencyPending &= ~update;
-        if (any(update)) newPeriods(g, k, update, run, rows, n);
+        if (any<D>(update)) newPeriods(g, k, update, run, rows, n);
 
         keepWhere(g.smoothed, on, smoothed);
         keepWhere(g.gliding, on, again);
@@ -340,13 +340,14 @@ struct OscillatorLaneSteps {
     }
 
     // The sine of the lanes of `sine` one sample on, wrapped into the table, and its table value.
+    template <typename D>
     static OSTINAR_LANE_BODY void sineStep(Lanes& g, const Kernel& k, const Ints& sine32, Floats& value) {
         Floats phase = g.sinePhase + g.sineIncrement;
         // One wrap at most as a rule (the increment stays below the table's size); the test for
         // another is one branch that always goes the same way.
         Ints wrap = sine32 & (phase > k.sineLast);
         keepWhere(phase, wrap, phase - k.sineSize);
-        for (wrap = sine32 & (phase > k.sineLast); any(wrap); wrap = sine32 & (phase > k.sineLast))
+        for (wrap = sine32 & (phase > k.sineLast); any<D>(wrap); wrap = sine32 & (phase > k.sineLast))
             keepWhere(phase, wrap, phase - k.sineSize);
         keepWhere(g.sinePhase, sine32, phase);
         const Ints index = sine32 & __builtin_convertvector(phase, Ints);
@@ -377,7 +378,7 @@ struct OscillatorLaneSteps {
     static OSTINAR_LANE_BODY void stepLanes(Lanes& g, const Kernel& k, Stretch<D>& run,
                                             const PeriodRows<D>& rows, int n) {
         const Ints gliding = run.on & g.gliding;
-        if (any(gliding)) updateControls(g, k, gliding, run, rows, n);
+        if (any<D>(gliding)) updateControls(g, k, gliding, run, rows, n);
 
         D ramp64, slope;
         loadDoubles(ramp64, g.ramp);
@@ -396,7 +397,7 @@ struct OscillatorLaneSteps {
         wide::storeLanes(g.rampRows[n], ramp);
         if (run.sine) {
             Floats value;
-            sineStep(g, k, run.on & g.renderSine, value);
+            sineStep<D>(g, k, run.on & g.renderSine, value);
             wide::storeLanes(g.sineRows[n], value);
         }
         g.p = (g.p + 1) & g.mask;
@@ -454,14 +455,14 @@ struct OscillatorLaneSteps {
         fillPeriodRows(g, k, rows);
         Stretch<D> run;
         run.widthGlides = g.glideFrom != 0.0f;
-        run.sine = any(g.used & g.renderSine);
+        run.sine = any<D>(g.used & g.renderSine);
         run.owing = Ints{};
         run.owedFrequency = Floats{};
         startStretch(g, rows, run, g.used);
         Ints due;
         dueLanes(g, rewindSamples, due);
         for (int n = 0; n < kBlockSize; ++n) {
-            if (!any(due)) {
+            if (!any<D>(due)) {
                 stepLanes(g, k, run, rows, n);
                 dueLanes(g, rewindSamples, due);
                 continue;

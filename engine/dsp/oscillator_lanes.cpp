@@ -170,7 +170,10 @@ struct OscillatorLaneSteps {
     // each lane's threshold for its half; the lanes whose width is the one their period rows were
     // worked out for. The lanes that took a new slope and thresholds from the rows and still owe
     // the rest of their period, with the frequency it belongs to. Per block: the lanes whose width
-    // glides, and whether any lane renders the sine.
+    // glides, and whether any lane renders the sine. And the lanes' state that changes at every
+    // sample (ramp, slope, edge state and count, sine phase), held here while the vectors step so
+    // that no sample waits for the last one's stores, and handed back (giveBack) before the voice
+    // path or the block's end reads it.
     template <typename D>
     struct Stretch {
         Ints on;
@@ -181,7 +184,39 @@ struct OscillatorLaneSteps {
         Floats owedFrequency;
         Ints widthGlides;
         bool sine;
+        D ramp, slope;
+        Ints edgeState, edgeCount;
+        Floats sinePhase;
     };
+
+    // The state that changes at every sample, each field of the lanes with its copy in the
+    // stretch, from the lanes (take) and back to them (giveBack).
+    template <typename G, typename R, typename Move>
+    static OSTINAR_LANE_BODY void eachCarried(G& g, R& run, Move move) {
+        move(g.ramp, run.ramp);
+        move(g.slope, run.slope);
+        move(g.edgeState, run.edgeState);
+        move(g.edgeCount, run.edgeCount);
+        move(g.sinePhase, run.sinePhase);
+    }
+    template <typename D>
+    static OSTINAR_LANE_BODY void take(const Lanes& g, Stretch<D>& run) {
+        eachCarried(g, run, [](const auto& kept, auto& held) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, Doubles8>)
+                loadDoubles(held, kept);
+            else
+                held = kept;
+        });
+    }
+    template <typename D>
+    static OSTINAR_LANE_BODY void giveBack(Lanes& g, const Stretch<D>& run) {
+        eachCarried(g, run, [](auto& kept, const auto& held) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, Doubles8>)
+                storeDoubles(kept, held);
+            else
+                kept = held;
+        });
+    }
 
     // Each sample's slope and thresholds at the lanes' frequencies of that sample (modulated at
     // audio rate) and the widths of the block's start: worked out for the whole block before the
@@ -198,7 +233,7 @@ struct OscillatorLaneSteps {
     template <typename D>
     static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch<D>& run, const MaskOf<D>& update64,
                                            const D& slope, const D& low, const D& upper) {
-        keepWhere(g.slope, update64, slope);
+        keepWhere(run.slope, update64, slope);
         keepWhere(g.lowThreshold, update64, low);
         keepWhere(g.highThreshold, update64, upper);
         D threshold = low;
@@ -323,7 +358,7 @@ struct OscillatorLaneSteps {
         keepWhere(g.frequency, changed, f);
         g.frequencyPending |= changed & 1;
 
-        const Ints latch = on & (g.edgeState == 0);
+        const Ints latch = on & (run.edgeState == 0);
         const Ints differs = latch & (smoothed != g.width);
         g.latched |= latch;
         keepWhere(g.widthPending, latch, differs & 1);
@@ -341,15 +376,16 @@ struct OscillatorLaneSteps {
 
     // The sine of the lanes of `sine` one sample on, wrapped into the table, and its table value.
     template <typename D>
-    static OSTINAR_LANE_BODY void sineStep(Lanes& g, const Kernel& k, const Ints& sine32, Floats& value) {
-        Floats phase = g.sinePhase + g.sineIncrement;
+    static OSTINAR_LANE_BODY void sineStep(const Lanes& g, const Kernel& k, Stretch<D>& run,
+                                           const Ints& sine32, Floats& value) {
+        Floats phase = run.sinePhase + g.sineIncrement;
         // One wrap at most as a rule (the increment stays below the table's size); the test for
         // another is one branch that always goes the same way.
         Ints wrap = sine32 & (phase > k.sineLast);
         keepWhere(phase, wrap, phase - k.sineSize);
         for (wrap = sine32 & (phase > k.sineLast); any<D>(wrap); wrap = sine32 & (phase > k.sineLast))
             keepWhere(phase, wrap, phase - k.sineSize);
-        keepWhere(g.sinePhase, sine32, phase);
+        keepWhere(run.sinePhase, sine32, phase);
         const Ints index = sine32 & __builtin_convertvector(phase, Ints);
         const Floats fraction = phase - __builtin_convertvector(index, Floats);
         Floats a, b;
@@ -380,24 +416,21 @@ struct OscillatorLaneSteps {
         const Ints gliding = run.on & g.gliding;
         if (any<D>(gliding)) updateControls(g, k, gliding, run, rows, n);
 
-        D ramp64, slope;
-        loadDoubles(ramp64, g.ramp);
-        loadDoubles(slope, g.slope);
-        only(slope, slope, run.on64);
-        ramp64 = ramp64 - slope;
-        storeDoubles(g.ramp, ramp64);
+        D slope;
+        only(slope, run.slope, run.on64);
+        run.ramp = run.ramp - slope;
         Ints crossed;
-        atLeast(crossed, run.threshold, ramp64);
+        atLeast(crossed, run.threshold, run.ramp);
         crossed &= run.on;
-        g.edgeState |= crossed & 1;
-        g.edgeCount -= crossed;
+        run.edgeState |= crossed & 1;
+        run.edgeCount -= crossed;
 
         Floats ramp;
-        toFloats(ramp, ramp64);
+        toFloats(ramp, run.ramp);
         wide::storeLanes(g.rampRows[n], ramp);
         if (run.sine) {
             Floats value;
-            sineStep<D>(g, k, run.on & g.renderSine, value);
+            sineStep<D>(g, k, run, run.on & g.renderSine, value);
             wide::storeLanes(g.sineRows[n], value);
         }
         g.p = (g.p + 1) & g.mask;
@@ -444,8 +477,10 @@ struct OscillatorLaneSteps {
     // The lanes that take the voice path at the next sample: their edge falls due, or its samples
     // are still being rendered again. Worked out as soon as a sample has stepped, from the edge
     // states still in registers, so that the next sample's test does not wait for them.
-    static OSTINAR_LANE_BODY void dueLanes(const Lanes& g, int rewindSamples, Ints& due) {
-        due = g.used & (((g.edgeState == 1) & (g.edgeCount >= rewindSamples)) | g.pinned);
+    template <typename D>
+    static OSTINAR_LANE_BODY void dueLanes(const Lanes& g, const Stretch<D>& run, int rewindSamples,
+                                           Ints& due) {
+        due = g.used & (((run.edgeState == 1) & (run.edgeCount >= rewindSamples)) | g.pinned);
     }
 
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
@@ -459,15 +494,17 @@ struct OscillatorLaneSteps {
         run.owing = Ints{};
         run.owedFrequency = Floats{};
         startStretch(g, rows, run, g.used);
+        take(g, run);
         Ints due;
-        dueLanes(g, rewindSamples, due);
+        dueLanes(g, run, rewindSamples, due);
         for (int n = 0; n < kBlockSize; ++n) {
             if (!any<D>(due)) {
                 stepLanes(g, k, run, rows, n);
-                dueLanes(g, rewindSamples, due);
+                dueLanes(g, run, rewindSamples, due);
                 continue;
             }
             payOwedPeriods(g, k, run);
+            giveBack(g, run);
             for (int l = 0; l < g.count; ++l) {
                 if (!due[l]) continue;
                 flush(g, l, n);
@@ -475,15 +512,17 @@ struct OscillatorLaneSteps {
                 alone(l, n + 1);
                 g.pendingFrom[l] = n + 1;
             }
+            take(g, run);
             // The lanes back from the voice path rejoin at the next sample, their halves and
             // thresholds as it left them.
             run.on = g.used & ~due;
             widen(run.on64, run.on);
             stepLanes(g, k, run, rows, n);
             startStretch(g, rows, run, g.used);
-            dueLanes(g, rewindSamples, due);
+            dueLanes(g, run, rewindSamples, due);
         }
         payOwedPeriods(g, k, run);
+        giveBack(g, run);
         flushBlock(g);
     }
 

@@ -48,9 +48,9 @@ struct OscillatorCore::Lanes {
     float frequencyRows[kBlockSize][kLanes];
     bool audioRateRows = false;
     Floats blockFrequency{};
-    // The ring index of the block's first sample and of the sample at hand, the same for every
-    // lane (they start their block at one position and stand at the same sample whenever the
-    // vectors step), and the taken rings.
+    // The ring index of the block's first sample and, once the block is rendered, of the sample
+    // after its last, the same for every lane (they start their block at one position and stand
+    // at the same sample whenever the vectors step), and the taken rings.
     int start = 0;
     int p = 0;
     int mask = 0;
@@ -433,7 +433,6 @@ struct OscillatorLaneSteps {
             sineStep<D>(g, k, run, run.on & g.renderSine, value);
             wide::storeLanes(g.sineRows[n], value);
         }
-        g.p = (g.p + 1) & g.mask;
     }
 
     // Lane l's rows from its first pending sample up to (not including) sample n into its rings:
@@ -508,7 +507,8 @@ struct OscillatorLaneSteps {
             for (int l = 0; l < g.count; ++l) {
                 if (!due[l]) continue;
                 flush(g, l, n);
-                g.at[l] = OscillatorCore::Cursor{g.p, (g.p - 1) & g.mask, n, n};
+                const int p = (g.start + n) & g.mask;
+                g.at[l] = OscillatorCore::Cursor{p, (p - 1) & g.mask, n, n};
                 alone(l, n + 1);
                 g.pendingFrom[l] = n + 1;
             }
@@ -523,6 +523,8 @@ struct OscillatorLaneSteps {
         }
         payOwedPeriods(g, k, run);
         giveBack(g, run);
+        // Every lane stepped every sample, on the vectors or on its own.
+        g.p = (g.start + kBlockSize) & g.mask;
         flushBlock(g);
     }
 

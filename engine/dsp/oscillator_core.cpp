@@ -63,7 +63,8 @@ int OscillatorCore::init(int index, double sampleRate, RangeTable sine, RangeTab
     rings_.reset(new (std::nothrow) float[ringFloats]);
     positions_.reset(new (std::nothrow) int64_t[positionEntries]);
     zeros_.reset(new (std::nothrow) float[size_t(historyLength_ + kBlockSize)]);
-    if (!rings_ || !positions_ || !zeros_) {
+    lanes_.reset(newLanes());
+    if (!rings_ || !positions_ || !zeros_ || !lanes_) {
         freeBuffers();
         return 1;
     }
@@ -93,6 +94,7 @@ void OscillatorCore::freeBuffers() {
     ringBase_ = nullptr;
     positionBase_ = nullptr;
     zeros_.reset();
+    lanes_.reset();
 }
 
 void OscillatorCore::setSampleRate(double sampleRate) {

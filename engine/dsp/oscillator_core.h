@@ -121,6 +121,7 @@ public:
     static constexpr float kMaxWidth = 0.95f;
 
     OscillatorCore() = default;
+    ~OscillatorCore();
     OscillatorCore(const OscillatorCore&) = delete;
     OscillatorCore& operator=(const OscillatorCore&) = delete;
 
@@ -268,6 +269,13 @@ private:
     void stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
                      int n, double jitter);
     void renderLanes(Lanes& lanes);
+    // The lanes' room, set up once by init rather than at every render: clearing its kilobytes
+    // cost more than setting up the voices that go into it.
+    struct LanesDelete {
+        void operator()(Lanes* lanes) const;
+    };
+    static Lanes* newLanes();
+    std::unique_ptr<Lanes, LanesDelete> lanes_;
 
     // Voices whose block is mostly steady stretches of ramp and pulse render two at a time: the
     // stretches of a pair run side by side, so that two voices' ramp steps overlap; everything

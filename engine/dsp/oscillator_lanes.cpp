@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/oscillator_core.h"
@@ -619,13 +618,16 @@ bool OscillatorCore::laneFits(const OscillatorVoice& s, const OscillatorCoreInpu
            table_->rewind > 0;
 }
 
+OscillatorCore::~OscillatorCore() = default;
+
+OscillatorCore::Lanes* OscillatorCore::newLanes() { return new (std::nothrow) Lanes; }
+
+void OscillatorCore::LanesDelete::operator()(Lanes* lanes) const { delete lanes; }
+
 void OscillatorCore::renderVoices(const int* voices, int count, const OscillatorCoreInputs* inputs,
                                   const OscillatorCoreOutputs* outputs) {
-    // The lanes are set up (their members cleared, some kilobytes) only once a voice takes them:
-    // many oscillators have none that does.
-    static_assert(std::is_trivially_destructible_v<Lanes>);
-    alignas(Lanes) unsigned char lanesRoom[sizeof(Lanes)];
-    Lanes* taken = nullptr;
+    Lanes& lanes = *lanes_;
+    lanes.count = 0;
     PlainPair plain;
     for (int i = 0; i < count; ++i) {
         const int v = voices[i];
@@ -637,8 +639,6 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
         // The chaos steps in the order of the voices, as one render after the other takes them.
         stepChaos();
         s.baseFrequency *= 1.0f + drift_ * driftAmount_;
-        if (!taken) taken = new (lanesRoom) Lanes;
-        Lanes& lanes = *taken;
         const int l = lanes.count++;
         lanes.voice[l] = v;
         lanes.jitter[l] = jitterChaos_;
@@ -649,7 +649,7 @@ void OscillatorCore::renderVoices(const int* voices, int count, const Oscillator
             lanes.count = 0;
         }
     }
-    if (taken && taken->count > 0) renderLanes(*taken);
+    if (lanes.count > 0) renderLanes(lanes);
     if (plain.count > 0) renderPlainPair(plain);
 }
 

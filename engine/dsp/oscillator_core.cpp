@@ -901,10 +901,10 @@ void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const
     }
 }
 
-void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {
+void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out, int history) const {
     const float* src = ring(voice, r);
     const int first = std::min(kBlockSize, ringLength_ - blockStart_);
-    if (first == kBlockSize) {
+    if (history == 0 && first == kBlockSize) {
         // The usual case, a block that does not wrap: a fixed-size copy the compiler keeps inline
         // (every rendered voice of every oscillator reads one per block).
         static_assert(kBlockSize % 4 == 0);
@@ -912,8 +912,11 @@ void OscillatorCore::readBlock(int voice, OscillatorRing r, float* out) const {
             __builtin_memcpy(out + i, src + blockStart_ + i, 4 * sizeof(float));
         return;
     }
-    std::copy_n(src + blockStart_, first, out);
-    std::copy_n(src, kBlockSize - first, out + first);
+    const int start = (blockStart_ - history) & ringMask_;
+    const int length = history + kBlockSize;
+    const int head = std::min(length, ringLength_ - start);
+    std::copy_n(src + start, head, out - history);
+    std::copy_n(src, length - head, out - history + head);
 }
 
 void OscillatorCore::readPositions(int voice, int64_t* out) const {

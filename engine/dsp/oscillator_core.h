@@ -164,8 +164,16 @@ public:
     void renderVoices(const int* voices, int count, const OscillatorCoreInputs* inputs,
                       const OscillatorCoreOutputs* outputs);
 
-    // Copies blockSize() samples of a ring from the read position.
-    void readBlock(int voice, OscillatorRing ring, float* out) const;
+    // Copies blockSize() samples of a ring from the read position into out, and the `history`
+    // samples before them (the previous block's last ones) into out[-history] to out[-1].
+    void readBlock(int voice, OscillatorRing ring, float* out, int history = 0) const;
+    // The same samples where they lie in one piece of the ring, to be read in place: the read
+    // position's entry, with `history` entries before it; null where they wrap. They hold until
+    // the clears behind the next block's read position (clearBehind, finishVoiceBlock).
+    const float* blockInPlace(int voice, OscillatorRing r, int history) const {
+        if (blockStart_ < history || blockStart_ + kBlockSize > ringLength_) return nullptr;
+        return ring(voice, r) + blockStart_;
+    }
     void readPositions(int voice, int64_t* out) const;
     // True when any pulse sample of the block at the read position is high.
     bool pulseHighInBlock(int voice) const;

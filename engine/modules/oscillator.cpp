@@ -74,6 +74,9 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = 1;  // the first block clears them
 
     if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
+    blocks_ = 0;
+    for (auto& row : showsPrevious_)
+        for (int64_t& b : row) b = 0;
     for (int v = 0; v < kVoiceSlots; ++v) {
         for (int o : {kSyncRow, kGateRow}) {
             out_.ports[o][v].param1 = kIdleCycleFrequencyHz;
@@ -136,6 +139,7 @@ void OscillatorModule::keepHistory(T* buffer) const {
 }
 
 void OscillatorModule::process() {
+    ++blocks_;
     if (out_.idle() || !expBuffers_) return;
     // With no voice sounding and every voice that ran since reset, the walk finds nothing to do.
     if (resting_ && alwaysRun_ != 1 && !voices_.anySounding()) {
@@ -232,17 +236,10 @@ void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
     const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
     const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
     const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
-    if (square > 0) {
-        keepHistory(out_.buffers[kSquareRow][v]);
-        core_.readBlock(v, OscillatorRing::Pulse, out_.samples(kSquareRow, v));
-    }
-    if (saw > 0) {
-        keepHistory(out_.buffers[kSawRow][v]);
-        core_.readBlock(v, OscillatorRing::Ramp, out_.samples(kSawRow, v));
-    }
+    if (square > 0) showRing(kSquareRow, v, OscillatorRing::Pulse);
+    if (saw > 0) showRing(kSawRow, v, OscillatorRing::Ramp);
     if (sine > 0) {
-        keepHistory(out_.buffers[kSineRow][v]);
-        core_.readBlock(v, OscillatorRing::Sine, out_.samples(kSineRow, v));
+        showRing(kSineRow, v, OscillatorRing::Sine);
         core_.clearBehind(v, OscillatorRing::Sine);
     }
     if (triangle > 0) {
@@ -263,6 +260,33 @@ void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
         out_.gates[kGateRow][v].gate = in.fmControlRate && core_.pulseHighInBlock(v) ? 1 : 0;
     }
     core_.finishVoiceBlock(v);
+}
+
+void OscillatorModule::showRing(int row, int32_t v, OscillatorRing ring) {
+    SignalPort& p = out_.ports[row][v];
+    const bool showedPrevious = showsPrevious_[row][v] == blocks_;
+    showsPrevious_[row][v] = blocks_ + 1;
+    if (showedPrevious) {
+        if (const float* inPlace = core_.blockInPlace(v, ring, historyLength_)) {
+            p.data = inPlace;
+            return;
+        }
+        float* own = out_.samples(row, v);
+        core_.readBlock(v, ring, own, historyLength_);
+        p.data = own;
+        return;
+    }
+    keepShownBlock(row, v);
+    keepHistory(out_.buffers[row][v]);
+    core_.readBlock(v, ring, out_.samples(row, v));
+}
+
+void OscillatorModule::keepShownBlock(int row, int32_t v) {
+    float* own = out_.samples(row, v);
+    SignalPort& p = out_.ports[row][v];
+    if (!own || p.data == own) return;
+    std::copy_n(p.data - historyLength_, historyLength_ + blockSize_, own - historyLength_);
+    p.data = own;
 }
 
 void OscillatorModule::shapeTriangle(int32_t v, float* out) {
@@ -300,6 +324,7 @@ void OscillatorModule::shapeTriangle(int32_t v, float* out) {
 }
 
 void OscillatorModule::resetVoice(int32_t v) {
+    for (int o = 0; o < kOutputs; ++o) keepShownBlock(o, v);
     core_.resetVoice(v);
     triangleGainNow_[v] = triangleHighPass_[v] = triangleLowPassState_[v] = 0.0f;
     out_.silenceVoice(v);
@@ -374,7 +399,9 @@ SignalPort* OscillatorModule::getOutput(int32_t port, int32_t voice) {
 
 void OscillatorModule::releaseOutput(int32_t port, int32_t voice) {
     const int o = outputIndex(port);
-    if (o >= 0) out_.drop(o, voice);
+    if (o < 0) return;
+    out_.drop(o, voice);
+    if (out_.counts[o][voice] == 0) keepShownBlock(o, voice);
 }
 
 void OscillatorModule::bindInput(int32_t slot, const SignalPort* source, int32_t voice) {

@@ -102,8 +102,17 @@ private:
     // Both write into the caller's record: a record handed back by value is put together on the
     // stack a byte at a time and read back whole, which waits for the bytes to land.
     void takenOutputs(int32_t v, OscillatorCoreOutputs& outs) const;
-    // Copies the voice's rendered block into its taken output ports.
+    // Shows the voice's rendered block in its taken output ports.
     void copyOutputs(int32_t v, const OscillatorCoreInputs& in);
+    // The block of a ring with its history in port row `row`: read in place where the port showed
+    // the block before it (the ring's entries before the block are then its history) and the
+    // samples lie in one piece of the ring, else copied into the port's buffer.
+    void showRing(int row, int32_t v, OscillatorRing ring);
+    // A port that reads a ring in place takes what it shows into its own buffer and points there,
+    // before the ring moves on without it: its cable goes or its voice stops. (A voice left out of
+    // the count keeps its rings as they are, and when it comes back, its first render stays ahead
+    // of the block its ports show.)
+    void keepShownBlock(int row, int32_t v);
     void shapeTriangle(int32_t v, float* out);
     void resetVoice(int32_t v);
     // Moves the last historyLength samples of the previous block in front of the block.
@@ -118,6 +127,10 @@ private:
 
     OscillatorCore core_;
     OutputBank<kOutputs> out_;
+    // process() calls so far, and the call at which each port's block is the one it showed last
+    // (the call after the one that showed it).
+    int64_t blocks_ = 0;
+    int64_t showsPrevious_[kOutputs][kVoiceSlots] = {};
     InputBank<kInputs> in_;
     VoiceStates voices_;
     float sampleRate_ = 0;

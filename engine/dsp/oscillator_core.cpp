@@ -301,9 +301,8 @@ struct OscillatorCore::LazyPosition {
     }
 };
 
-OSTINAR_HOT_INLINE OscillatorCore::RenderSetup OscillatorCore::renderSetup(int voice,
-                                                                           const OscillatorCoreInputs& in,
-                                                                           OscillatorCoreOutputs out) const {
+OSTINAR_HOT_INLINE OscillatorCore::RenderSetup OscillatorCore::renderSetup(
+    int voice, const OscillatorCoreInputs& in, const OscillatorCoreOutputs& out) const {
     RenderSetup r;
     r.rampRing = ring(voice, OscillatorRing::Ramp);
     r.pulseRing = ring(voice, OscillatorRing::Pulse);
@@ -815,8 +814,9 @@ void OscillatorCore::renderPlainPair(PlainPair& pair) {
     jitterChaos_ = jitterNow;
 }
 
-void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out,
-                                    RenderSetup& r, BlockControls& block, Cursor& at) {
+void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in,
+                                    const OscillatorCoreOutputs& out, RenderSetup& r, BlockControls& block,
+                                    Cursor& at) {
     OscillatorVoice& s = voices_[voice];
     noteRingWrites(s, out);
     r = renderSetup(voice, in, out);

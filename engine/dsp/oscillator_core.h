@@ -236,7 +236,8 @@ private:
         int counter;
         int n;
     };
-    RenderSetup renderSetup(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) const;
+    RenderSetup renderSetup(int voice, const OscillatorCoreInputs& in,
+                            const OscillatorCoreOutputs& out) const;
     BlockControls blockControls(const OscillatorVoice& s, const OscillatorCoreInputs& in) const;
     bool fastStretchApplies(const OscillatorVoice& s, const BlockControls& block, const RenderSetup& r,
                             int again) const;
@@ -268,10 +269,11 @@ private:
     struct Lanes;
     struct LaneKernel;
     friend struct OscillatorLaneSteps;
-    bool laneFits(const OscillatorVoice& s, const OscillatorCoreInputs& in, OscillatorCoreOutputs out) const;
+    bool laneFits(const OscillatorVoice& s, const OscillatorCoreInputs& in,
+                  const OscillatorCoreOutputs& out) const;
     // The block's setup of one voice, as renderVoice makes it after the chaos and drift steps.
-    void beginLaneBlock(int voice, const OscillatorCoreInputs& in, OscillatorCoreOutputs out, RenderSetup& r,
-                        BlockControls& block, Cursor& at);
+    void beginLaneBlock(int voice, const OscillatorCoreInputs& in, const OscillatorCoreOutputs& out,
+                        RenderSetup& r, BlockControls& block, Cursor& at);
     // One voice rendered on its own until `n` samples of the block are done, the edge jitter
     // standing at `jitter` (what it stood at after this voice's chaos step).
     void stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,

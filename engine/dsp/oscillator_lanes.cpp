@@ -608,7 +608,7 @@ struct OscillatorLaneSteps {
 };
 
 bool OscillatorCore::laneFits(const OscillatorVoice& s, const OscillatorCoreInputs& in,
-                              OscillatorCoreOutputs out) const {
+                              const OscillatorCoreOutputs& out) const {
     const int ahead = (s.ringPosition - blockStart_) & ringMask_;
     // Voices with only the ramp and pulse taken and the pitch steady for the block run the fast
     // stretch of the voice path, which costs less than a lane.

@@ -93,7 +93,9 @@ float subSample(VoiceMemory& l, float target, float twiceQ, float x, float e, co
 // input), so a single group of eight lanes leaves the processor waiting on latency. Up to four
 // groups (every voice slot) run statement by statement together, giving it independent chains to
 // overlap; only as many groups run as the voices fill, so a small voice count runs no more silent
-// lanes than before.
+// lanes than before. The AVX-512 build runs two groups in each 512-bit vector: half the
+// instructions, every memory in a register, and the saturation entries chosen by permutes instead
+// of read lane by lane, which shortens the chain.
 
 using wide::Floats;
 using wide::loadLanes;
@@ -101,37 +103,78 @@ using wide::storeLanes;
 using Ints = wide::Signed;
 constexpr int32_t kLanes = wide::kWidth;
 constexpr int32_t kMaxGroups = 4;
+// Two groups' lanes side by side.
+using PairFloats = float __attribute__((vector_size(2 * kLanes * sizeof(float))));
+using PairInts = int32_t __attribute__((vector_size(2 * kLanes * sizeof(int32_t))));
 
 template <int G>
 using LaneRows = float[kBlockSize][G][kLanes];
 
-struct Group {
-    Floats y[4];
-    Floats s0, sat, previous, feedback, cutoff, target, twiceQ;
+template <typename V>
+struct GroupOf {
+    V y[4];
+    V s0, sat, previous, feedback, cutoff, target, twiceQ;
+};
+using Group = GroupOf<Floats>;
+
+// The saturation table as eight lanes read it: each lane's two neighbours from memory.
+struct SaturationReads {
+    using Vector = Floats;
+    using Index = Ints;
+    const float* table;
+    OSTINAR_LANE_BODY void pairs(Floats& low, Floats& high, const Ints& i) const {
+        wide::gatherPairs(low, high, table, i);
+    }
 };
 
-OSTINAR_LANE_BODY void flushTinyLanes(Floats& x) {
+// The saturation table as sixteen lanes read it in the AVX-512 build: entries 0..63 (those past
+// the table's end are never read) in four vectors, and the same shifted by one, so entry i and
+// i + 1 both come from two-source permutes, one over the first 32 entries and one over the rest.
+struct SaturationPermutes {
+    using Vector = PairFloats;
+    using Index = PairInts;
+    static constexpr int32_t kSpan = 2 * kLanes;
+    PairFloats at[4], next[4];
+    explicit OSTINAR_LANE_BODY SaturationPermutes(const float* table) {
+        float entries[4 * kSpan + 1] = {};
+        std::memcpy(entries, table, kZormSaturationSize * sizeof(float));
+        for (int q = 0; q < 4; ++q) {
+            loadLanes(at[q], entries + q * kSpan);
+            loadLanes(next[q], entries + q * kSpan + 1);
+        }
+    }
+    OSTINAR_LANE_BODY void pairs(PairFloats& low, PairFloats& high, const PairInts& i) const {
+        // The permutes take the index modulo 32.
+        const auto first = i < 2 * kSpan;
+        low = first ? __builtin_shuffle(at[0], at[1], i) : __builtin_shuffle(at[2], at[3], i);
+        high = first ? __builtin_shuffle(next[0], next[1], i) : __builtin_shuffle(next[2], next[3], i);
+    }
+};
+
+template <typename V>
+OSTINAR_LANE_BODY void flushTinyLanes(V& x) {
     x += kTinyGuard;
     x -= kTinyGuard;
 }
 
 // One sub-sample of every lane of G groups, each statement group after group; `out` gets 2 y4.
-template <int G>
-OSTINAR_LANE_BODY void subSampleLanes(Group (&l)[G], const Floats (&x)[G], const Floats (&e)[G],
-                                      const ZormLadderSetup& setup, Floats (&out)[G]) {
-    Floats g[G], u[G], before[G];
+template <typename Table, int G, typename V = typename Table::Vector>
+OSTINAR_LANE_BODY void subSampleLanes(GroupOf<V> (&l)[G], const V (&x)[G], const V (&e)[G],
+                                      const ZormLadderSetup& setup, const Table& saturation, V (&out)[G]) {
+    using I = typename Table::Index;
+    V g[G], u[G], before[G];
     for (int k = 0; k < G; ++k) {
         l[k].cutoff += (l[k].target - l[k].cutoff) * kCutoffGlide;
-        Floats fc = e[k] * l[k].cutoff * 0.5f;
-        fc = fc > setup.halfMaxCutoffHz ? Floats{} + setup.halfMaxCutoffHz
-                                        : (fc < kMinHalfCutoffHz ? Floats{} + kMinHalfCutoffHz : fc);
-        const Floats ease = fc > kEaseAboveHz ? 1.05f - fc * 1e-5f : Floats{} + 1.0f;
-        const Floats w = fc * kTwoPi * setup.samplePeriod;
+        V fc = e[k] * l[k].cutoff * 0.5f;
+        fc = fc > setup.halfMaxCutoffHz ? V{} + setup.halfMaxCutoffHz
+                                        : (fc < kMinHalfCutoffHz ? V{} + kMinHalfCutoffHz : fc);
+        const V ease = fc > kEaseAboveHz ? 1.05f - fc * 1e-5f : V{} + 1.0f;
+        const V w = fc * kTwoPi * setup.samplePeriod;
         g[k] = 0.9892f * w - w * 0.4342f * w + w * 0.1381f * w * w - w * 0.0202f * w * w * w;
 
         l[k].feedback = l[k].feedback + (l[k].twiceQ - l[k].feedback) * kFeedbackGlide;
         flushTinyLanes(l[k].feedback);
-        Floats s0 = x[k] - l[k].feedback * l[k].sat * ease * kFeedbackScale;
+        V s0 = x[k] - l[k].feedback * l[k].sat * ease * kFeedbackScale;
         flushTinyLanes(s0);
         before[k] = l[k].s0;
         u[k] = s0;
@@ -139,47 +182,89 @@ OSTINAR_LANE_BODY void subSampleLanes(Group (&l)[G], const Floats (&x)[G], const
     }
     for (int st = 0; st < 4; ++st)
         for (int k = 0; k < G; ++k) {
-            const Floats blended = u[k] * kTenThirteenths + before[k] * kThreeThirteenths;
-            Floats y = l[k].y[st] + (blended - l[k].y[st]) * g[k];
+            const V blended = u[k] * kTenThirteenths + before[k] * kThreeThirteenths;
+            V y = l[k].y[st] + (blended - l[k].y[st]) * g[k];
             flushTinyLanes(y);
             before[k] = l[k].y[st];
             l[k].y[st] = y;
             u[k] = y;
         }
     for (int k = 0; k < G; ++k) {
-        const Floats y4 = u[k];
-        Floats m = (Floats)((Ints)(10.0f * y4) & 0x7fffffff);  // |10 y4|, as fabs
-        m = m < kSaturationTop ? m : Floats{} + kSaturationTop;
-        const Ints i = __builtin_convertvector(m, Ints);
-        const Floats f = m - __builtin_convertvector(i, Floats);
-        Floats low, high;
-        wide::gatherPairs(low, high, setup.saturation, i);
-        const Floats t = (1.0f - f) * low + f * high;
+        const V y4 = u[k];
+        V m = (V)((I)(10.0f * y4) & 0x7fffffff);  // |10 y4|, as fabs
+        m = m < kSaturationTop ? m : V{} + kSaturationTop;
+        const I i = __builtin_convertvector(m, I);
+        const V f = m - __builtin_convertvector(i, V);
+        V low, high;
+        saturation.pairs(low, high, i);
+        const V t = (1.0f - f) * low + f * high;
         l[k].sat = y4 < 0.0f ? -t : t;
         out[k] = 2.0f * y4;
     }
 }
 
-// The recursion over the block for G groups of lanes: inputs and cutoff factors per sample and lane
-// in, outputs out.
+// The recursion over the block for G vectors of lanes, each `width` lanes wide and its own columns
+// of the rows: inputs and cutoff factors per sample and lane in, outputs out.
+template <typename Table, int G, typename V = typename Table::Vector>
+OSTINAR_LANE_BODY void stepBlock(GroupOf<V> (&l)[G], const float* x, const float* e, float* out,
+                                 int32_t blockSize, const ZormLadderSetup& setup, const Table& saturation) {
+    constexpr int32_t width = sizeof(V) / sizeof(float), row = G * width;
+    for (int32_t i = 0; i < blockSize; ++i) {
+        V xi[G], ei[G], half[G], y[G], odd[G];
+        for (int k = 0; k < G; ++k) {
+            loadLanes(xi[k], x + i * row + k * width);
+            loadLanes(ei[k], e + i * row + k * width);
+            half[k] = (l[k].previous + xi[k]) * 0.5f;
+        }
+        subSampleLanes(l, half, ei, setup, saturation, y);
+        for (int k = 0; k < G; ++k) storeLanes(out + i * row + k * width, y[k]);
+        subSampleLanes(l, xi, ei, setup, saturation, odd);  // the odd sub-sample is not kept
+        for (int k = 0; k < G; ++k) l[k].previous = xi[k];
+    }
+}
+
 template <int G>
 OSTINAR_LANE_BODY void groupBody(Group (&memory)[G], const LaneRows<G>& x, const LaneRows<G>& e,
                                  LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup) {
     Group l[G];  // a local the output stores cannot alias, so the lanes stay in registers
     for (int k = 0; k < G; ++k) l[k] = memory[k];
-    for (int32_t i = 0; i < blockSize; ++i) {
-        Floats xi[G], ei[G], half[G], y[G], odd[G];
-        for (int k = 0; k < G; ++k) {
-            loadLanes(xi[k], x[i][k]);
-            loadLanes(ei[k], e[i][k]);
-            half[k] = (l[k].previous + xi[k]) * 0.5f;
-        }
-        subSampleLanes<G>(l, half, ei, setup, y);
-        for (int k = 0; k < G; ++k) storeLanes(out[i][k], y[k]);
-        subSampleLanes<G>(l, xi, ei, setup, odd);  // the odd sub-sample is not kept
-        for (int k = 0; k < G; ++k) l[k].previous = xi[k];
-    }
+    stepBlock(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+              SaturationReads{setup.saturation});
     for (int k = 0; k < G; ++k) memory[k] = l[k];
+}
+
+// A group's memories into one half of a paired group's (`in`), or back out of it.
+OSTINAR_LANE_BODY void pairLanes(Group& group, GroupOf<PairFloats>& pair, int half, bool in) {
+    constexpr int32_t kVectors = sizeof(Group) / sizeof(Floats);
+    static_assert(sizeof(GroupOf<PairFloats>) == 2 * sizeof(Group));
+    auto* lanes = reinterpret_cast<float*>(&group);
+    auto* paired = reinterpret_cast<float*>(&pair) + half * kLanes;
+    for (int32_t j = 0; j < kVectors; ++j) {
+        float* const one = lanes + j * kLanes;
+        float* const two = paired + j * 2 * kLanes;
+        std::memcpy(in ? two : one, in ? one : two, sizeof(Floats));
+    }
+}
+
+// The same for an even number of groups, two to a vector: the AVX-512 build's form.
+template <int G>
+OSTINAR_LANE_BODY void pairedBody(Group (&memory)[G], const LaneRows<G>& x, const LaneRows<G>& e,
+                                  LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup) {
+    static_assert(G % 2 == 0);
+    GroupOf<PairFloats> l[G / 2];
+    for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, true);
+    stepBlock(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+              SaturationPermutes(setup.saturation));
+    for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, false);
+}
+
+// The recursion of G groups in the given build.
+template <int G>
+void runBody(LaneBuild build, Group (&l)[G], const LaneRows<G>& x, const LaneRows<G>& e, LaneRows<G>& out,
+             int32_t length, const ZormLadderSetup& setup) {
+    if constexpr (G % 2 == 0)
+        if (build == LaneBuild::Avx512) return lanes::avx512Build<pairedBody<G>>(l, x, e, out, length, setup);
+    runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
 }
 
 // 512^cv for one voice's samples; a steady sum (the usual case: control-rate sources) is read once.
@@ -231,7 +316,7 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
         runLaneKernel<wide::rowsToLanes>(build, inRows[g], &x[0][g][0], G * kLanes, length);
         runLaneKernel<wide::rowsToLanes>(build, factorRows[g], &e[0][g][0], G * kLanes, length);
     }
-    runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
+    runBody<G>(build, l, x, e, out, length, setup);
     for (int g = 0; g < G; ++g)
         runLaneKernel<wide::lanesToRows>(build, &out[0][g][0], G * kLanes, outRows[g], length);
     for (int g = 0; g < G; ++g)
@@ -261,7 +346,9 @@ void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_
         const int32_t n = std::min(left, kMaxGroups * kLanes);
         for (int32_t start = 0; start < blockSize; start += kBlockSize) {
             const int32_t length = std::min(blockSize - start, kBlockSize);
-            switch ((n + kLanes - 1) / kLanes) {
+            // Three groups run as four in the AVX-512 build, which takes them two to a vector.
+            const int32_t groups = (n + kLanes - 1) / kLanes;
+            switch (groups == 3 && build == LaneBuild::Avx512 ? 4 : groups) {
                 case 1:
                     runGroups<1>(state, voices + first, n, start, length, setup, build);
                     break;

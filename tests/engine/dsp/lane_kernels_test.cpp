@@ -71,7 +71,8 @@ struct LadderRun {
 using LadderKernel = void (*)(ZormLadderState&, const ZormLadderVoice*, int32_t, int32_t,
                               const ZormLadderSetup&);
 
-LadderRun runLadder(int voices, LadderKernel kernel) {
+// `drive` scales the inputs.
+LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f) {
     static const Exp512 exp512;
     float saturation[kZormSaturationSize];
     buildZormSaturation(saturation);
@@ -82,6 +83,7 @@ LadderRun runLadder(int voices, LadderKernel kernel) {
     std::vector<ZormLadderVoice> queue(voices);
     for (int block = 0; block < kBlocks; ++block) {
         fillBlock(b, voices, block);
+        for (float& x : b.in) x *= drive;
         for (int k = 0; k < voices; ++k)
             queue[k] = ZormLadderVoice{slotOf(k),
                                        &b.in[k * kBlockSize],
@@ -436,12 +438,16 @@ std::vector<LaneCase> laneCases() {
     const std::vector<std::pair<std::string, std::function<void(int)>>> paths = {
         {"Ladder",
          [](int voices) {
-             const LadderRun lanes = runLadder(voices, runZormLadder);
-             const LadderRun alone = runLadder(voices, runZormLadderOneByOne);
-             float peak = 0.0f;
-             for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
-             EXPECT_GT(peak, 0.1f) << "the ladders are silent";
-             expectSameLadders(lanes, alone);
+             // As played, and driven hard enough that the feedback's saturation is read over its
+             // whole table, up to the top entry it is held at (|y4| of 4.9 and above).
+             for (const auto [drive, least] : {std::pair{1.0f, 0.1f}, std::pair{10.0f, 2.0f * 4.9f}}) {
+                 const LadderRun lanes = runLadder(voices, runZormLadder, drive);
+                 const LadderRun alone = runLadder(voices, runZormLadderOneByOne, drive);
+                 float peak = 0.0f;
+                 for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
+                 EXPECT_GT(peak, least) << "the ladders are too quiet at drive " << drive;
+                 expectSameLadders(lanes, alone);
+             }
          }},
         {"Biquad",
          [](int voices) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/wide_kernel.h"
 #include "engine/engine_alloc.h"
 
 namespace ostinar {
@@ -10,7 +12,96 @@ namespace ostinar {
 namespace {
 // Rings longer than this are refused (a rate no host runs at); the buffer then stays as it is.
 constexpr int64_t kLongestRing = int64_t{1} << 28;
+
+struct BehindReads {
+    const float* samples;
+    int32_t newest, capacity;
+    float msToSamples, maxRead;
+};
+
+// DelayLine::read in the inverted-spline mode, eight reads side by side, each lane by the same
+// operations. ms and into are read and written eight values at a time (see readBehind); lanes past
+// n read at delay 0 behind the block's last sample.
+template <bool kAdd>
+OSTINAR_LANE_BODY void splineReads(const BehindReads& r, const float* ms, float* into, int32_t n) {
+    using wide::Floats, wide::Signed, wide::Doubles, wide::kWidth, wide::loadLanes, wide::storeLanes;
+    const Signed lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int32_t j = 0; j < n; j += kWidth) {
+        const Signed inside = lane < n - j;
+        Floats d;
+        loadLanes(d, ms + j);
+        d *= r.msToSamples;
+        d = d >= 0.0f ? d : Floats{};  // negative or NaN
+        d = d > r.maxRead ? Floats{} + r.maxRead : d;
+        d = inside ? d : Floats{};
+        const Signed i = __builtin_convertvector(d, Signed);
+        const Floats f = d - __builtin_convertvector(i, Floats);
+        // Sample j's newest. Where the block wrapped it lies below the upper copy of the ring, in
+        // the lower one, which holds the same samples; readsClearOf keeps every read inside it.
+        const Signed newest = inside ? r.newest - (n - 1 - j) + lane : Signed{} + r.newest;
+        const Signed at = newest - i;
+        Floats p0, p1, p2;
+        for (int k = 0; k < kWidth; ++k) {
+            const float* p = r.samples + at[k];
+            p0[k] = p[0];
+            p1[k] = p[-1];
+            p2[k] = p[-2];
+        }
+        const Floats g = 1.0f - f;
+        const Floats c0 = -0.5f * g * g;
+        const Doubles fd = __builtin_convertvector(f, Doubles);
+        const Doubles c1 = 1.5 * fd * fd - 0.5 * (fd + 1.0) * (fd + 1.0);
+        const Doubles c2 = -0.5 * fd * fd;
+        const Doubles sum = __builtin_convertvector(c0 * p0, Doubles) +
+                            c1 * __builtin_convertvector(p1, Doubles) +
+                            c2 * __builtin_convertvector(p2, Doubles);
+        Floats v = __builtin_convertvector(sum, Floats);
+        if constexpr (kAdd) {
+            Floats before;
+            loadLanes(before, into + j);
+            v += before;
+        }
+        storeLanes(into + j, v);
+    }
+}
+
 }  // namespace
+
+void DelayLine::writeBlock(const float* x, int32_t n) {
+    if (!samples_) return;
+    // Runs up to the ring's end, each copied to the write position and its mirror.
+    while (n > 0) {
+        const int32_t run = n < length_ - write_ ? n : length_ - write_;
+        std::copy_n(x, run, samples_ + write_);
+        std::copy_n(x, run, samples_ + mirror_);
+        write_ += run;
+        mirror_ += run;
+        newest_ = write_ - 1;
+        if (write_ >= length_) {
+            write_ = capacity_;
+            mirror_ = 0;
+        }
+        x += run;
+        n -= run;
+    }
+}
+
+bool DelayLine::readsClearOf(float longestMs, int32_t n) const {
+    float d = longestMs * msToSamples_;
+    if (!(d >= 0.0f)) d = 0.0f;
+    if (d > maxReadSamples_) d = maxReadSamples_;
+    // A read reaches two samples behind its index; the block's later samples overwrite the ring
+    // slots up to n - 1 ahead of the earliest reader's newest.
+    return samples_ && static_cast<int64_t>(d) + n + 1 < capacity_;
+}
+
+void DelayLine::readBehind(const float* ms, float* into, int32_t n, bool add) const {
+    const BehindReads r{samples_, newest_, capacity_, msToSamples_, maxReadSamples_};
+    if (add)
+        runLaneKernel<splineReads<true>>(r, ms, into, n);
+    else
+        runLaneKernel<splineReads<false>>(r, ms, into, n);
+}
 
 int32_t DelayLine::capacityFor(float sampleRate) const {
     const double samples = static_cast<double>(maxMs_) * static_cast<double>(sampleRate * 0.001f);

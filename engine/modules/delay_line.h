@@ -53,6 +53,19 @@ public:
 
     inline void write(float x);
     inline float read(float ms);
+    // write() of n samples in turn.
+    void writeBlock(const float* x, int32_t n);
+
+    // A block of n samples written at once stands for writes and reads taken in turn when no read
+    // of the block, up to `longestMs` back (NaN reads at 0), reaches what its later samples
+    // overwrite.
+    bool readsClearOf(float longestMs, int32_t n) const;
+    // The reads of such a block, in the inverted-spline mode: read j at ms[j] sees the line as it
+    // stood just after the block's sample j was written, the last being the newest now, and gives
+    // what read() gave then. `into` gets the values, or has them added where `add`. Both arrays
+    // are read and written to n rounded up to a multiple of eight (what lies past n is left
+    // unspecified).
+    void readBehind(const float* ms, float* into, int32_t n, bool add) const;
 
     int32_t capacity() const { return capacity_; }
     int32_t allocatedCapacity() const { return allocated_; }

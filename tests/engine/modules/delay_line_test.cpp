@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/modules/delay_line.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -71,6 +75,70 @@ TEST(DelayLine, LongestDelayHoldsAtEveryRate) {
         // The ring is no longer than the longest delay needs, so clearing costs only that.
         EXPECT_LT(line.capacity(), 3000.0f * rate / 1000.0f + 8.0f) << rate;
     }
+}
+
+// A block written at once and read behind gives, read for read, what writing each sample and
+// reading its delay in turn gives, wherever the block falls in the ring (across its end too), for
+// delays from the newest sample to the oldest the line keeps and beyond, negative and NaN; and the
+// line is left to take further samples the same. In every build of the lane kernels.
+TEST(DelayLine, ABlockWrittenAtOnceReadsAsSamplesWrittenInTurn) {
+    const testing::BestLaneBuildAfter restore;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
+        for (const int32_t n : {1, 7, 8, 13, 44, 64})
+            for (const int32_t before : {0, 5, 90, 97}) {
+                const std::string where = std::string(testing::laneBuildName(build)) + " build, block " +
+                                          std::to_string(n) + " after " + std::to_string(before);
+                DelayLine inTurn, atOnce;
+                for (DelayLine* line : {&inTurn, &atOnce}) {
+                    ASSERT_EQ(line->configure(1000.0f, 100.0f), 0);  // 103 samples
+                    for (int32_t i = 0; i < before; ++i) line->write(std::sin(0.37f * float(i)) - 0.2f);
+                }
+                // Each block's reads swing from behind its newest sample to as far back as no
+                // later sample of it overwrites, with the odd cases among them.
+                std::vector<float> x(64), ms(64), longest(64);
+                float furthest = 0.0f;
+                for (int32_t i = 0; i < n; ++i) {
+                    x[i] = std::cos(1.3f * float(i + before)) * (i % 3 == 0 ? 1e-3f : 1.0f);
+                    ms[i] = (103.0f - 4.0f - float(n)) * float(i) / float(n) + 0.37f * float(i % 4);
+                    if (i % 9 == 4) ms[i] = i % 2 ? -2.5f : nan;
+                    furthest = ms[i] > furthest ? ms[i] : furthest;
+                }
+                ASSERT_TRUE(atOnce.readsClearOf(furthest, n)) << where;
+                std::vector<float> expected(64), got(64);
+                for (int32_t i = 0; i < n; ++i) {
+                    inTurn.write(x[i]);
+                    expected[i] = inTurn.read(ms[i]);
+                    expected[i] += inTurn.read(0.5f * ms[i]);
+                }
+                atOnce.writeBlock(x.data(), n);
+                atOnce.readBehind(ms.data(), got.data(), n, false);
+                for (int32_t i = 0; i < n; ++i) longest[i] = 0.5f * ms[i];
+                atOnce.readBehind(longest.data(), got.data(), n, true);
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::memcmp(&expected[i], &got[i], sizeof(float)), 0)
+                        << where << ", read " << i << ": " << expected[i] << " against " << got[i];
+                // Samples written one at a time after the block sit in both lines alike.
+                for (int32_t i = 0; i < 120; ++i) {
+                    for (DelayLine* line : {&inTurn, &atOnce}) line->write(0.01f * float(i));
+                    const float delay = float(i % 101);
+                    ASSERT_EQ(inTurn.read(delay), atOnce.read(delay)) << where << ", then " << i;
+                }
+            }
+    }
+}
+
+// Reads that reach what a block's later samples overwrite are not taken behind it.
+TEST(DelayLine, ReadsThatABlockOverwritesAreNotClear) {
+    DelayLine line;
+    ASSERT_EQ(line.configure(1000.0f, 100.0f), 0);  // 103 samples, reads up to 100 back
+    EXPECT_TRUE(line.readsClearOf(57.0f, 44));
+    EXPECT_FALSE(line.readsClearOf(58.0f, 44));
+    EXPECT_FALSE(line.readsClearOf(1e9f, 2));
+    EXPECT_TRUE(line.readsClearOf(1e9f, 1)) << "a single sample overwrites nothing it reads";
+    EXPECT_TRUE(line.readsClearOf(std::numeric_limits<float>::quiet_NaN(), 44));
+    EXPECT_TRUE(line.readsClearOf(-3.0f, 64));
 }
 
 TEST(DelayLine, UnallocatedLineReadsSilence) {

@@ -134,71 +134,109 @@ void ChorusEffect::settleSweeps() {
     }
 }
 
-void ChorusEffect::runLines(float* input, float* outL, float* outR, int32_t count) {
-    settleSweeps();
+// The taps' delays (ms) of up to kChunk samples per line and tap, and the levels of each sample.
+struct ChorusEffect::Plan {
+    static constexpr int32_t kChunk = 64;
+    float ms[2][3][kChunk];
+    float dry[kChunk], wet[kChunk];
+    float longest;  // the longest delay asked for, NaN left out
+};
+
+// The glides and the sweeps over n samples: nothing there reads the lines.
+void ChorusEffect::planTaps(Plan& plan, int32_t n) {
     Glides g{dry_, wet_, depth_, spread_, delay_};
     const Glides target{dryTarget_, wetTarget_, depthTarget_, spreadTarget_, delayTarget_};
-    float& dry = g.dry;
-    float& wet = g.wet;
-    float& depth = g.depth;
-    float& spread = g.spread;
-    float& delay = g.delay;
+    const float& delay = g.delay;
     float factorA = factor_[kA], factorB = factor_[kB], factorC = factor_[kC];
     float offsetL = offsetL_, offsetR = offsetR_;
     const float c = smoothCoef_;
     const int32_t taps = taps_;
-    DelayLine& left = lines_[0];
-    DelayLine& right = lines_[1];
     ChorusModulator& a = modulators_[kA];
     ChorusModulator& b = modulators_[kB];
     ChorusModulator& cm = modulators_[kC];
     ChorusModulator& d = modulators_[kSpread];
-    int32_t silentRun = silentRun_;
-    for (int32_t i = 0; i < count; ++i) {
+    float longest = 0.0f;
+    const auto tap = [&](int k, int32_t i, float left, float right) {
+        plan.ms[0][k][i] = left;
+        plan.ms[1][k][i] = right;
+        longest = left > longest ? left : longest;
+        longest = right > longest ? right : longest;
+    };
+    for (int32_t i = 0; i < n; ++i) {
         glideOn(g, target, c);
-        float x = input[i];
-        if (silentSample(x)) {
-            x = 0.0f;
-            input[i] = 0.0f;
-        }
-        // Written before the taps read, so a tap at delay 0 reads this very sample.
-        left.write(x);
-        right.write(x);
-        silentRun = x == 0.0f ? silentRun + 1 : 0;
-        float o = left.read(factorA * delay + offsetL);
-        float t = right.read(factorA * delay + offsetR);
+        tap(kA, i, factorA * delay + offsetL, factorA * delay + offsetR);
         if (taps != 0) {
-            o += left.read(factorB * delay + offsetL);
-            t += right.read(factorB * delay + offsetR);
+            tap(kB, i, factorB * delay + offsetL, factorB * delay + offsetR);
             if (taps != 1) {
-                o += left.read(delay * factorC + offsetL);
-                t += right.read(delay * factorC + offsetR);
+                tap(kC, i, delay * factorC + offsetL, delay * factorC + offsetR);
                 cm.tick();
-                factorC = cm.value(depth);
+                factorC = cm.value(g.depth);
             }
             b.tick();
-            factorB = b.value(depth);
+            factorB = b.value(g.depth);
         }
         a.tick();
-        factorA = a.value(depth);
-        outL[i] = dry * outL[i] + wet * o;
-        outR[i] = dry * outR[i] + wet * t;
+        factorA = a.value(g.depth);
+        plan.dry[i] = g.dry;
+        plan.wet[i] = g.wet;
         const float s = d.tick();
-        const float w = spread * kSpreadMs;
+        const float w = g.spread * kSpreadMs;
         offsetL = (s + 1.0f) * w;
         offsetR = w - w * s;
     }
-    silentRun_ = silentRun < left.capacity() ? silentRun : left.capacity();
-    dry_ = dry;
-    wet_ = wet;
-    depth_ = depth;
-    spread_ = spread;
-    delay_ = delay;
+    plan.longest = longest;
+    dry_ = g.dry;
+    wet_ = g.wet;
+    depth_ = g.depth;
+    spread_ = g.spread;
+    delay_ = g.delay;
     factor_[kA] = factorA;
     factor_[kB] = factorB;
     factor_[kC] = factorC;
     offsetL_ = offsetL;
     offsetR_ = offsetR;
+}
+
+void ChorusEffect::runLines(float* input, float* outL, float* outR, int32_t count) {
+    settleSweeps();
+    const int32_t reads = taps_ == 0 ? 1 : (taps_ == 1 ? 2 : 3);
+    for (int32_t start = 0; start < count; start += Plan::kChunk) {
+        const int32_t n = count - start < Plan::kChunk ? count - start : Plan::kChunk;
+        Plan plan;
+        planTaps(plan, n);
+        float* x = input + start;
+        float sum[2][Plan::kChunk];
+        int32_t silentRun = silentRun_;
+        // With nothing the block writes read back, its samples go in first and every tap reads
+        // the block in one pass; otherwise each sample is written and its taps read in turn.
+        const bool whole = lines_[0].mode() == kDelayLineModeInvertedSpline &&
+                           lines_[1].mode() == kDelayLineModeInvertedSpline &&
+                           lines_[0].readsClearOf(plan.longest, n) && lines_[1].readsClearOf(plan.longest, n);
+        for (int32_t i = 0; i < n; ++i) x[i] = silentSample(x[i]) ? 0.0f : x[i];
+        for (int32_t i = 0; i < n; ++i) silentRun = x[i] == 0.0f ? silentRun + 1 : 0;
+        if (whole) {
+            for (DelayLine& line : lines_) line.writeBlock(x, n);
+            for (int side = 0; side < 2; ++side)
+                for (int k = 0; k < reads; ++k)
+                    lines_[side].readBehind(plan.ms[side][k], sum[side], n, k > 0);
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                // Written before the taps read, so a tap at delay 0 reads this very sample.
+                lines_[0].write(x[i]);
+                lines_[1].write(x[i]);
+                for (int side = 0; side < 2; ++side) {
+                    float o = lines_[side].read(plan.ms[side][kA][i]);
+                    for (int k = 1; k < reads; ++k) o += lines_[side].read(plan.ms[side][k][i]);
+                    sum[side][i] = o;
+                }
+            }
+        }
+        silentRun_ = silentRun < lines_[0].capacity() ? silentRun : lines_[0].capacity();
+        float* out[2] = {outL + start, outR + start};
+        for (int side = 0; side < 2; ++side)
+            for (int32_t i = 0; i < n; ++i)
+                out[side][i] = plan.dry[i] * out[side][i] + plan.wet[i] * sum[side][i];
+    }
 }
 
 // runLines over lines of zeros and a silent input, count > 0: each tap reads what a line of zeros

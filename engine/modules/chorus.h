@@ -63,6 +63,8 @@ public:
 
 private:
     enum Modulator { kA, kB, kC, kSpread, kModulators };
+    struct Plan;
+    void planTaps(Plan& plan, int32_t n);
     void runLines(float* input, float* outL, float* outR, int32_t count);
     void runSilent(float* input, float* outL, float* outR, int32_t count);
     void settleSweeps();

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "engine/modules/chorus.h"
 #include "support/engine_fixture.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -187,6 +190,61 @@ TEST(ChorusEffect, DryAndWetLevelsScaleTheirParts) {
         c.fx.process(in.data() + i, l.data() + i, r.data() + i, kBlockSize);
     EXPECT_NEAR(l.back(), std::pow(10.0f, -6.0f / 20.0f), 1e-4f);
     EXPECT_NEAR(r.back(), -std::pow(10.0f, -6.0f / 20.0f), 1e-4f);
+}
+
+// A block gives, to the bit, what its samples give one block each (every write then followed by
+// its own taps' reads): with one, two and three taps, sweeping and spread; with short delays,
+// where the block goes into the lines at once and its taps read it after, and with delays that
+// sweep up to the far end of the lines, where they do not; through bursts of silence. In every
+// build of the lane kernels.
+TEST(ChorusEffect, ABlockSoundsAsItsSamplesOneByOne) {
+    const testing::BestLaneBuildAfter restore;
+    struct Case {
+        int32_t taps;
+        float delayMs, depth, spreadAmount;
+    };
+    const Case cases[] = {{0, 4.0f, 0.3f, 0.0f},
+                          {1, 12.0f, 1.0f, 0.6f},
+                          {2, 7.0f, -0.8f, 1.0f},
+                          {2, 300.0f, 1.0f, 0.4f},
+                          {2, 0.0f, 0.5f, 0.2f}};
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
+        for (const Case& c : cases) {
+            const std::string where = std::string(testing::laneBuildName(build)) + " build, " +
+                                      std::to_string(c.taps) + " taps at " + std::to_string(c.delayMs) +
+                                      " ms";
+            ChorusSettings s = steady(c.taps, c.delayMs);
+            s.rate = 3.0f;
+            s.depth = c.depth;
+            s.spreadRate = 1.7f;
+            s.spreadAmount = c.spreadAmount;
+            s.dryDb = -3.0f;
+            Chorus blocks(44100.0f), samples(44100.0f);
+            blocks.command(s);
+            samples.command(s);
+            constexpr int kLength = 44 * 400;
+            std::vector<float> in(kLength), l[2], r[2];
+            for (int i = 0; i < kLength; ++i)
+                in[i] =
+                    (i / 900) % 4 == 3 ? 0.0f : float(0.7 * std::sin(0.05 * i) + 0.2 * std::sin(0.31 * i));
+            for (auto* out : {&l[0], &l[1], &r[0], &r[1]}) {
+                out->resize(kLength);
+                for (int i = 0; i < kLength; ++i) (*out)[i] = float(0.1 * std::cos(0.02 * i));
+            }
+            std::vector<float> inBlocks = in, inSamples = in;
+            for (int i = 0; i < kLength; i += kBlockSize)
+                blocks.fx.process(&inBlocks[i], &l[0][i], &r[0][i], kBlockSize);
+            for (int i = 0; i < kLength; ++i) samples.fx.process(&inSamples[i], &l[1][i], &r[1][i], 1);
+            ASSERT_GT(*std::max_element(l[1].begin(), l[1].end()), 0.5f) << where;
+            for (int i = 0; i < kLength; ++i) {
+                ASSERT_EQ(std::memcmp(&l[0][i], &l[1][i], sizeof(float)), 0) << where << ", left " << i;
+                ASSERT_EQ(std::memcmp(&r[0][i], &r[1][i], sizeof(float)), 0) << where << ", right " << i;
+                ASSERT_EQ(inBlocks[i], inSamples[i]) << where << ", input " << i;
+            }
+            EXPECT_EQ(blocks.fx.linesSilent(), samples.fx.linesSilent()) << where;
+        }
+    }
 }
 
 // Whatever a command holds, at any rate, the output stays finite and every read stays inside the

@@ -13,17 +13,20 @@ namespace {
 // Rings longer than this are refused (a rate no host runs at); the buffer then stays as it is.
 constexpr int64_t kLongestRing = int64_t{1} << 28;
 
-struct BehindReads {
+// Read j of a block finds its newest sample at first + j. That may lie in the ring's lower copy
+// (behind a block that wrapped), which holds the same samples as the upper one; the clear tests
+// keep every read inside the buffer.
+struct BlockReads {
     const float* samples;
-    int32_t newest, capacity;
+    int32_t first;
     float msToSamples, maxRead;
 };
 
 // DelayLine::read in the inverted-spline mode, eight reads side by side, each lane by the same
 // operations. ms and into are read and written eight values at a time (see readBehind); lanes past
-// n read at delay 0 behind the block's last sample.
+// n read at delay 0 from the first read's newest sample.
 template <bool kAdd>
-OSTINAR_LANE_BODY void splineReads(const BehindReads& r, const float* ms, float* into, int32_t n) {
+OSTINAR_LANE_BODY void splineReads(const BlockReads& r, const float* ms, float* into, int32_t n) {
     using wide::Floats, wide::Signed, wide::Doubles, wide::kWidth, wide::loadLanes, wide::storeLanes;
     const Signed lane = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int32_t j = 0; j < n; j += kWidth) {
@@ -36,10 +39,7 @@ OSTINAR_LANE_BODY void splineReads(const BehindReads& r, const float* ms, float*
         d = inside ? d : Floats{};
         const Signed i = __builtin_convertvector(d, Signed);
         const Floats f = d - __builtin_convertvector(i, Floats);
-        // Sample j's newest. Where the block wrapped it lies below the upper copy of the ring, in
-        // the lower one, which holds the same samples; readsClearOf keeps every read inside it.
-        const Signed newest = inside ? r.newest - (n - 1 - j) + lane : Signed{} + r.newest;
-        const Signed at = newest - i;
+        const Signed at = (inside ? r.first + j + lane : Signed{} + r.first) - i;
         Floats p0, p1, p2;
         for (int k = 0; k < kWidth; ++k) {
             const float* p = r.samples + at[k];
@@ -95,12 +95,29 @@ bool DelayLine::readsClearOf(float longestMs, int32_t n) const {
     return samples_ && static_cast<int64_t>(d) + n + 1 < capacity_;
 }
 
-void DelayLine::readBehind(const float* ms, float* into, int32_t n, bool add) const {
-    const BehindReads r{samples_, newest_, capacity_, msToSamples_, maxReadSamples_};
+bool DelayLine::readsBeforeClear(float shortestMs, int32_t n) const {
+    float d = shortestMs * msToSamples_;
+    if (!(d >= 0.0f)) d = 0.0f;
+    if (d > maxReadSamples_) d = maxReadSamples_;
+    // Read j's newest stands j samples past the newest now; reaching back at least n - 1, it reads
+    // nothing the block writes.
+    return samples_ && static_cast<int64_t>(d) >= n - 1;
+}
+
+void DelayLine::readBlock(int32_t first, const float* ms, float* into, int32_t n, bool add) const {
+    const BlockReads r{samples_, first, msToSamples_, maxReadSamples_};
     if (add)
         runLaneKernel<splineReads<true>>(r, ms, into, n);
     else
         runLaneKernel<splineReads<false>>(r, ms, into, n);
+}
+
+void DelayLine::readBehind(const float* ms, float* into, int32_t n, bool add) const {
+    readBlock(newest_ - (n - 1), ms, into, n, add);
+}
+
+void DelayLine::readBefore(const float* ms, float* into, int32_t n) const {
+    readBlock(newest_, ms, into, n, false);
 }
 
 int32_t DelayLine::capacityFor(float sampleRate) const {

@@ -66,6 +66,14 @@ public:
     // are read and written to n rounded up to a multiple of eight (what lies past n is left
     // unspecified).
     void readBehind(const float* ms, float* into, int32_t n, bool add) const;
+    // The reads of a block of n samples about to be written, each before its sample, when none
+    // is shorter than `shortestMs` (NaN reads at 0): whether all of them reach only what stands
+    // in the line now.
+    bool readsBeforeClear(float shortestMs, int32_t n) const;
+    // Those reads taken before the block is written, in the inverted-spline mode: read j at ms[j]
+    // gives what read() gives once the block's first j samples are written. The arrays as for
+    // readBehind.
+    void readBefore(const float* ms, float* into, int32_t n) const;
 
     int32_t capacity() const { return capacity_; }
     int32_t allocatedCapacity() const { return allocated_; }
@@ -77,6 +85,8 @@ public:
 private:
     int32_t capacityFor(float sampleRate) const;
     void useRing(int32_t capacity);
+    // Spline reads j = 0..n-1 with newest sample first + j.
+    void readBlock(int32_t first, const float* ms, float* into, int32_t n, bool add) const;
 
     float* samples_ = nullptr;
     int32_t capacity_ = 0;   // ring in use, samples

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -77,48 +78,24 @@ TEST(DelayLine, LongestDelayHoldsAtEveryRate) {
     }
 }
 
-// A block written at once and read behind gives, read for read, what writing each sample and
-// reading its delay in turn gives, wherever the block falls in the ring (across its end too), for
-// delays from the newest sample to the oldest the line keeps and beyond, negative and NaN; and the
-// line is left to take further samples the same. In every build of the lane kernels.
-TEST(DelayLine, ABlockWrittenAtOnceReadsAsSamplesWrittenInTurn) {
+// Runs check(inTurn, atOnce, n, where) in every build of the lane kernels, for blocks of several
+// lengths falling at several places in the ring (across its end too): two lines of 103 samples
+// holding the same `before` samples.
+template <typename Check>
+void everyBlock(std::initializer_list<int32_t> befores, Check check) {
     const testing::BestLaneBuildAfter restore;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const LaneBuild build : testing::runnableLaneBuilds()) {
         useLaneBuild(build);
         for (const int32_t n : {1, 7, 8, 13, 44, 64})
-            for (const int32_t before : {0, 5, 90, 97}) {
+            for (const int32_t before : befores) {
                 const std::string where = std::string(testing::laneBuildName(build)) + " build, block " +
                                           std::to_string(n) + " after " + std::to_string(before);
                 DelayLine inTurn, atOnce;
                 for (DelayLine* line : {&inTurn, &atOnce}) {
-                    ASSERT_EQ(line->configure(1000.0f, 100.0f), 0);  // 103 samples
+                    ASSERT_EQ(line->configure(1000.0f, 100.0f), 0);
                     for (int32_t i = 0; i < before; ++i) line->write(std::sin(0.37f * float(i)) - 0.2f);
                 }
-                // Each block's reads swing from behind its newest sample to as far back as no
-                // later sample of it overwrites, with the odd cases among them.
-                std::vector<float> x(64), ms(64), longest(64);
-                float furthest = 0.0f;
-                for (int32_t i = 0; i < n; ++i) {
-                    x[i] = std::cos(1.3f * float(i + before)) * (i % 3 == 0 ? 1e-3f : 1.0f);
-                    ms[i] = (103.0f - 4.0f - float(n)) * float(i) / float(n) + 0.37f * float(i % 4);
-                    if (i % 9 == 4) ms[i] = i % 2 ? -2.5f : nan;
-                    furthest = ms[i] > furthest ? ms[i] : furthest;
-                }
-                ASSERT_TRUE(atOnce.readsClearOf(furthest, n)) << where;
-                std::vector<float> expected(64), got(64);
-                for (int32_t i = 0; i < n; ++i) {
-                    inTurn.write(x[i]);
-                    expected[i] = inTurn.read(ms[i]);
-                    expected[i] += inTurn.read(0.5f * ms[i]);
-                }
-                atOnce.writeBlock(x.data(), n);
-                atOnce.readBehind(ms.data(), got.data(), n, false);
-                for (int32_t i = 0; i < n; ++i) longest[i] = 0.5f * ms[i];
-                atOnce.readBehind(longest.data(), got.data(), n, true);
-                for (int32_t i = 0; i < n; ++i)
-                    ASSERT_EQ(std::memcmp(&expected[i], &got[i], sizeof(float)), 0)
-                        << where << ", read " << i << ": " << expected[i] << " against " << got[i];
+                check(inTurn, atOnce, n, before, where);
                 // Samples written one at a time after the block sit in both lines alike.
                 for (int32_t i = 0; i < 120; ++i) {
                     for (DelayLine* line : {&inTurn, &atOnce}) line->write(0.01f * float(i));
@@ -129,8 +106,69 @@ TEST(DelayLine, ABlockWrittenAtOnceReadsAsSamplesWrittenInTurn) {
     }
 }
 
-// Reads that reach what a block's later samples overwrite are not taken behind it.
-TEST(DelayLine, ReadsThatABlockOverwritesAreNotClear) {
+void expectSameReads(const std::vector<float>& expected, const std::vector<float>& got, int32_t n,
+                     const std::string& where) {
+    for (int32_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&expected[i], &got[i], sizeof(float)), 0)
+            << where << ", read " << i << ": " << expected[i] << " against " << got[i];
+}
+
+// A block written at once and read behind gives, read for read, what writing each sample and
+// reading its delays in turn gives, for delays from the newest sample to as far back as no later
+// sample of the block overwrites, negative and NaN among them; and the line is left the same.
+TEST(DelayLine, ABlockWrittenAtOnceReadsAsSamplesWrittenInTurn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    everyBlock({0, 5, 90, 97}, [&](DelayLine& inTurn, DelayLine& atOnce, int32_t n, int32_t before,
+                                   const std::string& where) {
+        std::vector<float> x(64), ms(64), half(64), expected(64), got(64);
+        float furthest = 0.0f;
+        for (int32_t i = 0; i < n; ++i) {
+            x[i] = std::cos(1.3f * float(i + before)) * (i % 3 == 0 ? 1e-3f : 1.0f);
+            ms[i] = (103.0f - 4.0f - float(n)) * float(i) / float(n) + 0.37f * float(i % 4);
+            if (i % 9 == 4) ms[i] = i % 2 ? -2.5f : nan;
+            half[i] = 0.5f * ms[i];
+            furthest = ms[i] > furthest ? ms[i] : furthest;
+        }
+        ASSERT_TRUE(atOnce.readsClearOf(furthest, n)) << where;
+        for (int32_t i = 0; i < n; ++i) {
+            inTurn.write(x[i]);
+            expected[i] = inTurn.read(ms[i]);
+            expected[i] += inTurn.read(half[i]);
+        }
+        atOnce.writeBlock(x.data(), n);
+        atOnce.readBehind(ms.data(), got.data(), n, false);
+        atOnce.readBehind(half.data(), got.data(), n, true);
+        expectSameReads(expected, got, n, where);
+    });
+}
+
+// Reads taken before a block is written give, read for read, what reading each delay and then
+// writing its sample in turn gives, for delays from as long as the block to beyond the oldest
+// sample the line keeps; and the line is left the same.
+TEST(DelayLine, ReadsBeforeABlockReadAsReadsBetweenItsWrites) {
+    everyBlock({0, 5, 90, 100}, [](DelayLine& inTurn, DelayLine& atOnce, int32_t n, int32_t before,
+                                   const std::string& where) {
+        std::vector<float> x(64), ms(64), expected(64), got(64);
+        float shortest = 1e9f;
+        for (int32_t i = 0; i < n; ++i) {
+            x[i] = std::cos(0.9f * float(i + before));
+            ms[i] = float(n - 1) + 0.25f * float(i % 4) + (i % 5 == 3 ? 150.0f : 1.7f * float(i % 23));
+            shortest = ms[i] < shortest ? ms[i] : shortest;
+        }
+        ASSERT_TRUE(atOnce.readsBeforeClear(shortest, n)) << where;
+        for (int32_t i = 0; i < n; ++i) {
+            expected[i] = inTurn.read(ms[i]);
+            inTurn.write(x[i]);
+        }
+        atOnce.readBefore(ms.data(), got.data(), n);
+        atOnce.writeBlock(x.data(), n);
+        expectSameReads(expected, got, n, where);
+    });
+}
+
+// Reads that reach what a block's later samples overwrite are not taken behind it, nor reads
+// before a block that reach what its earlier samples write.
+TEST(DelayLine, ReadsThatReachWhatABlockWritesAreNotClear) {
     DelayLine line;
     ASSERT_EQ(line.configure(1000.0f, 100.0f), 0);  // 103 samples, reads up to 100 back
     EXPECT_TRUE(line.readsClearOf(57.0f, 44));
@@ -139,6 +177,11 @@ TEST(DelayLine, ReadsThatABlockOverwritesAreNotClear) {
     EXPECT_TRUE(line.readsClearOf(1e9f, 1)) << "a single sample overwrites nothing it reads";
     EXPECT_TRUE(line.readsClearOf(std::numeric_limits<float>::quiet_NaN(), 44));
     EXPECT_TRUE(line.readsClearOf(-3.0f, 64));
+    EXPECT_TRUE(line.readsBeforeClear(43.0f, 44));
+    EXPECT_FALSE(line.readsBeforeClear(42.9f, 44));
+    EXPECT_TRUE(line.readsBeforeClear(0.0f, 1));
+    EXPECT_FALSE(line.readsBeforeClear(std::numeric_limits<float>::quiet_NaN(), 2));
+    EXPECT_TRUE(line.readsBeforeClear(1e9f, 64)) << "the longest reads are held to the oldest sample";
 }
 
 TEST(DelayLine, UnallocatedLineReadsSilence) {

@@ -12,6 +12,8 @@ namespace ostinar {
 namespace {
 
 constexpr float kMsPerMinute = 60000.0f;
+// Samples whose times and reads are worked out together.
+constexpr int32_t kChunk = 64;
 
 // A beat multiplier n >= 0 gives n beats, n < 0 a beat divided by |n|.
 float beatTimeMs(float tempo, int32_t multiplier) {
@@ -140,25 +142,49 @@ void DelayEffect::run(const float* inL, const float* inR, float* outL, float* ou
         return;
     }
     int32_t silentRun = silentRun_;
-    for (int32_t i = 0; i < count; ++i) {
-        if (gliding)
-            for (int g = 0; g < 6; ++g) gains[g] = glideToward(gains[g], targets[g], c);
-        if (timesMove) {
-            timeL += (targetL - timeL) * kTimeGlidePerSample;
-            timeR += (targetR - timeR) * kTimeGlidePerSample;
+    for (int32_t start = 0; start < count; start += kChunk) {
+        const int32_t n = count - start < kChunk ? count - start : kChunk;
+        // The times glide on their own; the block's reads may then all be taken before it writes.
+        float times[2][kChunk], shortest[2] = {kMaxTimeMs, kMaxTimeMs};
+        for (int32_t i = 0; i < n; ++i) {
+            if (timesMove) {
+                timeL += (targetL - timeL) * kTimeGlidePerSample;
+                timeR += (targetR - timeR) * kTimeGlidePerSample;
+            }
+            times[0][i] = static_cast<float>(timeL);
+            times[1][i] = static_cast<float>(timeR);
+            for (int side = 0; side < 2; ++side) {
+                const float t = times[side][i] >= 0.0f ? times[side][i] : 0.0f;  // NaN reads at 0
+                shortest[side] = t < shortest[side] ? t : shortest[side];
+            }
         }
-        const float dL = kLinesSilent ? silentL : left.read(static_cast<float>(timeL));
-        const float dR = kLinesSilent ? silentR : right.read(static_cast<float>(timeR));
-        const float xL = inL[i], xR = inR[i];
-        if (!kLinesSilent) {
-            const float wL = flushTiny(dL * fbL + xL) + dR * crossL;
-            const float wR = flushTiny(dR * fbR + xR) + dL * crossR;
-            left.write(wL);
-            right.write(wR);
-            silentRun = wL == 0.0f && wR == 0.0f ? silentRun + 1 : 0;
+        float reads[2][kChunk];
+        const bool before = !kLinesSilent && left.mode() == kDelayLineModeInvertedSpline &&
+                            right.mode() == kDelayLineModeInvertedSpline &&
+                            left.readsBeforeClear(shortest[0], n) && right.readsBeforeClear(shortest[1], n);
+        if (before) {
+            left.readBefore(times[0], reads[0], n);
+            right.readBefore(times[1], reads[1], n);
         }
-        outL[i] = xL * dry + dL * wet;
-        outR[i] = xR * dry + dR * wet;
+        for (int32_t i = 0; i < n; ++i) {
+            if (gliding)
+                for (int g = 0; g < 6; ++g) gains[g] = glideToward(gains[g], targets[g], c);
+            float dL = silentL, dR = silentR;
+            if (!kLinesSilent) {
+                dL = before ? reads[0][i] : left.read(times[0][i]);
+                dR = before ? reads[1][i] : right.read(times[1][i]);
+            }
+            const float xL = inL[start + i], xR = inR[start + i];
+            if (!kLinesSilent) {
+                const float wL = flushTiny(dL * fbL + xL) + dR * crossL;
+                const float wR = flushTiny(dR * fbR + xR) + dL * crossR;
+                left.write(wL);
+                right.write(wR);
+                silentRun = wL == 0.0f && wR == 0.0f ? silentRun + 1 : 0;
+            }
+            outL[start + i] = xL * dry + dL * wet;
+            outR[start + i] = xR * dry + dR * wet;
+        }
     }
     silentRun_ = silentRun < left.capacity() ? silentRun : left.capacity();
     keepGains(gains);

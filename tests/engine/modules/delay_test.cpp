@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "engine/modules/delay.h"
 #include "support/engine_fixture.h"
+#include "tests/engine/dsp/lane_builds.h"
 
 namespace ostinar {
 namespace {
@@ -177,6 +180,50 @@ TEST(DelayEffect, AGlidingTimeBendsThePitchOfTheRepeats) {
 }
 
 // Feedback and cross feedback far above unity still decay: the loop gain is held below one.
+// A block gives, to the bit, what its samples give one block each, with feedback and cross
+// feedback and gliding levels, while the times glide from longer than a block, where the block's
+// reads are taken before it writes, to shorter, where each read waits for the write before it. In
+// every build of the lane kernels.
+TEST(DelayEffect, ABlockSoundsAsItsSamplesOneByOne) {
+    const testing::BestLaneBuildAfter restore;
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        useLaneBuild(build);
+        StereoDelay blocks(44100.0f), samples(44100.0f);
+        DelaySettings s = echoes(30.0f, 45.0f);
+        s.feedbackLeftDb = -4.0f;
+        s.feedbackRightDb = -7.0f;
+        s.crossIntoLeftDb = s.crossIntoRightDb = -12.0f;
+        s.dryDb = -3.0f;
+        for (StereoDelay* d : {&blocks, &samples}) {
+            d->command(s);
+            d->settle();
+        }
+        s.timeLeftMs = 0.5f;
+        s.timeRightMs = 0.6f;
+        s.wetDb = -2.0f;
+        blocks.command(s);
+        samples.command(s);
+        constexpr int kLength = 44 * 1400;
+        std::vector<float> l[2], r[2];
+        for (int k = 0; k < 2; ++k) {
+            l[k].resize(kLength);
+            r[k].resize(kLength);
+            for (int i = 0; i < kLength; ++i) {
+                l[k][i] = i % 700 == 0 ? 1.0f : float(0.3 * std::sin(0.07 * i));
+                r[k][i] = i % 900 == 0 ? -1.0f : float(0.2 * std::sin(0.13 * i));
+            }
+        }
+        for (int i = 0; i < kLength; i += kBlockSize)
+            blocks.fx.process(&l[0][i], &r[0][i], &l[0][i], &r[0][i], kBlockSize);
+        for (int i = 0; i < kLength; ++i) samples.fx.process(&l[1][i], &r[1][i], &l[1][i], &r[1][i], 1);
+        const std::string where = testing::laneBuildName(build);
+        for (int i = 0; i < kLength; ++i) {
+            ASSERT_EQ(std::memcmp(&l[0][i], &l[1][i], sizeof(float)), 0) << where << ", left " << i;
+            ASSERT_EQ(std::memcmp(&r[0][i], &r[1][i], sizeof(float)), 0) << where << ", right " << i;
+        }
+    }
+}
+
 TEST(DelayEffect, LoudestFeedbackAndCrossStillDecay) {
     StereoDelay d(44100.0f);
     DelaySettings s = echoes(5.0f, 7.0f);

@@ -16,16 +16,40 @@ using wide::Floats, wide::kTile, wide::TileRows, wide::loadTile, wide::storeTile
 using Ints = wide::Signed;
 constexpr int32_t kLanes = wide::kWidth;
 // A group's eight lanes of double precision as two halves of four: one register each in the wide
-// build, which the compiler keeps apart better than one vector of eight.
-constexpr int kHalf = kLanes / 2;
-using Half = double __attribute__((vector_size(kHalf * sizeof(double))));
-using HalfFloats = float __attribute__((vector_size(kHalf * sizeof(float))));
+// build, which the compiler keeps apart better than one vector of eight. The AVX-512 build holds
+// all eight in one register, half the instructions for the same chain.
+template <int H>
+struct Parts;
+template <>
+struct Parts<2> {
+    using D = double __attribute__((vector_size(kLanes / 2 * sizeof(double))));
+    using F = float __attribute__((vector_size(kLanes / 2 * sizeof(float))));
+    OSTINAR_LANE_BODY static void split(const Floats& xf, D (&x)[2]) {
+        x[0] = __builtin_convertvector(__builtin_shufflevector(xf, xf, 0, 1, 2, 3), D);
+        x[1] = __builtin_convertvector(__builtin_shufflevector(xf, xf, 4, 5, 6, 7), D);
+    }
+    OSTINAR_LANE_BODY static void join(const F (&y)[2], Floats& yf) {
+        yf = __builtin_shufflevector(y[0], y[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+};
+template <>
+struct Parts<1> {
+    using D = wide::Doubles;
+    using F = Floats;
+    OSTINAR_LANE_BODY static void split(const Floats& xf, D (&x)[1]) {
+        x[0] = __builtin_convertvector(xf, D);
+    }
+    OSTINAR_LANE_BODY static void join(const F (&y)[1], Floats& yf) { yf = y[0]; }
+};
 
-// Coefficients b0 b1 b2 a1 a2, their targets and the memories of a group, lane by lane.
+// Coefficients b0 b1 b2 a1 a2, their targets and the memories of a group, lane by lane, in H parts.
+template <int H>
 struct Group {
-    Half c[5][2], t[5][2];
-    Half x1[2], x2[2], y1[2], y2[2];
-    double& at(Half (&h)[2], int lane) { return h[lane / kHalf][lane % kHalf]; }
+    using D = typename Parts<H>::D;
+    static constexpr int kWidth = kLanes / H;
+    D c[5][H], t[5][H];
+    D x1[H], x2[H], y1[H], y2[H];
+    double& at(D (&h)[H], int lane) { return h[lane / kWidth][lane % kWidth]; }
 };
 
 // Where a group's eight lanes read and write their samples.
@@ -36,30 +60,33 @@ struct Rows {
 
 // One sample of the voice's loop of runGlidingBiquad on every lane: the inputs in, the outputs out
 // (as floats); lanes whose output is not finite are marked in `bad`.
-OSTINAR_LANE_BODY void glideStep(Group& l, Floats& samples, Ints& bad, double glide) {
+template <int H>
+OSTINAR_LANE_BODY void glideStep(Group<H>& l, Floats& samples, Ints& bad, double glide) {
+    using D = typename Parts<H>::D;
+    using F = typename Parts<H>::F;
     for (int k = 0; k < 5; ++k)
-        for (int h = 0; h < 2; ++h) l.c[k][h] -= (l.c[k][h] - l.t[k][h]) * glide;
-    const Floats xf = samples;
-    const Half x[2] = {__builtin_convertvector(__builtin_shufflevector(xf, xf, 0, 1, 2, 3), Half),
-                       __builtin_convertvector(__builtin_shufflevector(xf, xf, 4, 5, 6, 7), Half)};
-    HalfFloats yf[2];
-    for (int h = 0; h < 2; ++h) {
-        const Half y = l.c[0][h] * x[h] + l.c[1][h] * l.x1[h] + l.c[2][h] * l.x2[h] - l.c[3][h] * l.y1[h] -
-                       l.c[4][h] * l.y2[h];
+        for (int h = 0; h < H; ++h) l.c[k][h] -= (l.c[k][h] - l.t[k][h]) * glide;
+    D x[H];
+    Parts<H>::split(samples, x);
+    F yf[H];
+    for (int h = 0; h < H; ++h) {
+        const D y = l.c[0][h] * x[h] + l.c[1][h] * l.x1[h] + l.c[2][h] * l.x2[h] - l.c[3][h] * l.y1[h] -
+                    l.c[4][h] * l.y2[h];
         l.x2[h] = l.x1[h];
         l.x1[h] = x[h];
         l.y2[h] = l.y1[h];
         l.y1[h] = y;
-        yf[h] = __builtin_convertvector(y, HalfFloats);
+        yf[h] = __builtin_convertvector(y, F);
     }
-    samples = __builtin_shufflevector(yf[0], yf[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    Parts<H>::join(yf, samples);
     const Floats magnitude = (Floats)((Ints)samples & 0x7fffffff);
     bad |= !(magnitude <= FLT_MAX);  // infinities, and NaN, which no comparison holds for
 }
 
 // n samples of one group, four samples of every voice turned into lanes at a time.
-OSTINAR_LANE_BODY void glideBody(Group& memory, const Rows& rows, Ints& bad, int32_t n, double glide) {
-    Group l = memory;  // a local the output stores cannot alias
+template <int H>
+OSTINAR_LANE_BODY void glideBody(Group<H>& memory, const Rows& rows, Ints& bad, int32_t n, double glide) {
+    Group<H> l = memory;  // a local the output stores cannot alias
     Ints b = bad;
     int32_t i = 0;
     for (; i + kTile <= n; i += kTile) {
@@ -88,11 +115,12 @@ void eachCoefficient(C& c, F f) {
     f(4, c.a2);
 }
 
-// Up to eight voices over n samples. Lanes with no voice repeat the first voice: the same
-// arithmetic on the same values writes the same samples to its block again, so any block length
-// runs without rows of its own.
+// Up to eight voices over n samples, the group held in H parts. Lanes with no voice repeat the
+// first voice: the same arithmetic on the same values writes the same samples to its block again,
+// so any block length runs without rows of its own.
+template <int H>
 void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBuild build) {
-    Group l;
+    Group<H> l;
     Rows rows;
     for (int32_t k = 0; k < kLanes; ++k) {
         const BiquadLaneVoice& u = v[k < count ? k : 0];
@@ -107,7 +135,10 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBu
         rows.out[k] = u.out;
     }
     Ints bad{};
-    runLaneKernel<glideBody>(build, l, rows, bad, n, glide);
+    if constexpr (H == 1)
+        lanes::avx512Build<glideBody<1>>(l, rows, bad, n, glide);
+    else
+        runLaneKernel<glideBody<H>>(build, l, rows, bad, n, glide);
     for (int32_t k = 0; k < count; ++k) {
         eachCoefficient(*v[k].current, [&](int j, double& c) { c = l.at(l.c[j], k); });
         *v[k].memory = BiquadMemory{l.at(l.x1, k), l.at(l.x2, k), l.at(l.y1, k), l.at(l.y2, k)};
@@ -119,8 +150,13 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBu
 
 void runGlidingBiquads(BiquadLaneVoice* voices, int32_t count, double glide, int32_t n) {
     const LaneBuild build = laneBuild();
-    for (int32_t first = 0; first < count; first += kLanes)
-        runGroup(voices + first, std::min(count - first, kLanes), n, glide, build);
+    for (int32_t first = 0; first < count; first += kLanes) {
+        const int32_t m = std::min(count - first, kLanes);
+        if (build == LaneBuild::Avx512)
+            runGroup<1>(voices + first, m, n, glide, build);
+        else
+            runGroup<2>(voices + first, m, n, glide, build);
+    }
 }
 
 }  // namespace ostinar

@@ -147,7 +147,7 @@ OSTINAR_HOT_INLINE float OscillatorCore::glideStep(BlockControls& block) const {
 }
 
 OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int counter, BlockControls& block,
-                                                      OscillatorCoreOutputs out) {
+                                                      OscillatorCoreOutputs out, AheadRows* rows) {
     const float target = block.widthTarget;
     s.smoothedWidth = glideStep(block);
     if (std::fabs(s.smoothedWidth) < 1e-37f) s.smoothedWidth = 0.0f;
@@ -161,7 +161,9 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
 
     float f = block.frequency;
     if (!block.controlRate) {
-        f = exp16_(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
+        f = rows && rows->hasFrequency(counter)
+                ? rows->frequency[counter * rows->stride]
+                : exp16_(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
         again = 1;
     }
     if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
@@ -184,6 +186,10 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
     }
     if (changed) {
         s.frequencyPending = 0;
+        if (rows) {
+            if (s.startFlag != 1 && rows->takePeriod(s, counter)) return again;
+            payOwedPeriod(s, *rows, out);
+        }
         s.period = 1.0f / s.frequency;
         if (s.startFlag == 1) {
             s.widthPending = 0;
@@ -192,6 +198,30 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
         updatePeriod(s, out);
     }
     return again;
+}
+
+OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::takePeriod(OscillatorVoice& s, int counter) {
+    if (!slope || counter < 0 || counter >= kBlockSize || s.width != width) return false;
+    const int i = counter * stride;
+    s.slope = slope[i];
+    s.lowThreshold = low[i];
+    s.highThreshold = upper[i];
+    owing = true;
+    owedFrequency = s.frequency;
+    return true;
+}
+
+// The period at the frequency of the last slope taken from the rows, worked out as updateControls
+// works it out: its slope and thresholds come out as the rows gave them.
+OSTINAR_HOT_INLINE void OscillatorCore::payOwedPeriod(OscillatorVoice& s, AheadRows& rows,
+                                                      OscillatorCoreOutputs out) {
+    if (!rows.owing) return;
+    rows.owing = false;
+    const float frequency = s.frequency;
+    s.frequency = rows.owedFrequency;
+    s.period = 1.0f / s.frequency;
+    updatePeriod(s, out);
+    s.frequency = frequency;
 }
 
 // Whether the voice's slope, jump and thresholds already belong to these counts of ticks. Every
@@ -832,7 +862,7 @@ void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in,
 // (a half shorter than a sample, as the empty half of a saw): it is taken there in turn. False
 // (nothing done) where it does not apply.
 bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
-                              int& again) {
+                              int& again, AheadRows& rows) {
     const int samples = r.rewindSamples + 1;
     if (!r.out.edges || r.eagerPosition || r.triangleLines || r.sync != nullptr || s.edgeState != 1 ||
         (s.lastEdge >= 0 && s.lastEdge != at.p) || s.edgeCount != r.rewindSamples || samples > kRewindAhead ||
@@ -861,7 +891,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         fresh[0] = s.ramp;
         int done = 0;
         for (; done < samples; ++done) {
-            if (again) again = updateControls(s, counter + done, block, r.out);
+            if (again) again = updateControls(s, counter + done, block, r.out, &rows);
             const double ramp = fresh[done] - s.slope;
             if (halfThreshold(s) >= ramp) {
                 if (s.edgeCount >= r.rewindSamples) break;
@@ -871,6 +901,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
             fresh[done + 1] = ramp;
         }
         s.ramp = fresh[done];
+        payOwedPeriod(s, rows, r.out);
 
         const float pulse = s.pulse;
         for (int i = 0; i <= std::min(done, samples - 1); ++i) {
@@ -893,11 +924,14 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
 }
 
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,
-                                 int& again, int n, double jitter) {
+                                 int& again, int n, double jitter, AheadRows& rows) {
     jitterChaos_ = jitter;
     while (at.n < n) {
-        if (again) again = updateControls(s, at.counter, block, r.out);
-        if (!leanEdge(s, block, r, at, again)) renderSample(s, r, at);
+        if (again) {
+            again = updateControls(s, at.counter, block, r.out, &rows);
+            payOwedPeriod(s, rows, r.out);
+        }
+        if (!leanEdge(s, block, r, at, again, rows)) renderSample(s, r, at);
     }
 }
 

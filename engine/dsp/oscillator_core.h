@@ -228,6 +228,26 @@ private:
     };
     struct DueEdge;
     struct LazyPosition;
+    // Each sample's frequency, slope and thresholds of the block, worked out ahead for one voice of
+    // the lanes (rows of several voices: sample n's entry at n * stride): the samples an edge
+    // renders again take them instead of working them out afresh. The period's other members are
+    // owed meanwhile, at the frequency of the last slope taken, and paid (payOwedPeriod) before
+    // anything reads them. Null rows: nothing was worked out ahead.
+    struct AheadRows {
+        const float* frequency = nullptr;  // before the frequency bounds
+        const double* slope = nullptr;     // with the thresholds, at `width`
+        const double* low = nullptr;
+        const double* upper = nullptr;
+        int stride = 0;
+        float width = 0;
+        bool owing = false;
+        float owedFrequency = 0;
+
+        bool hasFrequency(int counter) const { return frequency && counter >= 0 && counter < kBlockSize; }
+        // Takes the slope and thresholds of sample `counter` where they were worked out at the
+        // voice's width (its frequency is the sample's, as updateControls found it).
+        bool takePeriod(OscillatorVoice& s, int counter);
+    };
     // Where the render stands: ring index p and the one before it, samples since the block's
     // start (counter, which indexes the modulation buffers) and samples of the block done (n).
     struct Cursor {
@@ -258,8 +278,10 @@ private:
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, const double* rewound, int ahead,
                 Cursor& at) const;
     void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
+    void payOwedPeriod(OscillatorVoice& s, AheadRows& rows, OscillatorCoreOutputs out);
     void renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
-    bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again);
+    bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
+                  AheadRows& rows);
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;
@@ -277,7 +299,7 @@ private:
     // One voice rendered on its own until `n` samples of the block are done, the edge jitter
     // standing at `jitter` (what it stood at after this voice's chaos step).
     void stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
-                     int n, double jitter);
+                     int n, double jitter, AheadRows& rows);
     void renderLanes(Lanes& lanes);
     // The lanes' room, set up once by init rather than at every render: clearing its kilobytes
     // cost more than setting up the voices that go into it.
@@ -308,7 +330,8 @@ private:
     void renderPlainPair(PlainPair& pair);
     void stepAloneToStretch(PlainVoice& v);
     void pairedStretch(PlainVoice& a, PlainVoice& b) const;
-    int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out);
+    int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out,
+                       AheadRows* rows = nullptr);
     float glideStep(BlockControls& block) const;
     // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has
     // long arrived (within 3e-5 of its distance up to 192 kHz).

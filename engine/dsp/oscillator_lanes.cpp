@@ -481,7 +481,8 @@ struct OscillatorLaneSteps {
         due = g.used & (((run.edgeState == 1) & (run.edgeCount >= rewindSamples)) | g.pinned);
     }
 
-    // The samples of one block for every lane; `alone` takes a lane through one sample on its own.
+    // The samples of one block for every lane; `alone` takes a lane through one sample on its own,
+    // with the period rows at hand.
     template <typename D, typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
         PeriodRows<D> rows;
@@ -508,7 +509,7 @@ struct OscillatorLaneSteps {
                 flush(g, l, n);
                 const int p = (g.start + n) & g.mask;
                 g.at[l] = OscillatorCore::Cursor{p, (p - 1) & g.mask, n, n};
-                alone(l, n + 1);
+                alone(l, n + 1, viewOf(rows));
                 g.pendingFrom[l] = n + 1;
             }
             take(g, run);
@@ -590,16 +591,35 @@ struct OscillatorLaneSteps {
         for (int l = 0; l < g.count; ++l) g.pendingFrom[l] = kBlockSize;
     }
 
+    // The period rows as the voice path reads them, whatever the build's double lanes: lane l of
+    // sample n at [n * kLanes + l].
+    struct RowsView {
+        bool filled;
+        const float* width;
+        const double* slope;
+        const double* low;
+        const double* upper;
+    };
+    template <typename D>
+    static OSTINAR_LANE_BODY RowsView viewOf(const PeriodRows<D>& rows) {
+        static_assert(sizeof(D) == kLanes * sizeof(double));
+        return {rows.filled, reinterpret_cast<const float*>(&rows.width),
+                reinterpret_cast<const double*>(rows.slope), reinterpret_cast<const double*>(rows.low),
+                reinterpret_cast<const double*>(rows.upper)};
+    }
+
     // The block in the given build, its double lanes in `D`; `alone` is called through a pointer,
     // so that the one body of the voice path serves every build.
+    using Alone = void (*)(void*, int, int, const RowsView&);
     template <typename D>
-    static OSTINAR_LANE_BODY void runBlockCalling(Lanes& g, const Kernel& k, int rewindSamples,
-                                                  void (*alone)(void*, int, int), void* context) {
-        runBlock<D>(g, k, rewindSamples, [&](int l, int n) { alone(context, l, n); });
+    static OSTINAR_LANE_BODY void runBlockCalling(Lanes& g, const Kernel& k, int rewindSamples, Alone alone,
+                                                  void* context) {
+        runBlock<D>(g, k, rewindSamples,
+                    [&](int l, int n, const RowsView& rows) { alone(context, l, n, rows); });
     }
     // The AVX-512 build holds the eight double lanes in one register; the others in two halves.
-    static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples,
-                           void (*alone)(void*, int, int), void* context) {
+    static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples, Alone alone,
+                           void* context) {
         if (build == LaneBuild::Avx512)
             lanes::avx512Build<runBlockCalling<Doubles512>>(g, k, rewindSamples, alone, context);
         else
@@ -713,12 +733,22 @@ void OscillatorCore::renderLanes(Lanes& g) {
         OscillatorCore* core;
         Lanes* lanes;
     } context{this, &g};
-    const auto alone = [](void* c, int l, int n) {
+    // The voice path takes the lanes' frequency and period rows of the block where they apply.
+    const auto alone = [](void* c, int l, int n, const OscillatorLaneSteps::RowsView& rows) {
         Context& x = *static_cast<Context*>(c);
         Lanes& g = *x.lanes;
         OscillatorVoice& s = x.core->voices_[g.voice[l]];
+        AheadRows ahead;
+        if (rows.filled) {
+            ahead.frequency = &g.frequencyRows[0][l];
+            ahead.slope = rows.slope + l;
+            ahead.low = rows.low + l;
+            ahead.upper = rows.upper + l;
+            ahead.stride = kLanes;
+            ahead.width = rows.width[l];
+        }
         g.store(l, s);
-        x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], n, g.jitter[l]);
+        x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], n, g.jitter[l], ahead);
         g.load(l, s);
     };
     OscillatorLaneSteps::runBlockIn(laneBuild(), g, kernel, table_->rewind, alone, &context);

@@ -146,13 +146,20 @@ OSTINAR_HOT_INLINE float OscillatorCore::glideStep(BlockControls& block) const {
     return k < kGlideSteps ? block.widthTarget + block.glideFrom * glidePowers_[k] : block.widthTarget;
 }
 
+// The width one glide step on, snapped to zero where it would underflow; true while it is still
+// further from the target than the threshold.
+OSTINAR_HOT_INLINE bool OscillatorCore::glideWidth(BlockControls& block, float& width) const {
+    width = glideStep(block);
+    if (std::fabs(width) < 1e-37f) width = 0.0f;
+    return std::fabs(width - block.widthTarget) > kWidthGlideThreshold;
+}
+
 OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int counter, BlockControls& block,
                                                       OscillatorCoreOutputs out, AheadRows* rows) {
     const float target = block.widthTarget;
-    s.smoothedWidth = glideStep(block);
-    if (std::fabs(s.smoothedWidth) < 1e-37f) s.smoothedWidth = 0.0f;
+    const bool gliding = glideWidth(block, s.smoothedWidth);
     int again;
-    if (s.startFlag != 1 && std::fabs(s.smoothedWidth - target) > kWidthGlideThreshold) {
+    if (s.startFlag != 1 && gliding) {
         again = 1;
     } else {
         again = 0;
@@ -198,6 +205,13 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
         updatePeriod(s, out);
     }
     return again;
+}
+
+OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::coversAudioRate(const OscillatorVoice& s,
+                                                                   const BlockControls& block, int counter,
+                                                                   int samples) const {
+    return slope && !block.controlRate && s.startFlag != 1 && s.width == width && counter >= 0 &&
+           counter + samples <= kBlockSize;
 }
 
 OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::takePeriod(OscillatorVoice& s, int counter) {
@@ -458,9 +472,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
     const int room = kBlockSize - at.n;
     int k = 0;
     while (again && k < room && !lane.due()) {
-        smoothed = glideStep(block);
-        if (std::fabs(smoothed) < 1e-37f) smoothed = 0.0f;
-        if (!(std::fabs(smoothed - target) > kWidthGlideThreshold)) {
+        if (!glideWidth(block, smoothed)) {
             again = 0;
             smoothed = target;
         }
@@ -890,16 +902,19 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         double fresh[kRewindAhead + 1];
         fresh[0] = s.ramp;
         int done = 0;
-        for (; done < samples; ++done) {
-            if (again) again = updateControls(s, counter + done, block, r.out, &rows);
-            const double ramp = fresh[done] - s.slope;
-            if (halfThreshold(s) >= ramp) {
-                if (s.edgeCount >= r.rewindSamples) break;
-                s.edgeState = 1;
-                ++s.edgeCount;
+        if (again && rows.coversAudioRate(s, block, counter, samples))
+            done = rerenderAhead(s, block, r, rows, counter, samples, fresh);
+        else
+            for (; done < samples; ++done) {
+                if (again) again = updateControls(s, counter + done, block, r.out, &rows);
+                const double ramp = fresh[done] - s.slope;
+                if (halfThreshold(s) >= ramp) {
+                    if (s.edgeCount >= r.rewindSamples) break;
+                    s.edgeState = 1;
+                    ++s.edgeCount;
+                }
+                fresh[done + 1] = ramp;
             }
-            fresh[done + 1] = ramp;
-        }
         s.ramp = fresh[done];
         payOwedPeriod(s, rows, r.out);
 
@@ -921,6 +936,88 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         ++at.counter;
         return true;
     }
+}
+
+// The ramps of the samples an edge renders again, from `counter` on, for a voice at audio rate whose
+// frequencies, slopes and thresholds the lanes worked out ahead at its width: each sample's controls
+// (updateControls) and the ramp's step and threshold test, as in leanEdge, with the width's glide and
+// the frequencies of all the samples taken first, since nothing the samples change moves them. Stops
+// where another edge falls due; returns how many ramps it put into fresh[1...].
+int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r,
+                                  AheadRows& rows, int counter, int samples, double* fresh) const {
+    float widths[kRewindAhead], frequencies[kRewindAhead];
+    BlockControls glide = block;
+    for (int i = 0; i < samples; ++i) {
+        float w;
+        if (!glideWidth(glide, w)) w = block.widthTarget;
+        widths[i] = w;
+    }
+    for (int i = 0; i < samples; ++i) {
+        float f = rows.frequency[(counter + i) * rows.stride];
+        if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
+        if (f > maxFrequency_) f = maxFrequency_;
+        frequencies[i] = f;
+    }
+
+    float frequency = s.frequency;
+    int frequencyPending = s.frequencyPending, edgeState = s.edgeState, edgeCount = s.edgeCount;
+    double slope = s.slope, low = s.lowThreshold, high = s.highThreshold;
+    // The last samples that latched the width, that found it differing, and that took a period.
+    int latched = -1, differing = -1, taken = -1;
+    int done = 0;
+    for (; done < samples; ++done) {
+        const float f = frequencies[done];
+        const bool changed = f != frequency;
+        if (changed) {
+            frequency = f;
+            frequencyPending = 1;
+        }
+        if (edgeState == 0) {
+            latched = done;
+            if (widths[done] != s.width) differing = done;
+            if (changed) {
+                frequencyPending = 0;
+                taken = done;
+                const int i = (counter + done) * rows.stride;
+                slope = rows.slope[i];
+                low = rows.low[i];
+                high = rows.upper[i];
+            }
+        }
+        const double ramp = fresh[done] - slope;
+        if ((s.half == 1 ? high : low) >= ramp) {
+            if (edgeCount >= r.rewindSamples) break;
+            edgeState = 1;
+            ++edgeCount;
+        }
+        fresh[done + 1] = ramp;
+    }
+
+    // Every sample up to the one where the edge fell due updated its controls.
+    const int updated = std::min(done + 1, samples);
+    block.glideStep += updated;
+    s.smoothedWidth = widths[updated - 1];
+    s.frequency = frequency;
+    s.frequencyPending = frequencyPending;
+    s.edgeState = edgeState;
+    s.edgeCount = edgeCount;
+    if (latched >= 0) {
+        s.syncMode = s.syncModeSetting;
+        s.widthPending = widths[latched] != s.width ? 1 : 0;
+    }
+    if (differing >= 0) {
+        s.shapingDirty = 1;
+        s.shapingWidth = widths[differing];
+        s.shapingFrequency = frequencies[differing];
+    }
+    if (taken >= 0) {
+        s.slope = slope;
+        s.lowThreshold = low;
+        s.highThreshold = high;
+        rows.owing = true;
+        rows.owedFrequency = frequencies[taken];
+    }
+    return done;
 }
 
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,

@@ -247,6 +247,10 @@ private:
         // Takes the slope and thresholds of sample `counter` where they were worked out at the
         // voice's width (its frequency is the sample's, as updateControls found it).
         bool takePeriod(OscillatorVoice& s, int counter);
+        // Whether the rows hold the frequency and period of every one of `samples` samples from
+        // `counter` on, at the voice's width, for a voice modulated at audio rate.
+        bool coversAudioRate(const OscillatorVoice& s, const BlockControls& block, int counter,
+                             int samples) const;
     };
     // Where the render stands: ring index p and the one before it, samples since the block's
     // start (counter, which indexes the modulation buffers) and samples of the block done (n).
@@ -282,6 +286,8 @@ private:
     void renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
     bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
                   AheadRows& rows);
+    int rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, AheadRows& rows,
+                      int counter, int samples, double* fresh) const;
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;
@@ -333,6 +339,7 @@ private:
     int updateControls(OscillatorVoice& s, int counter, BlockControls& block, OscillatorCoreOutputs out,
                        AheadRows* rows = nullptr);
     float glideStep(BlockControls& block) const;
+    bool glideWidth(BlockControls& block, float& width) const;
     // (1 - c)^k for the 1 ms glide coefficient c; past the end the glide has
     // long arrived (within 3e-5 of its distance up to 192 kHz).
     static constexpr int kGlideSteps = 2048;

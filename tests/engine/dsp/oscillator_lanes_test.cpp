@@ -225,6 +225,18 @@ std::vector<Patch> patches() {
          {true, true, true, false, true, true},
          [](int k, long t) { return float(0.15 * std::sin(double(t) * (0.021 + 0.001 * k))); },
          [](int k, long t) { return float(0.001 * std::sin(double(t) * 0.007 * (k + 1))); }},
+        // Saws, and narrow and wide pulses whose widths glide all the time (a new target every
+        // block), under audio-rate FM with every output but the positions taken: the higher voices'
+        // short halves end within the samples an edge renders again, while the width still moves.
+        {"AudioRateFmSawsAndGlidingNarrowAndWidePulses",
+         steady,
+         [](int k, int b) {
+             const float glide = float(0.05 * std::sin(0.9 * b + k));
+             return k % 3 == 0 ? 0.0f : k % 3 == 1 ? 0.08f + glide : 0.89f + glide;
+         },
+         {true, true, true, false, true, true},
+         [](int k, long t) { return float(0.2 * std::sin(double(t) * (0.019 + 0.002 * k))); },
+         [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.009 * (k + 1))); }},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

@@ -946,11 +946,18 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
 int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r,
                                   AheadRows& rows, int counter, int samples, double* fresh) const {
     float widths[kRewindAhead], frequencies[kRewindAhead];
-    BlockControls glide = block;
-    for (int i = 0; i < samples; ++i) {
-        float w;
-        if (!glideWidth(glide, w)) w = block.widthTarget;
-        widths[i] = w;
+    if (block.glideFrom == 0.0f) {
+        // A width that started the block at its target takes the target at every step: a glide of
+        // nothing adds zero to it, and a target snapped to zero differs from it by less than the
+        // threshold.
+        std::fill_n(widths, samples, block.widthTarget);
+    } else {
+        BlockControls glide = block;
+        for (int i = 0; i < samples; ++i) {
+            float w;
+            if (!glideWidth(glide, w)) w = block.widthTarget;
+            widths[i] = w;
+        }
     }
     for (int i = 0; i < samples; ++i) {
         float f = rows.frequency[(counter + i) * rows.stride];

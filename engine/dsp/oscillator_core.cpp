@@ -173,8 +173,7 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
                 : exp16_(block.expFm[counter]) * s.baseFrequency + block.linFm[counter] * kLinearFmHzPerUnit;
         again = 1;
     }
-    if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
-    if (f > maxFrequency_) f = maxFrequency_;
+    f = boundedFrequency(f);
 
     const bool changed = f != s.frequency || s.startFlag == 1;
     if (f != s.frequency) {
@@ -194,7 +193,7 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
     if (changed) {
         s.frequencyPending = 0;
         if (rows) {
-            if (s.startFlag != 1 && rows->takePeriod(s, counter)) return again;
+            if (takeAheadPeriod(s, *rows, counter)) return again;
             payOwedPeriod(s, *rows, out);
         }
         s.period = 1.0f / s.frequency;
@@ -207,6 +206,12 @@ OSTINAR_HOT_INLINE int OscillatorCore::updateControls(OscillatorVoice& s, int co
     return again;
 }
 
+OSTINAR_HOT_INLINE float OscillatorCore::boundedFrequency(float f) const {
+    if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
+    if (f > maxFrequency_) f = maxFrequency_;
+    return f;
+}
+
 OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::coversAudioRate(const OscillatorVoice& s,
                                                                    const BlockControls& block, int counter,
                                                                    int samples) const {
@@ -214,19 +219,23 @@ OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::coversAudioRate(const Oscilla
            counter + samples <= kBlockSize;
 }
 
-OSTINAR_HOT_INLINE bool OscillatorCore::AheadRows::takePeriod(OscillatorVoice& s, int counter) {
-    if (!slope || counter < 0 || counter >= kBlockSize || s.width != width) return false;
-    const int i = counter * stride;
-    s.slope = slope[i];
-    s.lowThreshold = low[i];
-    s.highThreshold = upper[i];
-    owing = true;
-    owedFrequency = s.frequency;
+// The slope and thresholds of sample `counter` from the rows, where they were worked out at the
+// voice's frequency and width; the rest of the period is owed.
+OSTINAR_HOT_INLINE bool OscillatorCore::takeAheadPeriod(OscillatorVoice& s, AheadRows& rows,
+                                                        int counter) const {
+    if (!rows.slope || !rows.hasFrequency(counter) || s.startFlag == 1 || s.width != rows.width) return false;
+    const int i = counter * rows.stride;
+    if (boundedFrequency(rows.frequency[i]) != s.frequency) return false;
+    s.slope = rows.slope[i];
+    s.lowThreshold = rows.low[i];
+    s.highThreshold = rows.upper[i];
+    rows.owing = true;
+    rows.owedFrequency = s.frequency;
     return true;
 }
 
-// The period at the frequency of the last slope taken from the rows, worked out as updateControls
-// works it out: its slope and thresholds come out as the rows gave them.
+// The period at the frequency of the last slope taken from the rows, as updatePeriod works it
+// out there.
 OSTINAR_HOT_INLINE void OscillatorCore::payOwedPeriod(OscillatorVoice& s, AheadRows& rows,
                                                       OscillatorCoreOutputs out) {
     if (!rows.owing) return;
@@ -234,7 +243,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::payOwedPeriod(OscillatorVoice& s, AheadR
     const float frequency = s.frequency;
     s.frequency = rows.owedFrequency;
     s.period = 1.0f / s.frequency;
-    updatePeriod(s, out);
+    updatePeriod(s, out, true);
     s.frequency = frequency;
 }
 
@@ -248,7 +257,8 @@ OSTINAR_HOT_INLINE bool OscillatorCore::periodHolds(const OscillatorVoice& s, in
     return s.highJump == (halves ? 1.0 : double(high) * s.slopeTick);
 }
 
-OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out) {
+OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out,
+                                                     bool slopeTaken) {
     const int f = table_->oversampling;
     if (out.edges) {
         const bool halves = s.width == 0.5f;
@@ -260,9 +270,16 @@ OSTINAR_HOT_INLINE void OscillatorCore::updatePeriod(OscillatorVoice& s, Oscilla
             high = cycle / 2;
             cycle = 2 * high;
         }
-        // Drift moves the frequency a little every block, mostly without moving a count of
-        // ticks; the slope and thresholds then stand as they are and the divisions are saved.
-        if (!periodHolds(s, cycle, high, halves)) {
+        if (slopeTaken) {
+            // The slope and thresholds were worked out from these counts (in the rows); with the
+            // oversampling a power of two, the slope per tick is the slope exactly scaled down.
+            s.cycleTicks = cycle;
+            s.highTicks = high;
+            s.slopeTick = s.slope * double(table_->tickFraction);
+            s.highJump = halves ? 1.0 : double(high) * s.slopeTick;
+        } else if (!periodHolds(s, cycle, high, halves)) {
+            // Drift moves the frequency a little every block, mostly without moving a count of
+            // ticks; the slope and thresholds then stand as they are and the divisions are saved.
             s.cycleTicks = cycle;
             s.highTicks = high;
             s.slopeTick = 1.0 / double(cycle - high);
@@ -670,19 +687,29 @@ OSTINAR_HOT_INLINE void OscillatorCore::rewind(OscillatorVoice& s, const RenderS
 }
 
 // A width change waits for the rising edge, a frequency change for any edge.
-OSTINAR_HOT_INLINE void OscillatorCore::takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out) {
+OSTINAR_HOT_INLINE void OscillatorCore::takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out,
+                                                           AheadRows* rows, int counter) {
     if (s.half == 1 && s.widthPending) {
         s.frequencyPending = 0;
         s.widthPending = 0;
-        s.period = 1.0f / s.frequency;
         s.width = s.smoothedWidth;
-        updatePeriod(s, out);
+        newPeriod(s, out, rows, counter);
     }
     if (s.frequencyPending) {
         s.frequencyPending = 0;
-        s.period = 1.0f / s.frequency;
-        updatePeriod(s, out);
+        newPeriod(s, out, rows, counter);
     }
+}
+
+// The period at the voice's frequency and width, from the rows of sample `counter` where they hold it.
+OSTINAR_HOT_INLINE void OscillatorCore::newPeriod(OscillatorVoice& s, OscillatorCoreOutputs out,
+                                                  AheadRows* rows, int counter) {
+    if (rows) {
+        if (takeAheadPeriod(s, *rows, counter)) return;
+        payOwedPeriod(s, *rows, out);
+    }
+    s.period = 1.0f / s.frequency;
+    updatePeriod(s, out);
 }
 
 // The sine one sample on, into ring entry p. While an edge's samples are rendered again it stands
@@ -894,7 +921,7 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         insertEdge(s, r, edge, at, rewound);
         s.ramp = rewound[samples - 1];
         s.position -= int64_t(samples) * r.ticks;
-        takePendingChanges(s, r.out);
+        takePendingChanges(s, r.out, &rows, at.counter);
 
         // fresh[i] is the new ramp of ring entry first + i: the earliest rewound entry takes the
         // last rewound ramp, as the edge's own step writes it, and the later ones are rendered
@@ -959,12 +986,8 @@ int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, cons
             widths[i] = w;
         }
     }
-    for (int i = 0; i < samples; ++i) {
-        float f = rows.frequency[(counter + i) * rows.stride];
-        if (!(f >= kMinFrequencyHz)) f = kMinFrequencyHz;
-        if (f > maxFrequency_) f = maxFrequency_;
-        frequencies[i] = f;
-    }
+    for (int i = 0; i < samples; ++i)
+        frequencies[i] = boundedFrequency(rows.frequency[(counter + i) * rows.stride]);
 
     float frequency = s.frequency;
     int frequencyPending = s.frequencyPending, edgeState = s.edgeState, edgeCount = s.edgeCount;

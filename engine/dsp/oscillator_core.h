@@ -244,9 +244,6 @@ private:
         float owedFrequency = 0;
 
         bool hasFrequency(int counter) const { return frequency && counter >= 0 && counter < kBlockSize; }
-        // Takes the slope and thresholds of sample `counter` where they were worked out at the
-        // voice's width (its frequency is the sample's, as updateControls found it).
-        bool takePeriod(OscillatorVoice& s, int counter);
         // Whether the rows hold the frequency and period of every one of `samples` samples from
         // `counter` on, at the voice's width, for a voice modulated at audio rate.
         bool coversAudioRate(const OscillatorVoice& s, const BlockControls& block, int counter,
@@ -281,7 +278,10 @@ private:
                    double* rewound) const;
     void rewind(OscillatorVoice& s, const RenderSetup& r, int samples, const double* rewound, int ahead,
                 Cursor& at) const;
-    void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out);
+    void takePendingChanges(OscillatorVoice& s, OscillatorCoreOutputs out, AheadRows* rows = nullptr,
+                            int counter = 0);
+    void newPeriod(OscillatorVoice& s, OscillatorCoreOutputs out, AheadRows* rows, int counter);
+    bool takeAheadPeriod(OscillatorVoice& s, AheadRows& rows, int counter) const;
     void payOwedPeriod(OscillatorVoice& s, AheadRows& rows, OscillatorCoreOutputs out);
     void renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
     bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
@@ -344,7 +344,9 @@ private:
     // long arrived (within 3e-5 of its distance up to 192 kHz).
     static constexpr int kGlideSteps = 2048;
     float glidePowers_[kGlideSteps] = {};
-    void updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out);
+    // slopeTaken: the slope and thresholds are already the new counts' (taken from ahead rows).
+    void updatePeriod(OscillatorVoice& s, OscillatorCoreOutputs out, bool slopeTaken = false);
+    float boundedFrequency(float f) const;
     bool periodHolds(const OscillatorVoice& s, int64_t cycle, int64_t high, bool halves) const;
     void startVoice(OscillatorVoice& s);
     void stepChaos();

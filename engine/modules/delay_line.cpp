@@ -87,18 +87,14 @@ void DelayLine::writeBlock(const float* x, int32_t n) {
 }
 
 bool DelayLine::readsClearOf(float longestMs, int32_t n) const {
-    float d = longestMs * msToSamples_;
-    if (!(d >= 0.0f)) d = 0.0f;
-    if (d > maxReadSamples_) d = maxReadSamples_;
+    const float d = delaySamples(longestMs);
     // A read reaches two samples behind its index; the block's later samples overwrite the ring
     // slots up to n - 1 ahead of the earliest reader's newest.
     return samples_ && static_cast<int64_t>(d) + n + 1 < capacity_;
 }
 
 bool DelayLine::readsBeforeClear(float shortestMs, int32_t n) const {
-    float d = shortestMs * msToSamples_;
-    if (!(d >= 0.0f)) d = 0.0f;
-    if (d > maxReadSamples_) d = maxReadSamples_;
+    const float d = delaySamples(shortestMs);
     // Read j's newest stands j samples past the newest now; reaching back at least n - 1, it reads
     // nothing the block writes.
     return samples_ && static_cast<int64_t>(d) >= n - 1;

@@ -53,6 +53,8 @@ public:
 
     inline void write(float x);
     inline float read(float ms);
+    // A read's delay in samples, within the line (negative and NaN read at 0).
+    inline float delaySamples(float ms) const;
     // write() of n samples in turn.
     void writeBlock(const float* x, int32_t n);
 
@@ -116,11 +118,16 @@ inline void DelayLine::write(float x) {
     }
 }
 
-inline float DelayLine::read(float ms) {
-    if (!samples_) return 0.0f;
+inline float DelayLine::delaySamples(float ms) const {
     float d = ms * msToSamples_;
     if (!(d >= 0.0f)) d = 0.0f;  // negative or NaN
     if (d > maxReadSamples_) d = maxReadSamples_;
+    return d;
+}
+
+inline float DelayLine::read(float ms) {
+    if (!samples_) return 0.0f;
+    const float d = delaySamples(ms);
     const auto i = static_cast<int32_t>(d);
     const float f = d - static_cast<float>(i);
     const float* p = samples_ + (newest_ - i);

@@ -60,6 +60,14 @@ auto runLaneKernel(LaneBuild build, Args&&... args) {
     return lanes::baselineBuild<body>(std::forward<Args>(args)...);
 }
 
+// Runs `avx512Body` in the AVX-512 build and `body` in the others: for kernels whose AVX-512 form
+// lays its lanes out otherwise (eight doubles in one register, two groups to a vector).
+template <auto avx512Body, auto body, typename... Args>
+auto runLaneKernelOr512(LaneBuild build, Args&&... args) {
+    if (build == LaneBuild::Avx512) return lanes::avx512Build<avx512Body>(std::forward<Args>(args)...);
+    return runLaneKernel<body>(build, std::forward<Args>(args)...);
+}
+
 template <auto body, typename... Args>
 auto runLaneKernel(Args&&... args) {
     return runLaneKernel<body>(laneBuild(), std::forward<Args>(args)...);

@@ -620,10 +620,8 @@ struct OscillatorLaneSteps {
     // The AVX-512 build holds the eight double lanes in one register; the others in two halves.
     static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples, Alone alone,
                            void* context) {
-        if (build == LaneBuild::Avx512)
-            lanes::avx512Build<runBlockCalling<Doubles512>>(g, k, rewindSamples, alone, context);
-        else
-            runLaneKernel<runBlockCalling<Doubles8>>(build, g, k, rewindSamples, alone, context);
+        runLaneKernelOr512<runBlockCalling<Doubles512>, runBlockCalling<Doubles8>>(build, g, k, rewindSamples,
+                                                                                   alone, context);
     }
 };
 

@@ -263,8 +263,9 @@ template <int G>
 void runBody(LaneBuild build, Group (&l)[G], const LaneRows<G>& x, const LaneRows<G>& e, LaneRows<G>& out,
              int32_t length, const ZormLadderSetup& setup) {
     if constexpr (G % 2 == 0)
-        if (build == LaneBuild::Avx512) return lanes::avx512Build<pairedBody<G>>(l, x, e, out, length, setup);
-    runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
+        runLaneKernelOr512<pairedBody<G>, groupBody<G>>(build, l, x, e, out, length, setup);
+    else
+        runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
 }
 
 // 512^cv for one voice's samples; a steady sum (the usual case: control-rate sources) is read once.

@@ -40,27 +40,40 @@ const ShapeTable& shapeTable() {
     return table;
 }
 
-// Eight samples at a time, as many as make whole groups (returned): the clamped samples, times
-// `scale` where kScaled, and added into `sum` as well where kSum.
+// One group of samples, as many as V holds, from i: clamped, times `scale` where kScaled, and added
+// into `sum` as well where kSum.
+template <bool kScaled, bool kSum, typename V>
+OSTINAR_LANE_BODY void clampFiniteGroup(const float* x, float limit, float scale, float* y, float* sum,
+                                        int32_t i) {
+    using wide::loadLanes, wide::storeLanes;
+    const V high = V{} + limit, low = V{} - limit, zero = V{};
+    V v;
+    loadLanes(v, x + i);
+    // Beyond +limit, within, beyond -limit, and NaN (every comparison false) to 0.
+    const V below = v < low ? low : zero;
+    V out = v > high ? high : (v >= low ? v : below);
+    if constexpr (kScaled) out *= scale;
+    storeLanes(y + i, out);
+    if constexpr (kSum) {
+        V total;
+        loadLanes(total, sum + i);
+        storeLanes(sum + i, total + out);
+    }
+}
+
+// Eight samples at a time, then four where as many are left (a block of 44 is five groups of eight
+// and one of four), so that the usual block leaves no sample to be done one by one; returns how
+// many were done.
 template <bool kScaled, bool kSum>
 OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float scale, float* y, float* sum,
                                             int32_t n) {
-    using wide::Floats, wide::kWidth, wide::loadLanes, wide::storeLanes;
-    const Floats high = Floats{} + limit, low = Floats{} - limit, zero = Floats{};
+    using Quarter = float __attribute__((vector_size(4 * sizeof(float))));
     int32_t i = 0;
-    for (; i + kWidth <= n; i += kWidth) {
-        Floats v;
-        loadLanes(v, x + i);
-        // Beyond +limit, within, beyond -limit, and NaN (every comparison false) to 0.
-        const Floats below = v < low ? low : zero;
-        Floats out = v > high ? high : (v >= low ? v : below);
-        if constexpr (kScaled) out *= scale;
-        storeLanes(y + i, out);
-        if constexpr (kSum) {
-            Floats total;
-            loadLanes(total, sum + i);
-            storeLanes(sum + i, total + out);
-        }
+    for (; i + wide::kWidth <= n; i += wide::kWidth)
+        clampFiniteGroup<kScaled, kSum, wide::Floats>(x, limit, scale, y, sum, i);
+    if (i + 4 <= n) {
+        clampFiniteGroup<kScaled, kSum, Quarter>(x, limit, scale, y, sum, i);
+        i += 4;
     }
     return i;
 }

@@ -250,12 +250,37 @@ TEST_P(BlockKernels, FrequencyRowsMatchOneSampleOfOneLaneAtATime) {
 
 TEST_P(BlockKernels, ClampedBlocksMatchOneAtATime) {
     const std::vector<float> x = edgeValues(-2.0f, 2.0f);
-    std::vector<float> y(x.size());
-    clampFiniteBlock(x.data(), 2.0f, y.data(), int32_t(x.size()));
-    for (size_t k = 0; k < x.size(); ++k) {
-        EXPECT_EQ(y[k], clampFinite(x[k], 2.0f)) << "x " << x[k];
-        EXPECT_TRUE(std::isfinite(y[k]));
+    // Every length, so that every tail after the groups of eight and of four is met.
+    for (int n = 1; n <= int(x.size()); ++n) {
+        std::vector<float> y(size_t(n), -1.0f);
+        clampFiniteBlock(x.data(), 2.0f, y.data(), n);
+        for (size_t k = 0; k < size_t(n); ++k) {
+            EXPECT_EQ(y[k], clampFinite(x[k], 2.0f)) << "x " << x[k] << " length " << n;
+            EXPECT_TRUE(std::isfinite(y[k]));
+        }
     }
+}
+
+// The clamped and scaled block, alone and added into a sum, against one sample at a time to the
+// bit, at every length; the sum's samples past the block stay as they were.
+TEST_P(BlockKernels, ScaledClampedBlocksMatchOneAtATime) {
+    const std::vector<float> x = edgeValues(-2.0f, 2.0f);
+    for (const bool summed : {false, true})
+        for (int n = 1; n <= int(x.size()); ++n) {
+            std::vector<float> y(x.size(), -1.0f), sum(x.size()), expectedSum(x.size());
+            for (size_t k = 0; k < sum.size(); ++k) sum[k] = expectedSum[k] = 0.25f * float(k) - 3.0f;
+            const float scale = -0.3f;
+            scaleClampedBlock(x.data(), 2.0f, scale, y.data(), summed ? sum.data() : nullptr, n);
+            for (size_t k = 0; k < x.size(); ++k) {
+                const bool inside = k < size_t(n);
+                const float expected = inside ? scale * clampFinite(x[k], 2.0f) : -1.0f;
+                if (summed && inside) expectedSum[k] += expected;
+                EXPECT_EQ(std::bit_cast<uint32_t>(y[k]), std::bit_cast<uint32_t>(expected))
+                    << "x " << x[k] << " length " << n;
+                EXPECT_EQ(std::bit_cast<uint32_t>(sum[k]), std::bit_cast<uint32_t>(expectedSum[k]))
+                    << "sum at " << k << " length " << n << (summed ? " summed" : "");
+            }
+        }
 }
 
 // The saturator's block against the same chain one sample at a time: upsample, shape both

@@ -14,12 +14,14 @@ namespace ostinar {
 
 // Up to kVoiceSlots voices of one channel: their samples, audio-rate AM values and blocks out
 // (n samples each), and the gain before the block, which the run replaces with the gain after it.
+// Only the first `count` entries are ever read, so the rest are left as they are: the mixer sets up
+// a run for every channel at every block.
 struct MixerGainLaneRun {
     int count = 0;
-    const float* x[kVoiceSlots] = {};
-    const float* am[kVoiceSlots] = {};
-    float* y[kVoiceSlots] = {};
-    float gain[kVoiceSlots] = {};
+    const float* x[kVoiceSlots];
+    const float* am[kVoiceSlots];
+    float* y[kVoiceSlots];
+    float gain[kVoiceSlots];
 
     void add(const float* in, const float* mod, float* out, float g) {
         x[count] = in;

@@ -156,6 +156,8 @@ void ChorusEffect::planTaps(Plan& plan, int32_t n) {
     ChorusModulator& cm = modulators_[kC];
     ChorusModulator& d = modulators_[kSpread];
     float longest = 0.0f;
+    // Glides that one more step would leave as they are stay so at every step after it.
+    const bool settled = glidesSettled(g, target, c);
     const auto tap = [&](int k, int32_t i, float left, float right) {
         plan.ms[0][k][i] = left;
         plan.ms[1][k][i] = right;
@@ -163,7 +165,7 @@ void ChorusEffect::planTaps(Plan& plan, int32_t n) {
         longest = right > longest ? right : longest;
     };
     for (int32_t i = 0; i < n; ++i) {
-        glideOn(g, target, c);
+        if (!settled) glideOn(g, target, c);
         tap(kA, i, factorA * delay + offsetL, factorA * delay + offsetR);
         if (taps != 0) {
             tap(kB, i, factorB * delay + offsetL, factorB * delay + offsetR);

@@ -24,6 +24,10 @@ inline float onePoleCoefficientMs(float timeMs, double samplesPerMs, double step
     return samples > 0.0 ? onePoleCoefficient(samples, steps) : 1.0f;
 }
 
+// flushTiny leaves every value of at least this magnitude as it is: kTinyGuard is below a quarter
+// of the spacing of floats there. A smaller value may change (zero's sign included).
+inline constexpr float kFlushTinyKeeps = 0x1p-58f;
+
 inline float flushTiny(float x) {
     x += kTinyGuard;
     x -= kTinyGuard;

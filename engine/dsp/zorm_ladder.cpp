@@ -157,10 +157,24 @@ OSTINAR_LANE_BODY void flushTinyLanes(V& x) {
     x -= kTinyGuard;
 }
 
+// The flush of the input and of the stages, which lies on the chain from sub-sample to sub-sample.
+// Without it (kFlush false) each value is instead watched: `least` keeps the least magnitude met,
+// so the block can be known afterwards to have met only values the flush leaves as they are.
+template <bool kFlush, typename I, typename V>
+OSTINAR_LANE_BODY void flushOrWatch(V& x, V& least) {
+    if constexpr (kFlush) {
+        flushTinyLanes(x);
+    } else {
+        const V magnitude = (V)((I)x & 0x7fffffff);
+        least = magnitude < least ? magnitude : least;  // NaN leaves it
+    }
+}
+
 // One sub-sample of every lane of G groups, each statement group after group; `out` gets 2 y4.
-template <typename Table, int G, typename V = typename Table::Vector>
+template <bool kFlush, typename Table, int G, typename V = typename Table::Vector>
 OSTINAR_LANE_BODY void subSampleLanes(GroupOf<V> (&l)[G], const V (&x)[G], const V (&e)[G],
-                                      const ZormLadderSetup& setup, const Table& saturation, V (&out)[G]) {
+                                      const ZormLadderSetup& setup, const Table& saturation, V (&out)[G],
+                                      V (&least)[G]) {
     using I = typename Table::Index;
     V g[G], u[G], before[G];
     for (int k = 0; k < G; ++k) {
@@ -175,7 +189,7 @@ OSTINAR_LANE_BODY void subSampleLanes(GroupOf<V> (&l)[G], const V (&x)[G], const
         l[k].feedback = l[k].feedback + (l[k].twiceQ - l[k].feedback) * kFeedbackGlide;
         flushTinyLanes(l[k].feedback);
         V s0 = x[k] - l[k].feedback * l[k].sat * ease * kFeedbackScale;
-        flushTinyLanes(s0);
+        flushOrWatch<kFlush, I>(s0, least[k]);
         before[k] = l[k].s0;
         u[k] = s0;
         l[k].s0 = s0;
@@ -184,7 +198,7 @@ OSTINAR_LANE_BODY void subSampleLanes(GroupOf<V> (&l)[G], const V (&x)[G], const
         for (int k = 0; k < G; ++k) {
             const V blended = u[k] * kTenThirteenths + before[k] * kThreeThirteenths;
             V y = l[k].y[st] + (blended - l[k].y[st]) * g[k];
-            flushTinyLanes(y);
+            flushOrWatch<kFlush, I>(y, least[k]);
             before[k] = l[k].y[st];
             l[k].y[st] = y;
             u[k] = y;
@@ -205,9 +219,10 @@ OSTINAR_LANE_BODY void subSampleLanes(GroupOf<V> (&l)[G], const V (&x)[G], const
 
 // The recursion over the block for G vectors of lanes, each `width` lanes wide and its own columns
 // of the rows: inputs and cutoff factors per sample and lane in, outputs out.
-template <typename Table, int G, typename V = typename Table::Vector>
+template <bool kFlush, typename Table, int G, typename V = typename Table::Vector>
 OSTINAR_LANE_BODY void stepBlock(GroupOf<V> (&l)[G], const float* x, const float* e, float* out,
-                                 int32_t blockSize, const ZormLadderSetup& setup, const Table& saturation) {
+                                 int32_t blockSize, const ZormLadderSetup& setup, const Table& saturation,
+                                 V (&least)[G]) {
     constexpr int32_t width = sizeof(V) / sizeof(float), row = G * width;
     for (int32_t i = 0; i < blockSize; ++i) {
         V xi[G], ei[G], half[G], y[G], odd[G];
@@ -216,20 +231,63 @@ OSTINAR_LANE_BODY void stepBlock(GroupOf<V> (&l)[G], const float* x, const float
             loadLanes(ei[k], e + i * row + k * width);
             half[k] = (l[k].previous + xi[k]) * 0.5f;
         }
-        subSampleLanes(l, half, ei, setup, saturation, y);
+        subSampleLanes<kFlush>(l, half, ei, setup, saturation, y, least);
         for (int k = 0; k < G; ++k) storeLanes(out + i * row + k * width, y[k]);
-        subSampleLanes(l, xi, ei, setup, saturation, odd);  // the odd sub-sample is not kept
+        subSampleLanes<kFlush>(l, xi, ei, setup, saturation, odd, least);  // the odd sub-sample is not kept
         for (int k = 0; k < G; ++k) l[k].previous = xi[k];
     }
 }
 
+template <typename I>
+OSTINAR_LANE_BODY bool anyLane(const I& mask) {
+    bool any = false;
+    for (int32_t j = 0; j < int32_t(sizeof(I) / sizeof(int32_t)); ++j) any |= mask[j] != 0;
+    return any;
+}
+
+// The block, leaving out the flushes on the chain where they change nothing: unless a memory they
+// act on starts small in a lane in use (the first `voices` lanes), the block runs without them, and
+// is kept unless a value they would have met turned out small; otherwise it runs again with them
+// from the same memories. Either way every value is the one the flushes give.
+template <typename Table, int G, typename V = typename Table::Vector>
+OSTINAR_LANE_BODY void stepBlockFlushed(GroupOf<V> (&l)[G], const float* x, const float* e, float* out,
+                                        int32_t blockSize, const ZormLadderSetup& setup,
+                                        const Table& saturation, int32_t voices) {
+    using I = typename Table::Index;
+    constexpr int32_t width = sizeof(V) / sizeof(float);
+    const auto anySmall = [voices](const V(&least)[G]) {
+        bool small = false;
+        for (int k = 0; k < G; ++k) {
+            I lane;
+            for (int32_t j = 0; j < width; ++j) lane[j] = k * width + j;
+            small = small || anyLane((least[k] < kFlushTinyKeeps) & (lane < voices));
+        }
+        return small;
+    };
+    GroupOf<V> from[G];
+    V least[G];
+    for (int k = 0; k < G; ++k) {
+        from[k] = l[k];
+        least[k] = V{} + kFlushTinyKeeps;
+        for (int st = 0; st < 4; ++st) flushOrWatch<false, I>(from[k].y[st], least[k]);
+        flushOrWatch<false, I>(from[k].s0, least[k]);
+    }
+    if (!anySmall(least)) {
+        stepBlock<false>(l, x, e, out, blockSize, setup, saturation, least);
+        if (!anySmall(least)) return;
+        for (int k = 0; k < G; ++k) l[k] = from[k];
+    }
+    stepBlock<true>(l, x, e, out, blockSize, setup, saturation, least);
+}
+
 template <int G>
 OSTINAR_LANE_BODY void groupBody(Group (&memory)[G], const LaneRows<G>& x, const LaneRows<G>& e,
-                                 LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup) {
+                                 LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup,
+                                 int32_t voices) {
     Group l[G];  // a local the output stores cannot alias, so the lanes stay in registers
     for (int k = 0; k < G; ++k) l[k] = memory[k];
-    stepBlock(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
-              SaturationReads{setup.saturation});
+    stepBlockFlushed(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+                     SaturationReads{setup.saturation}, voices);
     for (int k = 0; k < G; ++k) memory[k] = l[k];
 }
 
@@ -249,23 +307,24 @@ OSTINAR_LANE_BODY void pairLanes(Group& group, GroupOf<PairFloats>& pair, int ha
 // The same for an even number of groups, two to a vector: the AVX-512 build's form.
 template <int G>
 OSTINAR_LANE_BODY void pairedBody(Group (&memory)[G], const LaneRows<G>& x, const LaneRows<G>& e,
-                                  LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup) {
+                                  LaneRows<G>& out, int32_t blockSize, const ZormLadderSetup& setup,
+                                  int32_t voices) {
     static_assert(G % 2 == 0);
     GroupOf<PairFloats> l[G / 2];
     for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, true);
-    stepBlock(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
-              SaturationPermutes(setup.saturation));
+    stepBlockFlushed(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+                     SaturationPermutes(setup.saturation), voices);
     for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, false);
 }
 
 // The recursion of G groups in the given build.
 template <int G>
 void runBody(LaneBuild build, Group (&l)[G], const LaneRows<G>& x, const LaneRows<G>& e, LaneRows<G>& out,
-             int32_t length, const ZormLadderSetup& setup) {
+             int32_t length, const ZormLadderSetup& setup, int32_t voices) {
     if constexpr (G % 2 == 0)
-        runLaneKernelOr512<pairedBody<G>, groupBody<G>>(build, l, x, e, out, length, setup);
+        runLaneKernelOr512<pairedBody<G>, groupBody<G>>(build, l, x, e, out, length, setup, voices);
     else
-        runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup);
+        runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup, voices);
 }
 
 // 512^cv for one voice's samples; a steady sum (the usual case: control-rate sources) is read once.
@@ -317,7 +376,7 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
         runLaneKernel<wide::rowsToLanes>(build, inRows[g], &x[0][g][0], G * kLanes, length);
         runLaneKernel<wide::rowsToLanes>(build, factorRows[g], &e[0][g][0], G * kLanes, length);
     }
-    runBody<G>(build, l, x, e, out, length, setup);
+    runBody<G>(build, l, x, e, out, length, setup, n);
     for (int g = 0; g < G; ++g)
         runLaneKernel<wide::lanesToRows>(build, &out[0][g][0], G * kLanes, outRows[g], length);
     for (int g = 0; g < G; ++g)

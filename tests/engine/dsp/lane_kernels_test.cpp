@@ -71,8 +71,8 @@ struct LadderRun {
 using LadderKernel = void (*)(ZormLadderState&, const ZormLadderVoice*, int32_t, int32_t,
                               const ZormLadderSetup&);
 
-// `drive` scales the inputs.
-LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f) {
+// `drive` scales the inputs, which fall silent from block `silentFrom` on.
+LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int silentFrom = kBlocks) {
     static const Exp512 exp512;
     float saturation[kZormSaturationSize];
     buildZormSaturation(saturation);
@@ -83,7 +83,7 @@ LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f) {
     std::vector<ZormLadderVoice> queue(voices);
     for (int block = 0; block < kBlocks; ++block) {
         fillBlock(b, voices, block);
-        for (float& x : b.in) x *= drive;
+        for (float& x : b.in) x = block < silentFrom ? x * drive : 0.0f;
         for (int k = 0; k < voices; ++k)
             queue[k] = ZormLadderVoice{slotOf(k),
                                        &b.in[k * kBlockSize],
@@ -439,10 +439,19 @@ std::vector<LaneCase> laneCases() {
         {"Ladder",
          [](int voices) {
              // As played, and driven hard enough that the feedback's saturation is read over its
-             // whole table, up to the top entry it is held at (|y4| of 4.9 and above).
-             for (const auto [drive, least] : {std::pair{1.0f, 0.1f}, std::pair{10.0f, 2.0f * 4.9f}}) {
-                 const LadderRun lanes = runLadder(voices, runZormLadder, drive);
-                 const LadderRun alone = runLadder(voices, runZormLadderOneByOne, drive);
+             // whole table, up to the top entry it is held at (|y4| of 4.9 and above). Then so
+             // softly that the values stay where keeping them out of the subnormals changes them,
+             // and falling silent after a soft start, so that the values decay into that range
+             // within blocks that start above it.
+             struct Drive {
+                 float drive, least;
+                 int silentFrom;
+             };
+             for (const auto [drive, least, silentFrom] :
+                  {Drive{1.0f, 0.1f, kBlocks}, Drive{10.0f, 2.0f * 4.9f, kBlocks},
+                   Drive{1e-24f, 1e-25f, kBlocks}, Drive{1e-16f, 1e-17f, 6}, Drive{1e-14f, 1e-15f, 2}}) {
+                 const LadderRun lanes = runLadder(voices, runZormLadder, drive, silentFrom);
+                 const LadderRun alone = runLadder(voices, runZormLadderOneByOne, drive, silentFrom);
                  float peak = 0.0f;
                  for (float y : alone.outputs) peak = std::max(peak, std::fabs(y));
                  EXPECT_GT(peak, least) << "the ladders are too quiet at drive " << drive;

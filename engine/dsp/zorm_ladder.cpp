@@ -341,15 +341,30 @@ void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t le
 // Up to G groups of voices over up to kBlockSize samples from `start`: their memories and samples
 // gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
 // put back.
+// The first slot of group g's voices where they fill the group and take consecutive slots (as
+// the voices sounding together usually do), so that each memory of theirs is one run of a row;
+// otherwise -1.
+int32_t consecutiveSlots(const ZormLadderVoice* v, int32_t n, int g) {
+    const int32_t first = g * kLanes;
+    if (n < first + kLanes) return -1;
+    for (int32_t k = 1; k < kLanes; ++k)
+        if (v[first + k].slot != v[first].slot + k) return -1;
+    return v[first].slot;
+}
+
 template <int G>
 void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
                const ZormLadderSetup& setup, LaneBuild build) {
     Group l[G]{};
-    for (int g = 0; g < G; ++g)
+    int32_t runs[G];
+    for (int g = 0; g < G; ++g) {
+        runs[g] = consecutiveSlots(v, n, g);
         eachMemory(state, l[g], [&](const float* row, Floats& lanes) {
+            if (runs[g] >= 0) return wide::loadLanes(lanes, row + runs[g]);
             for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)
                 lanes[k % kLanes] = row[v[k].slot];
         });
+    }
     alignas(32) LaneRows<G> x, e, out;
     // Rows of the voices' inputs, cutoff factors and outputs; the unused lanes read silence and
     // write a spare row.
@@ -381,6 +396,7 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
         runLaneKernel<wide::lanesToRows>(build, &out[0][g][0], G * kLanes, outRows[g], length);
     for (int g = 0; g < G; ++g)
         eachMemory(state, l[g], [&](float* row, const Floats& lanes) {
+            if (runs[g] >= 0) return wide::storeLanes(row + runs[g], lanes);
             for (int32_t k = g * kLanes; k < n && k < (g + 1) * kLanes; ++k)
                 row[v[k].slot] = lanes[k % kLanes];
         });

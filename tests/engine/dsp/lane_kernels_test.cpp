@@ -36,6 +36,9 @@ struct VoiceBlocks {
 
 // Voices take scattered slots, so a lane that reads or writes another lane's slot shows.
 int slotOf(int k) { return (k * 13 + 5) % kVoiceSlots; }
+// Voices in consecutive slots, as voices sounding together usually are, but for the wrap from the
+// last slot to the first.
+int nextSlotOf(int k) { return (k + 3) % kVoiceSlots; }
 
 // Every third voice's cutoff modulation holds still over each block, as a control-rate source's does.
 bool steadyCv(int k) { return k % 3 == 2; }
@@ -71,8 +74,10 @@ struct LadderRun {
 using LadderKernel = void (*)(ZormLadderState&, const ZormLadderVoice*, int32_t, int32_t,
                               const ZormLadderSetup&);
 
-// `drive` scales the inputs, which fall silent from block `silentFrom` on.
-LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int silentFrom = kBlocks) {
+// `drive` scales the inputs, which fall silent from block `silentFrom` on; voice k takes slot
+// slot(k).
+LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int silentFrom = kBlocks,
+                    int (*slot)(int) = slotOf) {
     static const Exp512 exp512;
     float saturation[kZormSaturationSize];
     buildZormSaturation(saturation);
@@ -85,7 +90,7 @@ LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int sil
         fillBlock(b, voices, block);
         for (float& x : b.in) x = block < silentFrom ? x * drive : 0.0f;
         for (int k = 0; k < voices; ++k)
-            queue[k] = ZormLadderVoice{slotOf(k),
+            queue[k] = ZormLadderVoice{slot(k),
                                        &b.in[k * kBlockSize],
                                        &b.out[k * kBlockSize],
                                        &b.cv[k * kBlockSize],
@@ -457,6 +462,8 @@ std::vector<LaneCase> laneCases() {
                  EXPECT_GT(peak, least) << "the ladders are too quiet at drive " << drive;
                  expectSameLadders(lanes, alone);
              }
+             expectSameLadders(runLadder(voices, runZormLadder, 1.0f, kBlocks, nextSlotOf),
+                               runLadder(voices, runZormLadderOneByOne, 1.0f, kBlocks, nextSlotOf));
          }},
         {"Biquad",
          [](int voices) {

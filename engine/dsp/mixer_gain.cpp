@@ -18,7 +18,7 @@ void addInto(float* sum, const float* y, int32_t n) noexcept {
 // Glides g towards a fixed target and snaps onto it once within kSnapDistance.
 inline float glideTo(float g, float target, float k, const float* x, float* y, float* sum,
                      int32_t n) noexcept {
-    if (std::fabs(g - target) > MixerGainStage::kSnapDistance) {
+    if (!MixerGainStage::holds(g, target)) {
         for (int32_t i = 0; i < n; ++i) {
             g = glideStep(g, target, k);
             y[i] = g * clampFinite(x[i], kLimit);
@@ -47,12 +47,7 @@ float MixerGainStage::run(float g, const float* x, const float* am, bool amContr
                           float* sum) const noexcept {
     const float k = coef;
     const float L = level;
-    if (!am) return glideTo(g, L, k, x, y, sum, n);
-    if (amControlRate) {
-        const float m0 = clampFinite(am[0], kInputLimit);
-        const float target = linear ? (amAmount * m0 + 1.0f) * 0.5f * L : exponentialGain(m0) * L;
-        return glideTo(g, target, k, x, y, sum, n);
-    }
+    if (!am || amControlRate) return glideTo(g, blockTarget(am), k, x, y, sum, n);
     // Samples and AM values clamped, targets and exponentials a block at a time, each value by
     // the same operations as one at a time.
     if (n > kMaxBlockSize) n = kMaxBlockSize;

@@ -14,6 +14,7 @@
 //
 // 10^e is read from the engine's base-10 table over [-3, 3): 10^e = (10^(e/3))^3, so the whole
 // bounded exponent range fits the table without a power per sample.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/dsp/lane_dispatch.h"
@@ -42,6 +43,16 @@ struct MixerGainStage {
     // block apart from y), the block is added into it as well, in the same pass where it can be.
     float run(float g, const float* x, const float* am, bool amControlRate, float* y, int32_t n,
               float* sum = nullptr) const noexcept;
+
+    // The target of a block without AM (`am` null) or with a control-rate AM source.
+    float blockTarget(const float* am) const noexcept {
+        if (!am) return level;
+        const float m0 = clampFinite(am[0], kInputLimit);
+        return linear ? (amAmount * m0 + 1.0f) * 0.5f * level : exponentialGain(m0) * level;
+    }
+    // Whether gain g is on `target` for the whole block: it snaps there at once, and the block is the
+    // samples clamped and scaled by the target (scaleClampedBlock), the gain after it the target.
+    static bool holds(float g, float target) noexcept { return std::fabs(g - target) <= kSnapDistance; }
 
     // 10^(2 * A * m), the exponent bounded.
     float exponentialGain(float m) const noexcept {

@@ -78,6 +78,26 @@ OSTINAR_LANE_BODY int32_t clampFiniteGroups(const float* x, float limit, float s
     return i;
 }
 
+// One voice's block of scaleClampedBlock, the samples the groups leave one by one.
+OSTINAR_LANE_BODY void scaleClampedVoice(const float* x, float limit, float scale, float* y, float* sum,
+                                         int32_t n) {
+    if (sum) {
+        for (int32_t i = clampFiniteGroups<true, true>(x, limit, scale, y, sum, n); i < n; ++i) {
+            y[i] = scale * clampFinite(x[i], limit);
+            sum[i] += y[i];
+        }
+        return;
+    }
+    for (int32_t i = clampFiniteGroups<true, false>(x, limit, scale, y, sum, n); i < n; ++i)
+        y[i] = scale * clampFinite(x[i], limit);
+}
+
+// Every voice of a run, one after the other, in one call of the build.
+OSTINAR_LANE_BODY void scaleClampedVoices(const ScaledClampRun& run, float limit, int32_t n) {
+    for (int32_t k = 0; k < run.count; ++k)
+        scaleClampedVoice(run.x[k], limit, run.scale[k], run.y[k], run.sum[k], n);
+}
+
 }  // namespace
 
 void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept {
@@ -87,16 +107,11 @@ void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept
 }
 
 void scaleClampedBlock(const float* x, float limit, float scale, float* y, float* sum, int32_t n) noexcept {
-    if (sum) {
-        for (int32_t i = runLaneKernel<clampFiniteGroups<true, true>>(x, limit, scale, y, sum, n); i < n;
-             ++i) {
-            y[i] = scale * clampFinite(x[i], limit);
-            sum[i] += y[i];
-        }
-        return;
-    }
-    for (int32_t i = runLaneKernel<clampFiniteGroups<true, false>>(x, limit, scale, y, sum, n); i < n; ++i)
-        y[i] = scale * clampFinite(x[i], limit);
+    runLaneKernel<scaleClampedVoice>(x, limit, scale, y, sum, n);
+}
+
+void scaleClampedBlocks(const ScaledClampRun& run, float limit, int32_t n) noexcept {
+    if (run.count > 0) runLaneKernel<scaleClampedVoices>(run, limit, n);
 }
 
 DspAllocator defaultDspAllocator() { return DspAllocator{allocateZeroedFloats, releaseFloats}; }

@@ -43,6 +43,26 @@ void clampFiniteBlock(const float* x, float limit, float* y, int32_t n) noexcept
 // given, several samples at a time.
 void scaleClampedBlock(const float* x, float limit, float scale, float* y, float* sum, int32_t n) noexcept;
 
+// The blocks of up to kVoiceSlots voices for scaleClampedBlock, each with its scale and its sum
+// (or null). Only the first `count` entries are read.
+struct ScaledClampRun {
+    int32_t count = 0;
+    const float* x[kVoiceSlots];
+    float* y[kVoiceSlots];
+    float* sum[kVoiceSlots];
+    float scale[kVoiceSlots];
+
+    void add(const float* in, float* out, float* into, float s) {
+        x[count] = in;
+        y[count] = out;
+        sum[count] = into;
+        scale[count] = s;
+        ++count;
+    }
+};
+// scaleClampedBlock for every voice of the run in turn, in one call of the lane kernels.
+void scaleClampedBlocks(const ScaledClampRun& run, float limit, int32_t n) noexcept;
+
 class OversampledSaturator {
 public:
     static constexpr int32_t kChannels = kVoiceSlots;  // one state per voice slot

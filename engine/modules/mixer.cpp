@@ -163,9 +163,12 @@ void MixerModule::runChannel(int c, bool quiet) {
     const int32_t n = out_.block;
     const bool chained = chain_[c] == 1;
     // Voices with an audio-rate AM source run their gain stages side by side once the loop has
-    // sorted them out; the rest run one by one.
+    // sorted them out, and so, in one call, do the voices whose gain holds its target (every
+    // sounding voice but while a level moves); the rest run one by one.
     MixerGainLaneRun lanes;
     int32_t laneVoice[kVoiceSlots];
+    ScaledClampRun steady;
+    int32_t steadyToFinish[kVoiceSlots], toFinish = 0;
     // A chained channel nobody takes, unplugged and silent in every voice, adds nothing anywhere.
     bool settled = chained && channelCount_[c] == 0;
     for (int v = 0; v < voices_.voices; ++v) {
@@ -210,9 +213,18 @@ void MixerModule::runChannel(int c, bool quiet) {
         const bool saturated = saturation_[c] && in->controlRate == 0;
         float* sum = chained && !saturated ? out_.samples(chainHead_[v], v) : nullptr;
         if (sum) silentBlocks_[chainHead_[v]][v] = 0;
+        const float target = stage.blockTarget(am ? am->data : nullptr);
+        if (MixerGainStage::holds(gain_[c][v], target)) {
+            gain_[c][v] = target;
+            steady.add(in->data, y, sum, target);
+            if (!sum) steadyToFinish[toFinish++] = v;
+            continue;
+        }
         gain_[c][v] = stage.run(gain_[c][v], in->data, am ? am->data : nullptr, am != nullptr, y, n, sum);
         if (!sum) finishVoice(c, v);
     }
+    scaleClampedBlocks(steady, MixerGainStage::kInputLimit, n);
+    for (int k = 0; k < toFinish; ++k) finishVoice(c, steadyToFinish[k]);
     runMixerGainLanes(stage, lanes, n);
     for (int k = 0; k < lanes.count; ++k) {
         gain_[c][laneVoice[k]] = lanes.gain[k];

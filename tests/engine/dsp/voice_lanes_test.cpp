@@ -283,6 +283,36 @@ TEST_P(BlockKernels, ScaledClampedBlocksMatchOneAtATime) {
         }
 }
 
+// A run of voices, each with its own scale and its sum or none, against the voices' blocks one
+// call each, to the bit, at several lengths; nothing past a block is written.
+TEST_P(BlockKernels, ScaledClampedRunsMatchTheirVoicesOneByOne) {
+    const std::vector<float> values = edgeValues(-2.0f, 2.0f);
+    constexpr int kVoices = 5, kLongest = 64;
+    for (const int n : {44, 1, 4, 7, 12, 64}) {
+        std::vector<float> x(kVoices * kLongest), y(kVoices * kLongest, -1.0f), sum(kVoices * kLongest);
+        for (size_t k = 0; k < x.size(); ++k) {
+            x[k] = values[(k * 7) % values.size()];
+            sum[k] = 0.125f * float(k % 29) - 1.5f;
+        }
+        std::vector<float> expectedY = y, expectedSum = sum;
+        ScaledClampRun run;
+        for (int v = 0; v < kVoices; ++v) {
+            const size_t at = size_t(v * kLongest);
+            const float scale = 0.7f - 0.45f * float(v);
+            const bool summed = v % 2 == 1;
+            run.add(&x[at], &y[at], summed ? &sum[at] : nullptr, scale);
+            scaleClampedBlock(&x[at], 2.0f, scale, &expectedY[at], summed ? &expectedSum[at] : nullptr, n);
+        }
+        scaleClampedBlocks(run, 2.0f, n);
+        for (size_t k = 0; k < x.size(); ++k) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(y[k]), std::bit_cast<uint32_t>(expectedY[k]))
+                << "voice " << k / kLongest << " sample " << k % kLongest << " length " << n;
+            EXPECT_EQ(std::bit_cast<uint32_t>(sum[k]), std::bit_cast<uint32_t>(expectedSum[k]))
+                << "voice " << k / kLongest << " sample " << k % kLongest << " length " << n;
+        }
+    }
+}
+
 // The saturator's block against the same chain one sample at a time: upsample, shape both
 // sub-samples, decimate; a loud tone drives the shaper through its whole table and past its ends.
 TEST_P(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {

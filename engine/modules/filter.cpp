@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/non_finite.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/engine_alloc.h"
@@ -153,9 +154,7 @@ void FilterModule::process() {
 void FilterModule::runVoice(int32_t v) {
     fillWindow(v);
     float* out = audioOut(v);
-    const int32_t history = out_.history;
-    std::memmove(out - history, out + blockSize_ - history,
-                 sizeof(float) * static_cast<std::size_t>(history));
+    keepBlockHistory(out - out_.history, out_.history, blockSize_);
     // A biquad reads only the block's first cutoff modulation; the Zorm models read every sample.
     sumModulation(v, family_[v] == kFamilyZorm ? blockSize_ : 1);
     stepDrift();

@@ -46,12 +46,15 @@ template <bool kScaled, bool kSum, typename V>
 OSTINAR_LANE_BODY void clampFiniteGroup(const float* x, float limit, float scale, float* y, float* sum,
                                         int32_t i) {
     using wide::loadLanes, wide::storeLanes;
-    const V high = V{} + limit, low = V{} - limit, zero = V{};
+    const V high = V{} + limit, low = V{} - limit;
     V v;
     loadLanes(v, x + i);
-    // Beyond +limit, within, beyond -limit, and NaN (every comparison false) to 0.
-    const V below = v < low ? low : zero;
-    V out = v > high ? high : (v >= low ? v : below);
+    // NaN (the one value unequal to itself) to 0, then the bounds: a minimum and a maximum, which
+    // these selects compile to.
+    const auto equal = v == v;
+    V out = (V)((decltype(equal))v & equal);
+    out = out < high ? out : high;
+    out = out > low ? out : low;
     if constexpr (kScaled) out *= scale;
     storeLanes(y + i, out);
     if constexpr (kSum) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/dsp/clamp_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/dsp/wide_kernel.h"
@@ -58,13 +59,6 @@ OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET Floats greater(const Floats& a, const Floa
     return (Floats)_mm256_max_ps((__m256)a, (__m256)b);
 }
 
-// clampFinite lane by lane: NaN reads as 0, and then the bounds are a minimum and a maximum.
-OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void clampLanes(Floats& v) {
-    constexpr float kLimit = MixerGainStage::kInputLimit;
-    v = (Floats)_mm256_and_ps((__m256)v, _mm256_cmp_ps((__m256)v, (__m256)v, _CMP_ORD_Q));
-    v = greater(lesser(v, Floats{} + kLimit), Floats{} - kLimit);
-}
-
 // ScaledRangeLookup's value lane by lane. Entries i and i + 1 come as one pair; at the last index
 // the pair before it is read and both weights take its upper entry, as the single read clamps.
 // The pairs of lanes 0, 1, 4, 5 and of lanes 2, 3, 6, 7 fill one vector each, so that one shuffle
@@ -104,7 +98,7 @@ enum class StepKind { Linear, Exponential, ExponentialInside };
 // A row of AM values becomes the glide's steps T k.
 template <StepKind kKind>
 OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void stepLanes(const LaneSetup& s, Floats& row) {
-    clampLanes(row);
+    clampFiniteLanes(row, MixerGainStage::kInputLimit);
     if constexpr (kKind == StepKind::Linear) {
         row = (row * s.amount + 1.0f) * s.scaled;
     } else {
@@ -144,7 +138,7 @@ OSTINAR_LANE_BODY OSTINAR_WIDE_TARGET void groupBody(const LaneSetup& setup, con
         for (int l = 0; l < lanes; ++l) {
             Floats v;
             loadPart(v, x[l] + start, m);
-            clampLanes(v);
+            clampFiniteLanes(v, MixerGainStage::kInputLimit);
             storePart(y[l] + start, rows[l] * v, m);
         }
     }

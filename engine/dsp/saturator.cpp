@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/dsp/clamp_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/wide_kernel.h"
 
@@ -46,15 +47,9 @@ template <bool kScaled, bool kSum, typename V>
 OSTINAR_LANE_BODY void clampFiniteGroup(const float* x, float limit, float scale, float* y, float* sum,
                                         int32_t i) {
     using wide::loadLanes, wide::storeLanes;
-    const V high = V{} + limit, low = V{} - limit;
-    V v;
-    loadLanes(v, x + i);
-    // NaN (the one value unequal to itself) to 0, then the bounds: a minimum and a maximum, which
-    // these selects compile to.
-    const auto equal = v == v;
-    V out = (V)((decltype(equal))v & equal);
-    out = out < high ? out : high;
-    out = out > low ? out : low;
+    V out;
+    loadLanes(out, x + i);
+    clampFiniteLanes(out, limit);
     if constexpr (kScaled) out *= scale;
     storeLanes(y + i, out);
     if constexpr (kSum) {

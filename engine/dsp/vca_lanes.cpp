@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/dsp/clamp_lanes.h"
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/lane_tiles.h"
 #include "engine/dsp/one_pole.h"
@@ -32,14 +33,6 @@ constexpr std::array<float, kVcaLaneMaxBlock> kUnityRow = [] {
 }();
 constexpr const float* kUnity = kUnityRow.data();
 
-// clampFinite lane by lane: beyond the limit (infinities included) the limit, NaN 0.
-OSTINAR_LANE_BODY void clampLanes(Floats& v) {
-    const Floats hi = Floats{} + kVcaInputLimit;
-    const Floats lo = Floats{} - kVcaInputLimit;
-    v = v > hi ? hi : v;
-    v = v >= lo ? v : (v < lo ? lo : Floats{});
-}
-
 // m samples of the voice's loop, a lane per voice, for each set of eight voices in turn: the sets'
 // trackers are separate chains, so the processor steps them together.
 template <int kSets, bool kAm>
@@ -48,9 +41,9 @@ OSTINAR_LANE_BODY void stepRows(const VcaLaneSetup& s, Floats (&dc)[kSets], Tile
     for (int j = 0; j < m; ++j)
         for (int k = 0; k < kSets; ++k) {
             Floats xi = x[k][j];
-            clampLanes(xi);
+            clampFiniteLanes(xi, kVcaInputLimit);
             Floats curve = env[k][j];
-            clampLanes(curve);
+            clampFiniteLanes(curve, kVcaInputLimit);
             if constexpr (kAm) curve = am[k][j] * curve;
             Floats d = xi * s.dcGain + dc[k] * s.dcPole;
             d += kTinyGuard;  // flushTiny, lane by lane

@@ -528,12 +528,42 @@ struct OscillatorLaneSteps {
         flushBlock(g);
     }
 
+    // x + y (add) or y into the ring entries at `ring`, where `pending` is set (the others are
+    // written back as they were read) or, with `all`, everywhere.
+    template <bool add, bool all, typename V, typename M>
+    static OSTINAR_LANE_BODY void putPending(float* ring, const V& y, const M& pending) {
+        V x, z = y;
+        if constexpr (add || !all) wide::loadLanes(x, ring);
+        if constexpr (add) z = x + y;
+        if constexpr (!all) keepWhere(x, pending, z);
+        wide::storeLanes(ring, all ? z : x);
+    }
+    // A lane's samples of one tile, those of `pending` or, with `all`, every one, into its rings at
+    // p0, where the tile lies in one piece.
+    template <bool all, typename V, typename M>
+    static OSTINAR_LANE_BODY void flushTile(float* ramp, float* pulse, float* sine, int p0, const V& ramps,
+                                            float level, const V& sines, const M& pending) {
+        if (ramp) putPending<true, all>(ramp + p0, ramps, pending);
+        if (pulse) putPending<true, all>(pulse + p0, V{} + level, pending);
+        if (sine) putPending<false, all>(sine + p0, sines, pending);
+    }
+    template <typename V, typename M>
+    static OSTINAR_LANE_BODY void flushTile(bool all, float* ramp, float* pulse, float* sine, int p0,
+                                            const V& ramps, float level, const V& sines, const M& pending) {
+        if (all)
+            flushTile<true>(ramp, pulse, sine, p0, ramps, level, sines, pending);
+        else
+            flushTile<false>(ramp, pulse, sine, p0, ramps, level, sines, pending);
+    }
+
     // Every lane's pending rows at the block's end, eight samples at a time: the tile's rows are
-    // turned so that each lane's samples lie side by side, and a lane whose eight samples are all
-    // pending and lie in one piece of its rings takes them in one vector; the rest go one by one.
+    // turned so that each lane's samples lie side by side, and a lane whose tile lies in one piece
+    // of its rings takes its pending samples of it in one vector; where the rings wrap within the
+    // tile the samples go one by one.
     static OSTINAR_LANE_BODY void flushBlock(Lanes& g) {
         bool anySine = false;
         for (int l = 0; l < g.count; ++l) anySine |= g.sineRings[l] != nullptr;
+        const Ints sample = {0, 1, 2, 3, 4, 5, 6, 7};
         for (int i0 = 0; i0 < kBlockSize; i0 += kLanes) {
             Floats ramps[kLanes], sines[kLanes];
             for (int i = 0; i < kLanes; ++i) wide::loadLanes(ramps[i], g.rampRows[i0 + i]);
@@ -551,34 +581,22 @@ struct OscillatorLaneSteps {
                 float* const sine = g.sineRings[l];
                 const float level = g.pulse[l];
                 const int from = g.pendingFrom[l];
-                if (inOnePiece && from <= i0 && end == i0 + kLanes) {
-                    Floats x;
-                    if (ramp) {
-                        wide::loadLanes(x, ramp + p0);
-                        wide::storeLanes(ramp + p0, x + ramps[l]);
+                if (from >= end) continue;
+                if (inOnePiece) {
+                    const Ints pending = sample + i0 >= from;
+                    if (end == i0 + kLanes) {
+                        flushTile(from <= i0, ramp, pulse, sine, p0, ramps[l], level, sines[l], pending);
+                        continue;
                     }
-                    if (pulse) {
-                        wide::loadLanes(x, pulse + p0);
-                        wide::storeLanes(pulse + p0, x + level);
+                    if (end == i0 + kLanes / 2) {
+                        // The block's last half tile.
+                        const Floats4 ramps4 = __builtin_shufflevector(ramps[l], ramps[l], 0, 1, 2, 3);
+                        const Floats4 sines4 =
+                            sine ? __builtin_shufflevector(sines[l], sines[l], 0, 1, 2, 3) : Floats4{};
+                        flushTile(from <= i0, ramp, pulse, sine, p0, ramps4, level, sines4,
+                                  __builtin_shufflevector(pending, pending, 0, 1, 2, 3));
+                        continue;
                     }
-                    if (sine) wide::storeLanes(sine + p0, sines[l]);
-                    continue;
-                }
-                if (inOnePiece && from <= i0 && end == i0 + kLanes / 2) {
-                    // The block's last half tile.
-                    Floats4 x;
-                    if (ramp) {
-                        wide::loadLanes(x, ramp + p0);
-                        wide::storeLanes(ramp + p0,
-                                         x + __builtin_shufflevector(ramps[l], ramps[l], 0, 1, 2, 3));
-                    }
-                    if (pulse) {
-                        wide::loadLanes(x, pulse + p0);
-                        wide::storeLanes(pulse + p0, x + level);
-                    }
-                    if (sine)
-                        wide::storeLanes(sine + p0, __builtin_shufflevector(sines[l], sines[l], 0, 1, 2, 3));
-                    continue;
                 }
                 for (int i = std::max(from, i0); i < end; ++i) {
                     const int p = (g.start + i) & g.mask;

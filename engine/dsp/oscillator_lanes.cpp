@@ -434,8 +434,15 @@ struct OscillatorLaneSteps {
         }
     }
 
+    // The samples i to i + 7 that lie from `from` up to (not including) `end`, as a mask.
+    static OSTINAR_LANE_BODY void samplesWithin(Ints& m, int i, int from, int end) {
+        const Ints sample = Ints{0, 1, 2, 3, 4, 5, 6, 7} + i;
+        m = (sample >= from) & (sample < end);
+    }
+
     // Lane l's rows from its first pending sample up to (not including) sample n into its rings:
-    // eight samples at a time where they lie in one piece of the rings, the rest one by one.
+    // eight samples at a time where they lie in one piece of the rings (the last few with the
+    // ring entries after them kept as read), the rest one by one.
     static OSTINAR_LANE_BODY void flush(Lanes& g, int l, int n) {
         const int from = g.pendingFrom[l];
         g.pendingFrom[l] = n;
@@ -445,23 +452,13 @@ struct OscillatorLaneSteps {
         const float level = g.pulse[l];
         for (int i = from; i < n;) {
             const int p = (g.start + i) & g.mask;
-            if (i + kLanes <= n && p + kLanes <= g.mask + 1) {
-                if (ramp) {
-                    Floats x, y;
-                    column(y, g.rampRows + i, l);
-                    wide::loadLanes(x, ramp + p);
-                    wide::storeLanes(ramp + p, x + y);
-                }
-                if (pulse) {
-                    Floats x;
-                    wide::loadLanes(x, pulse + p);
-                    wide::storeLanes(pulse + p, x + level);
-                }
-                if (sine) {
-                    Floats y;
-                    column(y, g.sineRows + i, l);
-                    wide::storeLanes(sine + p, y);
-                }
+            if (p + kLanes <= g.mask + 1 && i + kLanes <= Lanes::kRows) {
+                Floats ramps{}, sines{};
+                if (ramp) column(ramps, g.rampRows + i, l);
+                if (sine) column(sines, g.sineRows + i, l);
+                Ints pending;
+                samplesWithin(pending, i, i, n);
+                flushTile(i + kLanes <= n, ramp, pulse, sine, p, ramps, level, sines, pending);
                 i += kLanes;
                 continue;
             }
@@ -563,7 +560,6 @@ struct OscillatorLaneSteps {
     static OSTINAR_LANE_BODY void flushBlock(Lanes& g) {
         bool anySine = false;
         for (int l = 0; l < g.count; ++l) anySine |= g.sineRings[l] != nullptr;
-        const Ints sample = {0, 1, 2, 3, 4, 5, 6, 7};
         for (int i0 = 0; i0 < kBlockSize; i0 += kLanes) {
             Floats ramps[kLanes], sines[kLanes];
             for (int i = 0; i < kLanes; ++i) wide::loadLanes(ramps[i], g.rampRows[i0 + i]);
@@ -583,7 +579,8 @@ struct OscillatorLaneSteps {
                 const int from = g.pendingFrom[l];
                 if (from >= end) continue;
                 if (inOnePiece) {
-                    const Ints pending = sample + i0 >= from;
+                    Ints pending;
+                    samplesWithin(pending, i0, from, end);
                     if (end == i0 + kLanes) {
                         flushTile(from <= i0, ramp, pulse, sine, p0, ramps[l], level, sines[l], pending);
                         continue;

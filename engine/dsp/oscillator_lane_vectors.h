@@ -3,6 +3,8 @@
 // the bits, eight double lanes (two halves of four, or one 512-bit register in the AVX-512 build),
 // and conversions, compares and table reads lane by lane. Bodies for the lane builds of
 // lane_dispatch.h.
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -123,15 +125,31 @@ OSTINAR_LANE_BODY void widen(Mask8& wide, const Ints& m) {
     wide = {__builtin_convertvector(__builtin_shufflevector(m, m, 0, 1, 2, 3), Longs4),
             __builtin_convertvector(__builtin_shufflevector(m, m, 4, 5, 6, 7), Longs4)};
 }
-OSTINAR_LANE_BODY void widen(Mask512& wide, const Ints& m) { wide = __builtin_convertvector(m, Mask512); }
-
 OSTINAR_LANE_BODY void toDoubles(Doubles8& y, const Floats& x) {
     y = {__builtin_convertvector(__builtin_shufflevector(x, x, 0, 1, 2, 3), Doubles4),
          __builtin_convertvector(__builtin_shufflevector(x, x, 4, 5, 6, 7), Doubles4)};
 }
+// The AVX-512 build widens and converts in one instruction each. GCC's own conversions to its
+// 512-bit lanes go half by half, so there its builtins do them: unlike the intrinsics, they may
+// stand in a body not itself built for AVX-512 that is only ever inlined into the AVX-512 build
+// (and GCC's note on the ABI of 512-bit values concerns calls, which these bodies never are).
+#if defined(__clang__)
+OSTINAR_LANE_BODY void widen(Mask512& wide, const Ints& m) { wide = __builtin_convertvector(m, Mask512); }
 OSTINAR_LANE_BODY void toDoubles(Doubles512& y, const Floats& x) {
     y = __builtin_convertvector(x, Doubles512);
 }
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+OSTINAR_LANE_BODY void widen(Mask512& wide, const Ints& m) {
+    wide = (Mask512)__builtin_ia32_pmovsxdq512_mask((__v8si)m, (__v8di)Mask512{}, __mmask8(-1));
+}
+OSTINAR_LANE_BODY void toDoubles(Doubles512& y, const Floats& x) {
+    y = (Doubles512)__builtin_ia32_cvtps2pd512_mask((__v8sf)x, (__v8df)Doubles512{}, __mmask8(-1),
+                                                    _MM_FROUND_CUR_DIRECTION);
+}
+#pragma GCC diagnostic pop
+#endif
 
 OSTINAR_LANE_BODY void toFloats(Floats& y, const Doubles8& x) {
     const Floats4 lo = __builtin_convertvector(x.lo, Floats4), hi = __builtin_convertvector(x.hi, Floats4);

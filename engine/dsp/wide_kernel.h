@@ -28,13 +28,14 @@ __attribute__((always_inline)) inline void storeLanes(T* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// table[index] and table[index + 1] lane by lane: each lane's two neighbours come in one 64-bit
-// read straight into a vector register (half the reads of two gathers, and no pass through general
-// registers or memory), and the pairs are parted in registers.
+// table[index] and table[index + 1] lane by lane, for indices from 0 up: each lane's two neighbours
+// come in one 64-bit read straight into a vector register (half the reads of two gathers, and no
+// pass through general registers or memory), and the pairs are parted in registers. The indices
+// are taken as unsigned, which spares each address a sign extension.
 __attribute__((always_inline)) inline void gatherPairs(Floats& a, Floats& b, const float* table,
                                                        const Signed& index) {
     using Quarter = float __attribute__((vector_size(4 * sizeof(float))));
-    const auto pairs = [table](int i, int j) {
+    const auto pairs = [table](uint32_t i, uint32_t j) {
         const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + i));
         return (Quarter)_mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + j));
     };

@@ -163,9 +163,21 @@ OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles8& a, const Doubles8& b) {
                 hi = __builtin_convertvector(a.hi >= b.hi, Ints4);
     m = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
 }
+// (GCC's own form goes through a 64-bit mask and a permute; its builtins compare into a mask
+// register and widen that to the lanes in two instructions, as above.)
+#if defined(__clang__)
 OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles512& a, const Doubles512& b) {
     m = __builtin_convertvector(a >= b, Ints);
 }
+#else
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles512& a, const Doubles512& b) {
+    m = (Ints)__builtin_ia32_cvtmask2d256(__builtin_ia32_cmppd512_mask(
+        (__v8df)a, (__v8df)b, _CMP_GE_OS, __mmask8(-1), _MM_FROUND_CUR_DIRECTION));
+}
+#pragma GCC diagnostic pop
+#endif
 
 // table[index] lane by lane, the vector put together in registers (a vector read back from eight
 // single stores waits for all of them to reach the cache).

@@ -179,11 +179,12 @@ OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles512& a, const Doubles512& b
 #pragma GCC diagnostic pop
 #endif
 
-// table[index] lane by lane, the vector put together in registers (a vector read back from eight
-// single stores waits for all of them to reach the cache).
+// table[index] lane by lane, for indices from 0 up, the vector put together in registers (a vector
+// read back from eight single stores waits for all of them to reach the cache). The indices are
+// taken as unsigned, which spares each address a sign extension.
 OSTINAR_LANE_BODY void gather(Floats& x, const float* table, const Ints& index) {
-    x = Floats{table[index[0]], table[index[1]], table[index[2]], table[index[3]],
-               table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
+    const auto at = [table, &index](int l) { return table[uint32_t(index[l])]; };
+    x = Floats{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
 }
 
 // Lane l of eight rows, put together in registers.

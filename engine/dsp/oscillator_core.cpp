@@ -342,6 +342,9 @@ struct OscillatorCore::DueEdge {
     double rampJump = 0.0;
     float pulseJump = 0.0f;
     int rewind = 0;
+    // The ramp at the rewind's end (the earliest sample rewound), where insertEdge worked out every
+    // rewound ramp ahead.
+    double rewoundTo = 0.0;
 };
 
 // The cycle position follows from the ramp before this sample's step; it is worked out only where
@@ -613,6 +616,7 @@ OSTINAR_HOT_INLINE int OscillatorCore::insertEdge(OscillatorVoice& s, const Rend
         x = double(float(x + s.slope));
         rewound[k] = x;
     }
+    edge.rewoundTo = x;
 
     // A jump of zero (the falling edge of a saw whose pulse has no width) adds only zeros, which
     // leave every ring entry as it is: no entry is ever -0, since the rings start at +0 and a sum
@@ -919,30 +923,36 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         position.ensure(s, r.ticks);
         double rewound[kRewindAhead];
         insertEdge(s, r, edge, at, rewound);
-        s.ramp = rewound[samples - 1];
+        s.ramp = edge.rewoundTo;
         s.position -= int64_t(samples) * r.ticks;
         takePendingChanges(s, r.out, &rows, at.counter);
 
         // fresh[i] is the new ramp of ring entry first + i: the earliest rewound entry takes the
         // last rewound ramp, as the edge's own step writes it, and the later ones are rendered
-        // again from it.
+        // again from it. The ramp goes from step to step in a register, not through fresh: each
+        // step would wait for the last one's store to be handed on.
         double fresh[kRewindAhead + 1];
-        fresh[0] = s.ramp;
+        fresh[0] = edge.rewoundTo;
         int done = 0;
-        if (again && rows.coversAudioRate(s, block, counter, samples))
-            done = rerenderAhead(s, block, r, rows, counter, samples, fresh);
-        else
+        double ramp = edge.rewoundTo;
+        if (again && rows.coversAudioRate(s, block, counter, samples)) {
+            const Rendered rendered = rerenderAhead(s, block, r, rows, counter, samples, ramp, fresh);
+            done = rendered.samples;
+            ramp = rendered.ramp;
+        } else {
             for (; done < samples; ++done) {
                 if (again) again = updateControls(s, counter + done, block, r.out, &rows);
-                const double ramp = fresh[done] - s.slope;
-                if (halfThreshold(s) >= ramp) {
+                const double next = ramp - s.slope;
+                if (halfThreshold(s) >= next) {
                     if (s.edgeCount >= r.rewindSamples) break;
                     s.edgeState = 1;
                     ++s.edgeCount;
                 }
-                fresh[done + 1] = ramp;
+                fresh[done + 1] = next;
+                ramp = next;
             }
-        s.ramp = fresh[done];
+        }
+        s.ramp = ramp;
         payOwedPeriod(s, rows, r.out);
 
         const float pulse = s.pulse;
@@ -969,9 +979,11 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
 // frequencies, slopes and thresholds the lanes worked out ahead at its width: each sample's controls
 // (updateControls) and the ramp's step and threshold test, as in leanEdge, with the width's glide and
 // the frequencies of all the samples taken first, since nothing the samples change moves them. Stops
-// where another edge falls due; returns how many ramps it put into fresh[1...].
-int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r,
-                                  AheadRows& rows, int counter, int samples, double* fresh) const {
+// where another edge falls due; returns how many ramps it put into fresh[1...], and the last of them
+// (`ramp`, the first sample's ramp before its step, where there is none).
+OscillatorCore::Rendered OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block,
+                                                       const RenderSetup& r, AheadRows& rows, int counter,
+                                                       int samples, double ramp, double* fresh) const {
     float widths[kRewindAhead], frequencies[kRewindAhead];
     if (block.glideFrom == 0.0f) {
         // A width that started the block at its target takes the target at every step: a glide of
@@ -1014,13 +1026,14 @@ int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, cons
                 high = rows.upper[i];
             }
         }
-        const double ramp = fresh[done] - slope;
-        if ((s.half == 1 ? high : low) >= ramp) {
+        const double next = ramp - slope;
+        if ((s.half == 1 ? high : low) >= next) {
             if (edgeCount >= r.rewindSamples) break;
             edgeState = 1;
             ++edgeCount;
         }
-        fresh[done + 1] = ramp;
+        fresh[done + 1] = next;
+        ramp = next;
     }
 
     // Every sample up to the one where the edge fell due updated its controls.
@@ -1047,7 +1060,7 @@ int OscillatorCore::rerenderAhead(OscillatorVoice& s, BlockControls& block, cons
         rows.owing = true;
         rows.owedFrequency = frequencies[taken];
     }
-    return done;
+    return {done, ramp};
 }
 
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,

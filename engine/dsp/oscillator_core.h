@@ -286,8 +286,13 @@ private:
     void renderSample(OscillatorVoice& s, const RenderSetup& r, Cursor& at);
     bool leanEdge(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at, int& again,
                   AheadRows& rows);
-    int rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, AheadRows& rows,
-                      int counter, int samples, double* fresh) const;
+    // Samples rendered again, and the ramp after the last of them.
+    struct Rendered {
+        int samples;
+        double ramp;
+    };
+    Rendered rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, AheadRows& rows,
+                           int counter, int samples, double ramp, double* fresh) const;
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;

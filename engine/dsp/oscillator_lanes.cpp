@@ -29,6 +29,18 @@ namespace {
 constexpr float kWidthGlideThreshold = 0.001f;
 constexpr float kSnapBelow = 1e-37f;
 
+// Lane l of eight doubles, found by its place in memory: which half of the vector holds it would be
+// a branch, taken this way and that as lanes of either half take the voice path in turn.
+static_assert(sizeof(Doubles8) == kLanes * sizeof(double));
+double laneOf(const Doubles8& v, int l) {
+    double x;
+    std::memcpy(&x, reinterpret_cast<const unsigned char*>(&v) + size_t(l) * sizeof x, sizeof x);
+    return x;
+}
+void setLane(Doubles8& v, int l, double x) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + size_t(l) * sizeof x, &x, sizeof x);
+}
+
 }  // namespace
 
 // Up to eight voices: what the voice path keeps per render (setup, block controls, cursor), and
@@ -83,14 +95,14 @@ struct OscillatorCore::Lanes {
     Ints pinned{};
 
     void load(int l, const OscillatorVoice& s) {
-        ramp.set(l, s.ramp);
-        slope.set(l, s.slope);
-        slopeTick.set(l, s.slopeTick);
-        lowThreshold.set(l, s.lowThreshold);
-        highThreshold.set(l, s.highThreshold);
-        highJump.set(l, s.highJump);
-        cycleTicks.set(l, double(s.cycleTicks));
-        highTicks.set(l, double(s.highTicks));
+        setLane(ramp, l, s.ramp);
+        setLane(slope, l, s.slope);
+        setLane(slopeTick, l, s.slopeTick);
+        setLane(lowThreshold, l, s.lowThreshold);
+        setLane(highThreshold, l, s.highThreshold);
+        setLane(highJump, l, s.highJump);
+        setLane(cycleTicks, l, double(s.cycleTicks));
+        setLane(highTicks, l, double(s.highTicks));
         frequency[l] = s.frequency;
         period[l] = s.period;
         width[l] = s.width;
@@ -114,14 +126,14 @@ struct OscillatorCore::Lanes {
     }
 
     void store(int l, OscillatorVoice& s) {
-        s.ramp = ramp.get(l);
-        s.slope = slope.get(l);
-        s.slopeTick = slopeTick.get(l);
-        s.lowThreshold = lowThreshold.get(l);
-        s.highThreshold = highThreshold.get(l);
-        s.highJump = highJump.get(l);
-        s.cycleTicks = int64_t(cycleTicks.get(l));
-        s.highTicks = int64_t(highTicks.get(l));
+        s.ramp = laneOf(ramp, l);
+        s.slope = laneOf(slope, l);
+        s.slopeTick = laneOf(slopeTick, l);
+        s.lowThreshold = laneOf(lowThreshold, l);
+        s.highThreshold = laneOf(highThreshold, l);
+        s.highJump = laneOf(highJump, l);
+        s.cycleTicks = int64_t(laneOf(cycleTicks, l));
+        s.highTicks = int64_t(laneOf(highTicks, l));
         s.frequency = frequency[l];
         s.period = period[l];
         s.width = width[l];

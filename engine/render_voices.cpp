@@ -145,7 +145,7 @@ void sendOscillatorPitches(SynthEngine& e, const ActiveModules& a, FollowerRatio
         s.pulseWidth = e.oscWidth[i];
         s.syncMode = e.oscSync[i];
         s.loRange = e.oscLowRange[i];
-        e.oscillators[i].handleMessage(s, kOscillatorCodeVoice);
+        e.oscillators[i].setVoice(s);
     }
 }
 
@@ -172,7 +172,7 @@ void sendFixedPitches(SynthEngine& e) {
         s.voiceState = kVoiceSounding;
         s.syncMode = e.oscSync[i];
         s.loRange = e.oscLowRange[i];
-        e.oscillators[i].handleMessage(s, kOscillatorCodeVoice);
+        e.oscillators[i].setVoice(s);
     }
 }
 

@@ -332,16 +332,9 @@ void OscillatorModule::resetVoice(int32_t v) {
 
 int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t localCode) {
     switch (localCode) {
-        case kOscillatorCodeVoice: {
-            const int32_t v = voices_.clampVoice(s.voice);
-            baseFrequency_[v] = s.frequency;
-            pulseWidth_[v] = s.pulseWidth;
-            voices_.state[v] = s.voiceState;
-            syncMode_[v] = s.syncMode;
-            for (int o : {kSawRow, kSquareRow, kTriangleRow, kSineRow})
-                out_.ports[o][v].controlRate = s.slowOutputs == 1 ? 1 : 0;
+        case kOscillatorCodeVoice:
+            setVoice(s);
             break;
-        }
         case kOscillatorCodeRange:
             // A range change swaps the triangle's shaping: fade the new one in from silence.
             if (s.loRange != loRange_)

@@ -74,6 +74,18 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const OscillatorSettings& s, int32_t localCode);
+    // What kOscillatorCodeVoice sets, which the render sends for every voice of every oscillator at
+    // every block: inline, outside the message switch.
+    void setVoice(const OscillatorSettings& s) {
+        const int32_t v = voices_.clampVoice(s.voice);
+        baseFrequency_[v] = s.frequency;
+        pulseWidth_[v] = s.pulseWidth;
+        voices_.state[v] = s.voiceState;
+        syncMode_[v] = s.syncMode;
+        const int32_t controlRate = s.slowOutputs == 1 ? 1 : 0;
+        for (int o : {kSawRow, kSquareRow, kTriangleRow, kSineRow})
+            out_.ports[o][v].controlRate = controlRate;
+    }
 
     SignalPort* getOutput(int32_t port, int32_t voice);
     void releaseOutput(int32_t port, int32_t voice);

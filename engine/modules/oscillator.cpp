@@ -74,6 +74,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = 1;  // the first block clears them
 
     if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
+    for (int v = 0; v < kVoiceSlots; ++v) noteTakenOutputs(v);
     blocks_ = 0;
     for (auto& row : showsPrevious_)
         for (int64_t& b : row) b = 0;
@@ -151,11 +152,13 @@ void OscillatorModule::process() {
     OscillatorCoreOutputs outputs[kVoiceSlots];
     int count = 0;
     for (int32_t v = 0; v < voices_.voices; ++v) {
-        const bool wanted = voices_.state[v] == kVoiceSounding && out_.anyTaken(v);
+        const OscillatorCoreOutputs& taken = taken_[v];
+        // Every output but the sine needs the edges.
+        const bool wanted = voices_.state[v] == kVoiceSounding && (taken.edges || taken.sine);
         if (alwaysRun_ == 1 || wanted) {
             running[count] = v;
             gatherInputs(v, inputs[count]);
-            takenOutputs(v, outputs[count]);
+            outputs[count] = taken;
             core_.setVoiceControls(v, baseFrequency_[v], pulseWidth_[v], syncMode_[v]);
             ++count;
         } else if (core_.voice(v).hasRun) {
@@ -220,7 +223,8 @@ void OscillatorModule::gatherInputs(int32_t v, OscillatorCoreInputs& in) {
     }
 }
 
-void OscillatorModule::takenOutputs(int32_t v, OscillatorCoreOutputs& outs) const {
+void OscillatorModule::noteTakenOutputs(int32_t v) {
+    OscillatorCoreOutputs& outs = taken_[v];
     const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
     const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
     const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
@@ -387,13 +391,17 @@ int32_t OscillatorModule::handleMessage(const OscillatorSettings& s, int32_t loc
 
 SignalPort* OscillatorModule::getOutput(int32_t port, int32_t voice) {
     const int o = outputIndex(port);
-    return o < 0 ? nullptr : out_.take(o, voice);
+    if (o < 0) return nullptr;
+    SignalPort* p = out_.take(o, voice);
+    noteTakenOutputs(voice);
+    return p;
 }
 
 void OscillatorModule::releaseOutput(int32_t port, int32_t voice) {
     const int o = outputIndex(port);
     if (o < 0) return;
     out_.drop(o, voice);
+    noteTakenOutputs(voice);
     if (out_.counts[o][voice] == 0) keepShownBlock(o, voice);
 }
 

@@ -109,11 +109,12 @@ private:
     static int outputIndex(int32_t port);
     void computeCoefficients();
     int32_t buildOwnTables();
-    // Sums the FM inputs of voice v into the voice's sum buffers and sets the core's inputs.
+    // Sums the FM inputs of voice v into the voice's sum buffers and sets the core's inputs, in the
+    // caller's record: a record handed back by value is put together on the stack a byte at a time
+    // and read back whole, which waits for the bytes to land.
     void gatherInputs(int32_t v, OscillatorCoreInputs& in);
-    // Both write into the caller's record: a record handed back by value is put together on the
-    // stack a byte at a time and read back whole, which waits for the bytes to land.
-    void takenOutputs(int32_t v, OscillatorCoreOutputs& outs) const;
+    // Which outputs of voice v somebody takes, worked out again whenever a cable comes or goes.
+    void noteTakenOutputs(int32_t v);
     // Shows the voice's rendered block in its taken output ports.
     void copyOutputs(int32_t v, const OscillatorCoreInputs& in);
     // The block of a ring with its history in port row `row`: read in place where the port showed
@@ -143,6 +144,8 @@ private:
     // (the call after the one that showed it).
     int64_t blocks_ = 0;
     int64_t showsPrevious_[kOutputs][kVoiceSlots] = {};
+    // The core's outputs each voice takes, as the connection counts give them.
+    OscillatorCoreOutputs taken_[kVoiceSlots];
     InputBank<kInputs> in_;
     VoiceStates voices_;
     float sampleRate_ = 0;

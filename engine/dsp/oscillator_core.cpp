@@ -776,7 +776,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::renderSample(OscillatorVoice& s, const R
 
 // After the last write, a clear per block for as many blocks as it takes to pass over the whole
 // ring leaves it silent wherever the render wrote, as clearing on for ever would.
-void OscillatorCore::noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const {
+void OscillatorCore::noteRingWrites(OscillatorVoice& s, const OscillatorCoreOutputs& out) const {
     const int clears = (ringLength_ + kBlockSize - 1) / kBlockSize;
     if (out.ramp) s.rampClears = clears;
     if (out.pulse) s.pulseClears = clears;
@@ -892,8 +892,10 @@ void OscillatorCore::beginLaneBlock(int voice, const OscillatorCoreInputs& in,
                                     Cursor& at) {
     OscillatorVoice& s = voices_[voice];
     noteRingWrites(s, out);
-    r = renderSetup(voice, in, out);
-    block = blockControls(s, in);
+    // Made in the lanes' records themselves: a record assigned from one handed back is put together
+    // on the stack and copied over in wider pieces than it was written in, which wait for the pieces.
+    ::new (static_cast<void*>(&r)) RenderSetup(renderSetup(voice, in, out));
+    ::new (static_cast<void*>(&block)) BlockControls(blockControls(s, in));
     at = Cursor{s.ringPosition, (s.ringPosition - 1) & r.mask, 0, 0};
 }
 

@@ -295,7 +295,7 @@ private:
                            int counter, int samples, double ramp, double* fresh) const;
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
-    void noteRingWrites(OscillatorVoice& s, OscillatorCoreOutputs out) const;
+    void noteRingWrites(OscillatorVoice& s, const OscillatorCoreOutputs& out) const;
 
     // Voice lanes (engine/dsp/oscillator_lanes.cpp). A voice joins a lane when it renders exactly
     // one block from its steady state and needs nothing the lanes leave to the voice path.

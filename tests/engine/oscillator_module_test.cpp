@@ -1,6 +1,7 @@
 // The oscillator module measured on its output ports: pitch of a keyboard-driven voice at the
 // engine's rates, every port readable with its history, hard sync through a cable, fixed pitch
-// across voice-count changes, range fades, voice reset and hostile settings.
+// across voice-count changes, the ports that keep a voice running, range fades, voice reset and
+// hostile settings.
 #include "engine/modules/oscillator.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,32 @@ TEST(OscillatorModule, SilencedVoiceAndReleasedModuleClearTheirPorts) {
     EXPECT_EQ(osc[0].isActive(), 0);
     osc[0].process();
     EXPECT_TRUE(silent(0));
+}
+
+// A sounding voice runs while any one of its ports is taken, whichever it is, and goes back to
+// its reset state when the cable goes; a voice whose ports nobody takes does not run at all.
+TEST(OscillatorModule, AVoiceRunsWhileAnyOneOfItsPortsIsTaken) {
+    for (int32_t p : kAllPorts) {
+        SCOPED_TRACE(p);
+        Oscillators osc(1, 44100.0f, 3);
+        // Voice 2 keeps a cable in so that the module stays active throughout.
+        osc[0].getOutput(kSaw, 2);
+        osc[0].getOutput(p, 0);
+        for (int v : {0, 1, 2}) play(osc[0], osc.s, v, 220.0f + 110.0f * float(v), 0.3f);
+        osc[0].process();
+        EXPECT_EQ(osc[0].core().voice(0).hasRun, 1);
+        EXPECT_EQ(osc[0].core().voice(1).hasRun, 0);
+        EXPECT_EQ(osc[0].core().voice(2).hasRun, 1);
+
+        osc[0].releaseOutput(p, 0);
+        osc[0].process();
+        EXPECT_EQ(osc[0].core().voice(0).hasRun, 0);
+        EXPECT_EQ(osc[0].core().voice(2).hasRun, 1);
+
+        osc[0].getOutput(p, 0);
+        osc[0].process();
+        EXPECT_EQ(osc[0].core().voice(0).hasRun, 1);
+    }
 }
 
 // A range change fades the triangle in from silence; sending the same range again does not.

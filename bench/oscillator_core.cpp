@@ -106,10 +106,14 @@ BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 // One oscillator's 32 voices rendered side by side (renderVoices), saw and sine taken, pitches
 // from 65 Hz to about 1.2 kHz. Arg 1: every voice's pitch moved at audio rate by a sine of its own
 // (a 1 kHz modulator, about a whole tone either way), as by another oscillator; arg 0: steady.
-// `wide`: the best build of the lanes the processor has, or the SSE2 baseline.
-void voiceLanes32(benchmark::State& state, bool wide) {
+// `build`: the build of the lanes to run, where the processor has it (the best one it has, if not).
+void voiceLanes32(benchmark::State& state, ostinar::LaneBuild build) {
     static const Tables tables;
-    ostinar::useLaneBuild(wide ? ostinar::bestLaneBuild() : ostinar::LaneBuild::Baseline);
+    if (build > ostinar::bestLaneBuild()) {
+        state.SkipWithError("the processor lacks this build of the lanes");
+        return;
+    }
+    ostinar::useLaneBuild(build);
     constexpr int kVoices = ostinar::kVoiceSlots;
     const bool audioRateFm = state.range(0) != 0;
     OscillatorCore core;
@@ -152,9 +156,11 @@ void voiceLanes32(benchmark::State& state, bool wide) {
     ostinar::useLaneBuild(ostinar::bestLaneBuild());
     ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
 }
-void BM_VoiceLanes32(benchmark::State& state) { voiceLanes32(state, true); }
-void BM_VoiceLanes32Baseline(benchmark::State& state) { voiceLanes32(state, false); }
+void BM_VoiceLanes32(benchmark::State& state) { voiceLanes32(state, ostinar::bestLaneBuild()); }
+void BM_VoiceLanes32Avx2(benchmark::State& state) { voiceLanes32(state, ostinar::LaneBuild::Avx2); }
+void BM_VoiceLanes32Baseline(benchmark::State& state) { voiceLanes32(state, ostinar::LaneBuild::Baseline); }
 BENCHMARK(BM_VoiceLanes32)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
+BENCHMARK(BM_VoiceLanes32Avx2)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
 BENCHMARK(BM_VoiceLanes32Baseline)->ArgName("audio_rate_fm")->Arg(0)->Arg(1);
 
 // The oscillators of a two-oscillator voice: two cores of 32 saws (the chord of 32 held notes

@@ -338,9 +338,6 @@ void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t le
     for (int32_t i = 0; i < length; ++i) e[i] = factor;
 }
 
-// Up to G groups of voices over up to kBlockSize samples from `start`: their memories and samples
-// gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
-// put back.
 // The first slot of group g's voices where they fill the group and take consecutive slots (as
 // the voices sounding together usually do), so that each memory of theirs is one run of a row;
 // otherwise -1.
@@ -352,6 +349,9 @@ int32_t consecutiveSlots(const ZormLadderVoice* v, int32_t n, int g) {
     return v[first].slot;
 }
 
+// Up to G groups of voices over up to kBlockSize samples from `start`: their memories and samples
+// gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
+// put back.
 template <int G>
 void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
                const ZormLadderSetup& setup, LaneBuild build) {

@@ -120,12 +120,6 @@ struct OutputBank {
         if (connectionTotal <= 0) active = 0;
     }
 
-    bool anyTaken(int v) const {
-        for (int o = 0; o < kOutputs; ++o)
-            if (counts[o][v] > 0) return true;
-        return false;
-    }
-
     // Silences every output of voice v: buffers to zero, gates closed, no cycle position.
     void silenceVoice(int v) {
         const auto length = static_cast<std::size_t>(history + block);

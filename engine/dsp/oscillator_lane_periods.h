@@ -17,16 +17,16 @@ struct Period {
     D cycle, high, slopeTick, slope, jump, low, upper;
 };
 
-// The period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
-// The counts of ticks come from floats, whose truncations are floats again. `equal` says which
-// kind of period the lanes need, so that only a mixed group works out both and blends them.
+// The counts of ticks of the period at `frequency` and `width`, and the ticks of its low half
+// (`span`): the first half of the voice path's updatePeriod for a running voice. The counts of
+// ticks come from floats, whose truncations are floats again. `equal` says which kind of period
+// the lanes need, so that only a mixed group works out both and blends them.
 template <Halves equal, typename D>
-OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const Floats& frequency,
-                                     const Floats& width, Period<D>& p) {
+OSTINAR_LANE_BODY void countTicks(float tickRate, const Floats& frequency, const Floats& width, Period<D>& p,
+                                  D& span) {
     p.period = 1.0f / frequency;
     Floats ticks = p.period * tickRate + 0.5f;
     truncate(ticks);
-    D span;
     if constexpr (equal != Halves::All) {
         Floats split = ticks * width + 0.5f;
         truncate(split);
@@ -34,7 +34,6 @@ OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const 
         toDoubles(p.cycle, ticks);
         span = p.cycle - p.high;
     }
-    MaskOf<D> halved{};
     if constexpr (equal != Halves::None) {
         Floats halves = ticks * 0.5f;
         truncate(halves);
@@ -45,12 +44,20 @@ OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const 
             p.cycle = halves64 * 2.0;
             span = halves64;
         } else {
+            MaskOf<D> halved;
             widen(halved, width == 0.5f);
             keepWhere(p.high, halved, halves64);
             keepWhere(p.cycle, halved, halves64 * 2.0);
             keepWhere(span, halved, halves64);
         }
     }
+}
+
+// The slope, jump and thresholds of a period whose high half lasts `high` ticks and low half
+// `span`: the rest of updatePeriod, one division away from the counts.
+template <Halves equal, typename D>
+OSTINAR_LANE_BODY void slopeOf(double oversampling, const Floats& width, const D& high, const D& span,
+                               Period<D>& p) {
     p.slopeTick = 1.0 / span;
     p.slope = oversampling * p.slopeTick;
     p.low = p.slope * 0.5 - 0.5;
@@ -58,15 +65,26 @@ OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const 
         splat(p.jump, 1.0);
         p.upper = p.low;
     } else {
-        p.jump = p.high * p.slopeTick;
+        p.jump = high * p.slopeTick;
         p.upper = (0.5 - p.jump) + p.slope * 0.5;
         if constexpr (equal == Halves::Some) {
+            MaskOf<D> halved;
+            widen(halved, width == 0.5f);
             D one;
             splat(one, 1.0);
             keepWhere(p.jump, halved, one);
             keepWhere(p.upper, halved, p.low);
         }
     }
+}
+
+// The whole period at `frequency` and `width` (the voice path's updatePeriod for a running voice).
+template <Halves equal, typename D>
+OSTINAR_LANE_BODY void workOutPeriod(float tickRate, double oversampling, const Floats& frequency,
+                                     const Floats& width, Period<D>& p) {
+    D span;
+    countTicks<equal>(tickRate, frequency, width, p, span);
+    slopeOf<equal>(oversampling, width, p.high, span, p);
 }
 
 // Which kind of period the lanes of `lanes` need, in the build whose double lanes are `D`.

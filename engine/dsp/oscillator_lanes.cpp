@@ -328,15 +328,39 @@ struct OscillatorLaneSteps {
         rows.filled = g.audioRateRows;
         rows.width = g.width;
         if (!rows.filled) return;
+        const auto put = [&rows](int n, const Period<D>& p) {
+            rows.slope[n] = p.slope;
+            rows.low[n] = p.low;
+            rows.upper[n] = p.upper;
+        };
         withHalves<D>(g.used, g.width, [&](auto equal) {
-            for (int n = 0; n < kBlockSize; ++n) {
-                Floats f;
-                frequencyAt(g, k, n, f);
-                Period<D> p;
-                workOutPeriod<decltype(equal)::value>(k.tickRate, k.oversampling, f, g.width, p);
-                rows.slope[n] = p.slope;
-                rows.low[n] = p.low;
-                rows.upper[n] = p.upper;
+            constexpr Halves kind = decltype(equal)::value;
+            if constexpr (std::is_same_v<D, Doubles512>) {
+                // Two passes, each with one division a row: the ticks of every row's halves first
+                // (the low half's left in the row of the low threshold, the high half's in the
+                // upper's), then the slopes and thresholds. A row's chain of work is half as long,
+                // so more rows overlap. (The other builds hold their doubles in two halves, whose
+                // extra stores and loads cost more than the overlap gains there.)
+                for (int n = 0; n < kBlockSize; ++n) {
+                    Floats f;
+                    frequencyAt(g, k, n, f);
+                    Period<D> p;
+                    countTicks<kind>(k.tickRate, f, g.width, p, rows.low[n]);
+                    rows.upper[n] = p.high;
+                }
+                for (int n = 0; n < kBlockSize; ++n) {
+                    Period<D> p;
+                    slopeOf<kind>(k.oversampling, g.width, rows.upper[n], rows.low[n], p);
+                    put(n, p);
+                }
+            } else {
+                for (int n = 0; n < kBlockSize; ++n) {
+                    Floats f;
+                    frequencyAt(g, k, n, f);
+                    Period<D> p;
+                    workOutPeriod<kind>(k.tickRate, k.oversampling, f, g.width, p);
+                    put(n, p);
+                }
             }
         });
     }

@@ -240,16 +240,22 @@ struct OscillatorLaneSteps {
         D slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
     };
 
+    // The slope of the lanes of `update` as they step, and the threshold of each one's half.
+    template <typename D>
+    static OSTINAR_LANE_BODY void putStepSlope(Stretch<D>& run, const MaskOf<D>& update64, const D& slope,
+                                               const D& low, const D& upper) {
+        keepWhere(run.slope, update64, slope);
+        D threshold = low;
+        keepWhere(threshold, run.high, upper);
+        keepWhere(run.threshold, update64, threshold);
+    }
     // The slope and thresholds of the lanes of `update`, and the threshold of each one's half.
     template <typename D>
     static OSTINAR_LANE_BODY void putSlope(Lanes& g, Stretch<D>& run, const MaskOf<D>& update64,
                                            const D& slope, const D& low, const D& upper) {
-        keepWhere(run.slope, update64, slope);
         keepWhere(g.lowThreshold, update64, low);
         keepWhere(g.highThreshold, update64, upper);
-        D threshold = low;
-        keepWhere(threshold, run.high, upper);
-        keepWhere(run.threshold, update64, threshold);
+        putStepSlope(run, update64, slope, low, upper);
     }
 
     // A new period at `frequency` for the lanes of `update` (the voice path's updatePeriod).
@@ -279,14 +285,15 @@ struct OscillatorLaneSteps {
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * frequency);
     }
 
-    // The lanes of `update` take their slope and thresholds from the rows of sample n; the rest
-    // of their period waits until somebody reads it (payOwedPeriods).
+    // The lanes of `update` take the slope they step with and their half's threshold from the rows
+    // of sample n; the rest of their period, the thresholds kept in the lanes included, waits
+    // until somebody reads it (payOwedPeriods, which works the same out again).
     template <typename D>
     static OSTINAR_LANE_BODY void takePeriodRows(Lanes& g, const Kernel& k, const Ints& update,
                                                  Stretch<D>& run, const PeriodRows<D>& rows, int n) {
         MaskOf<D> update64;
         widen(update64, update);
-        putSlope(g, run, update64, rows.slope[n], rows.low[n], rows.upper[n]);
+        putStepSlope(run, update64, rows.slope[n], rows.low[n], rows.upper[n]);
         run.owing |= update;
         keepWhere(run.owedFrequency, update, g.frequency);
         if (g.anySine) keepWhere(g.sineIncrement, update & g.wantSine, k.sineScale * g.frequency);
@@ -428,7 +435,9 @@ struct OscillatorLaneSteps {
         value = (1.0f - fraction) * a + fraction * b;
     }
 
-    // The lanes of `on` set out on a stretch of samples, with the thresholds of their halves.
+    // The lanes of `on` set out on a stretch of samples, with the thresholds of their halves: those
+    // kept in the lanes, or for a lane that took its slope from the rows since its period was
+    // last paid, the one it took (its half has not changed since).
     template <typename D>
     static OSTINAR_LANE_BODY void startStretch(const Lanes& g, const PeriodRows<D>& rows, Stretch<D>& run,
                                                const Ints& on) {
@@ -436,10 +445,16 @@ struct OscillatorLaneSteps {
         run.rowsFit = g.width == rows.width;
         widen(run.on64, on);
         widen(run.high, g.half != 0);
-        D high;
-        loadDoubles(run.threshold, g.lowThreshold);
+        D threshold, high;
+        loadDoubles(threshold, g.lowThreshold);
         loadDoubles(high, g.highThreshold);
-        keepWhere(run.threshold, run.high, high);
+        keepWhere(threshold, run.high, high);
+        if (any<D>(run.owing)) {
+            MaskOf<D> owing64;
+            widen(owing64, run.owing);
+            keepWhere(threshold, owing64, run.threshold);
+        }
+        run.threshold = threshold;
     }
 
     // One sample of the stretch's lanes, none of which has an edge falling due (the voice path's

@@ -237,6 +237,15 @@ std::vector<Patch> patches() {
          {true, true, true, false, true, true},
          [](int k, long t) { return float(0.2 * std::sin(double(t) * (0.019 + 0.002 * k))); },
          [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.009 * (k + 1))); }},
+        // Pitches moved at audio rate by a staircase whose steps last three samples: a lane takes a
+        // new period at one sample and steps on with it at the next ones, while lanes beside it
+        // take their edges on their own.
+        {"AudioRateFmHeldForAFewSamples",
+         steady,
+         [](int k, int) { return k % 3 == 0 ? 0.5f : 0.15f + 0.1f * float(k % 4); },
+         {true, true, true, false, true, true},
+         [](int k, long t) { return float(0.6 * std::sin(double(t / 3) * (0.3 + 0.01 * k))); },
+         [](int, long) { return 0.0f; }},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

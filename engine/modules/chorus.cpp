@@ -151,10 +151,15 @@ void ChorusEffect::planTaps(Plan& plan, int32_t n) {
     float offsetL = offsetL_, offsetR = offsetR_;
     const float c = smoothCoef_;
     const int32_t taps = taps_;
-    ChorusModulator& a = modulators_[kA];
-    ChorusModulator& b = modulators_[kB];
-    ChorusModulator& cm = modulators_[kC];
-    ChorusModulator& d = modulators_[kSpread];
+    const ChorusModulator& a = modulators_[kA];
+    const ChorusModulator& b = modulators_[kB];
+    const ChorusModulator& cm = modulators_[kC];
+    // The sweeps in use step through the chunk first, each on its own: their sines depend on
+    // nothing else, and the loop below reads them.
+    float sines[kModulators][Plan::kChunk];
+    const int32_t swept = taps == 0 ? 1 : (taps == 1 ? 2 : 3);
+    for (int m = kA; m < swept; ++m) modulators_[m].ticks(sines[m], n);
+    modulators_[kSpread].ticks(sines[kSpread], n);
     float longest = 0.0f;
     // Glides that one more step would leave as they are stay so at every step after it.
     const bool settled = glidesSettled(g, target, c);
@@ -171,17 +176,14 @@ void ChorusEffect::planTaps(Plan& plan, int32_t n) {
             tap(kB, i, factorB * delay + offsetL, factorB * delay + offsetR);
             if (taps != 1) {
                 tap(kC, i, delay * factorC + offsetL, delay * factorC + offsetR);
-                cm.tick();
-                factorC = cm.value(g.depth);
+                factorC = cm.valueAt(g.depth, sines[kC][i]);
             }
-            b.tick();
-            factorB = b.value(g.depth);
+            factorB = b.valueAt(g.depth, sines[kB][i]);
         }
-        a.tick();
-        factorA = a.value(g.depth);
+        factorA = a.valueAt(g.depth, sines[kA][i]);
         plan.dry[i] = g.dry;
         plan.wet[i] = g.wet;
-        const float s = d.tick();
+        const float s = sines[kSpread][i];
         const float w = g.spread * kSpreadMs;
         offsetL = (s + 1.0f) * w;
         offsetR = w - w * s;

@@ -24,12 +24,18 @@ public:
     int32_t handleMessage(const ChorusModulatorCommand& command, int32_t code);
     void free() { tables_.free(); }
 
-    // Advances one sample and returns the sine there. The steps a rest left owing must have been
-    // taken first (settle()).
-    float tick() {
-        phase_ = advanceSweepPhase(phase_, step());
-        last_ = tables_.sineAt(phase_);
-        return last_;
+    // Advances n samples (n > 0), the sine after each step into `sines`, the phase held in a
+    // register from step to step rather than in the sweep. The steps a rest left owing must have
+    // been taken first (settle()).
+    void ticks(float* sines, int32_t n) {
+        const float s = step();
+        float phase = phase_;
+        for (int32_t i = 0; i < n; ++i) {
+            phase = advanceSweepPhase(phase, s);
+            sines[i] = tables_.sineAt(phase);
+        }
+        phase_ = phase;
+        last_ = sines[n - 1];
     }
     // n ticks (n > 0) that nothing reads: counted, and taken in one jump when the sweep is next
     // read, or as soon as enough are owed that one jump would take long.
@@ -47,7 +53,9 @@ public:
         stale_ = false;
     }
     // The delay factor 4^(depth x the latest sine), depth within -1..1; the sweep settled.
-    float value(float depth) const { return tables_.factor(depth, last_); }
+    float value(float depth) const { return valueAt(depth, last_); }
+    // The delay factor at a sine ticks() gave.
+    float valueAt(float depth, float sine) const { return tables_.factor(depth, sine); }
     // The sine after the latest step, owed steps included.
     float lastValue() const {
         return stale_ ? tables_.sineAt(advanceSweepPhaseBy(phase_, step(), owed_)) : last_;

@@ -6,6 +6,7 @@
 // trigger and cycle-position ports at the engine's silent block (their payload sits behind `aux`).
 #include <cstdint>
 
+#include "engine/dsp/block_history.h"
 #include "engine/engine_alloc.h"
 #include "engine/engine_constants.h"
 #include "engine/ports.h"
@@ -98,7 +99,7 @@ struct OutputBank {
     float* nextBlock(int o, int v) {
         float* b = buffers[o][v];
         if (!b) return nullptr;
-        for (int32_t i = 0; i < history; ++i) b[i] = b[block + i];
+        keepBlockHistory(b, history, block);
         return b + history;
     }
 

@@ -79,12 +79,16 @@ bool movingLanes(Pointer const (&blocks)[kVoiceLanes], bool (&moving)[kVoiceLane
     return any;
 }
 
-// Every lane's block is written.
+// Some lane's block is written and some other's is not: only then does a kind of state change in
+// some lanes (every lane runs) that must keep it. Where no block is written the kind does not run.
 template <typename Pointer>
-bool allLanes(Pointer const (&blocks)[kVoiceLanes]) {
-    for (int l = 0; l < kVoiceLanes; ++l)
-        if (!blocks[l]) return false;
-    return true;
+bool someLanesStill(Pointer const (&blocks)[kVoiceLanes]) {
+    bool moving = false, still = false;
+    for (int l = 0; l < kVoiceLanes; ++l) {
+        moving |= blocks[l] != nullptr;
+        still |= blocks[l] == nullptr;
+    }
+    return moving && still;
 }
 }  // namespace
 
@@ -148,12 +152,12 @@ void NoiseModule::process() {
 
     BlockPlan plan;
     planBlock(plan);
-    // Every lane runs; the state of lanes that stand still is put back afterwards, and only
-    // taken for the kinds of state where some lane stands still.
+    // Every lane of a kind that runs runs; the state of lanes that stand still is put back
+    // afterwards, and only taken for the kinds that run with some lane standing still.
     bool moving[kVoiceLanes];
-    const bool whiteStill[2] = {!allLanes(plan.white[0]), !allLanes(plan.white[1])};
-    const bool pinkStill[2] = {!allLanes(plan.pink[0]), !allLanes(plan.pink[1])};
-    const bool lowPassStill = !allLanes(plan.lowPass), highPassStill = !allLanes(plan.highPass);
+    const bool whiteStill[2] = {someLanesStill(plan.white[0]), someLanesStill(plan.white[1])};
+    const bool pinkStill[2] = {someLanesStill(plan.pink[0]), someLanesStill(plan.pink[1])};
+    const bool lowPassStill = someLanesStill(plan.lowPass), highPassStill = someLanesStill(plan.highPass);
     alignas(64) WhiteLaneState whiteBefore[2];
     alignas(64) PinkLaneState pinkBefore[2];
     alignas(64) LowPassLaneState lowPassBefore;

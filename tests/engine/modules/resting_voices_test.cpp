@@ -213,46 +213,52 @@ TEST(RestingVoices, UnpluggedMixerVoicesGiveWhatSilentCablesGive) {
 
 TEST(RestingVoices, NoiseGivesWhatTheFullWalkGives) {
     ScopedFlushDenormals ftz;
-    NoiseModule resting, walking;
-    Source input(1000.0, 0.7);
-    const int32_t outputs[] = {NoiseModule::kPortWhite0, NoiseModule::kPortPink1, NoiseModule::kPortLowPass,
-                               NoiseModule::kPortHighPass};
-    for (NoiseModule* m : {&resting, &walking}) {
-        NoiseSettings s = engineGeometry<NoiseSettings>();
-        ASSERT_EQ(m->init(s, NoiseModule::kInitCode, kRate), 0);
-        s.lowPassFrequency = 800.0f;
-        s.highPassFrequency = 3000.0f;
-        m->handleMessage(s, kNoiseCodeFilters);
-        for (int v = 0; v < kVoiceSlots; ++v) {
-            for (int32_t o : outputs) m->getOutput(o, v);
-            m->bindInput(NoiseModule::kSlotLowPassInput, &input.ports[v], v);
-            m->bindInput(NoiseModule::kSlotHighPassInput, &input.ports[v], v);
-        }
-    }
-    for (long block = 0; block < 100; ++block) {
-        NoiseSettings s;
-        // Late in the silence, so that the coefficients still glide when the voices start again.
-        if (block == 67) {
-            s.lowPassFrequency = 5000.0f;
-            s.highPassFrequency = 200.0f;
-            for (NoiseModule* m : {&resting, &walking}) m->handleMessage(s, kNoiseCodeFilters);
-        }
-        input.fill(block);
-        for (int v = 0; v < kVoiceSlots; ++v) {
-            s.voice = v;
-            s.voiceState = sounding(block, v) ? kVoiceSounding : kVoiceFree;
-            resting.handleMessage(s, kNoiseCodeVoiceState);
-            if (v == kTwinVoice) s.voiceState = kVoiceSounding;
-            walking.handleMessage(s, kNoiseCodeVoiceState);
-        }
-        resting.process();
-        walking.process();
-        for (int32_t o : outputs)
+    // Every kind of output at once, and pink alone, where the other stream and the filters never
+    // run.
+    const std::vector<int32_t> takenSets[] = {{NoiseModule::kPortWhite0, NoiseModule::kPortPink1,
+                                               NoiseModule::kPortLowPass, NoiseModule::kPortHighPass},
+                                              {NoiseModule::kPortPink0}};
+    for (const std::vector<int32_t>& outputs : takenSets) {
+        NoiseModule resting, walking;
+        Source input(1000.0, 0.7);
+        for (NoiseModule* m : {&resting, &walking}) {
+            NoiseSettings s = engineGeometry<NoiseSettings>();
+            ASSERT_EQ(m->init(s, NoiseModule::kInitCode, kRate), 0);
+            s.lowPassFrequency = 800.0f;
+            s.highPassFrequency = 3000.0f;
+            m->handleMessage(s, kNoiseCodeFilters);
             for (int v = 0; v < kVoiceSlots; ++v) {
-                if (v == kTwinVoice) continue;
-                ASSERT_TRUE(sameBlock(*resting.port(o, v), *walking.port(o, v)))
-                    << "block " << block << ", output " << o << ", voice " << v;
+                for (int32_t o : outputs) m->getOutput(o, v);
+                m->bindInput(NoiseModule::kSlotLowPassInput, &input.ports[v], v);
+                m->bindInput(NoiseModule::kSlotHighPassInput, &input.ports[v], v);
             }
+        }
+        for (long block = 0; block < 100; ++block) {
+            NoiseSettings s;
+            // Late in the silence, so that the coefficients still glide when the voices start again.
+            if (block == 67) {
+                s.lowPassFrequency = 5000.0f;
+                s.highPassFrequency = 200.0f;
+                for (NoiseModule* m : {&resting, &walking}) m->handleMessage(s, kNoiseCodeFilters);
+            }
+            input.fill(block);
+            for (int v = 0; v < kVoiceSlots; ++v) {
+                s.voice = v;
+                s.voiceState = sounding(block, v) ? kVoiceSounding : kVoiceFree;
+                resting.handleMessage(s, kNoiseCodeVoiceState);
+                if (v == kTwinVoice) s.voiceState = kVoiceSounding;
+                walking.handleMessage(s, kNoiseCodeVoiceState);
+            }
+            resting.process();
+            walking.process();
+            for (int32_t o : outputs)
+                for (int v = 0; v < kVoiceSlots; ++v) {
+                    if (v == kTwinVoice) continue;
+                    ASSERT_TRUE(sameBlock(*resting.port(o, v), *walking.port(o, v)))
+                        << outputs.size() << " outputs taken, block " << block << ", output " << o
+                        << ", voice " << v;
+                }
+        }
     }
 }
 

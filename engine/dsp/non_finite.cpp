@@ -30,4 +30,11 @@ OSTINAR_LANE_BODY bool scan(const float* x, int32_t n) {
 
 bool anyNonFinite(const float* x, int32_t n) { return runLaneKernel<scan>(x, n); }
 
+bool zeroNonFinite(float* x, int32_t n) {
+    if (!anyNonFinite(x, n)) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(x[i])) x[i] = 0.0f;
+    return true;
+}
+
 }  // namespace ostinar

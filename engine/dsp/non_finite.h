@@ -6,5 +6,8 @@
 namespace ostinar {
 
 bool anyNonFinite(const float* x, int32_t n);
+// Sets the block's infinities and NaNs to 0 and tells whether there were any: the scan first, and
+// sample by sample only where it found one.
+bool zeroNonFinite(float* x, int32_t n);
 
 }  // namespace ostinar

@@ -269,18 +269,7 @@ void FilterModule::runQueuedBiquads() {
     }
 }
 
-bool FilterModule::scrubNonFinite(int32_t v) {
-    float* out = audioOut(v);
-    if (!anyNonFinite(out, blockSize_)) return false;
-    bool found = false;
-    for (int32_t i = 0; i < blockSize_; ++i) {
-        if (!std::isfinite(out[i])) {
-            out[i] = 0.0f;
-            found = true;
-        }
-    }
-    return found;
-}
+bool FilterModule::scrubNonFinite(int32_t v) { return zeroNonFinite(audioOut(v), blockSize_); }
 
 int32_t FilterModule::handleMessage(const FilterSettings& s, int32_t localCode) {
     const bool slotInRange = s.voice >= 0 && s.voice < kVoiceSlots;

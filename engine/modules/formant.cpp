@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/non_finite.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/float_index.h"
 #include "engine/tables.h"
@@ -147,14 +148,7 @@ void FormantModule::runVoice(int32_t v) {
         if (bandActive_[b][v]) runBand(b, v, out);
         bandActive_[b][v] = lastGain_[b][v] != 0.0f ? 1 : 0;
     }
-    bool nonFinite = false;
-    for (int32_t i = 0; i < blockSize_; ++i) {
-        if (!std::isfinite(out[i])) {
-            out[i] = 0.0f;
-            nonFinite = true;
-        }
-    }
-    if (nonFinite)
+    if (zeroNonFinite(out, blockSize_))
         for (auto& m : memory_) m[v] = BiquadMemory{};
 }
 

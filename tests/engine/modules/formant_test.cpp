@@ -3,8 +3,11 @@
 // band read-back after a vowel change, and bands designed again when the rate changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "engine/render_rig.h"
@@ -197,6 +200,44 @@ TEST(Formant, VoicesOnTheVowelInputKeepTheirOwnRows) {
     float hz = 0, gain = 0, q = 0;
     e.getFormantBand(0, hz, gain, q);
     EXPECT_EQ(hz, kVowelRows[1][0].hz);
+}
+
+// A NaN or an infinity reaching a shaping voice leaves zeros from there to the end of its block, and
+// the voice's bands start again from rest: what follows is what a voice that heard only silence
+// until then gives, to the bit.
+TEST(Formant, ANonFiniteSampleLeavesZerosAndTheBandsStartAgain) {
+    constexpr int32_t kBad = 20;
+    constexpr std::size_t kBlocks = 30, kBadBlock = 10;
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        std::vector<float> signal(kBlockSize * kBlocks);
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = 0.5f * std::sin(0.13f * static_cast<float>(i));
+        std::vector<float> hit = signal, quiet = signal;
+        hit[kBadBlock * kBlockSize + kBad] = bad;
+        std::fill_n(quiet.begin(), (kBadBlock + 1) * kBlockSize, 0.0f);
+        const auto run = [](const std::vector<float>& input) {
+            FormantRig r(44100.0);
+            r.vowel(0.3f);
+            r.play(60, 100);
+            return r.portRun(input, 0);
+        };
+        const std::vector<float> out = run(hit), reference = run(quiet);
+        for (const float x : out) ASSERT_TRUE(std::isfinite(x)) << bad;
+        // The block the bad sample went through: its samples before it as they were, zeros after.
+        const auto cutAt = [&](std::size_t block) {
+            const float* b = &out[block * kBlockSize];
+            return b[kBad - 1] != 0.0f &&
+                   std::all_of(b + kBad, b + kBlockSize, [](float x) { return x == 0.0f; });
+        };
+        std::size_t at = 0;
+        while (at < kBlocks && !cutAt(at)) ++at;
+        ASSERT_LT(at, kBlocks) << bad;
+        const std::size_t next = (at + 1) * kBlockSize;
+        ASSERT_LT(next, out.size());
+        EXPECT_GT(peak(std::vector<float>(out.begin() + next, out.end())), 0.1) << bad;
+        EXPECT_EQ(std::memcmp(&out[next], &reference[next], sizeof(float) * (out.size() - next)), 0) << bad;
+    }
 }
 
 // The plug-in sets its bands at 44.1 kHz before the host names its rate: they must sound right at

@@ -78,13 +78,24 @@ bool runs(const ActiveModules& a, const M& m, int32_t k) {
         return true;
 }
 
+// Kinds that set a voice's state inline take it so, not through their message switch.
+template <typename M>
+concept SetsVoiceStateInline = requires(M& m) {
+    m.setVoiceState(int32_t{}, int32_t{});
+};
+
 void notifyVoice(SynthEngine& e, const ActiveModules& a, int32_t v) {
     const int32_t state = e.voiceState[v];
     forEachModule(e, [&](auto& m, int32_t k) {
-        if constexpr (TakesVoiceState<std::remove_cvref_t<decltype(m)>>) {
+        using M = std::remove_cvref_t<decltype(m)>;
+        if constexpr (TakesVoiceState<M>) {
             if (!runs(a, m, k)) return;
-            const auto c = voiceStateCommand(m);
-            sendVoiceState(m, e.*c.settings, c.voice, c.state, c.code, v, state);
+            if constexpr (SetsVoiceStateInline<M>) {
+                m.setVoiceState(v, state);
+            } else {
+                const auto c = voiceStateCommand(m);
+                sendVoiceState(m, e.*c.settings, c.voice, c.state, c.code, v, state);
+            }
         }
     });
 }

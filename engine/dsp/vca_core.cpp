@@ -104,11 +104,7 @@ int32_t VcaCore::handleMessage(const VcaSettingsCells& settings, int32_t localCo
             voiceCount_ = clampVoiceCount(settings.voiceCount);
             break;
         case kVcaCodeVoiceState:
-            if (voiceCount_ > 0) {
-                int32_t v = settings.voice;
-                v = v < 0 ? 0 : (v > voiceCount_ - 1 ? voiceCount_ - 1 : v);
-                voiceState_[v] = settings.voiceState;
-            }
+            setVoiceState(settings.voice, settings.voiceState);
             break;
         case kVcaCodeAmAmount:
             amAmount_ = settings.amAmount == settings.amAmount ? settings.amAmount : 0.0f;

@@ -87,6 +87,12 @@ public:
     void freeBuffers();
 
     int32_t handleMessage(const VcaSettingsCells& settings, int32_t localCode);
+    // What kVcaCodeVoiceState sets, which the render sends for every sounding voice at every block:
+    // inline, outside the message switch. Voice numbers are held within the count.
+    void setVoiceState(int32_t v, int32_t state) {
+        if (voiceCount_ <= 0) return;
+        voiceState_[v < 0 ? 0 : (v > voiceCount_ - 1 ? voiceCount_ - 1 : v)] = state;
+    }
 
     // One block of the running VCA: level smoothing, then every voice slot below voiceCount that
     // is sounding (or every one of them in the all-voices mode). A non-sounding voice keeps its

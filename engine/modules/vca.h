@@ -38,6 +38,9 @@ public:
     // One block while active; while inactive only the pending one-time silencing.
     void process();
     int32_t handleMessage(const VcaSettings& s, int32_t localCode);
+    // The voice state, as kVcaCodeVoiceState sets it, without the message: the render sets every
+    // sounding voice's state at every block.
+    void setVoiceState(int32_t v, int32_t state) { core_.setVoiceState(v, state); }
 
     // The bus summing takes the per-voice outputs at preparation; they are no patch jacks.
     SignalPort* getBusOutput(int32_t selector, int32_t voice);

@@ -47,24 +47,34 @@ TEST(VcaVoices, VoicesAtOrAboveTheCountAreNotProcessed) {
     for (float v : block(rig.vca, 1)) EXPECT_EQ(v, 0.0f);
 }
 
+// The render sets voice states inline, everything else sends the message: both stay inside the
+// count alike.
 TEST(VcaVoices, VoiceStateMessagesStayInsideTheVoiceCount) {
     struct Case {
         int32_t voice;
         int expectedSlot;
     };
     const Case cases[] = {{2, 2}, {99, 3}, {-5, 0}, {std::numeric_limits<int32_t>::max(), 3}};
-    for (const Case& c : cases) {
-        VcaRig rig(44100.0f, 4);
-        for (int v = 0; v < 4; ++v) rig.setVoiceState(v, kVoiceFree);
-        rig.setVoiceState(c.voice, kVoiceSounding);
-        for (int v = 0; v < kVoiceSlots; ++v) {
-            EXPECT_EQ(rig.vca.voiceState(v), v == c.expectedSlot ? kVoiceSounding : kVoiceFree)
-                << c.voice << " " << v;
+    for (const bool inline_ : {false, true}) {
+        const auto set = [inline_](VcaRig& rig, int32_t v, int32_t state) {
+            if (inline_)
+                rig.vca.setVoiceState(v, state);
+            else
+                rig.setVoiceState(v, state);
+        };
+        for (const Case& c : cases) {
+            VcaRig rig(44100.0f, 4);
+            for (int v = 0; v < 4; ++v) set(rig, v, kVoiceFree);
+            set(rig, c.voice, kVoiceSounding);
+            for (int v = 0; v < kVoiceSlots; ++v) {
+                EXPECT_EQ(rig.vca.voiceState(v), v == c.expectedSlot ? kVoiceSounding : kVoiceFree)
+                    << inline_ << " " << c.voice << " " << v;
+            }
         }
+        VcaRig none(44100.0f, 0);
+        set(none, 0, kVoiceSounding);  // no voice to address: nothing changes
+        EXPECT_EQ(none.vca.voiceState(0), kVoiceFree) << inline_;
     }
-    VcaRig none(44100.0f, 0);
-    none.setVoiceState(0, kVoiceSounding);  // no voice to address: nothing changes
-    EXPECT_EQ(none.vca.voiceState(0), kVoiceFree);
 }
 
 TEST(VcaVoices, AnUnpatchedAudioInputGivesSilenceNotTheLastBlock) {

@@ -308,6 +308,54 @@ TEST(OscillatorModule, EachFmInputMovesThePitchAndLetsGoWhenUnplugged) {
         }
 }
 
+// Inputs plugged and pulled one after the other, the exponential ones summed whichever of them is
+// plugged first and whichever goes first: the pitch follows the inputs plugged at every step, at
+// control rate, at audio rate, and with one audio-rate input among control-rate ones.
+TEST(OscillatorModule, FmInputsPluggedTogetherSumWhicheverComeAndGo) {
+    constexpr float kBaseHz = 220.0f;
+    // FM 1..5: three exponential inputs, the linear one, one more exponential input.
+    const float values[5] = {0.0625f, 0.25f, 0.01f, 0.125f, -0.5f};
+    const auto hzOf = [&](unsigned plugged) {
+        float exponent = 0.0f;
+        for (int k : {0, 1, 3, 4})
+            if (plugged & (1u << k)) exponent += values[k];
+        return kBaseHz * std::pow(16.0f, exponent) + (plugged & 4u ? values[2] * 10000.0f : 0.0f);
+    };
+    // Each step plugs (+) or pulls (-) FM input k (1..5).
+    const int steps[] = {+2, +4, +5, -2, +1, +3, -4, -1, -5, +2, -3, -2};
+    for (const int audioRateInput : {0, 1, 2, 4}) {  // 0: every input at control rate
+        Oscillators osc(1, 44100.0f, 1);
+        osc[0].getOutput(kSaw, 0);
+        play(osc[0], osc.s, 0, kBaseHz);
+        std::vector<std::vector<float>> samples;
+        SignalPort sources[5];
+        for (int k = 0; k < 5; ++k) {
+            samples.emplace_back(kBufferLength, values[k]);
+            sources[k].data = samples.back().data() + kHistoryLength;
+            sources[k].historyLength = kHistoryLength;
+            sources[k].blockLength = kBlockSize;
+            sources[k].controlRate = audioRateInput == 0 || k + 1 != audioRateInput ? 1 : 0;
+        }
+        unsigned plugged = 0;
+        for (const int step : steps) {
+            const int k = std::abs(step) - 1;
+            const int32_t slot = OscillatorModule::kFirstInputSlot + k;
+            if (step > 0) {
+                osc[0].bindInput(slot, &sources[k], 0);
+                plugged |= 1u << k;
+            } else {
+                osc[0].clearInput(slot, 0);
+                plugged &= ~(1u << k);
+            }
+            for (int b = 0; b < 4; ++b) osc[0].process();
+            const float expected = hzOf(plugged);
+            EXPECT_NEAR(osc[0].core().voice(0).frequency, expected, expected * 1e-4f)
+                << "audio-rate input " << audioRateInput << ", step " << step;
+        }
+        EXPECT_EQ(osc[0].core().voice(0).frequency, kBaseHz) << audioRateInput;
+    }
+}
+
 // Fixed pitch marks every voice slot's ports as shared, so consumers of voices added by a later
 // voice-count change read voice 0 too; only voice 0 runs.
 TEST(OscillatorModule, FixedPitchReachesVoicesAddedLater) {

@@ -74,6 +74,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     for (int v = 0; v < kVoiceSlots; ++v) expActive_[v] = 1;  // the first block clears them
 
     if (out_.allocate(kOscillatorPorts, historyLength_, blockSize_) != 0) return fail();
+    for (uint8_t& r : portsControlRate_) r = 0;  // as the ports are set up
     for (int v = 0; v < kVoiceSlots; ++v) noteTakenOutputs(v);
     blocks_ = 0;
     for (auto& row : showsPrevious_)
@@ -234,23 +235,28 @@ void OscillatorModule::noteTakenOutputs(int32_t v) {
     outs.positions = sync > 0;
     outs.ramp = saw > 0;
     outs.pulse = square > 0 || triangle > 0 || gate > 0;
+    unsigned rows = 0;
+    for (int o = 0; o < kOutputs; ++o)
+        if (out_.counts[o][v] > 0) rows |= 1u << o;
+    takenRows_[v] = static_cast<uint8_t>(rows);
 }
 
 void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
-    const int32_t saw = out_.counts[kSawRow][v], square = out_.counts[kSquareRow][v];
-    const int32_t triangle = out_.counts[kTriangleRow][v], sine = out_.counts[kSineRow][v];
-    const int32_t sync = out_.counts[kSyncRow][v], gate = out_.counts[kGateRow][v];
-    if (square > 0) showRing(kSquareRow, v, OscillatorRing::Pulse);
-    if (saw > 0) showRing(kSawRow, v, OscillatorRing::Ramp);
-    if (sine > 0) {
+    const unsigned rows = takenRows_[v];
+    const auto taken = [rows](int row) { return (rows & (1u << row)) != 0; };
+    const bool saw = taken(kSawRow), square = taken(kSquareRow), triangle = taken(kTriangleRow);
+    const bool sine = taken(kSineRow), sync = taken(kSyncRow), gate = taken(kGateRow);
+    if (square) showRing(kSquareRow, v, OscillatorRing::Pulse);
+    if (saw) showRing(kSawRow, v, OscillatorRing::Ramp);
+    if (sine) {
         showRing(kSineRow, v, OscillatorRing::Sine);
         core_.clearBehind(v, OscillatorRing::Sine);
     }
-    if (triangle > 0) {
+    if (triangle) {
         keepHistory(out_.buffers[kTriangleRow][v]);
         shapeTriangle(v, out_.samples(kTriangleRow, v));
     }
-    if (sync > 0) {
+    if (sync) {
         SignalPort& p = out_.ports[kSyncRow][v];
         // The period of the current frequency, not the voice's cycle (which waits for the next
         // edge): slaves size their sync window from it.
@@ -259,7 +265,7 @@ void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
         keepHistory(out_.positions[kSyncRow][v]);
         core_.readPositions(v, out_.positions[kSyncRow][v] + historyLength_);
     }
-    if (gate > 0) {
+    if (gate) {
         // A gate per cycle makes sense only while the pitch holds for the block.
         out_.gates[kGateRow][v].gate = in.fmControlRate && core_.pulseHighInBlock(v) ? 1 : 0;
     }

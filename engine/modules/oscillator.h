@@ -82,7 +82,11 @@ public:
         pulseWidth_[v] = s.pulseWidth;
         voices_.state[v] = s.voiceState;
         syncMode_[v] = s.syncMode;
-        const int32_t controlRate = s.slowOutputs == 1 ? 1 : 0;
+        // The four signal ports lie far apart and their rate hardly ever changes: they are written
+        // only when it does.
+        const uint8_t controlRate = s.slowOutputs == 1 ? 1 : 0;
+        if (controlRate == portsControlRate_[v]) return;
+        portsControlRate_[v] = controlRate;
         for (int o : {kSawRow, kSquareRow, kTriangleRow, kSineRow})
             out_.ports[o][v].controlRate = controlRate;
     }
@@ -144,8 +148,12 @@ private:
     // (the call after the one that showed it).
     int64_t blocks_ = 0;
     int64_t showsPrevious_[kOutputs][kVoiceSlots] = {};
-    // The core's outputs each voice takes, as the connection counts give them.
+    // The core's outputs each voice takes, as the connection counts give them, and a bit for each
+    // port row taken.
     OscillatorCoreOutputs taken_[kVoiceSlots];
+    uint8_t takenRows_[kVoiceSlots] = {};
+    // The rate the four signal ports of each voice carry (1: control rate).
+    uint8_t portsControlRate_[kVoiceSlots] = {};
     InputBank<kInputs> in_;
     VoiceStates voices_;
     float sampleRate_ = 0;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/engine_fixture.h"
@@ -353,6 +354,44 @@ TEST(OscillatorModule, FmInputsPluggedTogetherSumWhicheverComeAndGo) {
                 << "audio-rate input " << audioRateInput << ", step " << step;
         }
         EXPECT_EQ(osc[0].core().voice(0).frequency, kBaseHz) << audioRateInput;
+    }
+}
+
+// The signal ports carry the rate the voice's controls ask for, each time it changes, for the
+// voice addressed (held within the count) and no other, and again after a new init.
+TEST(OscillatorModule, SignalPortsFollowTheRateOfEveryVoiceMessage) {
+    const int32_t kSignalPorts[4] = {kSaw, kSquare, kTriangle, kSine};
+    Oscillators osc(1, 44100.0f, 4);
+    const auto expectRates = [&](const int32_t(&rates)[4], const std::string& where) {
+        for (int v = 0; v < 4; ++v)
+            for (int32_t port : kSignalPorts)
+                EXPECT_EQ(osc[0].port(port, v).controlRate, rates[v])
+                    << where << " voice " << v << " port " << port;
+    };
+    struct Step {
+        int32_t voice;
+        int32_t slowOutputs;
+        int32_t rates[4];  // every voice's port rate after the message
+    };
+    const Step steps[] = {{1, 1, {0, 1, 0, 0}}, {1, 1, {0, 1, 0, 0}}, {2, 7, {0, 1, 0, 0}},
+                          {9, 1, {0, 1, 0, 1}}, {1, 0, {0, 0, 0, 1}}, {0, 1, {1, 0, 0, 1}}};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {  // a new init sets every port up afresh
+            ASSERT_EQ(osc[0].init(osc.s, 2, 44100, 1), 0);
+            osc.s.voiceCount = 4;
+            send(osc[0], osc.s, kOscillatorCodeVoiceCount);
+            expectRates({0, 0, 0, 0}, "after init");
+        }
+        for (const Step& step : steps) {
+            osc.s.voice = step.voice;
+            osc.s.frequency = 220.0f;
+            osc.s.voiceState = kVoiceSounding;
+            osc.s.slowOutputs = step.slowOutputs;
+            send(osc[0], osc.s, kOscillatorCodeVoice);
+            expectRates(step.rates, "round " + std::to_string(round) + " voice " +
+                                        std::to_string(step.voice) + " slow " +
+                                        std::to_string(step.slowOutputs));
+        }
     }
 }
 

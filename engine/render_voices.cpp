@@ -123,14 +123,45 @@ private:
     bool known_[kKeyFollowerCount + 1] = {};
 };
 
-void sendFilterPitches(SynthEngine& e, const ActiveModules& a, FollowerRatios& follow, int32_t v) {
+// What the keyboard pitches of a block share over its voices, worked out once before the voices:
+// per filter and oscillator that takes them, the sequencer row's ratio and the factors after it
+// that hold for the block, multiplied in the order each pitch takes them.
+struct BlockPitches {
+    int32_t filterCount = 0;
+    int32_t filter[kFilterCount];
+    float filterSequencer[kFilterCount];
+    float filterBend[kFilterCount];  // bend * master tune
+    int32_t oscillatorCount = 0;
+    int32_t oscillator[kOscillatorCount];
+    float oscillatorSequencer[kOscillatorCount];
+    float oscillatorScale[kOscillatorCount];  // bend * tune * amount
+
+    BlockPitches(const SynthEngine& e, const ActiveModules& a) {
+        for (int32_t k = 0; k < kFilterCount; ++k) {
+            if (!a.filter[k]) continue;
+            const int32_t n = filterCount++;
+            filter[n] = k;
+            filterSequencer[n] = sequencerFactor(e, e.filterKeys[k].sequencerChoice);
+            filterBend[n] = e.filterBendFactor[k] * e.masterTune;
+        }
+        for (int32_t i = 0; i < kOscillatorCount; ++i) {
+            if (!a.oscillator[i] || e.oscKeyboardFollow[i] != 1) continue;
+            const int32_t n = oscillatorCount++;
+            oscillator[n] = i;
+            oscillatorSequencer[n] = sequencerFactor(e, e.oscSequencerChoice[i]);
+            oscillatorScale[n] = e.oscBendFactor[i] * e.oscTuneRatio[i] * e.oscAmount[i];
+        }
+    }
+};
+
+void sendFilterPitches(SynthEngine& e, const BlockPitches& b, FollowerRatios& follow, int32_t v) {
     FilterSettings& s = e.filterSettings;
-    for (int32_t k = 0; k < kFilterCount; ++k) {
-        if (!a.filter[k]) continue;
+    for (int32_t n = 0; n < b.filterCount; ++n) {
+        const int32_t k = b.filter[n];
         const FilterKeyRecord& key = e.filterKeys[k];
         float f = key.cutoff * follow(key.keyboardChoice);
-        f *= sequencerFactor(e, key.sequencerChoice);
-        f *= e.filterBendFactor[k] * e.masterTune;
+        f *= b.filterSequencer[n];
+        f *= b.filterBend[n];
         s.voice = v;
         s.cutoff = f;
         s.resonance = key.resonance;
@@ -143,13 +174,13 @@ void sendFilterPitches(SynthEngine& e, const ActiveModules& a, FollowerRatios& f
     }
 }
 
-void sendOscillatorPitches(SynthEngine& e, const ActiveModules& a, FollowerRatios& follow, int32_t v) {
+void sendOscillatorPitches(SynthEngine& e, const BlockPitches& b, FollowerRatios& follow, int32_t v) {
     OscillatorSettings& s = e.oscillatorSettings;
-    for (int32_t i = 0; i < kOscillatorCount; ++i) {
-        if (!a.oscillator[i] || e.oscKeyboardFollow[i] != 1) continue;
+    for (int32_t n = 0; n < b.oscillatorCount; ++n) {
+        const int32_t i = b.oscillator[n];
         float f = e.middleC * follow(e.oscKeyboardChoice[i]);
-        f *= sequencerFactor(e, e.oscSequencerChoice[i]);
-        f *= e.oscBendFactor[i] * e.oscTuneRatio[i] * e.oscAmount[i] * e.voiceDetune[v] * e.masterTune;
+        f *= b.oscillatorSequencer[n];
+        f *= b.oscillatorScale[n] * e.voiceDetune[v] * e.masterTune;
         s.voice = v;
         s.frequency = f;
         s.voiceState = e.voiceState[v];
@@ -191,6 +222,7 @@ void sendFixedPitches(SynthEngine& e) {
 // silent (every voice in the all-voices mode), aftertouch, notifications and keyboard pitches.
 void voicePass(SynthEngine& e, const ActiveModules& a) {
     EngineSource& aftertouch = e.sources[kSourceAftertouch];
+    const BlockPitches pitches(e, a);
     for (int32_t v = 0; v < e.activeVoices; ++v) {
         bool touched = false;
         const bool quiet = resting(e.envelopes[0].getStage(v)) && resting(e.envelopes[1].getStage(v));
@@ -219,8 +251,8 @@ void voicePass(SynthEngine& e, const ActiveModules& a) {
         // Glide and keyboard followers feed the pitches sent next.
         e.updateVoiceControl(v);
         FollowerRatios follow(e, v);
-        sendFilterPitches(e, a, follow, v);
-        sendOscillatorPitches(e, a, follow, v);
+        sendFilterPitches(e, pitches, follow, v);
+        sendOscillatorPitches(e, pitches, follow, v);
     }
 }
 

@@ -134,6 +134,41 @@ TEST(OscillatorModule, NotesThroughTheEngineSoundAtTheirPitch) {
     }
 }
 
+// Every running oscillator that follows the keyboard gives the sounding voice middle C times the
+// voice's follower ratio, its own sequencer row, bend, tune and amount, the voice's detune and the
+// master tune; one that does not follow it keeps its fixed pitch on voice 0.
+TEST(OscillatorModule, EachOscillatorTakesItsOwnFactorsOfTheKeyboardPitch) {
+    test::EngineFixture rig;
+    SynthEngine& e = rig.engine();
+    smoke::buildTestPatch(e, rig.message());
+    // Oscillators 3, 4, 6 and 9 run too, feeding oscillator 2, which does not run.
+    for (const auto [from, input] : {std::pair{3, 1}, {4, 2}, {6, 4}, {9, 5}})
+        rig.connect(sawJack(from), fmInput(2, input));
+    for (int i = 0; i < kOscillatorCount; ++i) {
+        e.oscBendFactor[i] = 1.0f + 0.01f * float(i);
+        e.oscTuneRatio[i] = 1.5f - 0.03f * float(i);
+        e.oscAmount[i] = 0.75f + 0.05f * float(i);
+        e.oscSequencerChoice[i] = i % 5;
+        e.oscKeyboardChoice[i] = 1;
+        e.oscKeyboardFollow[i] = i == 3 ? 0 : 1;
+    }
+    e.masterTune = 1.01f;
+    smoke::playNote(e, rig.message(), 67, 100, true);
+    rig.pullFrames(kBlockSize);
+    int32_t v = 0;
+    while (v < kVoiceSlots && e.voiceState[v] != kVoiceSounding) ++v;
+    ASSERT_LT(v, kVoiceSlots);
+    for (int i : {0, 2, 5, 8}) {
+        const double expected = double(e.middleC) * e.followerRatio(1, v) *
+                                e.sequencer.rowRatio(e.oscSequencerChoice[i]) * e.oscBendFactor[i] *
+                                e.oscTuneRatio[i] * e.oscAmount[i] * e.voiceDetune[v] * e.masterTune;
+        EXPECT_NEAR(e.oscillators[i].core().voice(v).baseFrequency, expected, expected * 1e-4)
+            << "oscillator " << i;
+    }
+    const double fixed = 500.0 * e.oscBendFactor[3] * e.oscTuneRatio[3] * e.oscAmount[3] * e.masterTune;
+    EXPECT_NEAR(e.oscillators[3].core().voice(0).baseFrequency, fixed, fixed * 1e-4);
+}
+
 // The engine takes its block and history lengths from oscillator 1.
 TEST(OscillatorModule, EngineBlockAndHistoryComeFromTheOscillator) {
     test::EngineFixture rig;

@@ -200,7 +200,7 @@ int32_t FormantModule::handleMessage(const FormantSettings& s, int32_t localCode
             voices_.setCount(s.voiceCount);
             break;
         case kFormantCodeVoiceState:
-            voices_.set(s.index, s.voiceState);
+            setVoiceState(s.index, s.voiceState);
             break;
         case kFormantCodeBand:
             bandFrequency_[b] = s.frequency;

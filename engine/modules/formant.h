@@ -69,6 +69,9 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const FormantSettings& s, int32_t localCode);
+    // What the voice-state code sets, which the render sends for every sounding voice at every block:
+    // inline, outside the message switch.
+    void setVoiceState(int32_t v, int32_t state) { voices_.set(v, state); }
 
     // Current setting of band 0..3 for the editor (frequency Hz, gain dB, Q); other bands read as
     // band 0 or 3.

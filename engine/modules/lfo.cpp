@@ -93,12 +93,9 @@ int32_t LfoModule::handleMessage(const LfoSettings& s, int32_t localCode) {
             updateRateAndWidth();
             break;
         }
-        case kLfoCodeVoiceState: {
-            const int32_t v = voices_.clampVoice(s.voice);
-            voices_.state[v] = s.voiceState;
-            if (s.voiceState == kVoiceFree) fade_[v] = 0.0f, voiceBlocks_[v] = 0;
+        case kLfoCodeVoiceState:
+            setVoiceState(s.voice, s.voiceState);
             break;
-        }
         case kLfoCodeVoiceCount:
             voices_.setCount(s.voiceCount);
             break;

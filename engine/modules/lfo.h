@@ -71,6 +71,14 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const LfoSettings& s, int32_t localCode);
+    // What the voice-state code sets, which the render sends for every sounding voice at every block:
+    // inline, outside the message switch.
+    // A voice that falls free fades in afresh when it sounds again.
+    void setVoiceState(int32_t voice, int32_t state) {
+        const int32_t v = voices_.clampVoice(voice);
+        voices_.state[v] = state;
+        if (state == kVoiceFree) fade_[v] = 0.0f, voiceBlocks_[v] = 0;
+    }
 
     // 1 when a cycle started, the sine wrapped or the sample-and-hold stepped since the last
     // call (the editor's lamp), then cleared.

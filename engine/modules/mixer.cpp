@@ -254,7 +254,7 @@ int32_t MixerModule::handleMessage(const MixerSettings& s, int32_t localCode) {
             for (bool& settled : settledSilent_) settled = false;
             break;
         case kMixerCodeVoiceState:
-            voices_.set(s.voice, s.voiceState);
+            setVoiceState(s.voice, s.voiceState);
             break;
         case kMixerCodeChannel:
             level_[c] = levelOf(s.value, s.invert);

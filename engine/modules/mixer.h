@@ -60,6 +60,9 @@ public:
     void freeBuffers();
     void process();
     int32_t handleMessage(const MixerSettings& s, int32_t localCode);
+    // What the voice-state code sets, which the render sends for every sounding voice at every block:
+    // inline, outside the message switch.
+    void setVoiceState(int32_t v, int32_t state) { voices_.set(v, state); }
 
     SignalPort* getOutput(int32_t port, int32_t voice);
     void releaseOutput(int32_t port, int32_t voice);

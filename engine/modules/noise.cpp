@@ -57,7 +57,7 @@ int32_t NoiseModule::handleMessage(const NoiseSettings& s, int32_t localCode) {
             voices_.setCount(s.voiceCount);
             break;
         case kNoiseCodeVoiceState:
-            voices_.set(s.voice, s.voiceState);
+            setVoiceState(s.voice, s.voiceState);
             break;
         case kNoiseCodeFilters:
             lowPass_.hz = s.lowPassFrequency;

@@ -53,6 +53,9 @@ public:
     void freeBuffers() { out_.free(); }
     void process();
     int32_t handleMessage(const NoiseSettings& s, int32_t localCode);
+    // What the voice-state code sets, which the render sends for every sounding voice at every block:
+    // inline, outside the message switch.
+    void setVoiceState(int32_t v, int32_t state) { voices_.set(v, state); }
 
     float lowPassTarget() const { return lowPass_.target; }
     float highPassTarget() const { return highPass_.target; }

@@ -114,13 +114,6 @@ void OscillatorCore::setSampleRate(double sampleRate) {
     maxFrequency_ = std::min(kMaxFrequencyHz, sampleRate_ * 0.5f);
 }
 
-void OscillatorCore::setVoiceControls(int voice, float frequencyHz, float pulseWidth, int syncMode) {
-    OscillatorVoice& s = voices_[voice];
-    s.baseFrequency = frequencyHz;
-    s.widthSetting = pulseWidth;
-    s.syncModeSetting = syncMode;
-}
-
 void OscillatorCore::setDrift(float rate, float amount) {
     driftRate_ = rate;
     driftAmount_ = amount;

@@ -148,7 +148,13 @@ public:
 
     // Per voice and block: frequency in Hz, pulse width as a fraction of the
     // cycle, sync mode (0 off, 1 sync, 2 only in the last quarter of the cycle).
-    void setVoiceControls(int voice, float frequencyHz, float pulseWidth, int syncMode);
+    // (Inline: the owner sets every running voice's at every block.)
+    void setVoiceControls(int voice, float frequencyHz, float pulseWidth, int syncMode) {
+        OscillatorVoice& s = voices_[voice];
+        s.baseFrequency = frequencyHz;
+        s.widthSetting = pulseWidth;
+        s.syncModeSetting = syncMode;
+    }
     // Drift follows its target with `rate` per block; `amount` scales it.
     void setDrift(float rate, float amount);
     void setLoRange(bool loRange) { loRange_ = loRange ? 1 : 0; }

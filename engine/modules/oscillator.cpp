@@ -243,20 +243,17 @@ void OscillatorModule::noteTakenOutputs(int32_t v) {
 
 void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
     const unsigned rows = takenRows_[v];
-    const auto taken = [rows](int row) { return (rows & (1u << row)) != 0; };
-    const bool saw = taken(kSawRow), square = taken(kSquareRow), triangle = taken(kTriangleRow);
-    const bool sine = taken(kSineRow), sync = taken(kSyncRow), gate = taken(kGateRow);
-    if (square) showRing(kSquareRow, v, OscillatorRing::Pulse);
-    if (saw) showRing(kSawRow, v, OscillatorRing::Ramp);
-    if (sine) {
+    if (rows & (1u << kSquareRow)) showRing(kSquareRow, v, OscillatorRing::Pulse);
+    if (rows & (1u << kSawRow)) showRing(kSawRow, v, OscillatorRing::Ramp);
+    if (rows & (1u << kSineRow)) {
         showRing(kSineRow, v, OscillatorRing::Sine);
         core_.clearBehind(v, OscillatorRing::Sine);
     }
-    if (triangle) {
+    if (rows & (1u << kTriangleRow)) {
         keepHistory(out_.buffers[kTriangleRow][v]);
         shapeTriangle(v, out_.samples(kTriangleRow, v));
     }
-    if (sync) {
+    if (rows & (1u << kSyncRow)) {
         SignalPort& p = out_.ports[kSyncRow][v];
         // The period of the current frequency, not the voice's cycle (which waits for the next
         // edge): slaves size their sync window from it.
@@ -265,7 +262,7 @@ void OscillatorModule::copyOutputs(int32_t v, const OscillatorCoreInputs& in) {
         keepHistory(out_.positions[kSyncRow][v]);
         core_.readPositions(v, out_.positions[kSyncRow][v] + historyLength_);
     }
-    if (gate) {
+    if (rows & (1u << kGateRow)) {
         // A gate per cycle makes sense only while the pitch holds for the block.
         out_.gates[kGateRow][v].gate = in.fmControlRate && core_.pulseHighInBlock(v) ? 1 : 0;
     }

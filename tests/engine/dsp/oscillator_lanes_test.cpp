@@ -237,6 +237,18 @@ std::vector<Patch> patches() {
          {true, true, true, false, true, true},
          [](int k, long t) { return float(0.2 * std::sin(double(t) * (0.019 + 0.002 * k))); },
          [](int k, long t) { return float(0.002 * std::sin(double(t) * 0.009 * (k + 1))); }},
+        // High pulses whose widths jump every few blocks, narrow and wide, and glide there: each
+        // glide settles at a sample of its own, now and then inside the samples an edge renders
+        // again, and the narrowest halves end within them, so that an edge falls due again there
+        // after the width has settled.
+        {"HighPulsesSettlingWithinTheirEdges",
+         [](int k, int) { return 2000.0f * std::pow(1.3f, float(k % 8)) + 37.0f * float(k); },
+         [](int k, int b) { return (b / 9 + k) % 3 == 0   ? 0.03f
+                                   : (b / 9 + k) % 3 == 1 ? 0.6f
+                                                          : 0.93f; },
+         {true, false, true, false, true, true},
+         nullptr,
+         nullptr},
         // Pitches moved at audio rate by a staircase whose steps last three samples: a lane takes a
         // new period at one sample and steps on with it at the next ones, while lanes beside it
         // take their edges on their own.

@@ -17,14 +17,12 @@ struct Period {
     D cycle, high, slopeTick, slope, jump, low, upper;
 };
 
-// The counts of ticks of the period at `frequency` and `width`, and the ticks of its low half
-// (`span`): the first half of the voice path's updatePeriod for a running voice. The counts of
-// ticks come from floats, whose truncations are floats again. `equal` says which kind of period
-// the lanes need, so that only a mixed group works out both and blends them.
+// The counts of ticks of the period `p.period` at `width`, and the ticks of its low half (`span`):
+// the first half of the voice path's updatePeriod for a running voice, after its division. The
+// counts of ticks come from floats, whose truncations are floats again. `equal` says which kind of
+// period the lanes need, so that only a mixed group works out both and blends them.
 template <Halves equal, typename D>
-OSTINAR_LANE_BODY void countTicks(float tickRate, const Floats& frequency, const Floats& width, Period<D>& p,
-                                  D& span) {
-    p.period = 1.0f / frequency;
+OSTINAR_LANE_BODY void countTicksOf(float tickRate, const Floats& width, Period<D>& p, D& span) {
     Floats ticks = p.period * tickRate + 0.5f;
     truncate(ticks);
     if constexpr (equal != Halves::All) {
@@ -51,6 +49,14 @@ OSTINAR_LANE_BODY void countTicks(float tickRate, const Floats& frequency, const
             keepWhere(span, halved, halves64);
         }
     }
+}
+
+// The same, from the frequency.
+template <Halves equal, typename D>
+OSTINAR_LANE_BODY void countTicks(float tickRate, const Floats& frequency, const Floats& width, Period<D>& p,
+                                  D& span) {
+    p.period = 1.0f / frequency;
+    countTicksOf<equal>(tickRate, width, p, span);
 }
 
 // The slope, jump and thresholds of a period whose high half lasts `high` ticks and low half

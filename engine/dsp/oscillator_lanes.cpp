@@ -347,13 +347,19 @@ struct OscillatorLaneSteps {
                 // (the low half's left in the row of the low threshold, the high half's in the
                 // upper's), then the slopes and thresholds. A row's chain of work is half as long,
                 // so more rows overlap. (The other builds hold their doubles in two halves, whose
-                // extra stores and loads cost more than the overlap gains there.)
-                for (int n = 0; n < kBlockSize; ++n) {
-                    Floats f;
-                    frequencyAt(g, k, n, f);
-                    Period<D> p;
-                    countTicks<kind>(k.tickRate, f, g.width, p, rows.low[n]);
-                    rows.upper[n] = p.high;
+                // extra stores and loads cost more than the overlap gains there.) The first pass
+                // divides two rows' frequencies at once.
+                static_assert(kBlockSize % 2 == 0);
+                for (int n = 0; n < kBlockSize; n += 2) {
+                    Floats f[2];
+                    frequencyAt(g, k, n, f[0]);
+                    frequencyAt(g, k, n + 1, f[1]);
+                    Period<D> p[2];
+                    reciprocals(p[0].period, p[1].period, f[0], f[1]);
+                    for (int i = 0; i < 2; ++i) {
+                        countTicksOf<kind>(k.tickRate, g.width, p[i], rows.low[n + i]);
+                        rows.upper[n + i] = p[i].high;
+                    }
                 }
                 for (int n = 0; n < kBlockSize; ++n) {
                     Period<D> p;

@@ -182,9 +182,8 @@ OSTINAR_LANE_BODY void atLeast(Ints& m, const Doubles512& a, const Doubles512& b
 // 1 / a and 1 / b lane by lane in one division of sixteen lanes, for the AVX-512 build only: its
 // divider takes sixteen floats in about the time it takes eight.
 OSTINAR_LANE_BODY void reciprocals(Floats& ra, Floats& rb, const Floats& a, const Floats& b) {
-    using Floats16 = float __attribute__((vector_size(2 * sizeof(Floats))));
-    const Floats16 both =
-        1.0f / (Floats16)__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const wide::Floats16 both = 1.0f / (wide::Floats16)__builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                                               8, 9, 10, 11, 12, 13, 14, 15);
     ra = __builtin_shufflevector(both, both, 0, 1, 2, 3, 4, 5, 6, 7);
     rb = __builtin_shufflevector(both, both, 8, 9, 10, 11, 12, 13, 14, 15);
 }

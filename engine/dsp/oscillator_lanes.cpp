@@ -72,8 +72,9 @@ struct OscillatorCore::Lanes {
     // rings lane by lane from the lane's first sample not yet there: before the lane takes the
     // voice path, which works on its rings, and at the block's end. Each ring entry still sees
     // its additions in the voice path's order. The pulse holds between edges, so it needs no row.
-    // (Whole tiles of eight rows: the block's end turns them eight at a time.)
-    static constexpr int kRows = (kBlockSize + kLanes - 1) / kLanes * kLanes;
+    // (Whole tiles of eight rows, and of sixteen: the block's end turns them eight or sixteen at a
+    // time.)
+    static constexpr int kRows = (kBlockSize + 2 * kLanes - 1) / (2 * kLanes) * (2 * kLanes);
     alignas(sizeof(Floats)) float rampRows[kRows][kLanes] = {};
     alignas(sizeof(Floats)) float sineRows[kRows][kLanes] = {};
     int pendingFrom[kLanes] = {};
@@ -491,10 +492,15 @@ struct OscillatorLaneSteps {
         }
     }
 
-    // The samples i to i + 7 that lie from `from` up to (not including) `end`, as a mask.
-    static OSTINAR_LANE_BODY void samplesWithin(Ints& m, int i, int from, int end) {
-        const Ints sample = Ints{0, 1, 2, 3, 4, 5, 6, 7} + i;
-        m = (sample >= from) & (sample < end);
+    // The samples i to i + 7 (or i + 15, in a mask of sixteen) that lie from `from` up to (not
+    // including) `end`, as a mask: those whose distance from `from` is not negative and from `end`
+    // is, told by the signs (the compiler compares vectors of sixteen one lane at a time).
+    template <typename M>
+    static OSTINAR_LANE_BODY void samplesWithin(M& m, int i, int from, int end) {
+        M sample;
+        for (int s = 0; s < int(sizeof(M) / sizeof(sample[0])); ++s) sample[s] = s;
+        sample += i;
+        m = (~(sample - from) & (sample - end)) >> 31;
     }
 
     // Lane l's rows from its first pending sample up to (not including) sample n into its rings:
@@ -579,7 +585,7 @@ struct OscillatorLaneSteps {
         giveBack(g, run);
         // Every lane stepped every sample, on the vectors or on its own.
         g.p = (g.start + kBlockSize) & g.mask;
-        flushBlock(g);
+        flushBlock<D>(g);
     }
 
     // x + y (add) or y into the ring entries at `ring`, where `pending` is set (the others are
@@ -610,24 +616,38 @@ struct OscillatorLaneSteps {
             flushTile<false>(ramp, pulse, sine, p0, ramps, level, sines, pending);
     }
 
-    // Every lane's pending rows at the block's end, eight samples at a time: the tile's rows are
-    // turned so that each lane's samples lie side by side, and a lane whose tile lies in one piece
-    // of its rings takes its pending samples of it in one vector; where the rings wrap within the
-    // tile the samples go one by one.
+    // Every lane's pending rows at the block's end, a tile of eight samples (sixteen in the AVX-512
+    // build) at a time: the tile's rows are turned so that each lane's samples lie side by side, and
+    // a lane whose tile lies in one piece of its rings takes its pending samples of it in one vector
+    // a ring (where the block ends within the tile, the entries after it are kept as read); where
+    // the rings wrap within the tile the samples go one by one. The wider tile turns sixteen rows
+    // at once and halves the ring writes.
+    template <typename D>
     static OSTINAR_LANE_BODY void flushBlock(Lanes& g) {
+        if constexpr (std::is_same_v<D, Doubles512>)
+            flushTiles<wide::Floats16, wide::Signed16>(g);
+        else
+            flushTiles<Floats, Ints>(g);
+    }
+    template <typename V, typename M>
+    static OSTINAR_LANE_BODY void flushTiles(Lanes& g) {
+        constexpr int kTile = int(sizeof(V) / sizeof(float));
+        static_assert(Lanes::kRows >= (kBlockSize + kTile - 1) / kTile * kTile);
         bool anySine = false;
         for (int l = 0; l < g.count; ++l) anySine |= g.sineRings[l] != nullptr;
-        for (int i0 = 0; i0 < kBlockSize; i0 += kLanes) {
-            Floats ramps[kLanes], sines[kLanes];
-            for (int i = 0; i < kLanes; ++i) wide::loadLanes(ramps[i], g.rampRows[i0 + i]);
+        for (int i0 = 0; i0 < kBlockSize; i0 += kTile) {
+            // Each vector takes kTile / kLanes rows that follow each other.
+            V ramps[kLanes], sines[kLanes];
+            for (int j = 0; j < kLanes; ++j) wide::loadLanes(ramps[j], g.rampRows[i0 + j * (kTile / kLanes)]);
             wide::transpose(ramps);
             if (anySine) {
-                for (int i = 0; i < kLanes; ++i) wide::loadLanes(sines[i], g.sineRows[i0 + i]);
+                for (int j = 0; j < kLanes; ++j)
+                    wide::loadLanes(sines[j], g.sineRows[i0 + j * (kTile / kLanes)]);
                 wide::transpose(sines);
             }
             const int p0 = (g.start + i0) & g.mask;
-            const int end = std::min(i0 + kLanes, kBlockSize);
-            const bool inOnePiece = p0 + (end - i0) <= g.mask + 1;
+            const int end = std::min(i0 + kTile, kBlockSize);
+            const bool inOnePiece = p0 + kTile <= g.mask + 1;
             for (int l = 0; l < g.count; ++l) {
                 float* const ramp = g.rampRings[l];
                 float* const pulse = g.pulseRings[l];
@@ -636,21 +656,11 @@ struct OscillatorLaneSteps {
                 const int from = g.pendingFrom[l];
                 if (from >= end) continue;
                 if (inOnePiece) {
-                    Ints pending;
+                    M pending;
                     samplesWithin(pending, i0, from, end);
-                    if (end == i0 + kLanes) {
-                        flushTile(from <= i0, ramp, pulse, sine, p0, ramps[l], level, sines[l], pending);
-                        continue;
-                    }
-                    if (end == i0 + kLanes / 2) {
-                        // The block's last half tile.
-                        const Floats4 ramps4 = __builtin_shufflevector(ramps[l], ramps[l], 0, 1, 2, 3);
-                        const Floats4 sines4 =
-                            sine ? __builtin_shufflevector(sines[l], sines[l], 0, 1, 2, 3) : Floats4{};
-                        flushTile(from <= i0, ramp, pulse, sine, p0, ramps4, level, sines4,
-                                  __builtin_shufflevector(pending, pending, 0, 1, 2, 3));
-                        continue;
-                    }
+                    flushTile(from <= i0 && end == i0 + kTile, ramp, pulse, sine, p0, ramps[l], level,
+                              sines[l], pending);
+                    continue;
                 }
                 for (int i = std::max(from, i0); i < end; ++i) {
                     const int p = (g.start + i) & g.mask;

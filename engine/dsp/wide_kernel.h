@@ -1,7 +1,8 @@
 #pragma once
 // The eight-lane vector types of the lane kernels and their loads and stores. The types are the
 // compiler's vector extensions: the baseline build runs them as two 128-bit halves, the wide build
-// (see lane_dispatch.h) in one 256-bit register. The 8 x 8 transpose turns rows of voices into lanes.
+// (see lane_dispatch.h) in one 256-bit register. The 8 x 8 transpose turns rows of voices into lanes,
+// and the 16 x 8 one of the AVX-512 build sixteen rows at once.
 #include <xmmintrin.h>
 
 #include <cstdint>
@@ -13,6 +14,10 @@ constexpr int kWidth = 8;
 using Floats = float __attribute__((vector_size(kWidth * sizeof(float))));
 using Words = uint32_t __attribute__((vector_size(kWidth * sizeof(uint32_t))));
 using Signed = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+// Sixteen lanes of single precision and their masks, for the AVX-512 build only (one 512-bit
+// register there; the other builds would take them apart).
+using Floats16 = float __attribute__((vector_size(2 * kWidth * sizeof(float))));
+using Signed16 = int32_t __attribute__((vector_size(2 * kWidth * sizeof(int32_t))));
 // Eight lanes of double precision and their 64-bit masks: two 256-bit halves in the AVX2 build.
 using Doubles = double __attribute__((vector_size(kWidth * sizeof(double))));
 using Longs = int64_t __attribute__((vector_size(kWidth * sizeof(int64_t))));
@@ -64,6 +69,32 @@ __attribute__((always_inline)) inline void transpose(Floats (&r)[kWidth]) {
     for (int j = 0; j < 4; ++j) {
         r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// Sixteen rows of eight values, r[j] holding rows 2j and 2j + 1 (as read from sixteen rows in a
+// row), turned about: value s of r[l] ends as value l of row s. Each step swaps one bit of the
+// vector's number with one of the value's place, two vectors at a time; the last puts the rows in
+// their order as well.
+__attribute__((always_inline)) inline void transpose(Floats16 (&r)[kWidth]) {
+    Floats16 a[kWidth], b[kWidth];
+    for (int v = 0; v < kWidth; v += 2) {
+        a[v] = __builtin_shufflevector(r[v], r[v + 1], 0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14,
+                                       30);
+        a[v + 1] = __builtin_shufflevector(r[v], r[v + 1], 1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29,
+                                           15, 31);
+    }
+    for (int v : {0, 1, 4, 5}) {
+        b[v] =
+            __builtin_shufflevector(a[v], a[v + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        b[v + 2] = __builtin_shufflevector(a[v], a[v + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15,
+                                           30, 31);
+    }
+    for (int v = 0; v < kWidth / 2; ++v) {
+        r[v] =
+            __builtin_shufflevector(b[v], b[v + 4], 0, 8, 1, 9, 2, 10, 3, 11, 16, 24, 17, 25, 18, 26, 19, 27);
+        r[v + 4] = __builtin_shufflevector(b[v], b[v + 4], 4, 12, 5, 13, 6, 14, 7, 15, 20, 28, 21, 29, 22, 30,
+                                           23, 31);
     }
 }
 

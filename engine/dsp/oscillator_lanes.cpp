@@ -234,11 +234,15 @@ struct OscillatorLaneSteps {
     // audio rate) and the widths of the block's start: worked out for the whole block before the
     // lanes step, where no division waits for the ramps, and taken by lanes whose width is still
     // the one the rows were worked out for.
+    // The AVX-512 build keeps the frequencies they were worked out at, within the core's range,
+    // for the lanes' steps (in the others, whose doubles are two halves, reading them back cost
+    // more than working them out again).
     template <typename D>
     struct PeriodRows {
         bool filled;
         Floats width;
         D slope[kBlockSize], low[kBlockSize], upper[kBlockSize];
+        Floats frequency[kBlockSize];
     };
 
     // The slope of the lanes of `update` as they step, and the threshold of each one's half.
@@ -352,11 +356,10 @@ struct OscillatorLaneSteps {
                 // divides two rows' frequencies at once.
                 static_assert(kBlockSize % 2 == 0);
                 for (int n = 0; n < kBlockSize; n += 2) {
-                    Floats f[2];
-                    frequencyAt(g, k, n, f[0]);
-                    frequencyAt(g, k, n + 1, f[1]);
+                    frequencyAt(g, k, n, rows.frequency[n]);
+                    frequencyAt(g, k, n + 1, rows.frequency[n + 1]);
                     Period<D> p[2];
-                    reciprocals(p[0].period, p[1].period, f[0], f[1]);
+                    reciprocals(p[0].period, p[1].period, rows.frequency[n], rows.frequency[n + 1]);
                     for (int i = 0; i < 2; ++i) {
                         countTicksOf<kind>(k.tickRate, g.width, p[i], rows.low[n + i]);
                         rows.upper[n + i] = p[i].high;
@@ -402,7 +405,10 @@ struct OscillatorLaneSteps {
         }
 
         Floats f;
-        frequencyAt(g, k, n, f);
+        if (std::is_same_v<D, Doubles512> && rows.filled)
+            f = rows.frequency[n];
+        else
+            frequencyAt(g, k, n, f);
         const Ints changed = on & (f != g.frequency);
         keepWhere(g.frequency, changed, f);
         g.frequencyPending |= changed & 1;

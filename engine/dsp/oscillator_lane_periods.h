@@ -24,17 +24,17 @@ struct Period {
 template <Halves equal, typename D>
 OSTINAR_LANE_BODY void countTicksOf(float tickRate, const Floats& width, Period<D>& p, D& span) {
     Floats ticks = p.period * tickRate + 0.5f;
-    truncate(ticks);
+    truncate<D>(ticks);
     if constexpr (equal != Halves::All) {
         Floats split = ticks * width + 0.5f;
-        truncate(split);
+        truncate<D>(split);
         toDoubles(p.high, split);
         toDoubles(p.cycle, ticks);
         span = p.cycle - p.high;
     }
     if constexpr (equal != Halves::None) {
         Floats halves = ticks * 0.5f;
-        truncate(halves);
+        truncate<D>(halves);
         D halves64;
         toDoubles(halves64, halves);
         if constexpr (equal == Halves::All) {

@@ -25,12 +25,6 @@ OSTINAR_LANE_BODY void keepWhere(V& x, const M& m, const V& y) {
     x = (V)(((M)x & ~m) | ((M)y & m));
 }
 
-// Truncation of values from 0 up, as a conversion to a 64-bit integer does: from 2^23 up every
-// float is whole already.
-OSTINAR_LANE_BODY void truncate(Floats& x) {
-    keepWhere(x, x < 8388608.0f, __builtin_convertvector(__builtin_convertvector(x, Ints), Floats));
-}
-
 // Eight double lanes as two halves of four, each one register of the wide build: the compiler
 // moves an eight-double vector through memory in pieces and reads the pieces back whole, which
 // stalls, and it compares such vectors one lane at a time.
@@ -69,6 +63,28 @@ OSTINAR_DOUBLES8_OPERATOR(/)
 // the other builds would take such vectors apart lane by lane.
 using Doubles512 = wide::Doubles;
 using Mask512 = wide::Longs;
+
+// Truncation of values from 0 up, as a conversion to a 64-bit integer does: from 2^23 up every
+// float is whole already. The AVX-512 build (`D`, its double lanes) built by GCC rounds toward zero
+// in one instruction, which gives the same for every value from 0 up (the baseline has no such
+// rounding, and Clang takes the builtin only in a body built for AVX).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+template <typename D>
+OSTINAR_LANE_BODY void truncate(Floats& x) {
+#if !defined(__clang__)
+    if constexpr (std::is_same_v<D, Doubles512>) {
+        x = (Floats)__builtin_ia32_roundps256((__v8sf)x, _MM_FROUND_TO_ZERO);
+        return;
+    }
+#endif
+    keepWhere(x, x < 8388608.0f, __builtin_convertvector(__builtin_convertvector(x, Ints), Floats));
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The mask type of a double lanes type.
 template <typename D>

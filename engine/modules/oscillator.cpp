@@ -193,12 +193,17 @@ void OscillatorModule::gatherInputs(int32_t v, OscillatorCoreInputs& in) {
         std::fill_n(expBuffer(v), bufferLength_, 0.0f);
         expActive_[v] = 0;
     }
-    for (int k : {kFm2, kFm4, kFm5}) {
-        if (!fm[k]) continue;
+    // Spelled out, not a loop over the three: every voice of every block would build the list of
+    // them on the stack and walk it.
+    const auto add = [&](int k) {
+        if (!fm[k]) return;
         const float a = fmAmount_[k];
         for (int32_t i = from; i < to; ++i) expSum[i] += a * fm[k]->data[i];
         expActive_[v] = 1;
-    }
+    };
+    add(kFm2);
+    add(kFm4);
+    add(kFm5);
 
     if (fm[kFm3]) {
         const float a = fmAmount_[kFm3];

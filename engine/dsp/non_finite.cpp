@@ -12,13 +12,12 @@ namespace {
 // Eight samples a step over the whole groups, the rest one by one.
 OSTINAR_LANE_BODY bool scan(const float* x, int32_t n) {
     using wide::Signed, wide::Words, wide::kWidth;
-    constexpr uint32_t kExponent = 0x7f800000u;
     Signed seen{};
     int32_t i = 0;
     for (; i + kWidth <= n; i += kWidth) {
         Words w;
         wide::loadLanes(w, x + i);
-        seen |= (w & kExponent) == kExponent;
+        markNonFinite(seen, w);
     }
     bool found = false;
     for (int k = 0; k < kWidth; ++k) found |= seen[k] != 0;

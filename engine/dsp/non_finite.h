@@ -5,6 +5,13 @@
 
 namespace ostinar {
 
+// Marks in `seen`, lane by lane, the lanes of a vector of floats' bits with every exponent bit set.
+template <typename Mask, typename Words>
+__attribute__((always_inline)) inline void markNonFinite(Mask& seen, const Words& bits) {
+    constexpr uint32_t kExponent = 0x7f800000u;
+    seen |= (bits & kExponent) == kExponent;
+}
+
 bool anyNonFinite(const float* x, int32_t n);
 // Sets the block's infinities and NaNs to 0 and tells whether there were any: the scan first, and
 // sample by sample only where it found one.

@@ -6,8 +6,9 @@
 
 #include "engine/dsp/lane_dispatch.h"
 #include "engine/dsp/lane_tiles.h"
-#include "engine/dsp/wide_kernel.h"
+#include "engine/dsp/non_finite.h"
 #include "engine/dsp/one_pole.h"
+#include "engine/dsp/wide_kernel.h"
 
 namespace ostinar {
 
@@ -338,6 +339,19 @@ void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t le
     for (int32_t i = 0; i < length; ++i) e[i] = factor;
 }
 
+// Marks in seen[g] the lanes of group g whose outputs met an infinity or a NaN in the block: one
+// pass over the lanes, where a scan of each voice's output took a call and a tail of its own.
+template <int G>
+OSTINAR_LANE_BODY void nonFiniteOutputs(const LaneRows<G>& out, int32_t length, Ints (&seen)[G]) {
+    for (int g = 0; g < G; ++g) seen[g] = Ints{};
+    for (int32_t i = 0; i < length; ++i)
+        for (int g = 0; g < G; ++g) {
+            wide::Words bits;
+            loadLanes(bits, out[i][g]);
+            markNonFinite(seen[g], bits);
+        }
+}
+
 // The first slot of group g's voices where they fill the group and take consecutive slots (as
 // the voices sounding together usually do), so that each memory of theirs is one run of a row;
 // otherwise -1.
@@ -353,7 +367,7 @@ int32_t consecutiveSlots(const ZormLadderVoice* v, int32_t n, int g) {
 // gathered into lanes (unused lanes run on silence), the recursion, and the outputs and memories
 // put back.
 template <int G>
-void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
+void runGroups(ZormLadderState& state, ZormLadderVoice* v, int32_t n, int32_t start, int32_t length,
                const ZormLadderSetup& setup, LaneBuild build) {
     Group l[G]{};
     int32_t runs[G];
@@ -394,6 +408,9 @@ void runGroups(ZormLadderState& state, const ZormLadderVoice* v, int32_t n, int3
     runBody<G>(build, l, x, e, out, length, setup, n);
     for (int g = 0; g < G; ++g)
         runLaneKernel<wide::lanesToRows>(build, &out[0][g][0], G * kLanes, outRows[g], length);
+    Ints nonFinite[G];
+    runLaneKernel<nonFiniteOutputs<G>>(build, out, length, nonFinite);
+    for (int32_t k = 0; k < n; ++k) v[k].nonFinite = v[k].nonFinite || nonFinite[k / kLanes][k % kLanes] != 0;
     for (int g = 0; g < G; ++g)
         eachMemory(state, l[g], [&](float* row, const Floats& lanes) {
             if (runs[g] >= 0) return wide::storeLanes(row + runs[g], lanes);
@@ -414,9 +431,10 @@ void ZormLadderState::clearVoice(int32_t v) {
     input[v] = saturated[v] = previousSample[v] = feedback[v] = cutoff[v] = 0.0f;
 }
 
-void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
+void runZormLadder(ZormLadderState& state, ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup) {
     const LaneBuild build = laneBuild();
+    for (int32_t k = 0; k < count; ++k) voices[k].nonFinite = false;
     for (int32_t first = 0; first < count;) {
         const int32_t left = count - first;
         const int32_t n = std::min(left, kMaxGroups * kLanes);
@@ -443,10 +461,10 @@ void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_
     }
 }
 
-void runZormLadderOneByOne(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count,
-                           int32_t blockSize, const ZormLadderSetup& setup) {
+void runZormLadderOneByOne(ZormLadderState& state, ZormLadderVoice* voices, int32_t count, int32_t blockSize,
+                           const ZormLadderSetup& setup) {
     for (int32_t k = 0; k < count; ++k) {
-        const ZormLadderVoice& v = voices[k];
+        ZormLadderVoice& v = voices[k];
         VoiceMemory m = loadVoice(state, v.slot);
         const float twiceQ = 2.0f * v.resonance;
         for (int32_t i = 0; i < blockSize; ++i) {
@@ -456,6 +474,7 @@ void runZormLadderOneByOne(ZormLadderState& state, const ZormLadderVoice* voices
             m.previous = x;
         }
         storeVoice(m, state, v.slot);
+        v.nonFinite = anyNonFinite(v.out, blockSize);
     }
 }
 

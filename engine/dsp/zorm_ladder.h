@@ -47,6 +47,8 @@ struct ZormLadderVoice {
     float cutoffHz = 0.0f;
     float resonance = 0.0f;
     bool steadyCv = false;
+    // Set by the run: some output sample of the block is infinite or NaN.
+    bool nonFinite = false;
 };
 
 struct ZormLadderSetup {
@@ -57,10 +59,10 @@ struct ZormLadderSetup {
 };
 
 // Voices run side by side, in up to four groups of eight lanes (engine/dsp/lane_dispatch.h).
-void runZormLadder(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count, int32_t blockSize,
+void runZormLadder(ZormLadderState& state, ZormLadderVoice* voices, int32_t count, int32_t blockSize,
                    const ZormLadderSetup& setup);
 // The same voices one after the other, sample by sample: what each lane is held to.
-void runZormLadderOneByOne(ZormLadderState& state, const ZormLadderVoice* voices, int32_t count,
-                           int32_t blockSize, const ZormLadderSetup& setup);
+void runZormLadderOneByOne(ZormLadderState& state, ZormLadderVoice* voices, int32_t count, int32_t blockSize,
+                           const ZormLadderSetup& setup);
 
 }  // namespace ostinar

@@ -98,7 +98,8 @@ void FilterModule::runQueuedLadders() {
     const ZormLadderSetup setup{maxCutoff_ * 0.5f, samplePeriod_, exp512_, saturation_};
     runZormLadder(ladder_, ladderQueue_, ladderCount_, blockSize_, setup);
     for (int32_t k = 0; k < ladderCount_; ++k)
-        if (scrubNonFinite(ladderQueue_[k].slot)) ladder_.clearVoice(ladderQueue_[k].slot);
+        if (ladderQueue_[k].nonFinite && scrubNonFinite(ladderQueue_[k].slot))
+            ladder_.clearVoice(ladderQueue_[k].slot);
 }
 
 void FilterModule::runZormHighPass(int32_t v) {

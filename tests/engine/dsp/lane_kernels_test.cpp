@@ -71,32 +71,38 @@ struct LadderRun {
     std::vector<float> outputs;  // every block's output, voice after voice
 };
 
-using LadderKernel = void (*)(ZormLadderState&, const ZormLadderVoice*, int32_t, int32_t,
-                              const ZormLadderSetup&);
+using LadderKernel = void (*)(ZormLadderState&, ZormLadderVoice*, int32_t, int32_t, const ZormLadderSetup&);
+
+ZormLadderSetup ladderSetup(const float (&saturation)[kZormSaturationSize]) {
+    static const Exp512 exp512;
+    return ZormLadderSetup{20000.0f * 0.5f, 1.0f / 44100.0f, ScaledRangeLookup(exp512.table), saturation};
+}
+
+// Voice k's block in b, at slot `slot`, with a cutoff and a resonance of its own.
+ZormLadderVoice ladderVoice(VoiceBlocks& b, int k, int slot, bool steady) {
+    return ZormLadderVoice{slot,
+                           &b.in[k * kBlockSize],
+                           &b.out[k * kBlockSize],
+                           &b.cv[k * kBlockSize],
+                           300.0f + 250.0f * k,
+                           0.5f + 0.11f * k,
+                           steady};
+}
 
 // `drive` scales the inputs, which fall silent from block `silentFrom` on; voice k takes slot
 // slot(k).
 LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int silentFrom = kBlocks,
                     int (*slot)(int) = slotOf) {
-    static const Exp512 exp512;
     float saturation[kZormSaturationSize];
     buildZormSaturation(saturation);
-    const ZormLadderSetup setup{20000.0f * 0.5f, 1.0f / 44100.0f, ScaledRangeLookup(exp512.table),
-                                saturation};
+    const ZormLadderSetup setup = ladderSetup(saturation);
     LadderRun run;
     VoiceBlocks b(voices);
     std::vector<ZormLadderVoice> queue(voices);
     for (int block = 0; block < kBlocks; ++block) {
         fillBlock(b, voices, block);
         for (float& x : b.in) x = block < silentFrom ? x * drive : 0.0f;
-        for (int k = 0; k < voices; ++k)
-            queue[k] = ZormLadderVoice{slot(k),
-                                       &b.in[k * kBlockSize],
-                                       &b.out[k * kBlockSize],
-                                       &b.cv[k * kBlockSize],
-                                       300.0f + 250.0f * k,
-                                       0.5f + 0.11f * k,
-                                       steadyCv(k)};
+        for (int k = 0; k < voices; ++k) queue[k] = ladderVoice(b, k, slot(k), steadyCv(k));
         kernel(run.state, queue.data(), voices, kBlockSize, setup);
         run.outputs.insert(run.outputs.end(), b.out.begin(), b.out.end());
     }
@@ -553,6 +559,45 @@ TEST(LaneDispatch, EveryBuildChosenRendersTheSameLadders) {
     }
     useLaneBuild(LaneBuild::Avx512);
     EXPECT_EQ(laneBuild(), bestLaneBuild()) << "a build the processor lacks runs its best instead";
+}
+
+// A NaN or an infinity in some voices' inputs in the second of three blocks: the run marks exactly
+// those voices, in the lanes of every build as one by one; cleared, they are marked no more.
+TEST(ZormLadderLanes, MarkTheVoicesWhoseOutputIsNotFinite) {
+    const testing::BestLaneBuildAfter restore;
+    float saturation[kZormSaturationSize];
+    buildZormSaturation(saturation);
+    const ZormLadderSetup setup = ladderSetup(saturation);
+    const auto poisoned = [](int block, int k) { return block == 1 && (k % 4 == 1 || k % 7 == 3); };
+    for (const LaneBuild build : testing::runnableLaneBuilds()) {
+        SCOPED_TRACE(testing::laneBuildName(build));
+        useLaneBuild(build);
+        for (const LadderKernel kernel : {runZormLadder, runZormLadderOneByOne})
+            for (const int voices : {1, 2, 12, 32}) {
+                ZormLadderState state;
+                VoiceBlocks b(voices);
+                // One queue for every block, so that a mark left from the block before shows.
+                std::vector<ZormLadderVoice> queue(voices);
+                for (int k = 0; k < voices; ++k) queue[k] = ladderVoice(b, k, slotOf(k), steadyCv(k));
+                for (int block = 0; block < 3; ++block) {
+                    fillBlock(b, voices, block);
+                    for (int k = 0; k < voices; ++k)
+                        if (poisoned(block, k))
+                            b.in[k * kBlockSize + (5 * k) % kBlockSize] =
+                                k % 2 ? std::numeric_limits<float>::quiet_NaN()
+                                      : std::numeric_limits<float>::infinity();
+                    kernel(state, queue.data(), voices, kBlockSize, setup);
+                    for (int k = 0; k < voices; ++k) {
+                        EXPECT_EQ(queue[k].nonFinite, poisoned(block, k))
+                            << "voice " << k << " of " << voices << " in block " << block;
+                        const bool finite = std::all_of(&b.out[k * kBlockSize], &b.out[(k + 1) * kBlockSize],
+                                                        [](float y) { return std::isfinite(y); });
+                        EXPECT_EQ(finite, !queue[k].nonFinite) << "voice " << k << " in block " << block;
+                        if (queue[k].nonFinite) state.clearVoice(slotOf(k));
+                    }
+                }
+            }
+    }
 }
 
 }  // namespace

@@ -328,17 +328,6 @@ void runBody(LaneBuild build, Group (&l)[G], const LaneRows<G>& x, const LaneRow
         runLaneKernel<groupBody<G>>(build, l, x, e, out, length, setup, voices);
 }
 
-// 512^cv for one voice's samples; a steady sum (the usual case: control-rate sources) is read once.
-void cutoffFactors(const ZormLadderVoice& v, int32_t start, float* e, int32_t length,
-                   const ScaledRangeLookup& exp512) {
-    if (!v.steadyCv) {
-        exp512.readBlock(v.cv + start, e, length);
-        return;
-    }
-    const float factor = exp512(v.cv[0]);
-    for (int32_t i = 0; i < length; ++i) e[i] = factor;
-}
-
 // Marks in seen[g] the lanes of group g whose outputs met an infinity or a NaN in the block: one
 // pass over the lanes, where a scan of each voice's output took a call and a tail of its own.
 template <int G>
@@ -380,13 +369,18 @@ void runGroups(ZormLadderState& state, ZormLadderVoice* v, int32_t n, int32_t st
         });
     }
     alignas(32) LaneRows<G> x, e, out;
-    // Rows of the voices' inputs, cutoff factors and outputs; the unused lanes read silence and
-    // write a spare row.
+    // Rows of the voices' inputs, cutoff factors (512^cv) and outputs; the unused lanes read
+    // silence and write a spare row. A steady sum (the usual case: control-rate sources) is read
+    // once, and a group whose voices all take one goes into its lanes without rows.
     alignas(32) float factors[G][kLanes][kBlockSize];
     alignas(32) float silence[kBlockSize] = {}, spare[kBlockSize];
     const float* inRows[G][kLanes];
     const float* factorRows[G][kLanes];
     float* outRows[G][kLanes];
+    Floats steadyFactor[G]{};
+    bool steady[G];
+    for (int g = 0; g < G; ++g) steady[g] = true;
+    for (int32_t k = 0; k < n; ++k) steady[k / kLanes] = steady[k / kLanes] && v[k].steadyCv;
     for (int32_t k = 0; k < G * kLanes; ++k) {
         const int g = k / kLanes, lane = k % kLanes;
         if (k >= n) {
@@ -396,14 +390,24 @@ void runGroups(ZormLadderState& state, ZormLadderVoice* v, int32_t n, int32_t st
         }
         l[g].target[lane] = v[k].cutoffHz;
         l[g].twiceQ[lane] = 2.0f * v[k].resonance;
-        cutoffFactors(v[k], start, factors[g][lane], length, setup.exp512);
         inRows[g][lane] = v[k].in + start;
-        factorRows[g][lane] = factors[g][lane];
         outRows[g][lane] = v[k].out + start;
+        factorRows[g][lane] = factors[g][lane];
+        if (!v[k].steadyCv) {
+            setup.exp512.readBlock(v[k].cv + start, factors[g][lane], length);
+            continue;
+        }
+        steadyFactor[g][lane] = setup.exp512(v[k].cv[0]);
+        if (!steady[g])
+            for (int32_t i = 0; i < length; ++i) factors[g][lane][i] = steadyFactor[g][lane];
     }
     for (int g = 0; g < G; ++g) {
         runLaneKernel<wide::rowsToLanes>(build, inRows[g], &x[0][g][0], G * kLanes, length);
-        runLaneKernel<wide::rowsToLanes>(build, factorRows[g], &e[0][g][0], G * kLanes, length);
+        if (!steady[g]) {
+            runLaneKernel<wide::rowsToLanes>(build, factorRows[g], &e[0][g][0], G * kLanes, length);
+            continue;
+        }
+        for (int32_t i = 0; i < length; ++i) wide::storeLanes(e[i][g], steadyFactor[g]);
     }
     runBody<G>(build, l, x, e, out, length, setup, n);
     for (int g = 0; g < G; ++g)

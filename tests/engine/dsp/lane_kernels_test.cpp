@@ -42,14 +42,16 @@ int nextSlotOf(int k) { return (k + 3) % kVoiceSlots; }
 
 // Every third voice's cutoff modulation holds still over each block, as a control-rate source's does.
 bool steadyCv(int k) { return k % 3 == 2; }
+// The same, and every voice of the first group of eight, as under control-rate sources alone.
+bool firstGroupSteadyCv(int k) { return k < 8 || steadyCv(k); }
 
 // A loud saw per voice (hot enough to reach the saturation), a different pitch each, with audio-rate
-// cutoff modulation (steady for some voices) and a little of the voice's index so no two lanes are
-// alike.
-void fillBlock(VoiceBlocks& b, int voices, int block) {
+// cutoff modulation (steady for the voices `steady` picks) and a little of the voice's index so no
+// two lanes are alike.
+void fillBlock(VoiceBlocks& b, int voices, int block, bool (*steady)(int) = steadyCv) {
     for (int k = 0; k < voices; ++k)
         for (int i = 0; i < kBlockSize; ++i) {
-            const double t = double(block * kBlockSize + (steadyCv(k) ? 0 : i));
+            const double t = double(block * kBlockSize + (steady(k) ? 0 : i));
             const double phase = std::fmod(double(block * kBlockSize + i) * (0.003 + 0.0017 * k), 1.0);
             b.in[k * kBlockSize + i] = float(3.0 * (phase - 0.5));
             b.cv[k * kBlockSize + i] = float(0.4 * std::sin(t * (0.01 + 0.002 * k)) - 0.1 * k / voices);
@@ -90,9 +92,9 @@ ZormLadderVoice ladderVoice(VoiceBlocks& b, int k, int slot, bool steady) {
 }
 
 // `drive` scales the inputs, which fall silent from block `silentFrom` on; voice k takes slot
-// slot(k).
+// slot(k), and its cutoff modulation holds still over each block where steady(k).
 LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int silentFrom = kBlocks,
-                    int (*slot)(int) = slotOf) {
+                    int (*slot)(int) = slotOf, bool (*steady)(int) = steadyCv) {
     float saturation[kZormSaturationSize];
     buildZormSaturation(saturation);
     const ZormLadderSetup setup = ladderSetup(saturation);
@@ -100,9 +102,9 @@ LadderRun runLadder(int voices, LadderKernel kernel, float drive = 1.0f, int sil
     VoiceBlocks b(voices);
     std::vector<ZormLadderVoice> queue(voices);
     for (int block = 0; block < kBlocks; ++block) {
-        fillBlock(b, voices, block);
+        fillBlock(b, voices, block, steady);
         for (float& x : b.in) x = block < silentFrom ? x * drive : 0.0f;
-        for (int k = 0; k < voices; ++k) queue[k] = ladderVoice(b, k, slot(k), steadyCv(k));
+        for (int k = 0; k < voices; ++k) queue[k] = ladderVoice(b, k, slot(k), steady(k));
         kernel(run.state, queue.data(), voices, kBlockSize, setup);
         run.outputs.insert(run.outputs.end(), b.out.begin(), b.out.end());
     }
@@ -470,6 +472,9 @@ std::vector<LaneCase> laneCases() {
              }
              expectSameLadders(runLadder(voices, runZormLadder, 1.0f, kBlocks, nextSlotOf),
                                runLadder(voices, runZormLadderOneByOne, 1.0f, kBlocks, nextSlotOf));
+             expectSameLadders(
+                 runLadder(voices, runZormLadder, 1.0f, kBlocks, slotOf, firstGroupSteadyCv),
+                 runLadder(voices, runZormLadderOneByOne, 1.0f, kBlocks, slotOf, firstGroupSteadyCv));
          }},
         {"Biquad",
          [](int voices) {

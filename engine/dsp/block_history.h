@@ -13,14 +13,25 @@
 
 namespace ostinar {
 
-template <typename T>
+// kUsual is the history length most calls take (the engine's own unless a caller keeps a longer
+// one).
+template <int32_t kUsual = kHistoryLength, typename T>
 inline void keepBlockHistory(T* buffer, int32_t history, int32_t block) noexcept {
-    if (history == kHistoryLength && block >= kHistoryLength) {
+    if (history == kUsual && block >= kUsual) {
         // The two stretches do not overlap, so a plain copy of a known size is safe.
-        __builtin_memcpy(buffer, buffer + block, sizeof(T) * kHistoryLength);
+        __builtin_memcpy(buffer, buffer + block, sizeof(T) * kUsual);
         return;
     }
     if (history > 0) std::memmove(buffer, buffer + block, sizeof(T) * static_cast<std::size_t>(history));
+}
+
+// A block of n samples copied, a fixed-size copy kept inline for the engine's block size.
+inline void copyBlock(float* to, const float* from, int32_t n) noexcept {
+    if (n == kBlockSize) {
+        __builtin_memcpy(to, from, sizeof(float) * kBlockSize);
+        return;
+    }
+    std::memcpy(to, from, sizeof(float) * static_cast<std::size_t>(n));
 }
 
 }  // namespace ostinar

@@ -173,11 +173,11 @@ void FilterModule::runVoice(int32_t v) {
 void FilterModule::fillWindow(int32_t v) {
     float* w = window(v);
     w[0] = w[blockSize_];
-    std::memmove(w + 1, w + 1 + blockSize_, sizeof(float) * kLookback);
+    keepBlockHistory<kLookback>(w + 1, kLookback, blockSize_);
     float* fresh = w + 1 + kLookback;
     const SignalPort* src = in_.source(kAudio, v);
     if (src)
-        std::memcpy(fresh, src->data, sizeof(float) * static_cast<std::size_t>(blockSize_));
+        copyBlock(fresh, src->data, blockSize_);
     else
         std::memset(fresh, 0, sizeof(float) * static_cast<std::size_t>(blockSize_));
 }
@@ -198,8 +198,10 @@ void FilterModule::sumModulation(int32_t v, int32_t needed) {
             if (fm[k]) sum += fmAmount_[k] * fm[k]->data[i];
         c[i] = sum;
     }
-    if (isStatic)
-        for (int32_t i = 1; i < needed; ++i) c[i] = c[0];
+    if (!isStatic) return;
+    // The sum from a local, which the stores cannot be taken to change: a vector fill.
+    const float sum = c[0];
+    for (int32_t i = 1; i < needed; ++i) c[i] = sum;
 }
 
 // The logistic map x <- 4 r x (1 - x), kept inside (0, 1).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/non_finite.h"
 #include "engine/dsp/one_pole.h"
 #include "engine/float_index.h"
@@ -126,9 +127,7 @@ float FormantModule::firstSample(int row, int32_t v) const { return in_.source(r
 void FormantModule::runVoice(int32_t v) {
     ranFlag_[v] = 1;
     float* out = out_.samples(0, v);
-    const int32_t history = out_.history;
-    std::memmove(out - history, out + blockSize_ - history,
-                 sizeof(float) * static_cast<std::size_t>(history));
+    keepBlockHistory(out - out_.history, out_.history, blockSize_);
     const SignalPort* audio = in_.source(kAudio, v);
     if (!audio) {
         out_.silenceVoice(v);
@@ -143,7 +142,7 @@ void FormantModule::runVoice(int32_t v) {
             voiceVowel_[v] = position;
         }
     }
-    std::memcpy(out, audio->data, sizeof(float) * static_cast<std::size_t>(blockSize_));
+    copyBlock(out, audio->data, blockSize_);
     for (int b = 0; b < kBands; ++b) {
         if (bandActive_[b][v]) runBand(b, v, out);
         bandActive_[b][v] = lastGain_[b][v] != 0.0f ? 1 : 0;

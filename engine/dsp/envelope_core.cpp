@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/one_pole.h"
 
 namespace ostinar {
@@ -193,7 +194,7 @@ void EnvelopeCore::trigger(int v) {
 float EnvelopeCore::startBlock(float* buffer) const {
     const int length = history_ + blockSize_;
     float x = length > 0 ? buffer[length - 1] : 0.0f;
-    if (history_ > 0) std::memmove(buffer, buffer + blockSize_, sizeof(float) * history_);
+    keepBlockHistory(buffer, history_, blockSize_);
     if (!(std::fabs(x) >= 1e-20f)) {
         x = 0.0f;
         if (history_ > 0) buffer[history_ - 1] = 0.0f;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dsp/block_history.h"
 #include "engine/dsp/one_pole.h"
 
 namespace ostinar {
@@ -170,9 +171,7 @@ bool VcaCore::queueVoice(int32_t v, const VcaVoiceInput& in, VcaLaneRun& run) no
     float* buffer = buffers_[v];
     float* out = buffer + history_;
     const int32_t n = blockSize_;
-    if (history_ > 0) {
-        std::memmove(buffer, buffer + n, static_cast<std::size_t>(history_) * sizeof(float));
-    }
+    keepBlockHistory(buffer, history_, n);
     if (!in.audio) {
         zeroFloats(out, n);
         dcState_[v] = 0.0f;

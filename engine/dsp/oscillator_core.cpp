@@ -935,25 +935,16 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
             done = rendered.samples;
             ramp = rendered.ramp;
         } else {
-            bool dueAgain = false;
-            for (; done < samples && again; ++done) {
-                again = updateControls(s, counter + done, block, r.out, &rows);
+            for (; done < samples; ++done) {
+                if (again) again = updateControls(s, counter + done, block, r.out, &rows);
                 const double next = ramp - s.slope;
                 if (halfThreshold(s) >= next) {
-                    if (s.edgeCount >= r.rewindSamples) {
-                        dueAgain = true;
-                        break;
-                    }
+                    if (s.edgeCount >= r.rewindSamples) break;
                     s.edgeState = 1;
                     ++s.edgeCount;
                 }
                 fresh[done + 1] = next;
                 ramp = next;
-            }
-            if (!dueAgain) {
-                const Rendered rendered = rerenderHeld(s, r, done, samples, ramp, fresh);
-                done = rendered.samples;
-                ramp = rendered.ramp;
             }
         }
         s.ramp = ramp;
@@ -1065,34 +1056,6 @@ OscillatorCore::Rendered OscillatorCore::rerenderAhead(OscillatorVoice& s, Block
         rows.owedFrequency = frequencies[taken];
     }
     return {done, ramp};
-}
-
-// The ramps of the samples an edge renders again, from the `done`-th on, once the controls hold
-// (nothing updates them): the slope and the half's threshold stand, so the ramps are stepped first
-// and the samples that cross the threshold counted after, with no branch on where the crossing
-// falls. The ramp only falls, so once a sample crosses, every later one does. Stops where another
-// edge falls due; returns how many samples have their ramps in fresh[1...], and the last of them.
-OSTINAR_HOT_INLINE OscillatorCore::Rendered OscillatorCore::rerenderHeld(OscillatorVoice& s,
-                                                                         const RenderSetup& r, int done,
-                                                                         int samples, double ramp,
-                                                                         double* fresh) {
-    const double slope = s.slope, threshold = halfThreshold(s);
-    for (int i = done; i < samples; ++i) {
-        ramp -= slope;
-        fresh[i + 1] = ramp;
-    }
-    int crossing = 0;
-    for (int i = done; i < samples; ++i) crossing += threshold >= fresh[i + 1] ? 1 : 0;
-    if (crossing == 0) return {samples, ramp};
-    // The first crossing sample, and the one where the count reaches the rewind: the edge falls due
-    // there, and the samples before it count.
-    const int first = samples - crossing;
-    const int due = first + (r.rewindSamples - s.edgeCount);
-    const int counted = std::min(due, samples) - first;
-    if (counted > 0) s.edgeState = 1;
-    s.edgeCount += counted;
-    if (due < samples) return {due, fresh[due]};
-    return {samples, ramp};
 }
 
 void OscillatorCore::stepVoiceTo(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, Cursor& at,

@@ -299,8 +299,6 @@ private:
     };
     Rendered rerenderAhead(OscillatorVoice& s, BlockControls& block, const RenderSetup& r, AheadRows& rows,
                            int counter, int samples, double ramp, double* fresh) const;
-    static Rendered rerenderHeld(OscillatorVoice& s, const RenderSetup& r, int done, int samples, double ramp,
-                                 double* fresh);
     void sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const;
     // Marks the rings a render with these outputs writes as owing clears.
     void noteRingWrites(OscillatorVoice& s, const OscillatorCoreOutputs& out) const;

@@ -2,13 +2,13 @@
 # Installs what is missing, builds once, installs the factory presets into the
 # data folder when it holds no preset library yet, and renders the demo into
 # build/demo.wav: the factory pad "Sweep_Pad" (two detuned saws per voice
-# through filters an LFO sweeps, the chorus and the stereo delay), chosen with
-# a MIDI program change as a keyboard would choose it, plays two chords
-# through the plug-in's VST entry with ostinar-host.
+# through filters an LFO sweeps, the chorus and the stereo delay), chosen as
+# a host chooses a program before it plays, plays two chords through the
+# plug-in's VST entry with ostinar-host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh
+bash tools/build.sh ostinar_instrument ostinar-host factory-presets
 library="$PWD/build/factory-library"
 rm -rf "$library"
 build/tools/factory-presets/factory-presets "$library"
@@ -23,13 +23,7 @@ select=()
 for name_file in "$data_folder"/save/P0/B0/I*/NomInstrument; do
   [ -f "$name_file" ] && [ "$(cat "$name_file")" = "$preset" ] || continue
   folder="${name_file%/NomInstrument}"
-  program="${folder##*/I}"
-  # A standard MIDI file (format 0, one track, 480 ticks a beat) holding the
-  # program change at its start.
-  midi="$PWD/build/demo-program.mid"
-  printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x07\x00\xc0%b\x00\xff\x2f\x00' \
-    "$(printf '\\x%02x' "$program")" >"$midi"
-  select=(--midi "$midi")
+  select=(--program "${folder##*/I}")
 done
 if [ ${#select[@]} -eq 0 ]; then
   echo "The preset library in $data_folder has no $preset: the demo plays its start-up preset" >&2

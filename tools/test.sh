@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh -DOSTINAR_VST3=ON
+bash tools/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600

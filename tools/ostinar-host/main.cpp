@@ -286,6 +286,22 @@ int run(const HostOptions& options) {
         }
         plugin.setChunk(chunkIn);
     }
+    if (options.program >= 0) {
+        // As a host chooses a sound before playing: one of the plug-in's own
+        // programs where it announces that many, else a MIDI program change
+        // ahead of everything at the first frame, for a plug-in that keeps
+        // its sounds in a library of its own.
+        if (options.program < plugin.numPrograms()) {
+            plugin.setProgram(options.program);
+        } else if (options.program <= 127) {
+            timeline.insert(timeline.begin(),
+                            TimedMidi{0, {0xC0, static_cast<unsigned char>(options.program), 0}});
+        } else {
+            throw std::runtime_error(options.plugin + ": program " + std::to_string(options.program) +
+                                     " is neither one of its " + std::to_string(plugin.numPrograms()) +
+                                     " programs nor a MIDI program (0 .. 127)");
+        }
+    }
     for (const ParamSpec& param : options.params) {
         plugin.setParameter(param.id, param.value);
     }

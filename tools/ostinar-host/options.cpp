@@ -145,6 +145,9 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
             options.inputFile = value(arg);
         } else if (arg == "--param") {
             options.params.push_back(parseParamSpec(value(arg)));
+        } else if (arg == "--program") {
+            options.program = parseInteger(value(arg), arg);
+            if (options.program < 0) throw UsageError("--program: " + args[i] + " is negative");
         } else if (arg == "--chunk-in") {
             options.chunkIn = value(arg);
         } else if (arg == "--chunk-out") {
@@ -192,7 +195,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& args) {
 const char* hostUsage() {
     return "usage: ostinar-host PLUGIN.so [-o OUT.wav] [--rate HZ] [--block N] [--seconds S] [--tempo BPM]\n"
            "                    [--note NOTE:VEL:START_S:LEN_S]... [--midi FILE.mid] [--input IN.wav]\n"
-           "                    [--param ID=VALUE]... [--chunk-in FILE] [--chunk-out FILE]\n"
+           "                    [--param ID=VALUE]... [--program N] [--chunk-in FILE] [--chunk-out FILE]\n"
            "                    [--list-params] [--info] [--bench]\n"
            "                    [--editor] [--editor-seconds S] [--editor-opens N] [--editor-automate]\n"
            "                    [--editor-click X:Y[@S]]... [--editor-png FILE]\n"
@@ -207,6 +210,8 @@ const char* hostUsage() {
            "  --midi FILE      plays a standard MIDI file\n"
            "  --input IN.wav   feeds the WAV to the plug-in's first two inputs\n"
            "  --param ID=V     sets a parameter (value as the plug-in takes it) before rendering\n"
+           "  --program N      chooses program N (from 0) after --chunk-in, before the parameters:\n"
+           "                   the plug-in's own, or a MIDI program change at the first frame\n"
            "  --chunk-in FILE  restores the plug-in's state right after opening\n"
            "  --chunk-out FILE writes the plug-in's state after rendering\n"
            "  --list-params    prints id, name, display text and label of every parameter\n"

@@ -61,6 +61,7 @@ struct HostOptions {
     std::string midiFile;
     std::string inputFile;
     std::vector<ParamSpec> params;
+    int program = -1;  // -1: the program the plug-in opens with
     std::string chunkIn;
     std::string chunkOut;
     bool listParams = false;

@@ -154,6 +154,9 @@ float Vst2Plugin::getParameter(VstInt32 index) { return aeffect->getParameter(ae
 
 void Vst2Plugin::setParameter(VstInt32 index, float value) { aeffect->setParameter(aeffect, index, value); }
 
+void Vst2Plugin::setProgram(VstInt32 index) { dispatch(effSetProgram, 0, index); }
+VstInt32 Vst2Plugin::program() { return static_cast<VstInt32>(dispatch(effGetProgram)); }
+
 std::vector<std::uint8_t> Vst2Plugin::getChunk(bool preset) {
     void* data = nullptr;
     const VstIntPtr size = dispatch(effGetChunk, preset ? 1 : 0, 0, &data);

@@ -83,6 +83,11 @@ public:
     float getParameter(VstInt32 index);
     void setParameter(VstInt32 index, float value);
 
+    // Programs: the count the effect announces, and the one it plays.
+    VstInt32 numPrograms() const { return aeffect->numPrograms; }
+    void setProgram(VstInt32 index);
+    VstInt32 program();
+
     // State as an opaque block; `preset` false asks for the whole bank.
     std::vector<std::uint8_t> getChunk(bool preset = false);
     void setChunk(const std::vector<std::uint8_t>& data, bool preset = false);

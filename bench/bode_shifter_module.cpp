@@ -47,12 +47,13 @@ void shiftVoices(benchmark::State& state, bool audioRateFm) {
         shifter.handleMessage(s, kBodeCodeVoiceState);
     }
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         shifter.process();
         benchmark::DoNotOptimize(
             shifter.port(BodeShifterModule::kPortM, kVoiceSlots - 1)->data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 
 void BM_BodeShifterBaseShift(benchmark::State& state) { shiftVoices(state, false); }

@@ -90,6 +90,7 @@ void bothBuses(benchmark::State& state, Modulation modulation) {
     float gain = 6.0f;
     int32_t at = 0, block = 0;
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         if (++block == kBlocksPerGainChange) {
             block = 0;
@@ -108,7 +109,7 @@ void bothBuses(benchmark::State& state, Modulation modulation) {
         }
         at = (at + n) % kNoiseLength;
     }
-    ostinar::bench::setRealtimeCounters(state, double(n) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(n) / kRate, loop);
 }
 
 void BM_BothBusesBankGlidingChorusThreeTapsDelay(benchmark::State& state) {

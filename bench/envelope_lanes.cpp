@@ -21,6 +21,7 @@ void runSegment(benchmark::State& state) {
     std::vector<float> blocks(kVoiceSlots * kBlockSize);
     float value[kVoiceSlots];
     for (int v = 0; v < kVoiceSlots; ++v) value[v] = 0.9f - 0.01f * float(v);
+    const bench::CpuMeter loop;
     for (auto _ : state) {
         EnvelopeLaneRun run;
         for (int v = 0; v < kVoiceSlots; ++v) run.add(&blocks[v * kBlockSize], value[v]);
@@ -28,7 +29,7 @@ void runSegment(benchmark::State& state) {
         benchmark::DoNotOptimize(run.end);
         benchmark::ClobberMemory();
     }
-    bench::setRealtimeCounters(state, kBlockSize / kRate);
+    bench::setRealtimeCounters(state, kBlockSize / kRate, loop);
 }
 
 void decayLanes(EnvelopeLaneRun& r, int n) { glideEnvelopeLanes(r, n, 0.5f, 0.002f, 0.501f); }

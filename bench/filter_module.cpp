@@ -68,6 +68,7 @@ void runFilters(benchmark::State& state, int count, int32_t type, bool audioRate
         wire(engine->filters[k], audio, audioRateFm ? &fm : nullptr);
     }
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (int k = 0; k < count; ++k) {
             sendPitches(engine->filters[k], s, type);
@@ -75,7 +76,7 @@ void runFilters(benchmark::State& state, int count, int32_t type, bool audioRate
         }
         benchmark::DoNotOptimize(engine->filters[count - 1].port(kVoiceSlots - 1).data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 
 void BM_FilterBiquadLowPass(benchmark::State& state) { runFilters(state, 1, 6, false); }
@@ -106,11 +107,12 @@ void BM_FormantFourBands(benchmark::State& state) {
         f.handleMessage(s, kFormantCodeVoiceState);
     }
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         f.process();
         benchmark::DoNotOptimize(f.port(FormantModule::kPortOutput, kVoiceSlots - 1)->data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 BENCHMARK(BM_FormantFourBands);
 

@@ -64,11 +64,12 @@ void mixChannels(benchmark::State& state, int channels, int saturated) {
         mixer.handleMessage(s, kMixerCodeVoiceState);
     }
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         mixer.process();
         benchmark::DoNotOptimize(mixer.port(channels - 1, kVoiceSlots - 1).data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 
 void BM_SixteenChannelsExponentialAm(benchmark::State& state) { mixChannels(state, 16, 0); }

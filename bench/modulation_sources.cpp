@@ -74,12 +74,13 @@ void BM_NoiseAllOutputs(benchmark::State& state) {
     if (!patch(e, kNoiseCables, 2, kNoiseOutputs, 6)) return state.SkipWithError("unknown jack name");
     soundEveryVoice(e);
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         e.noise.process();
         benchmark::DoNotOptimize(
             e.noise.port(NoiseModule::kPortHighPass, kVoiceSlots - 1)->data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 BENCHMARK(BM_NoiseAllOutputs);
 
@@ -185,6 +186,7 @@ void BM_ModulationSourcesAllOutputs(benchmark::State& state) {
         return state.SkipWithError("unknown jack name");
     soundEveryVoice(e);
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (auto& lfo : e.lfos) lfo.process();
         e.sequencer.process();
@@ -194,7 +196,7 @@ void BM_ModulationSourcesAllOutputs(benchmark::State& state) {
         benchmark::DoNotOptimize(
             e.sampleHolds[1].port(SampleHoldModule::kPortHeld, kVoiceSlots - 1)->data[0]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 BENCHMARK(BM_ModulationSourcesAllOutputs);
 

@@ -43,6 +43,7 @@ void BM_OneSaw440(benchmark::State& state) {
     OscillatorCoreInputs in;
     in.expFm = in.linFm = zeros.data() + core.historyLength();
     float out[kBlock];
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         core.setVoiceControls(0, 440.0f, 0.0f, 0);
         core.renderVoice(0, in, {true, false, false, false, true, false});
@@ -51,7 +52,7 @@ void BM_OneSaw440(benchmark::State& state) {
         core.finishVoiceBlock(0);
         core.advanceBlock();
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate, loop);
 }
 BENCHMARK(BM_OneSaw440);
 
@@ -84,6 +85,7 @@ void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
             hz[o][v] = 65.4f * std::exp2((float(v) * 1.5f + float(o) * 0.5f) / 12.0f);
     float out[kBlock];
     long block = 0;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (int o = 0; o < kOscillators; ++o) {
             OscillatorCore& core = cores[o];
@@ -99,7 +101,7 @@ void BM_NineOscillators32VoicesSawPwm(benchmark::State& state) {
         }
         ++block;
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate, loop);
 }
 BENCHMARK(BM_NineOscillators32VoicesSawPwm);
 
@@ -139,6 +141,7 @@ void voiceLanes32(benchmark::State& state, ostinar::LaneBuild build) {
         outputs[v] = {true, false, true, false, true, false};
     }
     float out[kBlock];
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (int v = 0; v < kVoices; ++v)
             core.setVoiceControls(v, 65.4f * std::exp2(float(v) / 8.0f), 0.5f, 0);
@@ -154,7 +157,7 @@ void voiceLanes32(benchmark::State& state, ostinar::LaneBuild build) {
         core.advanceBlock();
     }
     ostinar::useLaneBuild(ostinar::bestLaneBuild());
-    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate, loop);
 }
 void BM_VoiceLanes32(benchmark::State& state) { voiceLanes32(state, ostinar::bestLaneBuild()); }
 void BM_VoiceLanes32Avx2(benchmark::State& state) { voiceLanes32(state, ostinar::LaneBuild::Avx2); }
@@ -180,6 +183,7 @@ void BM_TwoOscillators32SawsTogether(benchmark::State& state) {
         outputs[v] = {true, false, false, false, true, false};
     }
     float out[kBlock];
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (int o = 0; o < kOscillators; ++o) {
             OscillatorCore& core = cores[o];
@@ -194,7 +198,7 @@ void BM_TwoOscillators32SawsTogether(benchmark::State& state) {
             core.advanceBlock();
         }
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlock) / kRate, loop);
 }
 BENCHMARK(BM_TwoOscillators32SawsTogether);
 

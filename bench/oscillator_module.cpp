@@ -57,6 +57,7 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
 
     ScopedFlushDenormals ftz;
     long block = 0;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         for (int o = 0; o < kOscillators; ++o) {
             OscillatorModule& m = engine->oscillators[o];
@@ -75,7 +76,7 @@ void renderNine(benchmark::State& state, const std::vector<int32_t>& ports) {
         }
         ++block;
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 
 void BM_NineOscillatorsSawPwm(benchmark::State& state) { renderNine(state, {OscillatorModule::kPortSaw}); }

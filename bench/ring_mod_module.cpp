@@ -42,12 +42,13 @@ void ringModulate(benchmark::State& state, bool oversample) {
         ring.handleMessage(s, kRingModCodeVoiceState);
     }
     ScopedFlushDenormals ftz;
+    const ostinar::bench::CpuMeter loop;
     for (auto _ : state) {
         ring.process();
         benchmark::DoNotOptimize(
             ring.port(RingModModule::kPortOutput, kVoiceSlots - 1)->data[kBlockSize - 1]);
     }
-    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate);
+    ostinar::bench::setRealtimeCounters(state, double(kBlockSize) / kRate, loop);
 }
 
 void BM_RingModPlain(benchmark::State& state) { ringModulate(state, false); }

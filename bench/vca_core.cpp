@@ -50,12 +50,13 @@ void runVca(benchmark::State& state, Am am, VcaLaneKernel kernel) {
         in[v].am = am == kNoAm ? nullptr : &mod[v * kBlockSize];
         in[v].amControlRate = am == kControlAm;
     }
+    const bench::CpuMeter loop;
     for (auto _ : state) {
         vca.process(in, kernel);
         benchmark::DoNotOptimize(vca.outputBlock(0));
         benchmark::ClobberMemory();
     }
-    bench::setRealtimeCounters(state, kBlockSize / kRate);
+    bench::setRealtimeCounters(state, kBlockSize / kRate, loop);
 }
 
 void BM_VcaLanes(benchmark::State& state) { runVca(state, static_cast<Am>(state.range(0)), runVcaLanes); }

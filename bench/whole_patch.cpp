@@ -57,12 +57,13 @@ void playPatch(benchmark::State& state, const std::string& patch, int notes, int
     if (notes > 0 && !(peak > kSilence)) state.SkipWithError("the held notes are silent");
     if (notes == 0 && !(peak < kSilence)) state.SkipWithError("sound with no note held");
 
+    const bench::CpuMeter loop;
     for (auto _ : state) {
         plugin.processReplacing(inputs, outputs, block);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
-    bench::setRealtimeCounters(state, block / kRate);
+    bench::setRealtimeCounters(state, block / kRate, loop);
     state.counters["notes"] = notes;
     plugin.suspend();
     plugin.close();

@@ -29,13 +29,15 @@ protected:
         ASSERT_TRUE(factory::writeFactoryLibrary(dataFolder(), error)) << error;
     }
     test::ProcessResult host(std::vector<std::string> choose, const std::string& name) {
-        std::vector<std::string> args = {OSTINAR_HOST_EXE, OSTINAR_SO, "--seconds", "0.5", "--note",
-                                         "57:100:0:0.4",   "--note",   "64:100:0:0.4", "-o",
-                                         name + ".wav",    "--chunk-out", name + ".bin"};
+        std::vector<std::string> args = {OSTINAR_HOST_EXE, OSTINAR_SO,   "--seconds",    "0.5", "--note",
+                                         "57:100:0:0.4",   "--note",     "64:100:0:0.4", "-o",  name + ".wav",
+                                         "--chunk-out",    name + ".bin"};
         args.insert(args.end(), choose.begin(), choose.end());
         return test::runProcess(args, dir);
     }
-    std::vector<float> left(const std::string& name) const { return test::readWav(dir + "/" + name + ".wav").left; }
+    std::vector<float> left(const std::string& name) const {
+        return test::readWav(dir + "/" + name + ".wav").left;
+    }
     std::string chunkPreset(const std::string& name) const {
         std::ifstream in(dir + "/" + name + ".bin", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -45,17 +47,22 @@ protected:
         return record.splitPresetPath().preset;
     }
     std::string presetNameAt(int place) const {
-        std::ifstream in(dataFolder() / "save" / "P0" / "B0" / ("I" + std::to_string(place)) / "NomInstrument");
+        std::ifstream in(dataFolder() / "save" / "P0" / "B0" / ("I" + std::to_string(place)) /
+                         "NomInstrument");
         std::string word;
         in >> word;
         return word.substr(0, word.find('\0'));
     }
     // A standard MIDI file (format 0, one track) holding a program change at its start.
     void writeProgramChange(const std::string& file, int program) const {
-        const unsigned char bytes[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6,    0,    0, 0,    1,   0x01, 0xe0, 'M',
-                                       'T', 'r', 'k', 0,   0,   0, 7, 0x00, 0xc0, static_cast<unsigned char>(program),
+        const unsigned char bytes[] = {'M',  'T',  'h',  'd',  0,
+                                       0,    0,    6,    0,    0,
+                                       0,    1,    0x01, 0xe0, 'M',
+                                       'T',  'r',  'k',  0,    0,
+                                       0,    7,    0x00, 0xc0, static_cast<unsigned char>(program),
                                        0x00, 0xff, 0x2f, 0x00};
-        std::ofstream(dir + "/" + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        std::ofstream(dir + "/" + file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
 
     std::string dir;

@@ -205,7 +205,11 @@ void CVST3Loader::RedoBuses() {
 }
 
 void CVST3Loader::ApplyRestart() {
-    const std::lock_guard<std::mutex> one(mRestartLock);
+    // A restart asked while one is being redone (from the plug-in's own
+    // setActive, or on another thread) stays pending for the timer's next
+    // tick rather than wait for it.
+    const std::unique_lock<std::mutex> one(mRestartLock, std::try_to_lock);
+    if (!one.owns_lock()) return;
     const int32 flags = mPendingRestart.exchange(0);
     if ((flags & kIoChanged) != 0) RedoBuses();
     if ((flags & kMidiCCAssignmentChanged) != 0) BuildMidiTables();
@@ -356,7 +360,9 @@ tresult PLUGIN_API CVST3Loader::endEdit(ParamID id) {
 // do), the redo is left to the timer: waiting here for the block to end
 // would wait for ever.
 tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags) {
-    mPendingRestart.fetch_or(flags & (kIoChanged | kMidiCCAssignmentChanged));
+    const int32 redone = flags & (kIoChanged | kMidiCCAssignmentChanged);
+    if (redone == 0) return kResultOk;
+    mPendingRestart.fetch_or(redone);
     const bool fromRender = mBusGate.isRendering() && mRenderThread.load() == std::this_thread::get_id();
     if (!fromRender) ApplyRestart();
     return kResultOk;
@@ -376,10 +382,11 @@ tresult PLUGIN_API CVST3Loader::queryInterface(const TUID iid, void** obj) {
 }
 
 CVST3Loader::~CVST3Loader() {
+    // First, so no restart redone on the timer switches anything on again.
+    if (mTimer) mTimer->stop();
     if (mProcessing) mProcessor->setProcessing(false);
     if (mActive) mComponent->setActive(false);
     std::printf("Delete\n");
-    if (mTimer) mTimer->stop();
     if (mConnected) {
         IConnectionPoint* componentPoint = Query<IConnectionPoint>(mComponent);
         IConnectionPoint* controllerPoint = Query<IConnectionPoint>(mController);

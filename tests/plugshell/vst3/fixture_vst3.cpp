@@ -108,6 +108,8 @@ public:
     tresult PLUGIN_API setActive(TBool state) override {
         // Also from the host's timer thread, while a test watches.
         std::atomic_ref<int>(state ? probe.activations : probe.deactivations).fetch_add(1);
+        if (state && probe.restartFromActivation != 0 && handler != nullptr)
+            probe.restartAnswer = handler->restartComponent(std::exchange(probe.restartFromActivation, 0));
         return kResultOk;
     }
     tresult PLUGIN_API setState(IBStream* state) override {

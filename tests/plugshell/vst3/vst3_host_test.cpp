@@ -385,6 +385,18 @@ TEST_F(Vst3HostTest, ARestartAskedFromInsideTheRenderIsDoneByTheTimerAfterTheBlo
     expectRenderedChannels(after, 4);
 }
 
+TEST_F(Vst3HostTest, ARestartAskedWhileOneIsRedoneIsDoneByTheTimer) {
+    auto host = startHost();
+    probe().cutoffController = 71;
+    probe().restartFromActivation = kMidiCCAssignmentChanged;
+    EXPECT_EQ(tellHost(Vst3HandlerCall::Restart, kIoChanged), kResultOk);
+    EXPECT_EQ(probe().restartAnswer, kResultOk);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host->Loader()->MappedParameter(0, 71) == -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(host->Loader()->MappedParameter(0, 71), std::int32_t(kCutoffParam));
+}
+
 TEST_F(Vst3HostTest, AMissingModuleGivesAnEmptyHost) {
     CFakeHostVST3 host(nullptr, "/nonexistent/Ostinar.vst3.so");
     host.Start();

@@ -71,8 +71,10 @@ struct Vst3Probe {
     int outputChannels;
     int cutoffController;
     // Flags of a restart the plug-in asks for from inside its next process
-    // call (0: none).
+    // call (0: none), and what the host answered.
     int restartFromProcess;
+    // The same from inside the next setActive(true).
+    int restartFromActivation;
     int restartAnswer;
     // setActive and setProcessing calls, by their argument.
     int activations;

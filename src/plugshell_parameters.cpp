@@ -35,13 +35,19 @@ AAX_CEffectParameters* Plugshell_Parameters::Create() {
     return new Plugshell_Parameters();
 }
 
-Plugshell_Parameters::Plugshell_Parameters() {
+Plugshell_Parameters::Plugshell_Parameters() { Open(PLUGIN_TYPE, nullptr); }
+
+Plugshell_Parameters::Plugshell_Parameters(const std::string& pluginType, const std::string& pluginPath) {
+    Open(pluginType, &pluginPath);
+}
+
+void Plugshell_Parameters::Open(const std::string& pluginType, const std::string* pluginPath) {
     // Released by the destructor: the engine lives while any instance does.
     CSingleton<CLog>::Hold();
     const std::string conf = ReloadLogConf();
     if (!conf.empty()) PlugshellLog()->Info("fakehost", "Config file : ", conf);
 
-    const std::string fileExtension = std::string(PLUGIN_TYPE) == "vst" ? "so" : PLUGIN_TYPE;
+    const std::string fileExtension = pluginType == "vst" ? "so" : pluginType;
     for (const std::string& line :
          {std::string(kBannerRule), std::string("###########   Bundle Info   ############"),
           std::string(kBannerRule), "## Bundle id           : " + std::string(PLUGIN_BUNDLE_ID),
@@ -53,15 +59,18 @@ Plugshell_Parameters::Plugshell_Parameters() {
         PlugshellLog()->Notice("fakehost", line);
 
     const std::string fileName = std::string(VST_PLUGIN_NAME) + "." + fileExtension;
-    const std::string pluginPath = FindPluginFile(PluginCandidatePaths(VST_PLUGIN_NAME, fileName));
-    CreateFakeHost(pluginPath, fileExtension);
+    CreateFakeHost(
+        pluginType,
+        pluginPath != nullptr ? *pluginPath : FindPluginFile(PluginCandidatePaths(VST_PLUGIN_NAME, fileName)),
+        fileExtension);
 }
 
-void Plugshell_Parameters::CreateFakeHost(const std::string& pluginPath, const std::string& fileExtension) {
-    if (std::string(PLUGIN_TYPE) == "vst") {
+void Plugshell_Parameters::CreateFakeHost(const std::string& pluginType, const std::string& pluginPath,
+                                          const std::string& fileExtension) {
+    if (pluginType == "vst") {
         mFakeHost = std::make_unique<CFakeHostVST2>(this, pluginPath);
 #if OSTINAR_WITH_VST3
-    } else if (std::string(PLUGIN_TYPE) == "vst3") {
+    } else if (pluginType == "vst3") {
         mFakeHost = std::make_unique<CFakeHostVST3>(this, pluginPath);
 #endif
     } else {
@@ -122,8 +131,8 @@ AAX_Result Plugshell_Parameters::EffectInit() {
             std::string name;
             float value = 0.0f;
             if (!mFakeHost->GetParameterInfo(i, name, value)) continue;
-            char id[32];
-            std::snprintf(id, sizeof id, "%d", i);
+            const HostedParameterID hosted(i);
+            const char* id = hosted.text;
             std::unique_ptr<AAX_CParameter> parameter = AAX_CParameter::Float(id, name, value, 0.0f, 1.0f);
             parameter->SetNumberOfSteps(kHostedParameterSteps);
             const std::string identifier = parameter->Identifier();

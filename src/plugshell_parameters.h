@@ -8,6 +8,7 @@
 // chunk of its own. Without a hosted plug-in it keeps only the bypass.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +21,22 @@ namespace ostinar {
 
 inline constexpr const char* kMasterBypassID = "MasterBypassID";
 
+// The AAX id of the hosted parameter of an index: the index in decimal.
+struct HostedParameterID {
+    explicit HostedParameterID(std::int32_t index) { std::snprintf(text, sizeof text, "%d", index); }
+    char text[32];
+};
+
 class Plugshell_Parameters : public AAX_CEffectParameters {
 public:
     // The factory the description registers.
     static AAX_CEffectParameters* Create();
 
+    // Finds the plug-in of the build's kind where it is installed.
     Plugshell_Parameters();
+    // Hosts the plug-in of `pluginType` ("vst" or "vst3") at `pluginPath`,
+    // with the same identity check.
+    Plugshell_Parameters(const std::string& pluginType, const std::string& pluginPath);
     ~Plugshell_Parameters() override;
 
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
@@ -57,7 +68,10 @@ protected:
     AAX_Result EffectInit() override;
 
 private:
-    void CreateFakeHost(const std::string& pluginPath, const std::string& fileExtension);
+    // Without a path the plug-in is searched for.
+    void Open(const std::string& pluginType, const std::string* pluginPath);
+    void CreateFakeHost(const std::string& pluginType, const std::string& pluginPath,
+                        const std::string& fileExtension);
     // The hosted parameter an AAX id names: a whole decimal below the
     // parameter count, written as its id is ("7", not "07" or "+7").
     std::optional<std::int32_t> HostedIndex(AAX_CParamID id) const;

@@ -83,9 +83,16 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, doubl
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value) {
-    if (FindParameter(id) == nullptr) return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (mController == nullptr) return AAX_ERROR_NOT_INITIALIZED;
-    return mController->PostSetValueRequest(id, value);
+    return Request(
+        id, [id, value](AAX_IController& controller) { return controller.PostSetValueRequest(id, value); });
+}
+
+AAX_Result AAX_CEffectParameters::TouchParameter(AAX_CParamID id) {
+    return Request(id, [id](AAX_IController& controller) { return controller.PostTouchRequest(id); });
+}
+
+AAX_Result AAX_CEffectParameters::ReleaseParameter(AAX_CParamID id) {
+    return Request(id, [id](AAX_IController& controller) { return controller.PostReleaseRequest(id); });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value,

@@ -51,6 +51,10 @@ public:
     // A change the effect itself asks for: handed to the host, which answers
     // with UpdateParameterNormalizedValue.
     AAX_Result SetParameterNormalizedValue(AAX_CParamID id, double value);
+    // The start and the end of the user's edit of a parameter (a knob held
+    // and let go), told to the host around the changes the edit makes.
+    AAX_Result TouchParameter(AAX_CParamID id);
+    AAX_Result ReleaseParameter(AAX_CParamID id);
     // The host's update: stores the value and marks its packet.
     virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                                       AAX_EUpdateSource source);
@@ -95,6 +99,13 @@ private:
         return AAX_SUCCESS;
     }
     std::vector<std::uint8_t> ParameterValuesChunk() const;
+    // Hands a request about the parameter `id` to the controller.
+    template <class Post>
+    AAX_Result Request(AAX_CParamID id, Post post) {
+        if (FindParameter(id) == nullptr) return AAX_ERROR_INVALID_PARAMETER_ID;
+        if (mController == nullptr) return AAX_ERROR_NOT_INITIALIZED;
+        return post(*mController);
+    }
 
     AAX_IController* mController = nullptr;
     std::vector<std::unique_ptr<AAX_CParameter>> mParameters;

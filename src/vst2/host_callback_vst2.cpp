@@ -3,7 +3,6 @@
 // automation into an AAX parameter change, and answers time and sample-rate
 // questions from its time record.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/aax/aax_gui.h"
@@ -74,16 +73,22 @@ VstIntPtr CFakeHostVST2::staticHostCallback(AEffect* effect, VstInt32 opcode, Vs
 VstIntPtr CFakeHostVST2::HostCallback(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                       float opt) {
     switch (opcode) {
-        case audioMasterAutomate: {
-            char id[32];
-            std::snprintf(id, sizeof id, "%d", index);
+        case audioMasterAutomate:
             PlugshellLog()->Debug("fakehost", "Plugin asked us to automate parameter ", index, " ", opt);
             // The AAX host records the change and sends it back as an update,
             // which finds the value already in the plug-in and goes no further.
             if (mParameters != nullptr)
-                mParameters->SetParameterNormalizedValue(id, static_cast<double>(opt));
+                mParameters->SetParameterNormalizedValue(HostedParameterID(index).text,
+                                                         static_cast<double>(opt));
             return 0;
-        }
+        // The user took hold of a control and let it go: the AAX host writes
+        // the changes between as automation when it records in touch mode.
+        case audioMasterBeginEdit:
+            return mParameters != nullptr &&
+                   mParameters->TouchParameter(HostedParameterID(index).text) == AAX_SUCCESS;
+        case audioMasterEndEdit:
+            return mParameters != nullptr &&
+                   mParameters->ReleaseParameter(HostedParameterID(index).text) == AAX_SUCCESS;
         case audioMasterGetTime:
             return reinterpret_cast<VstIntPtr>(&mTimeInfo);
         case audioMasterProcessEvents:

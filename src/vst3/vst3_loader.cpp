@@ -127,6 +127,12 @@ void CVST3Loader::SetupParameters() {
 }
 
 void CVST3Loader::SetupBuses() {
+    mInputBuses.clear();
+    mOutputBuses.clear();
+    mInputChannels.clear();
+    mOutputChannels.clear();
+    mInputEvents.reset();
+    mOutputEvents.reset();
     int channels = 0;
     for (const BusDirection direction : {kInput, kOutput}) {
         auto& buses = direction == kInput ? mInputBuses : mOutputBuses;
@@ -187,12 +193,36 @@ bool CVST3Loader::setupProcessing(double sampleRate) {
     return mActive;
 }
 
+void CVST3Loader::RedoBuses() {
+    const RenderHold hold(mBusGate);
+    const bool wasActive = mActive;
+    if (mProcessing) mProcessor->setProcessing(false);
+    mProcessing = false;
+    if (mActive) mComponent->setActive(false);
+    mActive = false;
+    SetupBuses();
+    if (wasActive) mActive = mComponent->setActive(true) == kResultOk;
+}
+
+void CVST3Loader::ApplyRestart() {
+    // A restart asked while one is being redone (from the plug-in's own
+    // setActive, or on another thread) stays pending for the timer's next
+    // tick rather than wait for it.
+    const std::unique_lock<std::mutex> one(mRestartLock, std::try_to_lock);
+    if (!one.owns_lock()) return;
+    const int32 flags = mPendingRestart.exchange(0);
+    if ((flags & kIoChanged) != 0) RedoBuses();
+    if ((flags & kMidiCCAssignmentChanged) != 0) BuildMidiTables();
+}
+
 void CVST3Loader::Process(Plugshell_AlgorithmContext& context) {
     const int frames = *context.mBufferSize;
-    if (!mActive || frames > kMaxVst3Block) {
+    const RenderScope render(mBusGate);
+    if (!render.rendering() || !mActive || frames > kMaxVst3Block) {
         SilenceOutputs(context.mOutputs, 0, frames);
         return;
     }
+    mRenderThread.store(std::this_thread::get_id());
     ProcessContext& time = mProcessContext;
     time.state =
         ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
@@ -270,17 +300,19 @@ void CVST3Loader::Process(Plugshell_AlgorithmContext& context) {
 }
 
 void CVST3Loader::onTimer() {
+    if (mPendingRestart.load() != 0) ApplyRestart();
     if (mController == nullptr) return;
     mControllerSlots.drain([this](int index, double value) {
         mController->setParamNormalized(mParameterIds[std::size_t(index)], value);
     });
 }
 
-void CVST3Loader::PostToAax(ParamID id, double value) {
-    if (mOwner == nullptr) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "%d", IndexOf(id));
-    mOwner->SetParameterNormalizedValue(name, value);
+template <class Tell>
+bool CVST3Loader::TellAax(ParamID id, Tell tell) {
+    const int index = IndexOf(id);
+    if (index < 0) return false;
+    if (mOwner != nullptr) tell(*mOwner, HostedParameterID(index).text);
+    return true;
 }
 
 tresult PLUGIN_API CVST3Loader::getName(String128) { return kNotImplemented; }
@@ -301,22 +333,38 @@ tresult PLUGIN_API CVST3Loader::createInstance(TUID cid, TUID iid, void** obj) {
     return kResultFalse;
 }
 
+// An edit from the plug-in's editor: the AAX parameter is touched for its
+// length, so a host in touch mode writes the changes between as automation.
 tresult PLUGIN_API CVST3Loader::beginEdit(ParamID id) {
-    return IndexOf(id) < 0 ? kInvalidArgument : kResultOk;
+    const bool known =
+        TellAax(id, [](Plugshell_Parameters& owner, const char* aaxId) { owner.TouchParameter(aaxId); });
+    return known ? kResultOk : kInvalidArgument;
 }
 
 tresult PLUGIN_API CVST3Loader::performEdit(ParamID id, ParamValue valueNormalized) {
-    const int index = IndexOf(id);
-    if (index < 0) return kInvalidArgument;
-    PostToAax(id, valueNormalized);
-    mProcessorSlots.post(index, valueNormalized);
+    const bool known = TellAax(id, [valueNormalized](Plugshell_Parameters& owner, const char* aaxId) {
+        owner.SetParameterNormalizedValue(aaxId, valueNormalized);
+    });
+    if (!known) return kInvalidArgument;
+    mProcessorSlots.post(IndexOf(id), valueNormalized);
     return kResultOk;
 }
 
-tresult PLUGIN_API CVST3Loader::endEdit(ParamID id) { return IndexOf(id) < 0 ? kInvalidArgument : kResultOk; }
+tresult PLUGIN_API CVST3Loader::endEdit(ParamID id) {
+    const bool known =
+        TellAax(id, [](Plugshell_Parameters& owner, const char* aaxId) { owner.ReleaseParameter(aaxId); });
+    return known ? kResultOk : kInvalidArgument;
+}
 
+// Asked from the render itself (which a plug-in should not do, but some
+// do), the redo is left to the timer: waiting here for the block to end
+// would wait for ever.
 tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags) {
-    if ((flags & kMidiCCAssignmentChanged) != 0) BuildMidiTables();
+    const int32 redone = flags & (kIoChanged | kMidiCCAssignmentChanged);
+    if (redone == 0) return kResultOk;
+    mPendingRestart.fetch_or(redone);
+    const bool fromRender = mBusGate.isRendering() && mRenderThread.load() == std::this_thread::get_id();
+    if (!fromRender) ApplyRestart();
     return kResultOk;
 }
 
@@ -334,10 +382,11 @@ tresult PLUGIN_API CVST3Loader::queryInterface(const TUID iid, void** obj) {
 }
 
 CVST3Loader::~CVST3Loader() {
+    // First, so no restart redone on the timer switches anything on again.
+    if (mTimer) mTimer->stop();
     if (mProcessing) mProcessor->setProcessing(false);
     if (mActive) mComponent->setActive(false);
     std::printf("Delete\n");
-    if (mTimer) mTimer->stop();
     if (mConnected) {
         IConnectionPoint* componentPoint = Query<IConnectionPoint>(mComponent);
         IConnectionPoint* controllerPoint = Query<IConnectionPoint>(mController);

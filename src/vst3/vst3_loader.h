@@ -10,8 +10,12 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/render_gate.h"
 
 #include "platform/aax/aax_midi.h"
 #include "platform/vst3/event_list.h"
@@ -94,9 +98,16 @@ private:
     void SetupParameters();
     void SetupBuses();
     void BuildMidiTables();
+    // Redoes what the restart requests since the last time asked for.
+    void ApplyRestart();
+    // The plug-in's buses changed: processing stops, the buses are taken
+    // again and it starts anew, while blocks meanwhile are silent.
+    void RedoBuses();
     int IndexOf(Steinberg::Vst::ParamID id) const;
-    // The AAX side's name of a parameter: its index in decimal.
-    void PostToAax(Steinberg::Vst::ParamID id, double value);
+    // Tells the owner about the parameter `id` under its AAX id; false for
+    // an id the plug-in never listed.
+    template <class Tell>
+    bool TellAax(Steinberg::Vst::ParamID id, Tell tell);
 
     Plugshell_Parameters* mOwner;
     Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
@@ -138,6 +149,17 @@ private:
     std::vector<Steinberg::int32> mOutputChannels;
     std::vector<float*> mChannelPointers;
     std::vector<std::vector<float>> mScratch;
+
+    // Keeps the render out while the buses are redone; a render never
+    // waits on it.
+    RenderGate mBusGate;
+    // The thread of the latest render: a restart asked from inside it is
+    // left to the timer, which may wait for the block to end.
+    std::atomic<std::thread::id> mRenderThread{};
+    // Restart requests (kIoChanged, kMidiCCAssignmentChanged) not yet done,
+    // and the one redoing them at a time.
+    std::atomic<Steinberg::int32> mPendingRestart{0};
+    std::mutex mRestartLock;
 
     std::unique_ptr<vst3::Timer> mTimer;
 };

@@ -250,6 +250,34 @@ TEST_F(FixtureParametersTest, TheCheckSequenceRunsOnceBeforeAnyBlockOnlyWhenBund
     }
 }
 
+TEST_F(FixtureParametersTest, AnEditOfThePlugInTouchesTheParameterAroundItsChanges) {
+    FakeAaxInstance& instance = tree_.newInstance();
+    // A host that keeps up with the drag.
+    EXPECT_EQ(fixture_.askHost(audioMasterBeginEdit, 12), 1);
+    fixture_.automate(12, 0.25f);
+    EXPECT_EQ(instance.deliverRequests(), 2);
+    fixture_.automate(12, 0.5f);
+    EXPECT_EQ(instance.deliverRequests(), 1);
+    EXPECT_TRUE(instance.touched("12")) << "held while the edit goes on";
+    fixture_.automate(12, 0.75f);
+    EXPECT_EQ(fixture_.askHost(audioMasterEndEdit, 12), 1);
+    EXPECT_EQ(instance.deliverRequests(), 2);
+    EXPECT_FALSE(instance.touched("12"));
+    EXPECT_THAT(
+        describeRequests(instance.delivered()),
+        ::testing::ElementsAre("touch 12", "value 12 0.25", "value 12 0.5", "value 12 0.75", "release 12"));
+    EXPECT_EQ(instance.value("12"), 0.75);
+    EXPECT_EQ(probe().setParameterCalls[12], 0) << "the plug-in's own change is not sent back";
+
+    // An index that names no parameter touches nothing and is refused.
+    for (const VstInt32 index : {kFixtureParams, -1}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(fixture_.askHost(audioMasterBeginEdit, index), 0);
+        EXPECT_EQ(fixture_.askHost(audioMasterEndEdit, index), 0);
+    }
+    EXPECT_EQ(instance.deliverRequests(), 0);
+}
+
 class OstinarParametersTest : public PlugshellTest {
 protected:
     OstinarParametersTest() { tree_.placeOstinar(OSTINAR_SO); }

@@ -349,5 +349,36 @@ TEST_F(FixtureRenderTest, OneCallRendersEachInstanceOfTheBatchByItsOwnState) {
     EXPECT_THAT(channelsNotAt(*second, 2, 100, 0.0f), ::testing::IsEmpty());
 }
 
+TEST_F(FixtureRenderTest, AFailedRenderIsLoggedEndsTheCallAndTheNextCallRendersAgain) {
+    tree_.writeLogConf("process error\n");
+    FakeAaxInstance& failing = tree_.newInstance();
+    FakeAaxInstance& next = tree_.newInstance();
+    auto first = algorithmOf(failing);
+    auto second = algorithmOf(next);
+    probe().throwAtProcess = 1;
+    fillOutputs(*first, kGarbage);
+    fillOutputs(*second, kGarbage);
+    FakeAlgorithm::renderTogether({first.get(), second.get()}, 100);
+    EXPECT_EQ(probe().processCalls, 1);
+    EXPECT_THAT(channelsNotAt(*second, 0, 100, kGarbage), ::testing::IsEmpty())
+        << "the rest of the batch is left as it was";
+
+    FakeAlgorithm::renderTogether({first.get(), second.get()}, 100);
+    EXPECT_EQ(probe().processCalls, 3);
+    for (const FakeAlgorithm* algorithm : {first.get(), second.get()}) {
+        EXPECT_TRUE(allEqual(algorithm->outputs[0], 100, kLevel));
+        EXPECT_TRUE(allEqual(algorithm->outputs[1], 100, kLevel));
+        EXPECT_THAT(channelsNotAt(*algorithm, 2, 100, 0.0f), ::testing::IsEmpty());
+    }
+    first.reset();
+    second.reset();
+    const std::vector<LogLine> log = tree_.finishLog();
+    std::vector<std::string> errors;
+    for (const LogLine& line : log)
+        if (line.category == "process" && line.level == "error") errors.push_back(line.message);
+    EXPECT_THAT(errors,
+                ::testing::ElementsAre(std::string("Exception in Process - ") + kFixtureRenderFailure));
+}
+
 }  // namespace
 }  // namespace ostinar::test

@@ -3,9 +3,12 @@
 // edit controller with MIDI mapping and unit information, six parameters,
 // one event input bus and a stereo output. It records the states, events,
 // parameter changes and controller settings it receives in a probe the
-// test reads through an exported function.
+// test reads through an exported function, and tells its host of edits and
+// restarts when a test asks through another.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -26,6 +29,8 @@ using ostinar::test::Vst3Probe;
 namespace {
 
 Vst3Probe probe{};
+// The controller's component handler, as the host gave it.
+IComponentHandler* handler = nullptr;
 
 const FUID kFixtureClass(0x4F535431, 0x46495854, 0x55524556, 0x53543301);
 
@@ -89,7 +94,8 @@ public:
         bus = BusInfo{};
         bus.mediaType = type;
         bus.direction = dir;
-        bus.channelCount = type == kAudio ? 2 : 16;
+        bus.channelCount = type == kAudio ? probe.outputChannels : 16;
+        if (type == kAudio) ++probe.outputBusQueries;
         bus.busType = kMain;
         bus.flags = BusInfo::kDefaultActive;
         return kResultOk;
@@ -99,7 +105,13 @@ public:
         if (type == kEvent && dir == kInput) probe.activeEventBus = state ? 1 : 0;
         return kResultOk;
     }
-    tresult PLUGIN_API setActive(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setActive(TBool state) override {
+        // Also from the host's timer thread, while a test watches.
+        std::atomic_ref<int>(state ? probe.activations : probe.deactivations).fetch_add(1);
+        if (state && probe.restartFromActivation != 0 && handler != nullptr)
+            probe.restartAnswer = handler->restartComponent(std::exchange(probe.restartFromActivation, 0));
+        return kResultOk;
+    }
     tresult PLUGIN_API setState(IBStream* state) override {
         ++probe.componentSetStates;
         readAll(state, probe.lastComponentSet);
@@ -122,7 +134,10 @@ public:
         probe.sampleRate = setup.sampleRate;
         return kResultOk;
     }
-    tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setProcessing(TBool state) override {
+        if (state) ++probe.processingStarts;
+        return kResultOk;
+    }
     tresult PLUGIN_API process(ProcessData& data) override;
     uint32 PLUGIN_API getTailSamples() override { return 0; }
 
@@ -175,6 +190,9 @@ tresult PLUGIN_API FixtureProcessor::process(ProcessData& data) {
     for (int32 bus = 0; bus < data.numOutputs; ++bus)
         for (int32 c = 0; c < data.outputs[bus].numChannels; ++c)
             std::fill_n(data.outputs[bus].channelBuffers32[c], data.numSamples, 0.25f);
+    if (probe.restartFromProcess != 0 && handler != nullptr) {
+        probe.restartAnswer = handler->restartComponent(std::exchange(probe.restartFromProcess, 0));
+    }
     return kResultOk;
 }
 
@@ -230,16 +248,20 @@ public:
             probe.controllerSets[probe.controllerSetCount++] = Vst3Probe::Change{id, 0, value};
         return kResultOk;
     }
-    tresult PLUGIN_API setComponentHandler(IComponentHandler*) override { return kResultOk; }
+    tresult PLUGIN_API setComponentHandler(IComponentHandler* given) override {
+        handler = given;
+        return kResultOk;
+    }
     IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
 
     tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber number,
                                                    ParamID& id) override {
         if (busIndex != 0) return kResultFalse;
+        if (number == probe.cutoffController) {
+            id = ostinar::test::kCutoffParam;
+            return kResultOk;
+        }
         switch (number) {
-            case 74:
-                id = ostinar::test::kCutoffParam;
-                return kResultOk;
             case kCtrlModWheel:
                 id = ostinar::test::kModWheelParam;
                 return kResultOk;
@@ -348,3 +370,19 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() { re
 extern "C" SMTG_EXPORT_SYMBOL bool ModuleEntry(void*) { return true; }
 extern "C" SMTG_EXPORT_SYMBOL bool ModuleExit() { return true; }
 extern "C" SMTG_EXPORT_SYMBOL Vst3Probe* vst3_fixture_probe() { return &probe; }
+extern "C" SMTG_EXPORT_SYMBOL int32 vst3_fixture_tell_host(ostinar::test::Vst3HandlerCall call,
+                                                           uint32 idOrFlags, double value) {
+    using ostinar::test::Vst3HandlerCall;
+    if (handler == nullptr) return kNotInitialized;
+    switch (call) {
+        case Vst3HandlerCall::BeginEdit:
+            return handler->beginEdit(idOrFlags);
+        case Vst3HandlerCall::PerformEdit:
+            return handler->performEdit(idOrFlags, value);
+        case Vst3HandlerCall::EndEdit:
+            return handler->endEdit(idOrFlags);
+        case Vst3HandlerCall::Restart:
+            return handler->restartComponent(int32(idOrFlags));
+    }
+    return kInvalidArgument;
+}

@@ -1,24 +1,34 @@
 // The VST 3 hosting path against a fixture module of our own: identity and
 // parameters, the state as component and controller state with sizes that
 // must lie within the record, the MIDI input as events and parameter
-// changes, changes from the AAX side, and every AAX output channel written.
+// changes, changes from the AAX side, every AAX output channel written, the
+// plug-in's edits as touched AAX parameters, and its restarts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "platform/loader/dynamic_library.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "src/algorithm_context.h"
+#include "src/plugshell_parameters.h"
 #include "src/vst3/fake_host_vst3.h"
 #include "tests/plugshell/vst3/vst3_probe.h"
+#include "tests/support/aax_host/fake_aax_host.h"
 #include "tests/support/aax_host/fake_algorithm.h"
+#include "tests/support/temp_folder.h"
 
 namespace ostinar::test {
 namespace {
 
+using Steinberg::kInvalidArgument;
+using Steinberg::kResultOk;
 using Steinberg::Vst::Event;
+using Steinberg::Vst::kIoChanged;
+using Steinberg::Vst::kMidiCCAssignmentChanged;
 
 constexpr int kFrames = 128;
 
@@ -54,6 +64,8 @@ protected:
         p.~Vst3Probe();
         new (&p) Vst3Probe{};
         p.programStepCount = 7;
+        p.outputChannels = 2;
+        p.cutoffController = 74;
     }
     Vst3Probe& probe() {
         return *reinterpret_cast<Vst3ProbeProc>(module_.GetFunction("vst3_fixture_probe"))();
@@ -63,6 +75,11 @@ protected:
         host->Start();
         host->SetupProcessing();
         return host;
+    }
+    // The plug-in tells its host, as its editor or its processor would.
+    std::int32_t tellHost(Vst3HandlerCall call, std::uint32_t idOrFlags, double value = 0.0) {
+        return reinterpret_cast<Vst3TellHostProc>(module_.GetFunction("vst3_fixture_tell_host"))(
+            call, idOrFlags, value);
     }
     static void setBytes(Vst3Bytes& into, std::vector<std::uint8_t> bytes) {
         into.size = int(bytes.size());
@@ -234,6 +251,150 @@ TEST_F(Vst3HostTest, ChangesFromTheAaxSideReachTheNextBlock) {
     EXPECT_EQ(probe().changes[1].value, 0.2);
     host->Process(block.context);
     EXPECT_EQ(probe().changeCount, 2) << "taken once";
+}
+
+// Output channels from `from` on of the block that are not all `value`.
+std::vector<int> channelsNotAt(const Block& block, int from, float value) {
+    std::vector<int> out;
+    for (int c = from; c < kOutputChannels; ++c)
+        if (std::any_of(block.outputs[std::size_t(c)].begin(), block.outputs[std::size_t(c)].end(),
+                        [value](float x) { return x != value; }))
+            out.push_back(c);
+    return out;
+}
+
+// Channels 0 to `rendered` - 1 hold the fixture's level, the others zero.
+void expectRenderedChannels(const Block& block, int rendered) {
+    for (int c = 0; c < rendered; ++c)
+        EXPECT_THAT(block.outputs[std::size_t(c)], ::testing::Each(0.25f)) << "channel " << c;
+    EXPECT_THAT(channelsNotAt(block, rendered, 0.0f), ::testing::IsEmpty());
+}
+
+// The VST 3 path under an AAX instance of its own, in a private home.
+class Vst3AaxTest : public Vst3HostTest {
+protected:
+    Vst3AaxTest()
+        : temp_(makeTempFolder()),
+          data_("XDG_DATA_HOME", (temp_ / "data").c_str()),
+          config_("XDG_CONFIG_HOME", (temp_ / "config").c_str()),
+          home_("HOME", (temp_ / "home").c_str()) {}
+    ~Vst3AaxTest() override {
+        instance_.reset();
+        std::error_code error;
+        std::filesystem::remove_all(temp_, error);
+    }
+    FakeAaxInstance& instance() {
+        if (!instance_)
+            instance_ = std::make_unique<FakeAaxInstance>(new Plugshell_Parameters("vst3", VST3_FIXTURE_SO));
+        return *instance_;
+    }
+    IFakeHost& host() { return *static_cast<Plugshell_Parameters&>(instance().effect()).GetFakeHost(); }
+
+    std::filesystem::path temp_;
+    ScopedEnv data_;
+    ScopedEnv config_;
+    ScopedEnv home_;
+    std::unique_ptr<FakeAaxInstance> instance_;
+};
+
+TEST_F(Vst3AaxTest, AnEditOfThePlugInTouchesTheAaxParameterAroundItsChanges) {
+    ASSERT_EQ(instance().initResult(), AAX_SUCCESS);
+    ASSERT_NE(static_cast<Plugshell_Parameters&>(instance().effect()).GetFakeHost(), nullptr);
+    EXPECT_EQ(tellHost(Vst3HandlerCall::BeginEdit, kCutoffParam), kResultOk);
+    EXPECT_EQ(tellHost(Vst3HandlerCall::PerformEdit, kCutoffParam, 0.2), kResultOk);
+    EXPECT_EQ(tellHost(Vst3HandlerCall::PerformEdit, kCutoffParam, 0.4), kResultOk);
+    EXPECT_EQ(instance().deliverRequests(), 3);
+    EXPECT_TRUE(instance().touched("0")) << "held while the edit goes on";
+    EXPECT_EQ(tellHost(Vst3HandlerCall::PerformEdit, kCutoffParam, 0.6), kResultOk);
+    EXPECT_EQ(tellHost(Vst3HandlerCall::EndEdit, kCutoffParam), kResultOk);
+    EXPECT_EQ(instance().deliverRequests(), 2);
+    EXPECT_FALSE(instance().touched("0"));
+    EXPECT_THAT(describeRequests(instance().delivered()),
+                ::testing::ElementsAre("touch 0", "value 0 0.2", "value 0 0.4", "value 0 0.6", "release 0"));
+    EXPECT_EQ(instance().value("0"), 0.6);
+
+    // The edit's latest value reaches the processor at the next block.
+    Block block;
+    host().Process(block.context);
+    ASSERT_EQ(probe().changeCount, 1);
+    EXPECT_EQ(probe().changes[0].id, std::uint32_t(kCutoffParam));
+    EXPECT_EQ(probe().changes[0].value, 0.6);
+
+    // An id the plug-in never listed is refused and touches nothing.
+    for (const Vst3HandlerCall call :
+         {Vst3HandlerCall::BeginEdit, Vst3HandlerCall::PerformEdit, Vst3HandlerCall::EndEdit})
+        EXPECT_EQ(tellHost(call, 99, 0.5), kInvalidArgument);
+    EXPECT_EQ(instance().deliverRequests(), 0);
+}
+
+TEST_F(Vst3HostTest, ARestartForNewBusesRedoesThemAndOneForNewControllersTheMidiTables) {
+    auto host = startHost();
+    Block block;
+    host->Process(block.context);
+    expectRenderedChannels(block, 2);
+    const int busQueries = probe().outputBusQueries;
+    EXPECT_EQ(probe().activations, 1);
+    EXPECT_EQ(probe().processingStarts, 1);
+
+    probe().outputChannels = 6;
+    EXPECT_EQ(tellHost(Vst3HandlerCall::Restart, kIoChanged), kResultOk);
+    EXPECT_EQ(probe().deactivations, 1);
+    EXPECT_EQ(probe().activations, 2);
+    EXPECT_GT(probe().outputBusQueries, busQueries) << "the buses are asked for again";
+    EXPECT_EQ(probe().activeEventBus, 1);
+    Block after;
+    host->Process(after.context);
+    expectRenderedChannels(after, 6);
+    EXPECT_EQ(probe().processingStarts, 2) << "processing starts again";
+
+    probe().cutoffController = 71;
+    EXPECT_EQ(host->Loader()->MappedParameter(0, 71), -1) << "not before the plug-in says so";
+    EXPECT_EQ(tellHost(Vst3HandlerCall::Restart, kMidiCCAssignmentChanged), kResultOk);
+    for (const int channel : {0, 15}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(host->Loader()->MappedParameter(channel, 71), std::int32_t(kCutoffParam));
+        EXPECT_EQ(host->Loader()->MappedParameter(channel, 74), -1);
+        EXPECT_EQ(host->Loader()->MappedParameter(channel, 1), std::int32_t(kModWheelParam));
+    }
+    EXPECT_EQ(probe().deactivations, 1) << "new controllers leave the buses alone";
+    Block midi;
+    midi.midiIn.setPackets({midiPacket(3, 0xB0, 74, 127), midiPacket(4, 0xB0, 71, 127)});
+    probe().changeCount = 0;
+    host->Process(midi.context);
+    ASSERT_EQ(probe().changeCount, 1);
+    EXPECT_EQ(probe().changes[0].id, std::uint32_t(kCutoffParam));
+    EXPECT_EQ(probe().changes[0].offset, 4);
+}
+
+TEST_F(Vst3HostTest, ARestartAskedFromInsideTheRenderIsDoneByTheTimerAfterTheBlock) {
+    auto host = startHost();
+    probe().outputChannels = 4;
+    probe().restartFromProcess = kIoChanged;
+    Block block;
+    host->Process(block.context);  // returns: the render never waits for its own end
+    EXPECT_EQ(probe().restartAnswer, kResultOk);
+    expectRenderedChannels(block, 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::atomic_ref<int>(probe().activations).load() < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(std::atomic_ref<int>(probe().deactivations).load(), 1);
+    ASSERT_EQ(std::atomic_ref<int>(probe().activations).load(), 2);
+    Block after;
+    host->Process(after.context);
+    expectRenderedChannels(after, 4);
+}
+
+TEST_F(Vst3HostTest, ARestartAskedWhileOneIsRedoneIsDoneByTheTimer) {
+    auto host = startHost();
+    probe().cutoffController = 71;
+    probe().restartFromActivation = kMidiCCAssignmentChanged;
+    EXPECT_EQ(tellHost(Vst3HandlerCall::Restart, kIoChanged), kResultOk);
+    EXPECT_EQ(probe().restartAnswer, kResultOk);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host->Loader()->MappedParameter(0, 71) == -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(host->Loader()->MappedParameter(0, 71), std::int32_t(kCutoffParam));
 }
 
 TEST_F(Vst3HostTest, AMissingModuleGivesAnEmptyHost) {

@@ -64,8 +64,32 @@ struct Vst3Probe {
     Change controllerSets[kVst3ProbeRoom];
     double sampleRate;
     int terminated;
+
+    // The main output's channels and the controller that drives the cutoff,
+    // as the plug-in reports them; a test changes them and asks the host to
+    // take them again.
+    int outputChannels;
+    int cutoffController;
+    // Flags of a restart the plug-in asks for from inside its next process
+    // call (0: none), and what the host answered.
+    int restartFromProcess;
+    // The same from inside the next setActive(true).
+    int restartFromActivation;
+    int restartAnswer;
+    // setActive and setProcessing calls, by their argument.
+    int activations;
+    int deactivations;
+    int processingStarts;
+    // How often the host asked for the output bus's description.
+    int outputBusQueries;
 };
 
 using Vst3ProbeProc = Vst3Probe* (*)();
+
+// What a test has the plug-in tell its host, through its component handler.
+enum class Vst3HandlerCall { BeginEdit, PerformEdit, EndEdit, Restart };
+// `idOrFlags` is the parameter id, or the restart flags; the answer is the
+// handler's result.
+using Vst3TellHostProc = std::int32_t (*)(Vst3HandlerCall call, std::uint32_t idOrFlags, double value);
 
 }  // namespace ostinar::test

@@ -178,6 +178,24 @@ std::vector<std::uint8_t> ChunkRecord::data() const {
     return std::vector<std::uint8_t>(bytes, bytes + std::max(chunk->fSize, 0));
 }
 
+std::vector<std::string> describeRequests(const std::vector<ParameterRequest>& requests) {
+    std::vector<std::string> out;
+    for (const ParameterRequest& request : requests) {
+        switch (request.kind) {
+            case RequestKind::Value:
+                out.push_back(line("value", request.id, request.value));
+                break;
+            case RequestKind::Touch:
+                out.push_back(line("touch", request.id));
+                break;
+            case RequestKind::Release:
+                out.push_back(line("release", request.id));
+                break;
+        }
+    }
+    return out;
+}
+
 FakeAaxInstance::FakeAaxInstance(AAX_CEffectParameters* effect)
     : effect_(effect), initResult_(effect_->Initialize(this)) {}
 
@@ -216,15 +234,43 @@ int FakeAaxInstance::deliverRequests() {
     ParameterRequest request{};
     while (requests_.take(request)) {
         delivered_.push_back(request);
-        effect_->UpdateParameterNormalizedValue(request.id, request.value, AAX_eUpdateSource_Parameter);
+        switch (request.kind) {
+            case RequestKind::Value:
+                effect_->UpdateParameterNormalizedValue(request.id, request.value,
+                                                        AAX_eUpdateSource_Parameter);
+                break;
+            case RequestKind::Touch:
+                touched_.insert(request.id);
+                break;
+            case RequestKind::Release:
+                touched_.erase(request.id);
+                break;
+        }
         ++count;
     }
     return count;
 }
 
-AAX_Result FakeAaxInstance::PostSetValueRequest(AAX_CParamID id, double normalizedValue) {
+namespace {
+
+template <std::size_t Capacity>
+AAX_Result Post(RequestQueue<Capacity>& requests, AAX_CParamID id, double value, RequestKind kind) {
     if (id == nullptr) return AAX_ERROR_NULL_OBJECT;
-    return requests_.post(id, normalizedValue) ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+    return requests.post(id, value, kind) ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+}
+
+}  // namespace
+
+AAX_Result FakeAaxInstance::PostSetValueRequest(AAX_CParamID id, double normalizedValue) {
+    return Post(requests_, id, normalizedValue, RequestKind::Value);
+}
+
+AAX_Result FakeAaxInstance::PostTouchRequest(AAX_CParamID id) {
+    return Post(requests_, id, 0.0, RequestKind::Touch);
+}
+
+AAX_Result FakeAaxInstance::PostReleaseRequest(AAX_CParamID id) {
+    return Post(requests_, id, 0.0, RequestKind::Release);
 }
 
 AAX_Result FakeAaxInstance::PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) {

@@ -7,13 +7,16 @@
 // parameters: it reads their description, plays automation into
 // UpdateParameterNormalizedValue, and echoes every change the plug-in
 // requests (SetParameterNormalizedValue, from any thread, never waiting)
-// back as an update once the host thread delivers them. It saves and
+// back as an update once the host thread delivers them; the touches and
+// releases around the plug-in's edits travel in the same order with them
+// and mark a parameter touched until its release. It saves and
 // restores chunks in host-allocated records and keeps the packets posted.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,10 @@ struct PostedPacket {
     std::vector<std::uint8_t> bytes;
 };
 
+// Requests as text, for comparing sequences: "touch 12", "value 12 0.25",
+// "release 12".
+std::vector<std::string> describeRequests(const std::vector<ParameterRequest>& requests);
+
 class FakeAlgorithm;
 
 class FakeAaxInstance : public AAX_IController {
@@ -170,9 +177,12 @@ public:
 
     // The host's own change (automation playback, a control surface).
     AAX_Result automate(const std::string& id, double value);
-    // Echoes the changes the plug-in requested, in order; returns how many.
+    // Takes the plug-in's requests in order, echoing each change as an
+    // update; returns how many requests there were.
     int deliverRequests();
     const std::vector<ParameterRequest>& delivered() const { return delivered_; }
+    // Touched by a delivered touch and not released since.
+    bool touched(const std::string& id) const { return touched_.count(id) != 0; }
 
     // Every chunk the effect lists, in its order.
     std::vector<SavedChunk> saveChunks();
@@ -187,6 +197,8 @@ public:
 
     // AAX_IController
     AAX_Result PostSetValueRequest(AAX_CParamID id, double normalizedValue) override;
+    AAX_Result PostTouchRequest(AAX_CParamID id) override;
+    AAX_Result PostReleaseRequest(AAX_CParamID id) override;
     AAX_Result PostPacket(AAX_CFieldIndex field, const void* data, std::uint32_t size) override;
     AAX_Result GetSampleRate(float* rate) const override;
     // What GetSampleRate answers.
@@ -197,6 +209,7 @@ private:
     AAX_Result initResult_;
     RequestQueue<4096> requests_;
     std::vector<ParameterRequest> delivered_;
+    std::set<std::string> touched_;
     mutable std::mutex packetLock_;
     std::vector<PostedPacket> packets_;
     FakeAlgorithm* algorithm_ = nullptr;

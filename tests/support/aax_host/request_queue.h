@@ -1,6 +1,7 @@
 #pragma once
 
-// A bounded queue of parameter change requests that any thread may post to
+// A bounded queue of parameter requests (changes, touches and releases)
+// that any thread may post to
 // without waiting (the audio thread included) and one host thread drains.
 // Each slot carries a sequence number: a poster claims a position with one
 // atomic step and publishes its slot by advancing that slot's sequence, so
@@ -15,9 +16,12 @@
 
 namespace ostinar::test {
 
+enum class RequestKind { Value, Touch, Release };
+
 struct ParameterRequest {
     char id[32];
-    double value;
+    double value;  // of a Value request
+    RequestKind kind;
 };
 
 template <std::size_t Capacity>
@@ -29,7 +33,7 @@ public:
         for (std::size_t i = 0; i < Capacity; ++i) slots_[i].sequence.store(i, std::memory_order_relaxed);
     }
 
-    bool post(const char* id, double value) {
+    bool post(const char* id, double value, RequestKind kind = RequestKind::Value) {
         std::size_t position = tail_.load(std::memory_order_relaxed);
         for (;;) {
             Slot& slot = slots_[position & (Capacity - 1)];
@@ -41,6 +45,7 @@ public:
                     std::strncpy(slot.request.id, id, sizeof slot.request.id - 1);
                     slot.request.id[sizeof slot.request.id - 1] = 0;
                     slot.request.value = value;
+                    slot.request.kind = kind;
                     slot.sequence.store(position + 1, std::memory_order_release);
                     return true;
                 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "gui/editor/panel_labels.h"
+
 namespace ostinar::bitmaps {
 
 namespace {
@@ -10,6 +12,10 @@ const juce::Colour kKeyGreen(0, 255, 0);
 const juce::Colour kPanelDark(41, 43, 42);
 const juce::Colour kPanelLight(220, 224, 223);
 const juce::Colour kAccent(255, 224, 0);
+// Outputs' labels stand on a plate darker than any panel, as on a modular's
+// panel; the numbered modules' headers are a band of the same kind.
+const juce::Colour kOutputPlate(8, 8, 9);
+const juce::Colour kHeaderBand(15, 15, 15);
 
 // The knobs' angle range: 30 degrees past straight down on either side.
 constexpr float kKnobStartRad = 0.5233333f;
@@ -148,16 +154,52 @@ void handle(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
     }
 }
 
-void header(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
-    g.setColour(juce::Colour(15, 15, 15));
+void header(juce::Graphics& g, const juce::Rectangle<float>& r) {
+    g.setColour(kHeaderBand);
     g.fillRect(r);
-    // A bar code of the id's digits tells the headers apart.
-    g.setColour(kPanelLight);
-    float x = r.getX() + 2.0f;
-    for (int digits = id; digits > 0 && x < r.getRight() - 2.0f; digits /= 10) {
-        const float w = 1.0f + static_cast<float>(digits % 10 % 4);
-        g.fillRect(juce::Rectangle<float>(x, r.getY() + 1.0f, w, r.getHeight() - 2.0f));
-        x += w + 2.0f;
+}
+
+void glyphs(juce::Graphics& g, const panel_labels::Label& label, juce::Colour ink) {
+    g.setColour(ink);
+    const pixel_font::Face& face = label.face;
+    int x = label.box.x + panel_labels::kPadX;
+    const int y = panel_labels::glyphTop(label);
+    for (char c : label.text) {
+        for (int row = 0; row < face.glyphHeight; ++row) {
+            for (int column = 0; column < face.glyphWidth; ++column) {
+                if (pixel_font::inked(face, c, column, row)) g.fillRect(x + column, y + row, 1, 1);
+            }
+        }
+        x += face.glyphWidth + face.spacing;
+    }
+}
+
+// The print of a picture over its drawn background: each label on a clean
+// patch of the panel's colour (no grid line through the letters), outputs on
+// a dark plate, titles in the accent colour.
+void printLabels(juce::Graphics& g, int id, juce::Colour ground) {
+    const panel_labels::Print* print = panel_labels::printFor(id);
+    if (!print) return;
+    for (const panel_labels::Label& label : print->labels) {
+        const juce::Rectangle<int> box(label.box.x, label.box.y, label.box.width, label.box.height);
+        switch (label.kind) {
+            case panel_labels::LabelKind::kOutput:
+                g.setColour(kOutputPlate);
+                g.fillRect(box);
+                glyphs(g, label, kPanelLight);
+                break;
+            case panel_labels::LabelKind::kTitle:
+                g.setColour(ground);
+                g.fillRect(box);
+                glyphs(g, label, kAccent);
+                break;
+            case panel_labels::LabelKind::kControl:
+            case panel_labels::LabelKind::kInput:
+                g.setColour(ground);
+                g.fillRect(box);
+                glyphs(g, label, kPanelLight);
+                break;
+        }
     }
 }
 
@@ -195,6 +237,7 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
     switch (spec.look) {
         case Look::Panel:
             panel(g, r, spec.id);
+            printLabels(g, spec.id, panelShade(spec.id));
             break;
         case Look::Knob:
             knob(g, r, at);
@@ -227,7 +270,8 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
             field(g, r);
             break;
         case Look::Header:
-            header(g, r, spec.id);
+            header(g, r);
+            printLabels(g, spec.id, kHeaderBand);
             break;
         case Look::Icon:
             icon(g, r, spec.id);

@@ -75,7 +75,8 @@ Box frameOf(const ControlRow& row, std::span<const StyleRow> styles) {
             break;
         case StyleFrom::kSharedSwitch:
             if (i < shared_styles::kSwitchRows.size())
-                return {row.x, row.y, shared_styles::kSwitchRows[i].width, shared_styles::kSwitchRows[i].height};
+                return {row.x, row.y, shared_styles::kSwitchRows[i].width,
+                        shared_styles::kSwitchRows[i].height};
             break;
         case StyleFrom::kNone:
             break;
@@ -148,14 +149,57 @@ public:
         const Box aboveLeft{frame.x, above.y, w, h};
         const Box aboveRight{frame.right() - w, above.y, w, h};
         const std::array<Box, 8> tries =
-            aboveFirst ? std::array<Box, 8>{above, below, right, left, aboveLeft, aboveRight, belowLeft, belowRight}
-                       : std::array<Box, 8>{below, above, right, left, belowLeft, belowRight, aboveLeft, aboveRight};
+            aboveFirst
+                ? std::array<Box, 8>{above, below, right, left, aboveLeft, aboveRight, belowLeft, belowRight}
+                : std::array<Box, 8>{below, above, right, left, belowLeft, belowRight, aboveLeft, aboveRight};
         for (const Box& b : tries) {
             if (!free(b)) continue;
             print.labels.push_back({std::move(text), b, kind, pixel_font::kLabel});
             return;
         }
-        print.unplaced.push_back(std::move(text));
+        waiting.push_back({std::move(text), kind, frame});
+    }
+
+    // The labels that found no place beside their control: where a row of
+    // controls carries the same label (the oscillators' SAW outputs, side
+    // by side), the row is named once, at the first free place to the left
+    // of its first control, as a modular's panel names its rows. Others stay
+    // unlabelled.
+    void nameRows() {
+        std::vector<bool> done(waiting.size(), false);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (done[i]) continue;
+            const Waiting& first = waiting[i];
+            int members = 0;
+            int leftmost = first.frame.x;
+            for (std::size_t j = i; j < waiting.size(); ++j) {
+                const Waiting& o = waiting[j];
+                if (o.text != first.text || o.frame.y != first.frame.y ||
+                    o.frame.height != first.frame.height)
+                    continue;
+                done[j] = true;
+                ++members;
+                leftmost = std::min(leftmost, o.frame.x);
+            }
+            const int w = pixel_font::textWidth(pixel_font::kLabel, first.text) + 2 * kPadX;
+            const int y = first.frame.y + (first.frame.height - kLabelHeight) / 2;
+            bool placed = false;
+            for (int x = leftmost - 1 - w; members > 1 && x >= 1 && !placed; --x) {
+                const Box b{x, y, w, kLabelHeight};
+                if (!free(b)) continue;
+                print.labels.push_back({first.text, b, first.kind, pixel_font::kLabel});
+                placed = true;
+            }
+            if (!placed) {
+                for (std::size_t j = i; j < waiting.size(); ++j) {
+                    const Waiting& o = waiting[j];
+                    if (o.text == first.text && o.frame.y == first.frame.y &&
+                        o.frame.height == first.frame.height)
+                        print.unplaced.push_back(o.text);
+                }
+            }
+        }
+        waiting.clear();
     }
 
     void labelControls(const Group& g) {
@@ -176,7 +220,10 @@ public:
         beside(frame, t.text, LabelKind::kTitle, true);
     }
 
-    Print take() { return std::move(print); }
+    Print take() {
+        nameRows();
+        return std::move(print);
+    }
 
 private:
     bool free(const Box& b, bool margin = true) const {
@@ -189,8 +236,15 @@ private:
                             [&b](const Label& l) { return l.box.intersects(b); });
     }
 
+    struct Waiting {
+        std::string text;
+        LabelKind kind;
+        Box frame;
+    };
+
     Print print;
     std::vector<Box> reserved;
+    std::vector<Waiting> waiting;
 };
 
 // The effect page's controls that only one page shows, on that page's picture.
@@ -213,17 +267,16 @@ Print frontPanel() {
         groups.push_back({table, kDesignX, kDesignY, dp::styles()});
     }
     static const std::vector<ControlRow> shared = pageOnly(fx::chorusSection(), true);
-    for (std::span<const ControlRow> table :
-         {seq::leadingControls(), fx::filterBankAndDelay(), std::span<const ControlRow>(shared),
-          seq::trailingControls()}) {
+    for (std::span<const ControlRow> table : {seq::leadingControls(), fx::filterBankAndDelay(),
+                                              std::span<const ControlRow>(shared), seq::trailingControls()}) {
         groups.push_back({table, kSequencerX, kSequencerY, seq::styles()});
     }
     groups.push_back({kb::controls(), kKeyboardX, kKeyboardY, kb::styles()});
     layout.block(kRack2U);
     layout.block(kRack1U);
     layout.block(kVersionZone);
-    layout.block({kSequencerX + fx::kPictureX, kSequencerY + fx::kPictureY, fx::kPictureWidth,
-                  fx::kPictureHeight});
+    layout.block(
+        {kSequencerX + fx::kPictureX, kSequencerY + fx::kPictureY, fx::kPictureWidth, fx::kPictureHeight});
     for (const Group& g : groups) layout.addWidgets(g);
     // Module titles first: over the first control of each module.
     const Group& design = groups.front();
@@ -247,7 +300,8 @@ Print effectPage(int bitmap, std::span<const ControlRow> rows) {
     namespace fx = effects_section;
     Layout layout(bitmap, fx::kPictureWidth, fx::kPictureHeight);
     const Group g{rows, -fx::kPictureX, -fx::kPictureY, sequencer_panel::styles()};
-    for (const auto& c : fx::kTitleCadres) layout.block({c.x - fx::kPictureX, c.y - fx::kPictureY, c.width, c.height});
+    for (const auto& c : fx::kTitleCadres)
+        layout.block({c.x - fx::kPictureX, c.y - fx::kPictureY, c.width, c.height});
     layout.addWidgets(g);
     layout.labelControls(g);
     return layout.take();
@@ -308,7 +362,8 @@ std::vector<Print> build() {
                                   kFaceNames[f]));
     }
     out.push_back(modulePlate(u2::kLfoBackground, k2UWidth, u2::kLfoControls, u2::kLfoStyles, "LFO 1"));
-    out.push_back(modulePlate(u2::kBodeBackground, k2UWidth, u2::kBodeControls, u2::kBodeStyles, "FREQ SHIFT"));
+    out.push_back(
+        modulePlate(u2::kBodeBackground, k2UWidth, u2::kBodeControls, u2::kBodeStyles, "FREQ SHIFT"));
     out.push_back(modulePlate(u2::kFormantBackground, k2UWidth, u2::kFormantControls, {}, "FORMANT"));
 
     static const auto envelope = u1::envelopeRows(0);

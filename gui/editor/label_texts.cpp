@@ -118,7 +118,8 @@ std::string controlLabel(const ControlRow& row) {
         case Widget::kInput:
         case Widget::kModulationInput:
         case Widget::kOutput:
-            return row.name ? shortLabel(withoutModule(row.name, row.module ? row.module : "")) : std::string();
+            return row.name ? shortLabel(withoutModule(row.name, row.module ? row.module : ""))
+                            : std::string();
         default:
             break;
     }

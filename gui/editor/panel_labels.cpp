@@ -13,6 +13,7 @@
 #include "gui/editor/modules/panel2u_module_tables.h"
 #include "gui/editor/sequencer_panel_table.h"
 #include "gui/editor/shared_style_table.h"
+#include "gui/editor/toolbar_table.h"
 
 namespace ostinar::panel_labels {
 
@@ -39,6 +40,9 @@ constexpr Box k2UTitleBand{2, 10, 111, 7};
 constexpr Box k1UTitleZone{0, 0, k1UWidth, 18};
 constexpr Box k2UTitleZone{0, 0, k2UWidth, 18};
 constexpr int kLabelHeight = 7 + 2 * kPadY;
+// How far left of a row's first control its name may stand: farther, it
+// would seem to name whatever stands there.
+constexpr int kRowLegendReach = 12;
 
 // A table of controls placed at an offset, with the style records it names.
 struct Group {
@@ -96,6 +100,9 @@ LabelKind kindOf(Widget w) {
     }
 }
 
+// Where a label is tried first.
+enum class Side : std::uint8_t { kBelow, kAbove, kLeft };
+
 class Layout {
 public:
     Layout(int bitmap, int width, int height) {
@@ -133,7 +140,7 @@ public:
     void reserve(const Box& b) { reserved.push_back(b); }
 
     // A label beside `frame`, at the first free place.
-    void beside(const Box& frame, std::string text, LabelKind kind, bool aboveFirst = false) {
+    void beside(const Box& frame, std::string text, LabelKind kind, Side first = Side::kBelow) {
         if (text.empty()) return;
         const int w = pixel_font::textWidth(pixel_font::kLabel, text) + 2 * kPadX;
         const int h = kLabelHeight;
@@ -148,10 +155,11 @@ public:
         const Box belowRight{frame.right() - w, below.y, w, h};
         const Box aboveLeft{frame.x, above.y, w, h};
         const Box aboveRight{frame.right() - w, above.y, w, h};
-        const std::array<Box, 8> tries =
-            aboveFirst
-                ? std::array<Box, 8>{above, below, right, left, aboveLeft, aboveRight, belowLeft, belowRight}
-                : std::array<Box, 8>{below, above, right, left, belowLeft, belowRight, aboveLeft, aboveRight};
+        std::array<Box, 8> tries{below, above, right, left, belowLeft, belowRight, aboveLeft, aboveRight};
+        if (first == Side::kAbove)
+            tries = {above, below, right, left, aboveLeft, aboveRight, belowLeft, belowRight};
+        if (first == Side::kLeft)
+            tries = {left, below, above, right, belowLeft, belowRight, aboveLeft, aboveRight};
         for (const Box& b : tries) {
             if (!free(b)) continue;
             print.labels.push_back({std::move(text), b, kind, pixel_font::kLabel});
@@ -163,8 +171,8 @@ public:
     // The labels that found no place beside their control: where a row of
     // controls carries the same label (the oscillators' SAW outputs, side
     // by side), the row is named once, at the first free place to the left
-    // of its first control, as a modular's panel names its rows. Others stay
-    // unlabelled.
+    // of its first control and close to it, as a modular's panel names its
+    // rows. Others stay unlabelled.
     void nameRows() {
         std::vector<bool> done(waiting.size(), false);
         for (std::size_t i = 0; i < waiting.size(); ++i) {
@@ -184,7 +192,8 @@ public:
             const int w = pixel_font::textWidth(pixel_font::kLabel, first.text) + 2 * kPadX;
             const int y = first.frame.y + (first.frame.height - kLabelHeight) / 2;
             bool placed = false;
-            for (int x = leftmost - 1 - w; members > 1 && x >= 1 && !placed; --x) {
+            const int farthest = std::max(1, leftmost - 1 - w - kRowLegendReach);
+            for (int x = leftmost - 1 - w; members > 1 && x >= farthest && !placed; --x) {
                 const Box b{x, y, w, kLabelHeight};
                 if (!free(b)) continue;
                 print.labels.push_back({first.text, b, first.kind, pixel_font::kLabel});
@@ -217,7 +226,7 @@ public:
         Box frame = frameOf(t.rows[t.row], g.styles);
         frame.x += g.dx;
         frame.y += g.dy;
-        beside(frame, t.text, LabelKind::kTitle, true);
+        beside(frame, t.text, LabelKind::kTitle, Side::kAbove);
     }
 
     Print take() {
@@ -296,6 +305,22 @@ Print frontPanel() {
     return layout.take();
 }
 
+// The toolbar's captions: the MIDI channel menu, the cable menu and the
+// cable tension slider, printed beside them on the background.
+Print toolbarBackground() {
+    namespace tb = toolbar;
+    Layout layout(tb::kBackground, tb::kWidth, tb::kHeight);
+    auto box = [](const tb::Place& p) { return Box{p.left, p.top, p.right - p.left, p.bottom - p.top}; };
+    for (const tb::Place& p : {tb::kExportMenu, tb::kMidiChannelMenu, tb::kMidiLamp, tb::kCableMenu,
+                               tb::kTensionSlider, tb::kNewtonButton}) {
+        layout.block(box(p));
+    }
+    layout.beside(box(tb::kMidiChannelMenu), "MIDI", LabelKind::kControl, Side::kLeft);
+    layout.beside(box(tb::kCableMenu), "CABLES", LabelKind::kControl, Side::kLeft);
+    layout.beside(box(tb::kTensionSlider), "TENSION", LabelKind::kControl, Side::kAbove);
+    return layout.take();
+}
+
 Print effectPage(int bitmap, std::span<const ControlRow> rows) {
     namespace fx = effects_section;
     Layout layout(bitmap, fx::kPictureWidth, fx::kPictureHeight);
@@ -349,6 +374,7 @@ std::vector<Print> build() {
     namespace u2 = panel2u;
     std::vector<Print> out;
     out.push_back(frontPanel());
+    out.push_back(toolbarBackground());
     static const std::vector<ControlRow> chorus = pageOnly(fx::chorusSection(), false);
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kChorusPage], chorus));
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kPhaserPage], fx::phaserPage()));

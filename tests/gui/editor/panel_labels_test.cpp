@@ -112,16 +112,17 @@ TEST(PanelLabels, ModulesControlsAndJacksAreNamedOnTheirPictures) {
         LabelKind kind;
     };
     const Expected expected[] = {
-        {2003, "OSC 1", LabelKind::kTitle},    {2003, "OSC 9", LabelKind::kTitle},
-        {2003, "VCA 1", LabelKind::kTitle},    {2003, "LFO 2", LabelKind::kTitle},
-        {2003, "SAW", LabelKind::kOutput},     {2003, "TUNE", LabelKind::kControl},
-        {2003, "IN", LabelKind::kInput},       {2500, "LOW PASS", LabelKind::kTitle},
-        {2500, "CUTOFF", LabelKind::kControl}, {2500, "RES", LabelKind::kControl},
-        {2500, "IN", LabelKind::kInput},       {2500, "OUT", LabelKind::kOutput},
-        {2510, "RATE", LabelKind::kControl},   {2508, "RING MOD", LabelKind::kTitle},
-        {2514, "NOISE", LabelKind::kTitle},    {2511, "LFO 1", LabelKind::kTitle},
-        {2606, "ENV 3", LabelKind::kTitle},    {2614, "S&H 1", LabelKind::kTitle},
-        {2600, "FILTER 1", LabelKind::kTitle},
+        {2003, "OSC 1", LabelKind::kTitle},     {2003, "OSC 9", LabelKind::kTitle},
+        {2003, "VCA 1", LabelKind::kTitle},     {2003, "LFO 2", LabelKind::kTitle},
+        {2003, "SAW", LabelKind::kOutput},      {2003, "TUNE", LabelKind::kControl},
+        {2003, "IN", LabelKind::kInput},        {2500, "LOW PASS", LabelKind::kTitle},
+        {2500, "CUTOFF", LabelKind::kControl},  {2500, "RES", LabelKind::kControl},
+        {2500, "IN", LabelKind::kInput},        {2500, "OUT", LabelKind::kOutput},
+        {2510, "RATE", LabelKind::kControl},    {2508, "RING MOD", LabelKind::kTitle},
+        {2514, "NOISE", LabelKind::kTitle},     {2511, "LFO 1", LabelKind::kTitle},
+        {2606, "ENV 3", LabelKind::kTitle},     {2614, "S&H 1", LabelKind::kTitle},
+        {2600, "FILTER 1", LabelKind::kTitle},  {9100, "MIDI", LabelKind::kControl},
+        {9100, "TENSION", LabelKind::kControl},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(std::to_string(e.bitmap) + " \"" + e.text + "\"");

@@ -101,7 +101,7 @@ LabelKind kindOf(Widget w) {
 }
 
 // Where a label is tried first.
-enum class Side : std::uint8_t { kBelow, kAbove, kLeft };
+enum class Side : std::uint8_t { kBelow, kAbove, kLeft, kRight };
 
 class Layout {
 public:
@@ -142,7 +142,21 @@ public:
     // A label beside `frame`, at the first free place.
     void beside(const Box& frame, std::string text, LabelKind kind, Side first = Side::kBelow) {
         if (text.empty()) return;
-        const int w = pixel_font::textWidth(pixel_font::kLabel, text) + 2 * kPadX;
+        if (place(frame, text, kind, first, pixel_font::kLabel, kPadX)) return;
+        // A jack in a column of jacks: its name in the narrow type, tight in
+        // the gap beside it.
+        const bool jack = kind == LabelKind::kInput || kind == LabelKind::kOutput;
+        if (jack && pixel_font::printable(pixel_font::kNarrow, text) &&
+            place(frame, text, kind, Side::kRight, pixel_font::kNarrow, 0))
+            return;
+        waiting.push_back({std::move(text), kind, frame});
+    }
+
+    // The first free place beside `frame` for `text` in `face`; false when
+    // there is none.
+    bool place(const Box& frame, const std::string& text, LabelKind kind, Side first, pixel_font::Face face,
+               int padX) {
+        const int w = pixel_font::textWidth(face, text) + 2 * padX;
         const int h = kLabelHeight;
         const int cx = frame.x + (frame.width - w) / 2;
         const int cy = frame.y + (frame.height - h) / 2;
@@ -160,12 +174,14 @@ public:
             tries = {above, below, right, left, aboveLeft, aboveRight, belowLeft, belowRight};
         if (first == Side::kLeft)
             tries = {left, below, above, right, belowLeft, belowRight, aboveLeft, aboveRight};
+        if (first == Side::kRight)
+            tries = {right, left, below, above, belowLeft, belowRight, aboveLeft, aboveRight};
         for (const Box& b : tries) {
             if (!free(b)) continue;
-            print.labels.push_back({std::move(text), b, kind, pixel_font::kLabel});
-            return;
+            print.labels.push_back({text, b, kind, face});
+            return true;
         }
-        waiting.push_back({std::move(text), kind, frame});
+        return false;
     }
 
     // The labels that found no place beside their control: where a row of

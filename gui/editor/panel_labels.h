@@ -2,8 +2,9 @@
 // and jack's label, laid out from the control tables that place the widgets,
 // so a label cannot drift from its control. A label goes beside its control
 // (below, above, right or left, the first place that is free) and never over
-// a widget, another label or the picture's edge; a control with no free place
-// beside it goes unlabelled rather than covered.
+// a widget, another label or the picture's edge; a jack with no room for the
+// label type gets the narrow type in a gap beside it, and a control with no
+// free place beside it goes unlabelled rather than covered.
 //
 // The bitmap generator prints these labels into the pictures at build time;
 // the editor's tests check the painted panels against them.
@@ -42,19 +43,23 @@ struct Box {
 
 struct Label {
     std::string text;
-    // The whole printed area (plate included); the glyphs start kPadX in and
-    // stand centred from top to bottom (glyphTop).
+    // The whole printed area (plate included); the glyphs stand centred in
+    // it (glyphLeft, glyphTop).
     Box box;
     LabelKind kind = LabelKind::kControl;
     pixel_font::Face face = pixel_font::kLabel;
 };
 
-// Space around the glyphs inside a label's box.
+// Space around the glyphs inside a label's box; a narrow label squeezed into
+// a gap has none across.
 inline constexpr int kPadX = 1;
 inline constexpr int kPadY = 1;
 
-// The top row of a label's glyphs.
+// The top row and the left column of a label's glyphs.
 inline int glyphTop(const Label& l) { return l.box.y + (l.box.height - l.face.glyphHeight) / 2; }
+inline int glyphLeft(const Label& l) {
+    return l.box.x + (l.box.width - pixel_font::textWidth(l.face, l.text)) / 2;
+}
 
 // One picture and what is printed on it, in the picture's own coordinates.
 struct Print {

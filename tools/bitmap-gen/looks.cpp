@@ -155,7 +155,7 @@ void header(juce::Graphics& g, const juce::Rectangle<float>& r) {
 void glyphs(juce::Graphics& g, const panel_labels::Label& label, juce::Colour ink) {
     g.setColour(ink);
     const pixel_font::Face& face = label.face;
-    int x = label.box.x + panel_labels::kPadX;
+    int x = panel_labels::glyphLeft(label);
     const int y = panel_labels::glyphTop(label);
     for (char c : label.text) {
         for (int row = 0; row < face.glyphHeight; ++row) {

@@ -51,7 +51,7 @@ Reading read(const juce::Image& picture, const Label& label, int dx = 0, int dy 
     int inked = 0, light = 0, blank = 0, dark = 0;
     for (int y = 0; y < label.box.height; ++y) {
         for (int x = 0; x < label.box.width; ++x) {
-            const int gx = x - panel_labels::kPadX;
+            const int gx = label.box.x + x - panel_labels::glyphLeft(label);
             const int gy = label.box.y + y - panel_labels::glyphTop(label);
             const int step = label.face.glyphWidth + label.face.spacing;
             const std::size_t glyph = gx >= 0 ? static_cast<std::size_t>(gx / step) : label.text.size();
@@ -97,7 +97,7 @@ TEST(PanelLabels, EveryLabelStaysInsideItsPictureAndClearOfEveryWidgetAndOtherLa
             EXPECT_FALSE(l.text.empty());
             EXPECT_TRUE(pixel_font::printable(l.face, l.text));
             EXPECT_TRUE(picture.contains(l.box));
-            EXPECT_EQ(l.box.width, pixel_font::textWidth(l.face, l.text) + 2 * panel_labels::kPadX);
+            EXPECT_GE(l.box.width, pixel_font::textWidth(l.face, l.text));
             for (const panel_labels::Box& w : p.widgets) EXPECT_FALSE(w.intersects(l.box));
             for (std::size_t j = i + 1; j < p.labels.size(); ++j)
                 EXPECT_FALSE(p.labels[j].box.intersects(l.box));

@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libsndfile1-dev clang-format python3 juce-modules-source juce-modules-source-data zlib1g-dev locales
       libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev openssl
       libpng-dev libjpeg-dev libfreetype-dev fontconfig-config fonts-dejavu-core
-      libx11-dev libxext-dev libxtst-dev libxdamage-dev xvfb xauth)
+      libx11-dev libxext-dev libxtst-dev libxdamage-dev xvfb xauth
+      tesseract-ocr tesseract-ocr-eng)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "gui/editor/zorm_bar.h"
 
 #include "gui/editor/control_ids.h"
+#include "gui/editor/toolbar_table.h"
 #include "gui/editor/zorm_gui_interface.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/editor/zorm_panel.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr int kTooltipDelayMs = 500;
 constexpr CColor kFieldColour{255, 224, 0, 255};
 constexpr long kCableMenuStyle = kNoTextStyle | kMultipleCheckStyle;
+
+CRect rectOf(const toolbar::Place& p) { return CRect(p.left, p.top, p.right, p.bottom); }
+
 constexpr int kChorusBitmap = 9202;
 
 struct KickRow {
@@ -117,12 +121,13 @@ void ZormBar::buildControls(CFrame* frame) {
     for (const KickRow& row : kKickRows)
         addControl(new CKickButton(row.size, this, row.tag, row.frameHeight, getBitmap(row.bitmap)),
                    row.tooltip);
-    midiLamp = addControl(new CMovieBitmap(CRect(562, 6, 572, 16), this, kMidiLamp, 2, 10, getBitmap(9300)),
-                          "MIDI input activity");
+    midiLamp =
+        addControl(new CMovieBitmap(rectOf(toolbar::kMidiLamp), this, kMidiLamp, 2, 10, getBitmap(9300)),
+                   "MIDI input activity");
     addControl(new CKickButton(CRect(3, 1, 33, 23), this, kSave, 22, getBitmap(9101)), "Save preset");
     addControl(new CKickButton(CRect(438, 1, 468, 23), this, kImport, 22, getBitmap(9105)), "Import preset");
-    auto* exportMenu = addControl(new COptionMenu(CRect(469, 1, 499, 23), this, kExport, getBitmap(9106),
-                                                  getBitmap(9106), kNoTextStyle),
+    auto* exportMenu = addControl(new COptionMenu(rectOf(toolbar::kExportMenu), this, kExport,
+                                                  getBitmap(9106), getBitmap(9106), kNoTextStyle),
                                   "Export preset");
     for (const char* entry : {"Bank", "Subbank", "Preset"}) exportMenu->addEntry(entry);
 
@@ -136,9 +141,9 @@ void ZormBar::buildControls(CFrame* frame) {
     subBankField = field(kSubBankField, CRect(200, 3, 293, 20), "Sub-bank");
     presetField = field(kPresetField, CRect(312, 3, 405, 20), "Preset");
 
-    midiChannelMenu = addControl(
-        new COptionMenu(CRect(534, 3, 557, 19), this, kMidiChannel, getBitmap(9108), getBitmap(9108), 0),
-        "Input MIDI channel");
+    midiChannelMenu = addControl(new COptionMenu(rectOf(toolbar::kMidiChannelMenu), this, kMidiChannel,
+                                                 getBitmap(9108), getBitmap(9108), 0),
+                                 "Input MIDI channel");
     midiChannelMenu->setFont(kNormalFontSmall);
     midiChannelMenu->setFontColor(kFieldColour);
     midiChannelMenu->addEntry("All");
@@ -148,12 +153,13 @@ void ZormBar::buildControls(CFrame* frame) {
     midiChannelMenu->setCurrent(channel);
     midiChannelMenu->setValue(static_cast<float>(channel));
 
-    tensionSlider = addControl(new CHorizontalSlider(CRect(634, 13, 677, 23), this, kTension, 634, 667,
-                                                     getBitmap(9130), getBitmap(9131), CPoint(0, 0), kLeft),
-                               "Cable tension");
+    tensionSlider =
+        addControl(new CHorizontalSlider(rectOf(toolbar::kTensionSlider), this, kTension, 634, 667,
+                                         getBitmap(9130), getBitmap(9131), CPoint(0, 0), kLeft),
+                   "Cable tension");
     tensionSlider->setDrawTransparentHandle(false);
 
-    cableMenu = addControl(new COptionMenu(CRect(618, 7, 633, 16), this, kCableMenu, getBitmap(11900),
+    cableMenu = addControl(new COptionMenu(rectOf(toolbar::kCableMenu), this, kCableMenu, getBitmap(11900),
                                            getBitmap(11901), kCableMenuStyle),
                            "Show / Hide cables");
     for (const CableRow& row : kCableRows) {
@@ -162,8 +168,8 @@ void ZormBar::buildControls(CFrame* frame) {
             row.title, row.checkMark ? CMenuItem::kChecked : CMenuItem::kNoFlags, getBitmap(icon)));
     }
 
-    auto* newton =
-        addControl(new COnOffButton(CRect(678, 1, 701, 23), this, kNewton, getBitmap(9147)), "Cable Newton");
+    auto* newton = addControl(
+        new COnOffButton(rectOf(toolbar::kNewtonButton), this, kNewton, getBitmap(9147)), "Cable Newton");
     newton->setValue(1.0f);
     for (std::size_t k = 0; k < effectButtons.size(); ++k) {
         const EffectRow& row = kEffectRows[k];

@@ -1,10 +1,6 @@
 #include "gui/editor/zorm_design_panel.h"
 
-#include <numbers>
-
-#include "gui/editor/design_panel_mixer.h"
-#include "gui/editor/design_panel_oscillators.h"
-#include "gui/editor/design_panel_vca_lfo.h"
+#include "gui/editor/design_panel_table.h"
 #include "gui/editor/rack_1u.h"
 #include "gui/editor/rack_2u.h"
 #include "gui/editor/zorm_gui_interface.h"
@@ -17,110 +13,21 @@ namespace {
 
 using namespace design_panel;
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-constexpr StyleRow kStyles[] = {
-    {.kind = StyleKind::kKnob, .key = 6001, .bitmap = 6001, .width = 44, .height = 42, .count = 64},
-    {.kind = StyleKind::kKnob, .key = 6010, .bitmap = 6010, .width = 52, .height = 51, .count = 64},
-    {.kind = StyleKind::kKnob, .key = 6011, .bitmap = 6011, .width = 50, .height = 50, .count = 64},
-    // Six transpose positions over the upper half-turn, jumping between its ends.
-    {.kind = StyleKind::kKnob,
-     .key = 6012,
-     .bitmap = 6012,
-     .width = 53,
-     .height = 41,
-     .count = 6,
-     .jump = true,
-     .angleMin = 1.57f,
-     .angleMax = 4.71f},
-    {.kind = StyleKind::kKnob, .key = 6022, .bitmap = 6022, .width = 49, .height = 43, .count = 64},
-    {.kind = StyleKind::kKnob, .key = 6023, .bitmap = 6023, .width = 44, .height = 39, .count = 64},
-    {.kind = StyleKind::kKnob,
-     .key = 6024,
-     .bitmap = 6024,
-     .width = 26,
-     .height = 25,
-     .count = 64,
-     .angleMin = 0.3f * kPi,
-     .angleMax = 1.7f * kPi,
-     .centreX = 10,
-     .centreY = 9},
-    {.kind = StyleKind::kKnob,
-     .key = 6003,
-     .bitmap = 6003,
-     .width = 46,
-     .height = 45,
-     .count = 64,
-     .angleMin = kPi / 3.0f,
-     .angleMax = 5.0f * kPi / 3.0f},
-    {.kind = StyleKind::kSwitch, .key = 4004, .bitmap = 4004, .width = 44, .height = 26, .count = 3},
-    {.kind = StyleKind::kSwitch, .key = 4005, .bitmap = 4005, .width = 30, .height = 15, .count = 2},
-    {.kind = StyleKind::kSwitch, .key = 4006, .bitmap = 4006, .width = 22, .height = 29, .count = 2},
-    {.kind = StyleKind::kSwitch, .key = 5001, .bitmap = 5001, .width = 17, .height = 15, .count = 2},
-    {.kind = StyleKind::kSwitch,
-     .key = 4008,
-     .bitmap = 4008,
-     .width = 30,
-     .height = 14,
-     .count = 2,
-     .reversed = true},
-    {.kind = StyleKind::kSelect,
-     .key = 4020,
-     .bitmap = 4020,
-     .width = 18,
-     .height = 11,
-     .count = 10,
-     .textColour = {255, 224, 0, 255}},
-};
-
-// The order the controls are added: drawing order, the mouse taking the last
-// first, and the order of the cable menus within each module.
-constexpr std::span<const ControlRow> kBuildOrder[] = {
-    kDriverFrequencyKnobs,
-    kTuneKnobs,
-    kTransposeKnobs,
-    kVcaKnobs,
-    kDriverWidthKnobs,
-    kLfo2Controls,
-    kMixerJacks,
-    kOscillatorOutputs,
-    kOscillatorSyncOutputs,
-    kSynchroInputs,
-    kOscillatorFmInputs,
-    kDriverInputs,
-    kBottomRowOutputs,
-    kSequencerFmInput,
-    kLfo2Outputs,
-    kVcaJacks,
-    kLfo2Inputs,
-    kVcaTriggerInputs,
-    kTriggerOutputs,
-    kDriverRangeSwitches,
-    kOscillatorSyncSwitches,
-    kLinkSwitches,
-    kInvertSwitches,
-    kClipSwitches,
-    kSoftClipSwitches,
-    kGainKnobs,
-    kDriverSelects,
-    kLfo2Lamp,
-    kA440Switch,
-    kExternalOutputs,
-    kInputLamps,
-};
-
 std::size_t indexOf(std::span<const ControlRow> table) {
-    for (std::size_t i = 0; i < std::size(kBuildOrder); ++i) {
-        if (kBuildOrder[i].data() == table.data()) return i;
+    const auto order = design_panel::buildOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i].data() == table.data()) return i;
     }
-    return std::size(kBuildOrder);
+    return order.size();
 }
 
 }  // namespace
 
-std::span<const StyleRow> ZormDesignPanel::styleRows() { return kStyles; }
+std::span<const StyleRow> ZormDesignPanel::styleRows() { return design_panel::styles(); }
 
-std::span<const std::span<const ControlRow>> ZormDesignPanel::buildOrder() { return kBuildOrder; }
+std::span<const std::span<const ControlRow>> ZormDesignPanel::buildOrder() {
+    return design_panel::buildOrder();
+}
 
 ZormDesignPanel::ZormDesignPanel(ZormInterface* i) : APanel(nullptr, nullptr), interface(i), kit(i) {
     build();
@@ -140,11 +47,12 @@ void ZormDesignPanel::build() {
     rack2U->setBounds(kRack2UX, kRackY, ModuleRack::kWidth, ModuleRack::kHeight);
     rack1U = add(std::make_unique<Rack1U>(interface));
     rack1U->setBounds(kRack1UX, kRackY, ModuleRack::kWidth, ModuleRack::kHeight);
-    kit.addStyles(kStyles);
+    kit.addStyles(design_panel::styles());
     kit.addLabels(kKeyboardSourceLabels, kKeyboardSourceTexts);
     kit.addLabels(kSequencerSourceLabels, kSequencerSourceTexts);
-    controls.reserve(std::size(kBuildOrder));
-    for (std::span<const ControlRow> table : kBuildOrder) controls.push_back(kit.build(*this, table));
+    controls.reserve(design_panel::buildOrder().size());
+    for (std::span<const ControlRow> table : design_panel::buildOrder())
+        controls.push_back(kit.build(*this, table));
     lfoLamp = static_cast<ALamp*>(controls[indexOf(kLfo2Lamp)][0]);
     const std::vector<AComponent*>& lamps = controls[indexOf(kInputLamps)];
     inputLamps = {static_cast<ALamp*>(lamps[0]), static_cast<ALamp*>(lamps[1])};

@@ -12,6 +12,7 @@
 #include "gui/toolkit/a_display.h"
 #include "gui/toolkit/a_frame.h"
 #include "gui/toolkit/a_keyboard.h"
+#include "gui/editor/shared_style_table.h"
 #include "gui/toolkit/bitmap_cache.h"
 #include "gui/toolkit/instrument_interface.h"
 
@@ -19,52 +20,8 @@ namespace ostinar {
 
 namespace {
 
-struct JackRow {
-    int bitmap, width, height, frames;
-    bool connectedFrame;
-};
-constexpr std::array<JackRow, ZormGuiInterface::kJackStyleCount> kJackRows{{
-    {9000, 19, 19, 1, false},
-    {9002, 20, 20, 64, false},
-    {9001, 21, 21, 2, true},
-    {9003, 21, 21, 2, true},
-}};
+using namespace shared_styles;
 
-struct KnobRow {
-    int bitmap, width, height, frames;
-    bool jump;
-    bool clickStep;
-    bool followKnobMode;
-    float angleMin, angleMax;
-};
-constexpr float kMin = KnobStyle::kAngleMinRad;
-constexpr float kMax = KnobStyle::kAngleMaxRad;
-constexpr std::array<KnobRow, ZormGuiInterface::kKnobStyleCount> kKnobRows{{
-    {6004, 44, 45, 64, false, false, true, kMin, kMax},
-    {6020, 49, 44, 64, false, false, true, kMin, kMax},
-    {6021, 44, 42, 64, false, false, true, kMin, kMax},
-    // Three positions over a short arc around the top.
-    {6041, 46, 44, 3, true, false, true, 2.6179938f, 3.6651914f},
-    {6040, 44, 42, 64, false, false, true, kMin, kMax},
-    {6005, 27, 24, 64, false, false, true, kMin, kMax},
-    {6100, 95, 95, 64, false, false, true, kMin, kMax},
-    {6101, 62, 50, 5, false, false, true, kMin, kMax},
-    {6102, 46, 44, 2, false, true, true, kMin, kMax},
-    {6103, 18, 11, 5, false, true, false, kMin, kMax},
-}};
-
-struct SwitchRow {
-    int bitmap, width, height;
-    bool reversed;
-};
-constexpr std::array<SwitchRow, ZormGuiInterface::kSwitchStyleCount> kSwitchRows{{
-    {4013, 29, 24, false},
-    {5000, 18, 17, false},
-    {4014, 15, 15, true},
-    {4015, 15, 15, true},
-    {4016, 15, 15, true},
-    {4017, 32, 33, false},
-}};
 constexpr int kSwitchFrames = 2;
 
 std::atomic<int> guiInstanceCount{0};

@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 
+#include "gui/editor/shared_style_table.h"
 #include "gui/toolkit/gui_interface.h"
 
 namespace ostinar {
@@ -28,9 +29,9 @@ class ZormPanel;
 
 class ZormGuiInterface : public GuiInterface {
 public:
-    static constexpr int kJackStyleCount = 4;
-    static constexpr int kKnobStyleCount = 10;
-    static constexpr int kSwitchStyleCount = 6;
+    static constexpr int kJackStyleCount = shared_styles::kJackStyleCount;
+    static constexpr int kKnobStyleCount = shared_styles::kKnobStyleCount;
+    static constexpr int kSwitchStyleCount = shared_styles::kSwitchStyleCount;
 
     // `mailbox`: the editor's, which outlives every opening.
     explicit ZormGuiInterface(ParameterMailbox* mailbox);

@@ -1,6 +1,9 @@
 #include "tools/bitmap-gen/looks.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include "gui/editor/panel_labels.h"
 
 namespace ostinar::bitmaps {
 
@@ -10,6 +13,11 @@ const juce::Colour kKeyGreen(0, 255, 0);
 const juce::Colour kPanelDark(41, 43, 42);
 const juce::Colour kPanelLight(220, 224, 223);
 const juce::Colour kAccent(255, 224, 0);
+// Outputs' labels stand on a plate darker than any panel, as on a modular's
+// panel; the numbered modules' headers are a band of the same kind.
+const juce::Colour kOutputPlate(8, 8, 9);
+const juce::Colour kHeaderBand(15, 15, 15);
+const juce::Colour kFieldGround(18, 18, 20);
 
 // The knobs' angle range: 30 degrees past straight down on either side.
 constexpr float kKnobStartRad = 0.5233333f;
@@ -101,17 +109,8 @@ void jack(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
     }
 }
 
-void button(juce::Graphics& g, const juce::Rectangle<float>& r, bool pressed) {
-    g.setColour(pressed ? juce::Colour(25, 26, 26) : juce::Colour(80, 82, 84));
-    g.fillRect(r);
-    g.setColour(pressed ? juce::Colour(10, 10, 10) : kPanelLight.withAlpha(0.7f));
-    g.drawRect(r, 1.0f);
-    g.setColour(pressed ? kAccent : kPanelLight);
-    g.fillEllipse(juce::Rectangle<float>(4.0f, 4.0f).withCentre(r.getCentre()));
-}
-
 void field(juce::Graphics& g, const juce::Rectangle<float>& r) {
-    g.setColour(juce::Colour(18, 18, 20));
+    g.setColour(kFieldGround);
     g.fillRect(r);
     g.setColour(kPanelLight.withAlpha(0.5f));
     g.drawRect(r, 1.0f);
@@ -148,17 +147,200 @@ void handle(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
     }
 }
 
-void header(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
-    g.setColour(juce::Colour(15, 15, 15));
+void header(juce::Graphics& g, const juce::Rectangle<float>& r) {
+    g.setColour(kHeaderBand);
     g.fillRect(r);
-    // A bar code of the id's digits tells the headers apart.
-    g.setColour(kPanelLight);
-    float x = r.getX() + 2.0f;
-    for (int digits = id; digits > 0 && x < r.getRight() - 2.0f; digits /= 10) {
-        const float w = 1.0f + static_cast<float>(digits % 10 % 4);
-        g.fillRect(juce::Rectangle<float>(x, r.getY() + 1.0f, w, r.getHeight() - 2.0f));
-        x += w + 2.0f;
+}
+
+void glyphs(juce::Graphics& g, const panel_labels::Label& label, juce::Colour ink) {
+    g.setColour(ink);
+    const pixel_font::Face& face = label.face;
+    int x = panel_labels::glyphLeft(label);
+    const int y = panel_labels::glyphTop(label);
+    for (char c : label.text) {
+        for (int row = 0; row < face.glyphHeight; ++row) {
+            for (int column = 0; column < face.glyphWidth; ++column) {
+                if (pixel_font::inked(face, c, column, row)) g.fillRect(x + column, y + row, 1, 1);
+            }
+        }
+        x += face.glyphWidth + face.spacing;
     }
+}
+
+// The print of a picture over its drawn background: each label on a clean
+// patch of the panel's colour (no grid line through the letters), outputs on
+// a dark plate, titles in the accent colour.
+void printLabels(juce::Graphics& g, int id, juce::Colour ground) {
+    const panel_labels::Print* print = panel_labels::printFor(id);
+    if (!print) return;
+    for (const panel_labels::Label& label : print->labels) {
+        const juce::Rectangle<int> box(label.box.x, label.box.y, label.box.width, label.box.height);
+        switch (label.kind) {
+            case panel_labels::LabelKind::kOutput:
+                g.setColour(kOutputPlate);
+                g.fillRect(box);
+                glyphs(g, label, kPanelLight);
+                break;
+            case panel_labels::LabelKind::kTitle:
+                g.setColour(ground);
+                g.fillRect(box);
+                glyphs(g, label, kAccent);
+                break;
+            case panel_labels::LabelKind::kControl:
+            case panel_labels::LabelKind::kInput:
+                g.setColour(ground);
+                g.fillRect(box);
+                glyphs(g, label, kPanelLight);
+                break;
+        }
+    }
+}
+
+// What a toolbar button's face shows: a sign drawn to the button's size, or
+// a word in the panels' type.
+enum class Sign : std::uint8_t { kWord, kSave, kSaveAs, kImport, kExport, kUp, kDown, kPlus, kMinus, kCable };
+
+struct ButtonFace {
+    int id;
+    Sign sign;
+    const char* word = nullptr;
+};
+
+// clang-format off
+constexpr ButtonFace kButtonFaces[] = {
+    {9101, Sign::kSave},   {9102, Sign::kSaveAs}, {9105, Sign::kImport}, {9106, Sign::kExport},
+    {9120, Sign::kWord, "1"}, {9121, Sign::kWord, "2"}, {9122, Sign::kWord, "3"}, {9123, Sign::kWord, "4"},
+    {9125, Sign::kPlus},   {9126, Sign::kMinus},  {9302, Sign::kUp},     {9303, Sign::kDown},
+    {9147, Sign::kCable},  {9200, Sign::kWord, "FILTER"}, {9201, Sign::kWord, "DELAY"},
+    {9202, Sign::kWord, "CHORUS"}, {9203, Sign::kWord, "PHASER"}, {99102, Sign::kWord, "LEARN"},
+};
+// clang-format on
+
+const ButtonFace* faceOf(int id) {
+    for (const ButtonFace& f : kButtonFaces) {
+        if (f.id == id) return &f;
+    }
+    return nullptr;
+}
+
+void word(juce::Graphics& g, const juce::Rectangle<float>& r, const char* text, juce::Colour ink) {
+    panel_labels::Label label;
+    label.text = text;
+    const int w = pixel_font::textWidth(label.face, label.text) + 2 * panel_labels::kPadX;
+    const int h = label.face.glyphHeight;
+    label.box = {static_cast<int>(r.getCentreX()) - w / 2, static_cast<int>(r.getCentreY()) - h / 2, w, h};
+    glyphs(g, label, ink);
+}
+
+// A triangle pointing up or down, as wide as the button allows.
+void arrow(juce::Graphics& g, const juce::Rectangle<float>& r, bool up) {
+    const float h = std::max(3.0f, r.getHeight() - 4.0f);
+    const float w = 2.0f * h;
+    const auto c = r.getCentre();
+    juce::Path p;
+    if (up) {
+        p.addTriangle(c.x - w / 2, c.y + h / 2, c.x + w / 2, c.y + h / 2, c.x, c.y - h / 2);
+    } else {
+        p.addTriangle(c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y - h / 2, c.x, c.y + h / 2);
+    }
+    g.fillPath(p);
+}
+
+// A floppy disk: body, shutter and label.
+void disk(juce::Graphics& g, const juce::Rectangle<float>& r, juce::Colour ink, juce::Colour ground) {
+    const float s = std::min(r.getWidth(), r.getHeight()) - 8.0f;
+    const auto body = juce::Rectangle<float>(s, s).withCentre(r.getCentre()).toNearestInt().toFloat();
+    g.setColour(ink);
+    g.fillRect(body);
+    g.setColour(ground);
+    g.fillRect(body.getX() + s * 0.25f, body.getY() + 1.0f, s * 0.45f, s * 0.3f);
+    g.fillRect(body.getX() + 2.0f, body.getY() + s * 0.55f, s - 4.0f, s * 0.45f - 2.0f);
+}
+
+// A tray with an arrow going into it (import) or out of it (export).
+void tray(juce::Graphics& g, const juce::Rectangle<float>& r, bool in) {
+    const auto c = r.getCentre();
+    const float w = 14.0f;
+    g.fillRect(c.x - w / 2, c.y + 4.0f, w, 2.0f);
+    g.fillRect(c.x - w / 2, c.y, 2.0f, 5.0f);
+    g.fillRect(c.x + w / 2 - 2.0f, c.y, 2.0f, 5.0f);
+    g.fillRect(c.x - 1.0f, c.y - 7.0f + (in ? 0.0f : 3.0f), 2.0f, 7.0f);
+    juce::Path head;
+    if (in) {
+        head.addTriangle(c.x - 4.0f, c.y - 1.0f, c.x + 4.0f, c.y - 1.0f, c.x, c.y + 3.0f);
+    } else {
+        head.addTriangle(c.x - 4.0f, c.y - 5.0f, c.x + 4.0f, c.y - 5.0f, c.x, c.y - 9.0f);
+    }
+    g.fillPath(head);
+}
+
+// A plus (or, without its upright, a minus) 7 px across.
+void plus(juce::Graphics& g, juce::Point<float> c, bool upright) {
+    g.fillRect(c.x - 3.5f, c.y - 0.5f, 7.0f, 1.0f);
+    if (upright) g.fillRect(c.x - 0.5f, c.y - 3.5f, 1.0f, 7.0f);
+}
+
+void sign(juce::Graphics& g, const juce::Rectangle<float>& r, const ButtonFace& face, juce::Colour ink,
+          juce::Colour ground) {
+    g.setColour(ink);
+    const auto c = r.getCentre();
+    switch (face.sign) {
+        case Sign::kWord:
+            word(g, r, face.word, ink);
+            break;
+        case Sign::kSave:
+            disk(g, r, ink, ground);
+            break;
+        case Sign::kSaveAs:
+            // The disk with a plus: saved under a new name.
+            disk(g, r.withTrimmedRight(8.0f), ink, ground);
+            g.setColour(ink);
+            plus(g, {r.getRight() - 6.5f, c.y}, true);
+            break;
+        case Sign::kImport:
+            tray(g, r, true);
+            break;
+        case Sign::kExport:
+            tray(g, r, false);
+            break;
+        case Sign::kUp:
+            arrow(g, r, true);
+            break;
+        case Sign::kDown:
+            arrow(g, r, false);
+            break;
+        case Sign::kPlus:
+            plus(g, c, true);
+            break;
+        case Sign::kMinus:
+            plus(g, c, false);
+            break;
+        case Sign::kCable: {
+            // A cable hanging between two plugs.
+            juce::Path p;
+            p.startNewSubPath(r.getX() + 4.0f, r.getY() + 7.0f);
+            p.quadraticTo(c.x, r.getBottom() + 4.0f, r.getRight() - 4.0f, r.getY() + 7.0f);
+            g.strokePath(p, juce::PathStrokeType(2.0f));
+            g.fillRect(r.getX() + 2.0f, r.getY() + 4.0f, 4.0f, 4.0f);
+            g.fillRect(r.getRight() - 6.0f, r.getY() + 4.0f, 4.0f, 4.0f);
+            break;
+        }
+    }
+}
+
+void button(juce::Graphics& g, const juce::Rectangle<float>& r, int id, bool pressed) {
+    const juce::Colour ground = pressed ? juce::Colour(25, 26, 26) : juce::Colour(80, 82, 84);
+    g.setColour(ground);
+    g.fillRect(r);
+    g.setColour(pressed ? juce::Colour(10, 10, 10) : kPanelLight.withAlpha(0.7f));
+    g.drawRect(r, 1.0f);
+    const juce::Colour ink = pressed ? kAccent : kPanelLight;
+    if (const ButtonFace* face = faceOf(id)) {
+        sign(g, r, *face, ink, ground);
+        return;
+    }
+    g.setColour(ink);
+    g.fillEllipse(juce::Rectangle<float>(4.0f, 4.0f).withCentre(r.getCentre()));
 }
 
 juce::Colour cableColour(int id) {
@@ -195,6 +377,7 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
     switch (spec.look) {
         case Look::Panel:
             panel(g, r, spec.id);
+            printLabels(g, spec.id, panelShade(spec.id));
             break;
         case Look::Knob:
             knob(g, r, at);
@@ -209,10 +392,12 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
             jack(g, r, f, spec.frames);
             break;
         case Look::Button:
-            button(g, r, f == 1);
+            button(g, r, spec.id, f == 1);
             break;
         case Look::Field:
             field(g, r);
+            // The save-as and export menus show their sign on the field.
+            if (const ButtonFace* face = faceOf(spec.id)) sign(g, r, *face, kPanelLight, kFieldGround);
             break;
         case Look::WhiteKey:
             whiteKey(g, r, f);
@@ -227,7 +412,8 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
             field(g, r);
             break;
         case Look::Header:
-            header(g, r, spec.id);
+            header(g, r);
+            printLabels(g, spec.id, kHeaderBand);
             break;
         case Look::Icon:
             icon(g, r, spec.id);

@@ -1,6 +1,7 @@
 // Procedural drawing of each look of the bitmap catalogue. Transparent parts
-// are key green (0, 255, 0); no text is drawn, so the pictures do not depend
-// on the fonts of the machine that builds them.
+// are key green (0, 255, 0). The panels' print (gui/editor/panel_labels.h)
+// is set in the pixel type of gui/editor/pixel_font.h, so the pictures do
+// not depend on the fonts of the machine that builds them.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

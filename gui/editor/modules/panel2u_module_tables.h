@@ -15,6 +15,7 @@ namespace ostinar::panel2u {
 // ---- LFO 1 ----
 
 inline constexpr const char* kLfoModule = "LFO 1";
+inline constexpr int kLfoBackground = 2511;
 // Style keys of the LFO panel's own records (their bitmap ids).
 inline constexpr int kLfoSmallKnob = 6004;
 inline constexpr int kLfoRateKnob = 6030;
@@ -52,6 +53,7 @@ inline constexpr ControlRow kLfoControls[] = {
 // ---- Frequency shifter ----
 
 inline constexpr const char* kBodeModule = "Bode shifter";
+inline constexpr int kBodeBackground = 2506;
 inline constexpr int kBodeKnob = 6004;
 
 inline constexpr StyleRow kBodeStyles[] = {
@@ -79,6 +81,7 @@ inline constexpr ControlRow kBodeControls[] = {
 // 1 and 2 stand side by side above bands 3 and 4; rows are 27 px apart.
 
 inline constexpr const char* kFormantModule = "Formant";
+inline constexpr int kFormantBackground = 2507;
 inline constexpr int kFormantBands = 4;
 inline constexpr int kFormantRows = 3;
 

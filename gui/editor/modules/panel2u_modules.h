@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/editor/module_panel.h"
+#include "gui/editor/modules/panel2u_module_tables.h"
 
 namespace ostinar {
 
@@ -16,7 +17,7 @@ class ALamp;
 
 class Panel2ULFO : public Panel2U {
 public:
-    static constexpr int kBackground = 2511;
+    static constexpr int kBackground = panel2u::kLfoBackground;
 
     Panel2ULFO(ZormInterface* interface, std::string name, ModifiableRack* rack);
 
@@ -30,14 +31,14 @@ private:
 
 class Panel2UBode : public Panel2U {
 public:
-    static constexpr int kBackground = 2506;
+    static constexpr int kBackground = panel2u::kBodeBackground;
 
     Panel2UBode(ZormInterface* interface, std::string name, ModifiableRack* rack);
 };
 
 class Panel2UFormant : public Panel2U {
 public:
-    static constexpr int kBackground = 2507;
+    static constexpr int kBackground = panel2u::kFormantBackground;
 
     Panel2UFormant(ZormInterface* interface, std::string name, ModifiableRack* rack);
 };

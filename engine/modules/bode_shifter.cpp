@@ -116,12 +116,19 @@ float BodeShifterModule::shiftTarget(int32_t v, float t) const {
     return static_cast<float>(target > limit ? limit : (target < -limit ? -limit : target));
 }
 
-// One glide step of the voice's shift towards the target for FM value t, snapping onto the target
-// once close, and the oscillator increment that follows from it.
+// One glide step towards `target` that lands on it once within the snap distance. A plain glide
+// never arrives: under flush-to-zero its step underflows to 0 a little above the target and the
+// value stays there, so a glide to 0 Hz would leave the oscillator at a standstill short of 0,
+// A and B turned apart by wherever its phases stopped.
+float BodeShifterModule::glideOnto(float value, float target) const {
+    const float next = glideStep(value, target, glideCoef_);
+    return std::fabs(next - target) < kShiftSnapHz || !std::isfinite(next) ? target : next;
+}
+
+// One glide step of the voice's shift towards the target for FM value t, and the oscillator
+// increment that follows from it.
 void BodeShifterModule::glideShift(int32_t v, float t) {
-    const float target = shiftTarget(v, t);
-    float shift = glideStep(shift_[v], target, glideCoef_);
-    if (std::fabs(shift - target) < kShiftSnapHz || !std::isfinite(shift)) shift = target;
+    const float shift = glideOnto(shift_[v], shiftTarget(v, t));
     shift_[v] = shift;
     increment_[v] = static_cast<float>(sine_.size) / sampleRate_ * shift;
 }
@@ -175,7 +182,7 @@ void BodeShifterModule::runVoice(int32_t v) {
         if (fm->controlRate == 0) controlRate = false;
         for (int32_t i = 0; i < n; ++i) fmSum_[i] += fmAmount_[k] * fmValue(fm, i);
     }
-    base_[v] = glideStep(base_[v], baseTarget_, glideCoef_);
+    base_[v] = glideOnto(base_[v], baseTarget_);
     if (controlRate) glideShift(v, fmSum_[0]);
 
     const SignalPort* audio = in_.slots[kAudio][v];

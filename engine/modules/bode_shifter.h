@@ -8,8 +8,8 @@
 // The shift target comes from the base frequency and the summed FM inputs t under one of six
 // ranges: 0 none, 1 base x 1024^t, 2..5 base + 5 t, 50 t, 500 t, 5000 t Hz (held within +/-5000 Hz;
 // t = 0 gives the base). Base and shift glide (60 microseconds) per voice, so each voice keeps its
-// own shift; the shift snaps onto its target once within a millihertz, so a shift of 0 is reached
-// exactly (the oscillator then stands still, A = B = I). Non-finite FM values count as 0.
+// own shift; base and shift snap onto their targets once within a millihertz, so a shift of 0 is
+// reached exactly (the oscillator then stands still, A = B = I). Non-finite FM values count as 0.
 #include <cstdint>
 
 #include "engine/dsp/quadrature_split.h"
@@ -78,6 +78,7 @@ public:
 
 private:
     float shiftTarget(int32_t v, float t) const;
+    float glideOnto(float value, float target) const;
     void glideShift(int32_t v, float t);
     void splitVoices();
     void runVoice(int32_t v);

@@ -127,7 +127,7 @@ void EnvFollowerModule::process() {
     for (int32_t v = 0; v < voices_.voices; ++v) {
         GateRecord& trigger = out_.gates[kTrigger][v];
         GateRecord& inverted = out_.gates[kInverted][v];
-        if (voices_.state[v] != kVoiceSounding) {
+        if (voices_.state[v] != kVoiceSounding && !followsSilentVoice(v)) {
             // A voice that stops closes both gates at once and restarts its envelope from 0.
             closeGates(trigger);
             closeGates(inverted);
@@ -148,6 +148,16 @@ void EnvFollowerModule::process() {
         }
     }
     if (triggerCount_ > 0) setAnyVoiceFlags(above);
+}
+
+// A source shared by every voice (the external inputs, the buses) sounds whether or not a voice
+// does, so voice 0 follows it even while silent: its trigger is then what starts that voice, as
+// the external triggers start it. Without this a follower gating the only VCA that could make its
+// voice sound would wait for that voice forever. Per-voice sources are silent with their voice.
+bool EnvFollowerModule::followsSilentVoice(int32_t v) const {
+    if (v != 0) return false;
+    const SignalPort* compared = controlCount_ > 0 ? in_.slots[kControl][0] : in_.slots[kAudio][0];
+    return compared && compared->shared;
 }
 
 void EnvFollowerModule::followVoice(int32_t v) {

@@ -9,7 +9,9 @@
 // records carry the any-voice flags: the gate of "some voice above the threshold", with its
 // retrigger flag raised only in the block of a new crossing.
 //
-// A patched audio input alone makes the follower run, so the editor's lamp can follow it.
+// A patched audio input alone makes the follower run, so the editor's lamp can follow it. Voices
+// that do not sound close both gates, except voice 0 fed from a source that every voice shares:
+// it follows that source regardless, so its trigger can start the voice.
 #include <cstdint>
 
 #include "engine/modules/selector_jacks.h"
@@ -72,6 +74,7 @@ public:
 private:
     void computeSmoothing();
     void silenceAll();
+    bool followsSilentVoice(int32_t v) const;
     void followVoice(int32_t v);
     bool compareVoice(int32_t v);
     void setAnyVoiceFlags(bool above);

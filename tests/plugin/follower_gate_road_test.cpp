@@ -3,9 +3,11 @@
 // envelope from its trigger output (or from its inverted trigger), heard as oscillator 1's saw
 // coming through VCA 2 while a note is held.
 //
-// A follower works on sounding voices only, and a voice sounds while a VCA envelope runs. So the
-// keyboard keeps VCA 1's envelope running (at level 0, unheard) and the follower gates VCA 2; a
-// follower that gates the only running VCA itself can never start the voice it needs.
+// A follower fed by a per-voice source works on sounding voices only, and a voice sounds while a
+// VCA envelope runs. So the keyboard keeps VCA 1's envelope running (at level 0, unheard) and the
+// follower gates VCA 2; a follower on such a source that gates the only running VCA itself can
+// never start the voice it needs (one on a shared source, the external inputs, can: see
+// follower_vca_gate_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    kLowestThreshold, true}),
     [](const ::testing::TestParamInfo<FollowerCase>& info) { return "Case" + std::to_string(info.index); });
 
-// The loop the voice model cannot start: with the follower's trigger as VCA 1's only gate and no
-// other VCA running, no voice ever sounds, so the follower never compares and the note is silent.
+// The loop the voice model cannot start: with the follower's trigger as VCA 1's only gate, no
+// other VCA running and a per-voice source (the noise of a voice that does not sound is silent),
+// no voice ever sounds, so the follower never compares and the note is silent.
 TEST_F(FollowerGateRoad, FollowerGatingTheOnlyRunningVcaNeverStartsItsVoice) {
     plugin->setParameter(param::SUIVEUR_SEUIL(1), kLowestThreshold);
     plugin->setParameter(param::INPUT_SUIVEUR(1), static_cast<float>(outputJack("OUT_NOISE_WHITE0")));

@@ -136,6 +136,39 @@ TEST(BodeShifter, RangeZeroWithFmStopsTheShiftAndABAgree) {
     }
 }
 
+// The base knob at its centre asks for 0 Hz without any FM: after the glide there from the initial
+// 100 Hz (above) or from -5 Hz (below), or back from 5 Hz, the shift is exactly 0 and A, B and M
+// are one signal, the split input at full level, wherever the glide left the oscillator's phases.
+TEST(BodeShifter, BaseGlidingToZeroEndsWithABAndMTheSameAtFullLevel) {
+    struct Glide {
+        const char* what;
+        float fromHz;  // the base the voice settles on first; 100 Hz is where init leaves it
+    };
+    for (const double rate : {44100.0, 96000.0}) {
+        for (const Glide g :
+             {Glide{"from 100 Hz", 100.0f}, Glide{"from -5 Hz", -5.0f}, Glide{"from 5 Hz", 5.0f}}) {
+            const auto settle = static_cast<std::size_t>(0.5 * rate),
+                       frames = static_cast<std::size_t>(1.5 * rate);
+            std::vector<std::vector<float>> outputs;
+            for (const int32_t out : {kShiftA, kShiftB, kShiftM}) {
+                ShifterRig r(rate, out, g.fromHz, 2);
+                r.run(sine(1000.0, 0.5, settle, rate));
+                r.message().rate = 0.0f;
+                r.dispatch(ModuleCode::BodeShifter);
+                r.run(sine(1000.0, 0.5, frames, rate));
+                EXPECT_EQ(r.engine().bodeShifter.shift(0), 0.0f) << rate << " " << g.what << " " << out;
+                outputs.push_back(r.lastSecond());
+                EXPECT_NEAR(r.amplitude(outputs.back(), 1000.0), 0.5, 0.01)
+                    << rate << " " << g.what << " " << out;
+            }
+            for (std::size_t i = 0; i < outputs[0].size(); ++i) {
+                ASSERT_EQ(outputs[0][i], outputs[1][i]) << rate << " " << g.what << " A and B at " << i;
+                ASSERT_EQ(outputs[0][i], outputs[2][i]) << rate << " " << g.what << " A and M at " << i;
+            }
+        }
+    }
+}
+
 TEST(BodeShifter, MixCrossfadesOutputMFromAToB) {
     for (const float mix : {0.0f, 1.0f, 0.5f}) {
         ShifterRig r(44100.0, kShiftM, 100.0f, 1, mix);

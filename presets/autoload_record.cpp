@@ -79,7 +79,8 @@ std::vector<AutoloadEntry> parseAutoloadRecord(std::string_view text) {
 std::string formatAutoloadRecord(const std::vector<AutoloadEntry>& entries) {
     std::string text;
     for (const AutoloadEntry& entry : entries) {
-        if (entry.fileName.empty() || entry.fileName.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
+        if (entry.fileName.empty() ||
+            entry.fileName.find_first_of(std::string_view("\n\0", 2)) != std::string::npos ||
             !isDigest(entry.digest))
             continue;
         text += std::to_string(entry.size) + " " + entry.digest + " " + entry.fileName + "\n";

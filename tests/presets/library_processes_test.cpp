@@ -31,9 +31,13 @@ struct Action {
     std::string text;  // the saved bytes, or the new name
 };
 
-Action save(int b, int s, int p, std::string bytes) { return {Action::Kind::Save, b, s, p, std::move(bytes)}; }
+Action save(int b, int s, int p, std::string bytes) {
+    return {Action::Kind::Save, b, s, p, std::move(bytes)};
+}
 Action addBank(std::string name) { return {Action::Kind::AddBank, 0, 0, 0, std::move(name)}; }
-Action addPreset(int b, int s, std::string name) { return {Action::Kind::AddPreset, b, s, 0, std::move(name)}; }
+Action addPreset(int b, int s, std::string name) {
+    return {Action::Kind::AddPreset, b, s, 0, std::move(name)};
+}
 Action renameBank(int b, std::string name) { return {Action::Kind::RenameBank, b, 0, 0, std::move(name)}; }
 Action renamePreset(int b, int s, int p, std::string name) {
     return {Action::Kind::RenamePreset, b, s, p, std::move(name)};
@@ -57,7 +61,8 @@ bool savePreset(PresetStore& store, const Action& action) {
         if (store.presetName(b, s, i) == preset) p = i;
     if (p < 0) return false;
     std::unique_ptr<CCPFileIO> file = store.openPresetFileForWrite(b, s, p);
-    return file && file->write(action.text.data(), 1, action.text.size()) == kFileOk && file->close() == kFileOk;
+    return file && file->write(action.text.data(), 1, action.text.size()) == kFileOk &&
+           file->close() == kFileOk;
 }
 
 bool perform(PresetStore& store, const Action& action) {
@@ -175,7 +180,8 @@ protected:
             *store = makeStore();
             return (*store)->bankCount() == 2;
         });
-        for (const Action& action : actions) steps.push_back([store, action] { return perform(**store, action); });
+        for (const Action& action : actions)
+            steps.push_back([store, action] { return perform(**store, action); });
         // Released as a host quits: the cache written, the lock let go.
         steps.push_back([store] {
             store->reset();

@@ -98,8 +98,7 @@ inline int runAtOnce(int n, const std::function<bool()>& body) {
             ::close(gate[1]);
             char byte = 0;
             // Every child is let go by the parent's closing of the gate.
-            while (::read(gate[0], &byte, 1) > 0) {
-            }
+            while (::read(gate[0], &byte, 1) > 0) {}
             ::_exit(body() ? 0 : 1);
         }
         if (pid > 0) children.push_back(pid);

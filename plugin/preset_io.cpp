@@ -230,12 +230,13 @@ int COstinar::writeSelectedPresetFile() {
 }
 
 int32_t COstinar::saveCurrentPreset() {
-    StateGuard state(*this);
     // The steps of a save, the write of the file included, go to the entries
     // as the library now holds them: no other process renumbers the folders
     // in between, and a change another process made before is read first.
+    // The library is taken before the state lock (preset_store_scope.h).
     const int reloads = presetStore().reloadCount();
     const PresetStore::LibraryHold hold(presetStore());
+    StateGuard state(*this);
     if (presetStore().reloadCount() != reloads) resolveSelection();
     ensureSelectedBank();
     ensureSelectedSubBank();

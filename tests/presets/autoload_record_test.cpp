@@ -19,9 +19,9 @@
 namespace ostinar {
 namespace {
 
-using ::testing::ElementsAre;
 using test::readBytes;
 using test::writeBytes;
+using ::testing::ElementsAre;
 
 TEST(AutoloadRecordText, OnlyWellFormedLinesAreKeptAndTheyWriteBackTheSame) {
     const std::string text =
@@ -92,7 +92,8 @@ TEST_F(StagedImportTest, AProcessThatDiesImportingLeavesNoHalfBank) {
         auto store = makeStore();
         // The process ends as the second preset's folder is to be made.
         const ScopedFileFault death([](FileOperation operation, std::string_view path) {
-            if (operation == FileOperation::CreateFolder && path.find("I1") != std::string_view::npos) ::_exit(9);
+            if (operation == FileOperation::CreateFolder && path.find("I1") != std::string_view::npos)
+                ::_exit(9);
             return false;
         });
         store->adoptImportedBank(importedBank("Pads"));

@@ -4,6 +4,8 @@
 // listed, for a fresh store as for the two.
 
 #include "presets/file_io.h"
+#include "presets/library_lock.h"
+#include "presets/library_paths.h"
 #include "presets/preset_store_scope.h"
 #include "store_fixture.h"
 #include "tests/support/process_test_support.h"
@@ -268,6 +270,33 @@ TEST_F(LibraryStamp, AStoreThatSawAnotherProcessChangeTheLibraryReloadsBeforeItA
     mine->pollForChanges();
     EXPECT_EQ(mine->reloadCount(), 1) << "its own reload is not news";
     mine->removeListener(&listener);
+}
+
+TEST_F(LibraryStamp, TheLibraryIsHeldByOneProcessAtATimeAndADeadHolderLeavesItFree) {
+    putBank(0, "Keys");
+    auto holding = std::make_shared<std::unique_ptr<PresetStore::LibraryHold>>();
+    auto store = std::make_shared<std::unique_ptr<PresetStore>>();
+    test::ActorProcess holder({[this, store, holding] {
+                                   *store = makeStore();
+                                   *holding = std::make_unique<PresetStore::LibraryHold>(**store);
+                                   return true;
+                               },
+                               [] {
+                                   // Dies with the library held.
+                                   ::_exit(3);
+                                   return true;
+                               }});
+    ASSERT_TRUE(holder.step());
+    LibraryLock other(dataPath() / kLibraryLockFileName);
+    EXPECT_FALSE(other.tryLock()) << "held by the other process";
+    holder.start();
+    EXPECT_FALSE(holder.done());
+    EXPECT_EQ(holder.finish(), 3);
+    EXPECT_TRUE(other.tryLock());
+    other.unlock();
+    auto mine = makeStore();
+    std::string bank = "Aaa", subBank = "S", preset = "P";
+    EXPECT_EQ(mine->addBank(bank, subBank, preset), kFileOk);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "presets/preset_store_settings.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,7 +50,6 @@ inline constexpr const char* kNoEntryName = "Error";
 
 class PresetStore {
 public:
-    class ChangeScope;
     // Loads the tree: after the session check, from the cache when one may
     // be trusted, else from the folders.
     explicit PresetStore(const PresetStoreSettings& settings);
@@ -184,12 +184,13 @@ public:
     // thread.
     class LibraryHold;
 
-    // True when the tree was read again because another process changed the
-    // library since this store last held it (test and diagnostics use).
-    int reloadCount() const { return reloadCount_; }
+    // How often the tree was read again because another process had changed
+    // the library: a caller whose hold moved it finds its entries by name.
+    int reloadCount() const { return reloadCount_.load(); }
 
 private:
     enum class Change { Banks, SubBanks, Presets };
+    class ChangeScope;
     // An entry of the tree the caller saw, by its numbers in the tree now
     // held: the same numbers unless the hold read the tree again, then found
     // by the names; -1 for a level that names nothing any more.
@@ -251,7 +252,7 @@ private:
     bool changedUnderHold_ = false;  // under holdMutex_
     bool loaded_ = false;            // under holdMutex_: the first tree has been read
     std::string seenStamp_;          // under holdMutex_
-    int reloadCount_ = 0;
+    std::atomic<int> reloadCount_{0};
     std::vector<std::shared_ptr<Bank>> staleBanks_;  // under treeMutex_, with staleAll_
     std::shared_ptr<Bank> staleAll_;
     mutable std::recursive_mutex treeMutex_;

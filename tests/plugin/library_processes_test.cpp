@@ -57,12 +57,12 @@ TEST_F(LibraryProcesses, ASaveAfterTheOtherRenamedABankBeforeItLandsInTheSelecte
                               }});
     auto theirs = std::make_shared<Instance>();
     test::ActorProcess renamer({[this, theirs] {
-                                    *theirs = create();
-                                    // "Aaa" sorts first: the folders of both banks move.
-                                    const bool renamed = (*theirs)->renameBank("Aaa", 1) == 0;
-                                    theirs->reset();
-                                    return renamed;
-                                }});
+        *theirs = create();
+        // "Aaa" sorts first: the folders of both banks move.
+        const bool renamed = (*theirs)->renameBank("Aaa", 1) == 0;
+        theirs->reset();
+        return renamed;
+    }});
     ASSERT_TRUE(saver.step());
     ASSERT_TRUE(renamer.step());
     ASSERT_TRUE(saver.step());

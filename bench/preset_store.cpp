@@ -1,9 +1,16 @@
 // The shared store over a library of 10,000 presets (100 banks of 10
 // sub-banks of 10 presets): the tree built from the folders and from the
 // tree cache, and a preset added to a sub-bank of 1,000 with the renumbering
-// of its folders.
+// of its folders; and what the library lock of the data folder costs a save
+// of one preset's parameter file: the save alone, the save with the library
+// held, and the save after another process changed the library (the tree of
+// 1,000 presets read again first).
 
+#include "presets/file_io.h"
+#include "presets/library_lock.h"
+#include "presets/library_paths.h"
 #include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +99,69 @@ void BM_AddPresetToLargeSubBank(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddPresetToLargeSubBank)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// About the size of a real preset's parameter file: one line per parameter.
+const std::string& parameterFileText() {
+    static const std::string text = [] {
+        std::string lines;
+        for (int k = 0; k < 818; ++k) lines += "PARAMETER_" + std::to_string(k) + " 5.000000e-001\n";
+        return lines;
+    }();
+    return text;
+}
+
+void savePreset(ostinar::PresetStore& store) {
+    std::unique_ptr<ostinar::CCPFileIO> file = store.openPresetFileForWrite(5, 5, 5);
+    if (!file) std::abort();
+    file->write(parameterFileText().data(), 1, parameterFileText().size());
+    if (file->close() != 0) std::abort();
+}
+
+void BM_SavePresetAlone(benchmark::State& state) {
+    putLibrary(10, 10, 10);
+    ostinar::PresetStore store(settings);
+    for (auto _ : state) savePreset(store);
+}
+BENCHMARK(BM_SavePresetAlone)->Unit(benchmark::kMillisecond);
+
+void BM_SavePresetWithTheLibraryHeld(benchmark::State& state) {
+    putLibrary(10, 10, 10);
+    ostinar::PresetStore store(settings);
+    for (auto _ : state) {
+        const ostinar::PresetStore::LibraryHold hold(store);
+        savePreset(store);
+    }
+}
+BENCHMARK(BM_SavePresetWithTheLibraryHeld)->Unit(benchmark::kMillisecond);
+
+// The hold itself: lock file opened, locked, its stamp read, unlocked, closed.
+void BM_LibraryHoldAlone(benchmark::State& state) {
+    putLibrary(10, 10, 10);
+    ostinar::PresetStore store(settings);
+    for (auto _ : state) {
+        const ostinar::PresetStore::LibraryHold hold(store);
+        benchmark::DoNotOptimize(&hold);
+    }
+}
+BENCHMARK(BM_LibraryHoldAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_SavePresetAfterAnotherProcessChangedTheLibrary(benchmark::State& state) {
+    putLibrary(10, 10, 10);
+    ostinar::PresetStore store(settings);
+    // Stands for the other process: a holder of the lock that leaves a new stamp.
+    ostinar::LibraryLock other(dataFolder() / ostinar::kLibraryLockFileName);
+    for (auto _ : state) {
+        state.PauseTiming();
+        other.lock();
+        other.writeNewStamp();
+        other.unlock();
+        state.ResumeTiming();
+        const ostinar::PresetStore::LibraryHold hold(store);
+        savePreset(store);
+    }
+    if (store.reloadCount() < int(state.iterations())) std::abort();
+}
+BENCHMARK(BM_SavePresetAfterAnotherProcessChangedTheLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 #include "plugin/bank_autoloader.h"
 
+#include <optional>
+
+#include "presets/autoload_record.h"
 #include "presets/file_dialogs.h"
 #include "presets/file_io.h"
+#include "presets/preset_store_scope.h"
 #include "presets/preset_store_settings.h"
 #include "presets/safe_path.h"
 
@@ -18,6 +22,10 @@ juce::String autoloadPattern(const PresetStoreSettings& settings) {
 
 std::string nameWithoutExtension(const juce::File& file) {
     return file.getFileNameWithoutExtension().toStdString();
+}
+
+AutoloadEntry entryOf(const juce::File& file) {
+    return describeAutoloadFile(std::filesystem::path(file.getFullPathName().toStdString()));
 }
 
 }  // namespace
@@ -40,18 +48,27 @@ void IAutoloaderSupport::autoload(const PresetStoreSettings* settings) {
     if (settings == nullptr) return;
     std::string folder;
     autoloadFolder(folder);
-    const juce::Array<juce::File> files = listAutoloadFiles(folder, *settings);
-    int candidates = 0;
-    for (const juce::File& file : files)
-        if (!isAlreadyImported(nameWithoutExtension(file).c_str())) ++candidates;
-    if (candidates == 0) return;
-    BankAutoLoader loader(*this, files, *settings);
+    const juce::Array<juce::File> listed = listAutoloadFiles(folder, *settings);
+    if (listed.isEmpty()) return;
+    // Another process starting now waits here, and then finds the banks this
+    // one imports and the record of them.
+    std::optional<PresetStore::LibraryHold> hold;
+    if (PresetStore* store = autoloadStore()) hold.emplace(*store);
+    AutoloadRecord record(settings);
+    record.read();
+    juce::Array<juce::File> files;
+    for (const juce::File& file : listed)
+        if (!record.contains(entryOf(file)) && !isAlreadyImported(nameWithoutExtension(file).c_str()))
+            files.add(file);
+    if (files.isEmpty()) return;
+    BankAutoLoader loader(*this, files, *settings, &record);
     loader.run();
+    record.write();
 }
 
 BankAutoLoader::BankAutoLoader(IAutoloaderSupport& support, const juce::Array<juce::File>& files,
-                               const PresetStoreSettings& settings)
-    : juce::Thread("autoload"), support_(support), files_(files), settings_(settings) {}
+                               const PresetStoreSettings& settings, AutoloadRecord* record)
+    : juce::Thread("autoload"), support_(support), files_(files), settings_(settings), record_(record) {}
 
 void BankAutoLoader::run() {
     // Inside a plug-in's constructor no window may open: a damaged file is
@@ -61,8 +78,10 @@ void BankAutoLoader::run() {
         if (support_.isAlreadyImported(nameWithoutExtension(file).c_str())) continue;
         std::unique_ptr<CCPFileIO> bankFile = createFileIO(&settings_);
         if (bankFile->openAbsolute(file.getFullPathName().toRawUTF8(), "rb") != kFileOk) continue;
-        support_.importBank(bankFile.get());
+        const bool imported = support_.importBank(bankFile.get());
         bankFile->close();
+        // A file that does not import is tried again at the next start.
+        if (imported && record_ != nullptr) record_->add(entryOf(file));
     }
 }
 

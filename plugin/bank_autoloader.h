@@ -1,14 +1,12 @@
 #pragma once
 // Bank files placed in the data folder's "autoload" folder are imported when
 // a plug-in instance is constructed, unless a bank of the file's name (without
-// its extension) is already there. The plug-in object supplies the name test,
-// the import and the folder; the autoload itself runs on the constructing
-// thread inside the process-wide autoload lock, so instances built at once
-// never import one file twice.
-//
-// A file whose bank record names another bank than its file name is imported
-// again at every construction (as <name>, <name>0, ...): no bank of the file's
-// name ever exists.
+// its extension) is already there or the file, as it is now, was imported
+// before (the record of the data folder, autoload_record.h). The plug-in
+// object supplies the name test, the import, the folder and its library; the
+// autoload itself runs on the constructing thread inside the process-wide
+// autoload lock and with the library held, so neither instances nor
+// processes started at once import one file twice.
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +14,9 @@
 
 namespace ostinar {
 
+class AutoloadRecord;
 class CCPFileIO;
+class PresetStore;
 class PresetStoreSettings;
 
 class IAutoloaderSupport {
@@ -29,6 +29,9 @@ public:
     // The data folder's path, the separator "\" and "autoload" (empty when
     // there is no data folder).
     virtual void autoloadFolder(std::string& out) = 0;
+    // The library the imports go to, held for the whole autoload; null for
+    // none (nothing is held then).
+    virtual PresetStore* autoloadStore() { return nullptr; }
     // Imports, one by one on this thread, every file of the autoload folder
     // whose extension is the settings' one (in any case) and whose name is
     // not yet a bank. A missing folder is not touched beyond the test.
@@ -43,8 +46,9 @@ juce::Array<juce::File> listAutoloadFiles(const std::string& folder, const Prese
 // called on the constructing thread.
 class BankAutoLoader : public juce::Thread {
 public:
+    // Files imported are added to record when one is given.
     BankAutoLoader(IAutoloaderSupport& support, const juce::Array<juce::File>& files,
-                   const PresetStoreSettings& settings);
+                   const PresetStoreSettings& settings, AutoloadRecord* record = nullptr);
     // Imports each listed file whose name is not yet a bank (asked again per
     // file, so a bank imported earlier in the run counts).
     void run() override;
@@ -53,6 +57,7 @@ private:
     IAutoloaderSupport& support_;
     const juce::Array<juce::File>& files_;
     const PresetStoreSettings& settings_;
+    AutoloadRecord* record_;
 };
 
 }  // namespace ostinar

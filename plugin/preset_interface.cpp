@@ -7,6 +7,7 @@
 #include "presets/file_io.h"
 #include "presets/library_word.h"
 #include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 #include "presets/preset_store_settings.h"
 #include "presets/shared_preset_store.h"
 
@@ -187,8 +188,9 @@ int VstInstPresetInterface::renameBank(const char* name, int bank) {
     if (name == nullptr) return kPresetNameTooLong;
     const std::string word = presetAttributeText(name);
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    const PresetStore::LibraryHold hold(*store, bank);
     StateGuard state(*this);
-    const int renamed = store->renameBank(word, bank);
+    const int renamed = store->renameBank(word, hold.bank());
     copyName(currentBankName, word);
     copyName(storedBankName, word);
     resolveBankIndex(currentBankName);
@@ -200,8 +202,9 @@ int VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBan
     if (name == nullptr) return kPresetNameTooLong;
     const std::string word = presetAttributeText(name);
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    const PresetStore::LibraryHold hold(*store, bank, subBank);
     StateGuard state(*this);
-    const int renamed = store->renameSubBank(word, bank, subBank);
+    const int renamed = store->renameSubBank(word, hold.bank(), hold.subBank());
     copyName(currentSubBankName, word);
     copyName(storedSubBankName, word);
     resolveSubBankIndex(currentSubBankName);
@@ -213,8 +216,9 @@ int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank
     if (name == nullptr) return kPresetNameTooLong;
     const std::string word = presetAttributeText(name);
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    const PresetStore::LibraryHold hold(*store, bank, subBank, preset);
     StateGuard state(*this);
-    const int renamed = store->renamePreset(word, bank, subBank, preset);
+    const int renamed = store->renamePreset(word, hold.bank(), hold.subBank(), hold.preset());
     copyName(storedPresetName, word);
     copyName(currentPresetName, word);
     resolvePresetIndex(currentPresetName);
@@ -224,7 +228,9 @@ int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank
 
 // ---- Deleting ----
 
-int VstInstPresetInterface::deleteBank(int bank) {
+int VstInstPresetInterface::deleteBank(int shownBank) {
+    const PresetStore::LibraryHold hold(*store, shownBank);
+    const int bank = hold.bank();
     StateGuard state(*this);
     const bool wasCurrent = bank == position.bankIndex;
     const int removed = store->removeBank(bank);
@@ -242,7 +248,10 @@ int VstInstPresetInterface::deleteBank(int bank) {
     return removed;
 }
 
-int VstInstPresetInterface::deleteSubBank(int bank, int subBank) {
+int VstInstPresetInterface::deleteSubBank(int shownBank, int shownSubBank) {
+    const PresetStore::LibraryHold hold(*store, shownBank, shownSubBank);
+    const int bank = hold.bank();
+    const int subBank = hold.subBank();
     StateGuard state(*this);
     const bool wasCurrent = bank == position.bankIndex && subBank == position.subBankIndex;
     const int removed = store->removeSubBank(bank, subBank);
@@ -260,7 +269,11 @@ int VstInstPresetInterface::deleteSubBank(int bank, int subBank) {
     return removed;
 }
 
-int VstInstPresetInterface::deletePreset(int bank, int subBank, int preset) {
+int VstInstPresetInterface::deletePreset(int shownBank, int shownSubBank, int shownPreset) {
+    const PresetStore::LibraryHold hold(*store, shownBank, shownSubBank, shownPreset);
+    const int bank = hold.bank();
+    const int subBank = hold.subBank();
+    const int preset = hold.preset();
     StateGuard state(*this);
     const bool wasCurrent =
         bank == position.bankIndex && subBank == position.subBankIndex && preset == position.presetIndex;
@@ -282,11 +295,16 @@ int VstInstPresetInterface::deletePreset(int bank, int subBank, int preset) {
 
 int VstInstPresetInterface::exportCurrent(CCPFileIO* file, int type) {
     if (file == nullptr) return kPresetExportFailed;
+    // The folders are read by number: no other process renumbers them while
+    // they are, and a change it made before is read first.
+    const int reloads = store->reloadCount();
+    const PresetStore::LibraryHold hold(*store);
     int bank = 0;
     int subBank = -1;
     int preset = -1;
     {
         StateGuard state(*this);
+        if (store->reloadCount() != reloads) resolveSelection();
         bank = position.bankIndex;
         if (type != kExportBank) subBank = position.subBankIndex;
         if (type == kExportPreset) preset = position.presetIndex;

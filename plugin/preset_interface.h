@@ -92,6 +92,11 @@ public:
     std::string rootFolder() const;
     std::string midiTemplatePath() const;
 
+    // Changes and saves hold the library against other processes; the
+    // numbers given are those of the tree the caller saw, and the entries
+    // they name are found again by name when another process changed the
+    // library meanwhile.
+
     // ---- Renaming: the entry takes the name and becomes the current one at
     // its level, then the current preset is saved. 0, the store's failure,
     // or kPresetNameTooLong for a name the name texts cannot hold (nothing

@@ -6,7 +6,8 @@
 // always the sound it hears. A save first makes sure the selected bank,
 // sub-bank and preset exist (creating them by their current names), carries
 // out a pending request for a new entry and writes the file of the preset's
-// real location (through the merged "All" bank, the preset's own folder).
+// real location (through the merged "All" bank, the preset's own folder), all
+// with the library held against other processes.
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "plugin/selection_math.h"
 #include "presets/file_io.h"
 #include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 
 namespace ostinar {
 
@@ -228,7 +230,14 @@ int COstinar::writeSelectedPresetFile() {
 }
 
 int32_t COstinar::saveCurrentPreset() {
+    // The steps of a save, the write of the file included, go to the entries
+    // as the library now holds them: no other process renumbers the folders
+    // in between, and a change another process made before is read first.
+    // The library is taken before the state lock (preset_store_scope.h).
+    const int reloads = presetStore().reloadCount();
+    const PresetStore::LibraryHold hold(presetStore());
     StateGuard state(*this);
+    if (presetStore().reloadCount() != reloads) resolveSelection();
     ensureSelectedBank();
     ensureSelectedSubBank();
     ensureSelectedPreset();

@@ -29,6 +29,7 @@ public:
     bool isAlreadyImported(const char* bankName) override;
     bool importBank(CCPFileIO* file) override;
     void autoloadFolder(std::string& out) override;
+    PresetStore* autoloadStore() override { return &presetStore(); }
 
     // What the editor's instrument interface reaches (the plug-in object
     // implements them): parameters, notes, names and texts, learn targets,

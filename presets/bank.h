@@ -89,9 +89,12 @@ public:
     int importBankFile(const std::string& rootFolder, CCPFileIO* in);
     // Only the reading: the bank file into this fresh bank, nothing written.
     int readBankFile(CCPFileIO* in);
-    // The bank as a new folder P<n> at the first free number. 0, or
-    // kFileCannotOpen with the folder removed again.
+    // The bank as a new folder P<n> at the first free number, which appears
+    // whole or not at all. 0, or kFileCannotOpen with nothing left behind.
+    // The caller holds the library (PresetStore::ChangeScope).
     int writeToFolders();
+    // Deletes the hidden import folders of "save": only with the library held.
+    static void removeDeadImportFolders(const PresetStoreSettings* settings);
 
 private:
     NumberedFolders subBankFolders(const std::string& bankFolder) const;
@@ -112,6 +115,8 @@ private:
     int readSubBankRecords(int count);
     int readPresetRecords(SubBank& subBank, int count);
     int readParameterRecords(Preset& preset, int count);
+    // The name file and the sub-banks with their presets into bankFolder.
+    int writeContentsTo(const std::string& bankFolder);
     int writeSubBankToFolders(SubBank& subBank, const std::string& bankFolder);
     int writePresetToFolders(Preset& preset, const std::string& bankFolder, int s);
 

@@ -7,10 +7,15 @@
 // readers take back, so no record can add lines to a parameter file or leave
 // a name that reads back differently. An import that fails leaves no folder.
 
+#include <unistd.h>
+
+#include <atomic>
+
 #include <juce_core/juce_core.h>
 #include "presets/bank.h"
 #include "presets/file_dialogs.h"
 #include "presets/file_io.h"
+#include "presets/folder_listing.h"
 #include "presets/library_paths.h"
 #include "presets/library_word.h"
 #include "presets/preset_store_settings.h"
@@ -119,17 +124,7 @@ int Bank::readParameterRecords(Preset& preset, int count) {
     return kFileOk;
 }
 
-int Bank::writeToFolders() {
-    const int number = firstFreeBankFolder(settings_);
-    const std::string root = settings_->rootFolder();
-    const std::string bankFolder = bankFolderPath(*settings_, number);
-    auto file = createFileIO(settings_);
-    // A folder without a readable bank name file is no bank, but what it
-    // holds is not the import's to delete.
-    const bool existed = folderExists(settings_, bankFolder);
-    const std::string folderName = numberedFolderName(kBankFolderPrefix, number);
-    if (file->createFolder(root.c_str(), folderName.c_str()) != kFileOk) return kFileCannotOpen;
-
+int Bank::writeContentsTo(const std::string& bankFolder) {
     name_ = presetAttributeText(name_);
     const std::string nameFile = joinLibraryPath(*settings_, bankFolder, kBankNameFileName);
     int result = writeNameFile(settings_, nameFile, name_);
@@ -137,16 +132,51 @@ int Bank::writeToFolders() {
         SubBank& subBank = *subBankAt(s);
         result = writeSubBankToFolders(subBank, bankFolder);
     }
-    if (result != kFileOk) {
-        // Without its name file the folder is no bank the next scan lists.
-        if (existed)
-            file->deleteFile(nameFile.c_str());
-        else
-            file->deleteFolder(bankFolder.c_str());
+    return result;
+}
+
+int Bank::writeToFolders() {
+    const int number = firstFreeBankFolder(settings_);
+    const std::string root = settings_->rootFolder();
+    const std::string bankFolder = bankFolderPath(*settings_, number);
+    const std::string folderName = numberedFolderName(kBankFolderPrefix, number);
+    auto file = createFileIO(settings_);
+    // A folder without a readable bank name file is no bank, but what it
+    // holds is not the import's to delete: the bank is written into it.
+    if (folderExists(settings_, bankFolder)) {
+        if (writeContentsTo(bankFolder) != kFileOk) {
+            // Without its name file the folder is no bank the next scan lists.
+            file->deleteFile(joinLibraryPath(*settings_, bankFolder, kBankNameFileName).c_str());
+            return kFileCannotOpen;
+        }
+        index_ = number;
+        return kFileOk;
+    }
+    // Built whole in a hidden folder that no scan lists, then renamed into
+    // place: no process, and no start after a crash, ever meets half a bank.
+    removeDeadImportFolders(settings_);
+    static std::atomic<int> serial{0};
+    const std::string staging =
+        kImportFolderPrefix + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
+    const std::string stagingPath = joinLibraryPath(*settings_, root, staging);
+    if (file->createFolder(root.c_str(), staging.c_str()) != kFileOk) return kFileCannotOpen;
+    if (writeContentsTo(stagingPath) != kFileOk ||
+        file->renameChild(root.c_str(), staging.c_str(), folderName.c_str()) != kFileOk) {
+        file->deleteFolder(stagingPath.c_str());
         return kFileCannotOpen;
     }
     index_ = number;
     return kFileOk;
+}
+
+// Imports run under the library lock, so a hidden import folder met there is
+// the leftover of a process that died importing.
+void Bank::removeDeadImportFolders(const PresetStoreSettings* settings) {
+    auto file = createFileIO(settings);
+    const std::string root = settings->rootFolder();
+    for (const std::string& name : listFolderEntries(*file, root, ListedKind::Folders))
+        if (name.rfind(kImportFolderPrefix, 0) == 0)
+            file->deleteFolder(joinLibraryPath(*settings, root, name).c_str());
 }
 
 int Bank::writeSubBankToFolders(SubBank& subBank, const std::string& bankFolder) {

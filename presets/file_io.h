@@ -17,8 +17,10 @@
 #include "presets/file_result.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ostinar {
 
@@ -126,5 +128,24 @@ protected:
 
 // A new file object for the settings, closed.
 std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings);
+
+// A failing operation handed to the file layer, so that the paths taken when
+// the disk refuses can be run anywhere (file permissions do not stop root).
+// While a fault is set, each operation below whose relative path it accepts
+// fails with kFileOpFailed and leaves the disk alone. For createFolder and
+// renameChild the path is the parent, the separator and the (old) name.
+enum class FileOperation { DeleteFile, DeleteFolder, CreateFolder, Rename };
+using FileFault = std::function<bool(FileOperation operation, std::string_view relativePath)>;
+
+class ScopedFileFault {
+public:
+    explicit ScopedFileFault(FileFault fault);
+    ~ScopedFileFault();
+    ScopedFileFault(const ScopedFileFault&) = delete;
+    ScopedFileFault& operator=(const ScopedFileFault&) = delete;
+};
+
+// True when the fault set now refuses the operation.
+bool fileFaultRefuses(FileOperation operation, std::string_view relativePath);
 
 }  // namespace ostinar

@@ -76,6 +76,8 @@ void PresetStore::deleteChangeMarker(int n) {
 }
 
 int PresetStore::notifyOtherInstances() {
+    // Processes that count no running markers see the change by the stamp.
+    markChanged();
     const int count = runningInstanceCount();
     if (count == 1) return kFileOk;
     for (int n = 1; n <= count; ++n)
@@ -83,7 +85,21 @@ int PresetStore::notifyOtherInstances() {
     return kFileOk;
 }
 
+bool PresetStore::stampMovedElsewhere() {
+    std::unique_lock<std::recursive_mutex> hold(holdMutex_, std::try_to_lock);
+    // A hold under way reads the tree again itself when it must.
+    if (!hold.owns_lock() || holdDepth_ > 0 || !loaded_) return false;
+    // The editor's idle time does not wait for another process's change.
+    if (!libraryLock_.tryLock()) return false;
+    const bool moved = libraryLock_.stamp() != seenStamp_;
+    libraryLock_.unlock();
+    return moved;
+}
+
 int PresetStore::pollForChanges() {
+    // Another process changed the library: taking it reads the tree again
+    // and tells the listeners.
+    if (stampMovedElsewhere()) ChangeScope scope(*this);
     if (runningInstanceCount() <= 1) return kFileOk;
     if (!hasChangeMarker(instanceNumber_)) return kFileOk;
     ChangeScope scope(*this);

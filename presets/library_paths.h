@@ -23,6 +23,15 @@ inline constexpr const char* kSubBankNameFileName = "NomBanque";
 inline constexpr const char* kPresetNameFileName = "NomInstrument";
 inline constexpr const char* kPresetParameterFileName = "Parametres";
 
+// Beside "save" in the data folder: the lock and change stamp that processes
+// share (library_lock.h) and the record of the autoload folder's imports.
+// Older builds know neither and are not disturbed by them.
+inline constexpr const char* kLibraryLockFileName = "library.lock";
+inline constexpr const char* kAutoloadRecordFileName = "autoload.dat";
+// Imports are built in a hidden folder of the data folder whose name begins
+// so, and moved into "save" complete: no scan ever sees half a bank.
+inline constexpr const char* kImportFolderPrefix = ".import-";
+
 inline constexpr char kBankFolderPrefix = 'P';
 inline constexpr char kSubBankFolderPrefix = 'B';
 inline constexpr char kPresetFolderPrefix = 'I';

@@ -12,6 +12,7 @@
 #include "presets/folder_listing.h"
 #include "presets/library_paths.h"
 #include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +120,9 @@ private:
     int closeUp(const std::string& folder, char prefix, const char* nameFile) {
         std::vector<NumberedFolder> numbered;
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Folders)) {
+            // A bank being imported is no entry yet and is not the repair's:
+            // the import moves it into place or removes it.
+            if (prefix == kBankFolderPrefix && name.rfind(kImportFolderPrefix, 0) == 0) continue;
             std::optional<int> number = looseNumberOfFolderName(name, prefix);
             bool bare = false;
             if (!number) {
@@ -164,7 +168,9 @@ private:
 }  // namespace
 
 int PresetStore::scanAndRepairRoot() {
+    ChangeScope scope(*this);
     LevelRepair(settings_).repair(settings_.rootFolder(), 0);
+    markChanged();
     return kFileOk;
 }
 

@@ -1,5 +1,6 @@
 #include "presets/preset_store.h"
 
+#include "presets/data_folder.h"
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
 #include "presets/preset_store_scope.h"
@@ -10,22 +11,126 @@
 namespace ostinar {
 
 PresetStore::PresetStore(const PresetStoreSettings& settings)
-    : allBank_(std::make_shared<Bank>(&settings_)), settings_(settings) {
-    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
-    instanceNumber_ = runningInstanceCount() + 1;
-    checkSessionMarker();
-    if (readCache() != 0) {
-        rebuildRequested_ = true;
-        discardBanks();
-        readCache();
+    : libraryLock_(dataFolder() / kLibraryLockFileName),
+      allBank_(std::make_shared<Bank>(&settings_)),
+      settings_(settings) {
+    std::lock_guard<std::recursive_mutex> hold(holdMutex_);
+    beginHold();
+    {
+        std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+        instanceNumber_ = runningInstanceCount() + 1;
+        checkSessionMarker();
+        if (readCache() != 0) {
+            rebuildRequested_ = true;
+            discardBanks();
+            readCache();
+        }
+        mergeBanks();
     }
-    mergeBanks();
+    seenStamp_ = libraryLock_.stamp();
+    loaded_ = true;
+    endHold();
 }
 
 PresetStore::~PresetStore() {
+    std::lock_guard<std::recursive_mutex> hold(holdMutex_);
+    // The scan of the folders is not to meet another process's change half
+    // done; the tree itself is not needed any more, so it is not read again.
+    const bool locked = libraryLock_.lock();
+    {
+        std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+        writeCache(false);
+        writeSessionMarker();
+    }
+    if (locked) libraryLock_.unlock();
+}
+
+// ---- Holding the library ----
+
+void PresetStore::beginHold() {
+    if (holdDepth_++ > 0) return;
+    if (!libraryLock_.lock() || !loaded_) return;
+    if (libraryLock_.stamp() != seenStamp_) reloadFromFolders();
+}
+
+void PresetStore::endHold() {
+    if (--holdDepth_ > 0) return;
+    if (changedUnderHold_ && libraryLock_.held()) seenStamp_ = libraryLock_.writeNewStamp();
+    changedUnderHold_ = false;
+    forgetStaleTree();
+    libraryLock_.unlock();
+}
+
+void PresetStore::forgetStaleTree() {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);
-    writeCache(false);
-    writeSessionMarker();
+    staleBanks_.clear();
+    staleAll_.reset();
+}
+
+namespace {
+
+// What a loaded preset file left on the library's preset ("@ATTR" lines) is
+// what the next save writes back: it goes over to the same preset of the
+// tree read again.
+void carryAttributes(const Bank& from, Bank& to) {
+    for (int s = 0; s < to.subBankCount(); ++s) {
+        const std::shared_ptr<SubBank> target = to.subBankAt(s);
+        const std::shared_ptr<SubBank> source = from.subBankAt(from.subBankIndexOf(target->name().c_str()));
+        if (!source) continue;
+        for (int p = 0; p < target->presetCount(); ++p) {
+            const std::shared_ptr<Preset> preset = target->presetAt(p);
+            const std::shared_ptr<Preset> old =
+                source->presetAt(source->presetIndexOf(preset->name().c_str()));
+            if (!old) continue;
+            for (int a = 0; a < old->attributeCount(); ++a)
+                preset->addAttributeLine(old->attributeAt(a)->name() + "=" + old->attributeAt(a)->value());
+        }
+    }
+}
+
+}  // namespace
+
+void PresetStore::reloadFromFolders() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    staleBanks_ = std::move(banks_);
+    banks_.clear();
+    staleAll_ = std::exchange(allBank_, std::make_shared<Bank>(&settings_));
+    writeCache(true);
+    for (const auto& bank : banks_)
+        for (const auto& old : staleBanks_)
+            if (old->name() == bank->name()) {
+                carryAttributes(*old, *bank);
+                break;
+            }
+    mergeBanks();
+    seenStamp_ = libraryLock_.stamp();
+    ++reloadCount_;
+    notify(Change::Banks);
+    notify(Change::SubBanks);
+    notify(Change::Presets);
+}
+
+PresetStore::Place PresetStore::currentPlace(int b, int s, int p) const {
+    if (!staleAll_) return {b, s, p};
+    Place at;
+    std::shared_ptr<Bank> old;
+    if (b == int(staleBanks_.size())) {
+        old = staleAll_;
+        at.bank = int(banks_.size());
+    } else if (b >= 0 && std::size_t(b) < staleBanks_.size()) {
+        old = staleBanks_[std::size_t(b)];
+        at.bank = indexOfBank(old->name());
+    }
+    const std::shared_ptr<Bank> bank = bankOrMerged(at.bank);
+    if (!old || !bank || s < 0) return at;
+    const std::shared_ptr<SubBank> oldSubBank = old->subBankAt(s);
+    if (!oldSubBank) return at;
+    at.subBank = bank->subBankIndexOf(oldSubBank->name().c_str());
+    const std::shared_ptr<SubBank> subBank = bank->subBankAt(at.subBank);
+    const std::shared_ptr<Preset> oldPreset = p >= 0 ? oldSubBank->presetAt(p) : nullptr;
+    if (!oldPreset || !subBank) return at;
+    at.preset = subBank->presetIndexOf(oldPreset->name().c_str());
+    return at;
 }
 
 // ---- Listeners ----
@@ -41,7 +146,11 @@ void PresetStore::removeListener(PresetTreeListener* listener) {
     if (found != listeners_.end()) listeners_.erase(found);
 }
 
-void PresetStore::deliver(const std::vector<Change>& changes) {
+void PresetStore::deliver(const std::vector<Change>& pending) {
+    // A tree read again and the change made on it are one news for a listener.
+    std::vector<Change> changes;
+    for (Change change : pending)
+        if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(change);
     if (changes.empty()) return;
     std::lock_guard<std::recursive_mutex> guard(listenerMutex_);
     // A listener may unregister itself (or another) from its callback.

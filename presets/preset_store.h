@@ -13,6 +13,13 @@
 // tree: readers get copies of names, never pointers into the tree, and
 // listeners are told after the lock is released, on the changing thread.
 //
+// Several processes may keep stores on one library. Every change, and the
+// scan it relies on, runs under the library lock of the data folder
+// (library_lock.h); a store that finds the change stamp moved since it last
+// held the lock reads its tree again from the folders before it acts, and
+// then acts on the entries the caller named by the tree the caller saw,
+// found again by name, not by numbers another process may have moved.
+//
 // The tree is loaded from the tree cache "kvbt.dat" or rebuilt from the
 // folders (tree_cache.cpp); marker files coordinate several processes on one
 // library (library_markers.cpp); a repair pass brings a damaged root into
@@ -20,10 +27,12 @@
 
 #include "presets/bank.h"
 #include "presets/chunk_stream.h"
+#include "presets/library_lock.h"
 #include "presets/numbered_folders.h"
 #include "presets/preset_store_settings.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -167,9 +176,37 @@ public:
     // Reloads the tree when another process asked for it.
     int pollForChanges();
 
+    // ---- Holding the library for a caller's several steps ----
+    // Between construction and destruction the caller has the library to
+    // itself (other processes wait); the tree is read again first when
+    // another process changed the library, so the caller finds its entries
+    // again by name afterwards. Nested holds are free. Never on the audio
+    // thread.
+    class LibraryHold;
+
+    // How often the tree was read again because another process had changed
+    // the library: a caller whose hold moved it finds its entries by name.
+    int reloadCount() const { return reloadCount_.load(); }
+
 private:
     enum class Change { Banks, SubBanks, Presets };
     class ChangeScope;
+    // An entry of the tree the caller saw, by its numbers in the tree now
+    // held: the same numbers unless the hold read the tree again, then found
+    // by the names; -1 for a level that names nothing any more.
+    struct Place {
+        int bank = -1;
+        int subBank = -1;
+        int preset = -1;
+    };
+    Place currentPlace(int b, int s = -1, int p = -1) const;
+    void beginHold();
+    void endHold();
+    // The tree read again from the folders, the one it replaces kept for
+    // currentPlace until the outermost hold ends.
+    void reloadFromFolders();
+    void markChanged() { changedUnderHold_ = true; }
+    void forgetStaleTree();
 
     std::shared_ptr<Bank> realBank(int b) const;
     std::shared_ptr<SubBank> realSubBank(int b, int s) const;
@@ -205,7 +242,19 @@ private:
 
     // library_markers.cpp
     std::string changeMarkerPath(int n) const;
+    bool stampMovedElsewhere();
 
+    // Order: holdMutex_, then the library lock, then treeMutex_. Readers take
+    // treeMutex_ alone and never wait for another process.
+    std::recursive_mutex holdMutex_;
+    LibraryLock libraryLock_;
+    int holdDepth_ = 0;              // under holdMutex_
+    bool changedUnderHold_ = false;  // under holdMutex_
+    bool loaded_ = false;            // under holdMutex_: the first tree has been read
+    std::string seenStamp_;          // under holdMutex_
+    std::atomic<int> reloadCount_{0};
+    std::vector<std::shared_ptr<Bank>> staleBanks_;  // under treeMutex_, with staleAll_
+    std::shared_ptr<Bank> staleAll_;
     mutable std::recursive_mutex treeMutex_;
     std::recursive_mutex listenerMutex_;
     std::vector<std::shared_ptr<Bank>> banks_;

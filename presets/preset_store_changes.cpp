@@ -34,12 +34,13 @@ int PresetStore::addBank(std::string& bankName, std::string& subBankName, std::s
 
 int PresetStore::addSubBank(std::string& subBankName, std::string& presetName, int b) {
     ChangeScope scope(*this);
-    return addSubBankLocked(subBankName, presetName, b);
+    return addSubBankLocked(subBankName, presetName, currentPlace(b).bank);
 }
 
 int PresetStore::addPreset(std::string& presetName, int b, int s) {
     ChangeScope scope(*this);
-    return addPresetLocked(presetName, b, s);
+    const Place at = currentPlace(b, s);
+    return addPresetLocked(presetName, at.bank, at.subBank);
 }
 
 int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName) {
@@ -96,8 +97,9 @@ int PresetStore::addPresetLocked(std::string& presetName, int b, int s) {
     return result;
 }
 
-int PresetStore::removeBank(int b) {
+int PresetStore::removeBank(int shown) {
     ChangeScope scope(*this);
+    const int b = currentPlace(shown).bank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
     const int deleted = deleteBankFolders(b);
@@ -107,6 +109,7 @@ int PresetStore::removeBank(int b) {
         bank->rereadSubBanks(folderOf(*bank));
         rebuildAllBank();
         notify(Change::Banks);
+        markChanged();
         return deleted;
     }
     banks_.erase(banks_.begin() + b);
@@ -116,8 +119,11 @@ int PresetStore::removeBank(int b) {
     return kFileOk;
 }
 
-int PresetStore::removeSubBank(int b, int s) {
+int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     ChangeScope scope(*this);
+    const Place at = currentPlace(shownBank, shownSubBank);
+    const int b = at.bank;
+    const int s = at.subBank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank || !bank->subBankAt(s)) return kFileCannotOpen;
     const std::string folder = folderOf(*bank);
@@ -129,8 +135,9 @@ int PresetStore::removeSubBank(int b, int s) {
     return result;
 }
 
-int PresetStore::removePreset(int b, int s, int p) {
+int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) {
     ChangeScope scope(*this);
+    const auto [b, s, p] = currentPlace(shownBank, shownSubBank, shownPreset);
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank || !subBank->presetAt(p)) return kFileCannotOpen;
@@ -143,8 +150,9 @@ int PresetStore::removePreset(int b, int s, int p) {
     return result;
 }
 
-int PresetStore::renameBank(const std::string& name, int b) {
+int PresetStore::renameBank(const std::string& name, int shown) {
     ChangeScope scope(*this);
+    const int b = currentPlace(shown).bank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
     const std::string word = presetAttributeText(name);
@@ -157,8 +165,11 @@ int PresetStore::renameBank(const std::string& name, int b) {
     return kFileOk;
 }
 
-int PresetStore::renameSubBank(const std::string& name, int b, int s) {
+int PresetStore::renameSubBank(const std::string& name, int shownBank, int shownSubBank) {
     ChangeScope scope(*this);
+    const Place at = currentPlace(shownBank, shownSubBank);
+    const int b = at.bank;
+    const int s = at.subBank;
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank) return kFileCannotOpen;
@@ -173,8 +184,9 @@ int PresetStore::renameSubBank(const std::string& name, int b, int s) {
     return result;
 }
 
-int PresetStore::renamePreset(const std::string& name, int b, int s, int p) {
+int PresetStore::renamePreset(const std::string& name, int shownBank, int shownSubBank, int shownPreset) {
     ChangeScope scope(*this);
+    const auto [b, s, p] = currentPlace(shownBank, shownSubBank, shownPreset);
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     const std::shared_ptr<Preset> preset = subBank ? subBank->presetAt(p) : nullptr;
@@ -199,6 +211,7 @@ void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
     if (writeFolder || bank->index() < 0) bank->setIndex(number);
     banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
     if (writeFolder) writeBankFolder(banks_.back()->name(), number);
+    markChanged();
 }
 
 int PresetStore::adoptImportedBank(std::unique_ptr<Bank> bank) {
@@ -230,6 +243,7 @@ void PresetStore::notifyBanksChanged() {
 int PresetStore::sortBanks() {
     ChangeScope scope(*this);
     sortBanksInOrder();
+    markChanged();
     return kFileOk;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 namespace ostinar {
@@ -34,6 +35,39 @@ std::string fileExtensionOf(const PresetStoreSettings* settings) {
 
 std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings) {
     return std::make_unique<CStdFileIO>(settings);
+}
+
+namespace {
+
+std::mutex& faultLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+FileFault& currentFault() {
+    static FileFault fault;  // under faultLock
+    return fault;
+}
+
+std::string childPath(const char* parent, const char* name) {
+    return std::string(parent != nullptr ? parent : "") + "\\" + (name != nullptr ? name : "");
+}
+
+}  // namespace
+
+ScopedFileFault::ScopedFileFault(FileFault fault) {
+    std::lock_guard<std::mutex> guard(faultLock());
+    currentFault() = std::move(fault);
+}
+
+ScopedFileFault::~ScopedFileFault() {
+    std::lock_guard<std::mutex> guard(faultLock());
+    currentFault() = nullptr;
+}
+
+bool fileFaultRefuses(FileOperation operation, std::string_view relativePath) {
+    std::lock_guard<std::mutex> guard(faultLock());
+    return currentFault() && currentFault()(operation, relativePath);
 }
 
 CStdFileIO::CStdFileIO(const PresetStoreSettings* settings)
@@ -236,6 +270,7 @@ int CStdFileIO::skipLine(int /*bufferSize*/, char* buffer) {
 
 int CStdFileIO::deleteFile(const char* relativePath) {
     if (relativePath == nullptr || relativePath[0] == '\0' || dataFolder_.empty()) return kFileOpFailed;
+    if (fileFaultRefuses(FileOperation::DeleteFile, relativePath)) return kFileOpFailed;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
     if (!path) return kFileOpFailed;
     std::error_code error;
@@ -247,6 +282,7 @@ int CStdFileIO::deleteFile(const char* relativePath) {
 int CStdFileIO::createFolder(const char* relativeParent, const char* name) {
     if (relativeParent == nullptr || name == nullptr || !isSafePathComponent(name) || dataFolder_.empty())
         return kFileOpFailed;
+    if (fileFaultRefuses(FileOperation::CreateFolder, childPath(relativeParent, name))) return kFileOpFailed;
     std::optional<std::filesystem::path> parent = resolveInside(dataFolder_, relativeParent);
     if (!parent) return kFileOpFailed;
     std::filesystem::path folder = *parent / name;
@@ -258,6 +294,7 @@ int CStdFileIO::createFolder(const char* relativeParent, const char* name) {
 int CStdFileIO::deleteFolder(const char* relativePath) {
     // An empty path would be the data folder itself, which nothing deletes.
     if (relativePath == nullptr || dataFolder_.empty()) return kFileOpFailed;
+    if (fileFaultRefuses(FileOperation::DeleteFolder, relativePath)) return kFileOpFailed;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
     if (!path || *path == dataFolder_) return kFileOpFailed;
     std::error_code error;
@@ -270,6 +307,7 @@ int CStdFileIO::renameChild(const char* relativeParent, const char* oldName, con
     if (relativeParent == nullptr || oldName == nullptr || newName == nullptr ||
         !isSafePathComponent(oldName) || !isSafePathComponent(newName) || dataFolder_.empty())
         return kFileOpFailed;
+    if (fileFaultRefuses(FileOperation::Rename, childPath(relativeParent, oldName))) return kFileOpFailed;
     std::optional<std::filesystem::path> parent = resolveInside(dataFolder_, relativeParent);
     if (!parent) return kFileOpFailed;
     std::filesystem::path from = *parent / oldName;

@@ -47,6 +47,13 @@ size_t ProgramRecord::copyFromChunk(const void* data, int64_t size) noexcept {
     if (!data || size <= 0) return 0;
     const size_t n = std::min<size_t>(static_cast<size_t>(size), sizeof(ProgramRecord));
     std::memcpy(static_cast<void*>(this), data, n);
+    // A host's chunk may fill the path field to its last byte; the record
+    // keeps it terminated, so every later save writes a terminated path.
+    if (!std::memchr(presetPath, 0, kPresetPathBytes)) {
+        char full[kPresetPathBytes];
+        std::memcpy(full, presetPath, kPresetPathBytes);
+        writeTextField(presetPath, kPresetPathBytes, std::string_view(full, kPresetPathBytes));
+    }
     return n;
 }
 

@@ -53,7 +53,8 @@ struct ProgramRecord {
     float internalNameValue(ParameterId id) const noexcept;
 
     // Copies min(size, sizeof) bytes of a chunk over the record; a size of 0 or
-    // less copies nothing. Returns the number of bytes copied.
+    // less copies nothing. A path field without a terminator is cut as
+    // setPresetPath cuts. Returns the number of bytes copied.
     size_t copyFromChunk(const void* data, int64_t size) noexcept;
 
     // Joins the three names with "/" into the path field. A path longer than the

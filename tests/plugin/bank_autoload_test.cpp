@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "preset_fixture.h"
+#include "tests/support/process_test_support.h"
 #include "tests/support/warning_dialogs.h"
 
 namespace ostinar {
@@ -46,10 +47,13 @@ TEST_F(BankAutoload, AFileIsImportedOnceAndItsPresetPlays) {
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
 }
 
-TEST_F(BankAutoload, ABankNamedOtherThanItsFileComesAgainUnderANewName) {
+TEST_F(BankAutoload, ABankNamedOtherThanItsFileIsImportedOnceUnderANewName) {
     putAutoload("Strings.kvb", bankFile("Bank0"));
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Bank00"}));
-    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Bank00", "Bank01"}));
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Bank00"})) << "the file was imported before";
+    // A file of that name with other bytes is another file.
+    putAutoload("Strings.kvb", bankFile("Other"));
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Bank00", "Other"}));
 }
 
 TEST_F(BankAutoload, ACorruptedOrForeignFileImportsNothing) {
@@ -71,10 +75,7 @@ TEST_F(BankAutoload, FilesAreImportedByTheirNameWhateverTheCaseOfTheExtension) {
     };
     const Case cases[] = {
         {"bank named as its file", {{"Pads.kvb", "Pads"}}, {"Bank0", "Pads"}, {"Bank0", "Pads"}},
-        {"bank named otherwise",
-         {{"Pads.kvb", "Strings"}},
-         {"Bank0", "Strings"},
-         {"Bank0", "Strings", "Strings0"}},
+        {"bank named otherwise", {{"Pads.kvb", "Strings"}}, {"Bank0", "Strings"}, {"Bank0", "Strings"}},
         {"extension in capitals", {{"Pads.KVB", "Pads"}}, {"Bank0", "Pads"}, {"Bank0", "Pads"}},
         {"two files, one name",
          {{"Pads.kvb", "Pads"}, {"Pads.Kvb", "Pads"}},
@@ -119,6 +120,41 @@ TEST_F(BankAutoload, InstancesBuiltAtOnceImportAFileOnce) {
         EXPECT_EQ(instance->bankCountWithAll(), 3);
     }
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "save" / "P2"));
+}
+
+// Hosts that run plug-ins in processes of their own start them together.
+TEST_F(BankAutoload, ProcessesStartedAtOnceImportEachFileOnceAndWhole) {
+    putAutoload("Alpha.kvb", bankFile("Alpha"));
+    putAutoload("Beta.kvb", bankFile("Beta"));
+    const int failed = test::runAtOnce(4, [this] {
+        Instance plugin = create();
+        return plugin && plugin->bankCountWithAll() >= 2;
+    });
+    EXPECT_EQ(failed, 0);
+    Instance plugin = create();
+    ASSERT_TRUE(plugin);
+    ASSERT_EQ(plugin->bankCountWithAll(), 4);
+    EXPECT_EQ(plugin->bankNameOf(0), "Alpha");
+    EXPECT_EQ(plugin->bankNameOf(1), "Bank0");
+    EXPECT_EQ(plugin->bankNameOf(2), "Beta");
+    for (int b : {0, 2}) {
+        EXPECT_EQ(plugin->subBankNameOf(b, 0), "Imported");
+        EXPECT_EQ(plugin->presetCountOf(b, 0), 1);
+        EXPECT_EQ(plugin->presetNameOf(b, 0, 0), "Loud");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder() / "save"))
+        EXPECT_NE(entry.path().filename().string().rfind(".import-", 0), 0u) << entry.path();
+}
+
+TEST_F(BankAutoload, TenStartsOneAfterAnotherImportAFileOnce) {
+    putAutoload("New.kvb", bankFile("Newbank"));
+    for (int start = 0; start < 10; ++start) {
+        SCOPED_TRACE(start);
+        test::ActorProcess host({[this] { return static_cast<bool>(create()); }});
+        EXPECT_TRUE(host.step());
+        EXPECT_EQ(host.finish(), 0);
+    }
+    EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Newbank"}));
 }
 
 }  // namespace

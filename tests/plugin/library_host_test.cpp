@@ -89,7 +89,7 @@ TEST_F(LibraryHostRun, AutoloadImportsEachBankOnceAndAlwaysPlays) {
         {"named otherwise",
          {{"Pads.kvb", test::oneSoundBankFile("Strings")}},
          {factoryBank, "Strings"},
-         {factoryBank, "Strings", "Strings0"}},
+         {factoryBank, "Strings"}},
         {"extension in capitals",
          {{"Pads.KVB", test::oneSoundBankFile("Pads")}},
          {factoryBank, "Pads"},

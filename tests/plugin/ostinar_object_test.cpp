@@ -193,6 +193,23 @@ TEST_F(OstinarObject, SampleRatesTheEngineCannotRunAtNeverReachIt) {
     EXPECT_EQ(plugin->synthEngine().blockSize, 44);
 }
 
+TEST_F(OstinarObject, AChunkWithAFullPathFieldIsSavedBackTerminated) {
+    Instance plugin = create();
+    void* data = nullptr;
+    plugin->getChunk(&data, false);
+    ProgramRecord record;
+    std::memcpy(&record, data, sizeof record);
+    // 64 bytes without a terminator: "Bank/Sub/" and then the preset's letters.
+    std::string full = "Bank/Sub/" + std::string(ProgramRecord::kPresetPathBytes - 9, 'P');
+    std::memcpy(record.presetPath, full.data(), ProgramRecord::kPresetPathBytes);
+    plugin->setChunk(&record, sizeof record, false);
+    ASSERT_EQ(plugin->getChunk(&data, false), 3392);
+    const auto* saved = static_cast<const ProgramRecord*>(data);
+    const void* end = std::memchr(saved->presetPath, 0, sizeof saved->presetPath);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(std::string(saved->presetPath), full.substr(0, ProgramRecord::kPresetPathBytes - 1));
+}
+
 TEST_F(OstinarObject, ChunkSetsTheEditorsMidiChannel) {
     Instance plugin = create();
     void* data = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -128,7 +129,20 @@ TEST_F(ProgramRecordTest, WriterValuesOfCommandsAreZeroAndSelectorsTheirSlot) {
 TEST_F(ProgramRecordTest, ChunkCopyReplacesAtMostTheRecordAndOnlyWhatItHolds) {
     std::vector<unsigned char> chunk(4000, 0xAB);
     EXPECT_EQ(record.copyFromChunk(chunk.data(), 4000), 3392u);
-    EXPECT_EQ(std::memcmp(&record, chunk.data(), 3392), 0);
+    const std::size_t path = offsetof(ProgramRecord, presetPath);
+    EXPECT_EQ(std::memcmp(&record, chunk.data(), path), 0);
+    const std::size_t afterPath = path + ProgramRecord::kPresetPathBytes;
+    EXPECT_EQ(std::memcmp(reinterpret_cast<unsigned char*>(&record) + afterPath, chunk.data() + afterPath,
+                          3392 - afterPath),
+              0);
+    // A path field of 64 bytes without a terminator is cut as a stored path
+    // is: at a character boundary (0xAB continues a character), terminated.
+    EXPECT_EQ(std::string(record.presetPath), "");
+
+    std::string letters(ProgramRecord::kPresetPathBytes, 'x');
+    std::memcpy(chunk.data() + path, letters.data(), letters.size());
+    EXPECT_EQ(record.copyFromChunk(chunk.data(), 4000), 3392u);
+    EXPECT_EQ(std::string(record.presetPath), letters.substr(0, ProgramRecord::kPresetPathBytes - 1));
 
     std::memset(&record, 0, sizeof(record));
     record.controlMapId = 7;

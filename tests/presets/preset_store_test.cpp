@@ -171,13 +171,14 @@ TEST_F(PresetStoreTest, RenamesWriteTerminatedNameFilesAndResort) {
 TEST_F(PresetStoreTest, AFailedDeleteStopsTheRemoveAndKeepsTheList) {
     putBank(0, "A", {"a", "b"});
     auto store = makeStore();
-    // A preset folder that cannot be emptied: its folder is read-only.
-    const auto locked = libraryPath("P0/B0/I1");
-    std::filesystem::permissions(locked,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-    EXPECT_LT(store->removeSubBank(0, 0), 0);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    {
+        // A preset folder whose files cannot be deleted.
+        const ScopedFileFault fault([](FileOperation operation, std::string_view path) {
+            return operation == FileOperation::DeleteFile &&
+                   path.find("P0\\B0\\I1\\") != std::string_view::npos;
+        });
+        EXPECT_LT(store->removeSubBank(0, 0), 0);
+    }
     EXPECT_EQ(store->subBankCount(0), 1);
     EXPECT_EQ(store->presetCount(0, 0), 1);
     EXPECT_EQ(store->presetName(0, 0, 0), "b");

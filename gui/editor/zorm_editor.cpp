@@ -176,7 +176,16 @@ void ZormEditor::idle() {
             CCoord px = 0;
             CCoord py = 0;
             if (frame->getPosition(px, py)) aframe->trackMouse(px, py);
-            if (tickDue && aframe->isVisible()) aframe->tick(mouse.x, mouse.y);
+            if (aframe->isVisible()) {
+                if (tickDue) {
+                    aframe->tick(mouse.x, mouse.y);
+                } else {
+                    // What the host changed since the last idle shows at
+                    // this one, not at the next tick (idles often come
+                    // every 30 ms, just within the tick's period).
+                    aframe->showChanges();
+                }
+            }
         }
         if (toolbar) toolbar->update(now);
     }

@@ -90,7 +90,6 @@ void FramePeer::repaint(const CRect& area) {
 void FramePeer::paintNow() {
     auto* native = component->getPeer();
     if (!native) return;
-    takeFinishedPaints(native->getNativeHandle());
     native->performAnyPendingRepaintsNow();
     flushJuceDisplay();
 }

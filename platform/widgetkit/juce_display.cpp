@@ -7,11 +7,6 @@
 
 namespace ostinar {
 
-void takeFinishedPaints(void* window) {
-    if (auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating())
-        windowing->processPendingPaintsForWindow(reinterpret_cast<::Window>(window));
-}
-
 void flushJuceDisplay() {
     auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
     if (!windowing || !windowing->getDisplay()) return;

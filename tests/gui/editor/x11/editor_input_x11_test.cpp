@@ -46,8 +46,7 @@ int recordXError(Display* display, XErrorEvent* event) {
     XGetErrorDatabaseText(display, "XRequest", std::to_string(event->request_code).c_str(), "?", request,
                           sizeof request);
     xErrors.push_back(std::string(text) + " for request " + std::to_string(event->request_code) + "." +
-                      std::to_string(event->minor_code) + " (" + request + ") on 0x" +
-                      [&] {
+                      std::to_string(event->minor_code) + " (" + request + ") on 0x" + [&] {
                           char id[32];
                           std::snprintf(id, sizeof id, "%lx", event->resourceid);
                           return std::string(id);
@@ -154,11 +153,22 @@ protected:
     // A press and a release, each seen by an idle of its own.
     void click(int x, int y, unsigned number = 1) {
         moveTo(x, y);
-        idleFor(60);
+        idleNudging(x, y);
         button(number, true);
-        idleFor(60);
+        idleNudging(x, y);
         button(number, false);
-        idleFor(60);
+        idleNudging(x, y);
+    }
+    // A query of JUCE's may read a step's events into Xlib's queue, where
+    // JUCE's loop, waiting on the connection, does not see them until more
+    // come (ostinar-host does the same): a pixel's move at each idle brings
+    // more.
+    void idleNudging(int x, int y) {
+        for (int k = 0; k < 3; ++k) {
+            idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            moveTo(x + (k & 1), y);
+        }
     }
 
     // Where the root panel's point shows in the host window.
@@ -210,9 +220,17 @@ TEST_F(EditorOnX, AWheelNotchScrollsThirtyPixels) {
 TEST_F(EditorOnX, AJackMenuOpensInAWindowOfItsOwnWithEveryRowOnTheScreen) {
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
-    // The host window at the screen's top, and low enough that the jack's
-    // menu has no room below it.
-    for (const int hostY : {0, screenHeight - 620}) {
+    // The host window at the top of a screen taller than twice the jack's
+    // place: the menu opens below the pointer, past the editor's bottom edge
+    // in its window of its own; and low enough that there is no room below:
+    // it opens above.
+    ASSERT_GT(screenHeight, 2 * 646) << "run on a taller screen";
+    struct Case {
+        int hostY;
+        bool below;
+    };
+    for (const Case c : {Case{0, true}, Case{screenHeight - 620, false}}) {
+        const int hostY = c.hostY;
         SCOPED_TRACE("host window at y " + std::to_string(hostY));
         open();
         XMoveWindow(display, window, 0, hostY);
@@ -256,8 +274,12 @@ TEST_F(EditorOnX, AJackMenuOpensInAWindowOfItsOwnWithEveryRowOnTheScreen) {
         EXPECT_EQ(children[count - 1], native) << "the menu is not the topmost window";
         XFree(children);
         const int pointerY = hostY + at.y;
-        if (hostY + 646 > screenHeight - 40) {
-            EXPECT_LE(y + attributes.height, pointerY + jack->getHeight()) << "no room below: the menu opens above";
+        if (c.below) {
+            EXPECT_GE(y, pointerY) << "room below: the menu opens below the pointer";
+            EXPECT_GT(y + attributes.height, hostY + 646) << "the menu reaches past the editor's bottom edge";
+        } else {
+            EXPECT_LE(y + attributes.height, pointerY + jack->getHeight())
+                << "no room below: the menu opens above";
         }
         juce::PopupMenu::dismissAllActiveMenus();
         idleUntil([] { return shownMenu() == nullptr; });
@@ -326,11 +348,12 @@ TEST_F(EditorOnX, AHostChangeBeforeAnIdleIsPaintedByThatIdle) {
         idle();
         EXPECT_NE(squareSum(painted, corner.x, corner.y, side), beforePainted)
             << "round " << round << ": the idle after the change did not paint it";
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 7 * round));
-        idle();
-        EXPECT_NE(squareSum(display, window, corner.x, corner.y, side), beforeShown)
+        // The window shows it as soon as the server took JUCE's picture
+        // before it: at once on a quiet machine, soon on a loaded one.
+        EXPECT_TRUE(idleUntil(
+            [&] { return squareSum(display, window, corner.x, corner.y, side) != beforeShown; }, 300))
             << "round " << round << ": the change is not on the window";
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 * round));
     }
 }
 

@@ -97,7 +97,8 @@ private:
     // interface), the GUI interface, the instrument interface, the kit frame.
     void releaseGui();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(); }
-    void deliverPending();
+    // True when it told the widgets anything.
+    bool deliverPending();
     void setKeyState(int note, bool down);
 
     COstinar& plugin;
@@ -112,6 +113,8 @@ private:
     int storedHeight;
     int64_t lastTick = -1;
     bool saveHeightOnClose = false;
+    // A change told to the widgets on the GUI thread since the last idle.
+    bool toldOnGuiThread = false;
     Clock clock;
 
     std::atomic<std::thread::id> guiThread{};

@@ -8,7 +8,8 @@
 // The host's idle calls drive all the periodic work: changes the plug-in
 // reported from other threads reach the widgets, the panel ticks at most
 // every 34 ms (hover, the widgets' idle, cable physics), the toolbar
-// updates, the kit redraws what changed, the preset library is polled at
+// updates, the kit redraws what changed (a change the widgets were told
+// between ticks at that very idle), the preset library is polled at
 // the 2nd idle and then every 42nd, and the MIDI-learn ties queued by the
 // MIDI side are made.
 //

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "controlmap/control_map_state.h"
 #include "gui/editor/control_ids.h"
@@ -168,7 +169,9 @@ bool ZormEditor::isKeyShownDown(int key) const {
 void ZormEditor::idle() {
     const int64_t now = clock();
     const bool tickDue = now - lastTick > kTickPeriodMs - 1;
-    deliverPending();
+    // Only what the widgets were told can need painting between ticks.
+    const bool delivered = deliverPending();
+    const bool told = std::exchange(toldOnGuiThread, false) || delivered;
     if (aframe) {
         if (frame) {
             CPoint mouse;
@@ -176,7 +179,16 @@ void ZormEditor::idle() {
             CCoord px = 0;
             CCoord py = 0;
             if (frame->getPosition(px, py)) aframe->trackMouse(px, py);
-            if (tickDue && aframe->isVisible()) aframe->tick(mouse.x, mouse.y);
+            if (aframe->isVisible()) {
+                if (tickDue) {
+                    aframe->tick(mouse.x, mouse.y);
+                } else if (told) {
+                    // What the host changed since the last idle shows at
+                    // this one, not at the next tick (idles often come
+                    // every 30 ms, just within the tick's period).
+                    aframe->showChanges();
+                }
+            }
         }
         if (toolbar) toolbar->update(now);
     }
@@ -219,15 +231,18 @@ void ZormEditor::setParameter(int32_t id, float value) {
     if (!gui) {
         // An older change from another thread must not follow this one.
         mailbox.discard(kind, target);
-    } else if (learnState) {
-        gui->learnStateChanged(target, value);
     } else {
-        gui->parameterChanged(target, value);
+        toldOnGuiThread = true;
+        if (learnState) {
+            gui->learnStateChanged(target, value);
+        } else {
+            gui->parameterChanged(target, value);
+        }
     }
 }
 
-void ZormEditor::deliverPending() {
-    if (gui) gui->deliverPendingChanges();
+bool ZormEditor::deliverPending() {
+    bool told = gui && gui->deliverPendingChanges();
     if (presetChangePending.exchange(false) && toolbar) toolbar->requestFullRefresh();
     if (const int channel = pendingMidiChannel.exchange(-1); channel >= 0 && toolbar)
         toolbar->setMidiChannel(channel);
@@ -242,7 +257,9 @@ void ZormEditor::deliverPending() {
             }
         }
     }
+    told = told || (gui && keys != keysShown);
     keysShown = keys;
+    return told;
 }
 
 void ZormEditor::setMidiChannel(int channel) {

@@ -8,7 +8,8 @@
 // The host's idle calls drive all the periodic work: changes the plug-in
 // reported from other threads reach the widgets, the panel ticks at most
 // every 34 ms (hover, the widgets' idle, cable physics), the toolbar
-// updates, the kit redraws what changed, the preset library is polled at
+// updates, the kit redraws what changed (a change the widgets were told
+// between ticks at that very idle), the preset library is polled at
 // the 2nd idle and then every 42nd, and the MIDI-learn ties queued by the
 // MIDI side are made.
 //
@@ -97,7 +98,8 @@ private:
     // interface), the GUI interface, the instrument interface, the kit frame.
     void releaseGui();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread.load(); }
-    void deliverPending();
+    // True when it told the widgets anything.
+    bool deliverPending();
     void setKeyState(int note, bool down);
 
     COstinar& plugin;
@@ -112,6 +114,8 @@ private:
     int storedHeight;
     int64_t lastTick = -1;
     bool saveHeightOnClose = false;
+    // A change told to the widgets on the GUI thread since the last idle.
+    bool toldOnGuiThread = false;
     Clock clock;
 
     std::atomic<std::thread::id> guiThread{};

@@ -225,6 +225,10 @@ void AFrame::tick(int px, int py) {
     if (!root->isClean()) markRootChanged();
 }
 
+void AFrame::showChanges() {
+    if (root && !root->isClean()) markRootChanged();
+}
+
 void AFrame::tickInvalidating(int px, int py) {
     tick(px, py);
     if (root && isDirty()) markRootChanged();

@@ -61,6 +61,9 @@ public:
     // The editor's idle, at most every 34 ms, with the pointer in kit coordinates.
     virtual void tick(int x, int y);
     virtual void tickInvalidating(int x, int y);
+    // Between ticks: what the widgets changed since (a parameter told to
+    // them) is painted at the kit's next paint, without the widgets' idle.
+    void showChanges();
     virtual bool keyDown(const VstKeyCode& key);
     virtual bool keyUp(const VstKeyCode& key);
     virtual bool scrollByWheel(CDrawContext* context, const CPoint& where, long buttons, float distance);

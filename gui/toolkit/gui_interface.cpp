@@ -56,9 +56,14 @@ void GuiInterface::tell(ParameterMailbox::Kind kind, int id, float value) {
     }
 }
 
-void GuiInterface::deliverPendingChanges() {
+bool GuiInterface::deliverPendingChanges() {
+    bool any = false;
     for (auto kind : {ParameterMailbox::Kind::Value, ParameterMailbox::Kind::LearnState})
-        mailbox.collect(kind, [this, kind](int id, float v) { deliver(kind, id, v); });
+        mailbox.collect(kind, [this, kind, &any](int id, float v) {
+            any = true;
+            deliver(kind, id, v);
+        });
+    return any;
 }
 
 void GuiInterface::addReceptor(int id, AParameterReceptor* receptor) { receptors.emplace(id, receptor); }

@@ -73,8 +73,9 @@ public:
     void removeReceptor(int id, AParameterReceptor* receptor);
 
     // GUI thread: tells the receptors of the changes that other threads left
-    // in the mailbox (latest value and learn state per id).
-    void deliverPendingChanges();
+    // in the mailbox (latest value and learn state per id); true when there
+    // was any.
+    bool deliverPendingChanges();
     bool isGuiThread() const { return std::this_thread::get_id() == guiThread; }
 
 protected:

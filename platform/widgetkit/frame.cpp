@@ -38,6 +38,7 @@ void CFrame::idle() {
         backBuffer->resetClipRect();
         if (peer) peer->repaint(area);
     }
+    if (peer && !areas.isEmpty()) peer->paintNow();
     lastDrawn = areas;
     if (tooltips) tooltips->idle();
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/widgetkit/frame.h"
+#include "platform/widgetkit/juce_display.h"
 #include "platform/widgetkit/menu_popup.h"
 #include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/text_edit.h"
@@ -19,6 +20,11 @@ long buttonsFromJuce(int flags) {
     if (keys.isCtrlDown()) buttons |= kControl;
     if (keys.isAltDown()) buttons |= kAlt;
     return buttons;
+}
+
+float wheelNotches(const juce::MouseWheelDetails& wheel) {
+    const float notches = wheel.deltaY / kJuceWheelNotch;
+    return wheel.isReversed ? -notches : notches;
 }
 
 class FramePeer::Component : public juce::Component {
@@ -51,7 +57,7 @@ public:
         frame.onMouseUp(where, buttonsFromJuce(e.mods.getRawFlags()));
     }
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override {
-        frame.onWheel(pointOf(e), wheel.deltaY, buttonsFromJuce(e.mods.getRawFlags()));
+        frame.onWheel(pointOf(e), wheelNotches(wheel), buttonsFromJuce(e.mods.getRawFlags()));
     }
 
     static CPoint pointOf(const juce::MouseEvent& e) { return {e.getPosition().x, e.getPosition().y}; }
@@ -79,6 +85,13 @@ FramePeer::~FramePeer() {
 
 void FramePeer::repaint(const CRect& area) {
     component->repaint(area.left, area.top, area.width(), area.height());
+}
+
+void FramePeer::paintNow() {
+    auto* native = component->getPeer();
+    if (!native) return;
+    native->performAnyPendingRepaintsNow();
+    flushJuceDisplay();
 }
 
 void FramePeer::setSize(CCoord width, CCoord height) { component->setSize(width, height); }

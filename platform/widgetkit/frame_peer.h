@@ -9,6 +9,10 @@
 
 #include "platform/widgetkit/geometry.h"
 
+namespace juce {
+struct MouseWheelDetails;
+}
+
 namespace ostinar {
 
 class CFrame;
@@ -22,6 +26,9 @@ public:
     ~FramePeer();
 
     void repaint(const CRect& area);
+    // Sends what repaint asked for to the window now, not at JUCE's next
+    // frame timer, which the host's next idle would only run.
+    void paintNow();
     void setSize(CCoord width, CCoord height);
     bool getScreenPosition(CPoint& where) const;
 
@@ -39,5 +46,10 @@ private:
 
 // The kit's button bits for JUCE's modifier keys and mouse buttons.
 long buttonsFromJuce(int juceModifierFlags);
+
+// JUCE tells one click of an X wheel (button 4 or 5) as this much of a
+// wheel: the kit counts notches, up positive.
+inline constexpr float kJuceWheelNotch = 50.0f / 256.0f;
+float wheelNotches(const juce::MouseWheelDetails& wheel);
 
 }  // namespace ostinar

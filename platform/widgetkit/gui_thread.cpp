@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "platform/widgetkit/window_manager_atoms.h"
+
 namespace juce {
 // JUCE's own single pass over the system queue (declared in its sources, not
 // in a public header).
@@ -24,7 +26,11 @@ int users = 0;  // under guiLock
 
 void acquireJuceGui() {
     std::lock_guard<std::mutex> guard(guiLock());
-    if (users++ == 0) juce::initialiseJuce_GUI();
+    if (users++ == 0) {
+        // Before JUCE looks them up, once for the life of its windowing.
+        createWindowManagerAtoms();
+        juce::initialiseJuce_GUI();
+    }
 }
 
 void releaseJuceGui() {

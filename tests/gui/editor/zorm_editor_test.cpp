@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "gui/editor/control_ids.h"
 #include "gui/editor/window_height.h"
@@ -255,6 +256,37 @@ TEST_F(EditorDrawingTest, AnUntouchedEditorDrawsNothingAndATickingLampRepaintsOn
     EXPECT_TRUE(covers(drawn, lamp));
     EXPECT_NE(shown.getPixelAt((lamp.left + lamp.right) / 2, (lamp.top + lamp.bottom) / 2), dark);
     for (const CRect& area : drawn) EXPECT_LE(area.width() * area.height(), 64 * 64) << "a lamp's size";
+}
+
+// A host's change between two ticks is painted by the very next idle, tick
+// or not: hosts idle every 30 ms, just within the tick's period, so waiting
+// for the tick showed a change up to two idles late.
+TEST_F(ZormEditorTest, AHostChangeIsPaintedByTheNextIdleEvenBetweenTicks) {
+    create();
+    open();
+    idle(0);
+    // VCA 1's first knob, in the band the default scroll shows.
+    AComponent* knob = nullptr;
+    for (int dy = 0; dy < 40 && !knob; dy += 4) knob = editor().getPanel()->componentAt(884, 626 + dy);
+    ASSERT_NE(knob, nullptr);
+    const CRect place = windowRectOf(*knob, editor().getAFrame()->getScrollOffset());
+    const juce::Image& shown = editor().getFrame()->getBackBuffer();
+    const auto picture = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) pixels.push_back(shown.getPixelAt(x, y).getARGB());
+        return pixels;
+    };
+    for (const float value : {0.95f, 0.05f, 0.6f}) {
+        idle(ZormEditor::kTickPeriodMs);  // a tick
+        const auto before = picture();
+        // The host's automation thread.
+        std::thread([&] { plugin->setParameter(0, value); }).join();
+        idle(30);  // no tick
+        EXPECT_TRUE(covers(editor().getFrame()->getLastDrawnAreas(), place)) << value;
+        EXPECT_NE(picture(), before) << value;
+    }
+    close();
 }
 
 // Counts the library polls instead of polling.

@@ -6,7 +6,10 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libsndfile1-dev clang-format python3 juce-modules-source juce-modules-source-data zlib1g-dev locales
       libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev openssl
       libpng-dev libjpeg-dev libfreetype-dev fontconfig-config fonts-dejavu-core
-      libx11-dev libxext-dev libxtst-dev libxdamage-dev xvfb xauth)
+      libx11-dev libxext-dev libxtst-dev libxdamage-dev xvfb xauth
+      # The fuzz build: clang, its libFuzzer and sanitizer runtimes (which clang only
+      # recommends) and llvm-symbolizer for the stack traces of a finding.
+      clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -71,14 +71,22 @@ public:
         if (file_->countFolders(folder.c_str()) < 0) return;
         if (level >= int(std::size(kRepairLevels))) return repairPreset(folder);
         const RepairLevel& rules = kRepairLevels[level];
-        const bool hadFolders = file_->countFolders(folder.c_str()) > 0;
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Files))
             if (std::find(rules.keptFiles.begin(), rules.keptFiles.end(), name) == rules.keptFiles.end())
                 file_->deleteFile(path(folder, name).c_str());
-        if (file_->countFiles(folder.c_str()) == 0) writeFile(path(folder, rules.fillFile), rules.fillText);
-        if (!hadFolders)
-            file_->createFolder(folder.c_str(), numberedFolderName(rules.childPrefix, 0).c_str());
-        const int count = closeUp(folder, rules.childPrefix, rules.childNameFile);
+        int count = closeUp(folder, rules.childPrefix, rules.childNameFile);
+        // A level left with no entry gets its default one, also when it held only folders that
+        // are none (counting its folders before those were deleted would leave a root without a
+        // bank, or a bank without a sub-bank, which discovery drops or stops at).
+        if (count == 0 &&
+            file_->createFolder(folder.c_str(), numberedFolderName(rules.childPrefix, 0).c_str()) == kFileOk)
+            count = 1;
+        // Once the stray folders are gone (one may bear the name file's name), and whether the
+        // level's own files are there, not whether any file is: a file the file layer cannot name
+        // (a control character in its name) can be neither deleted nor taken for one.
+        if (std::none_of(rules.keptFiles.begin(), rules.keptFiles.end(),
+                         [&](std::string_view name) { return exists(path(folder, name)); }))
+            writeFile(path(folder, rules.fillFile), rules.fillText);
         for (int k = 0; k < count; ++k)
             repair(path(folder, numberedFolderName(rules.childPrefix, k)), level + 1);
     }

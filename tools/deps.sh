@@ -7,7 +7,11 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libpoco-dev libboost-dev libboost-filesystem-dev libssl-dev openssl
       libpng-dev libjpeg-dev libfreetype-dev fontconfig-config fonts-dejavu-core
       libx11-dev libxext-dev libxtst-dev libxdamage-dev xvfb xauth
-      tesseract-ocr tesseract-ocr-eng)
+      # The panel-label test reads the printed labels back.
+      tesseract-ocr tesseract-ocr-eng
+      # The fuzz build: clang, its libFuzzer and sanitizer runtimes (which clang only
+      # recommends) and llvm-symbolizer for the stack traces of a finding.
+      clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,8 +23,11 @@ std::filesystem::path userDirsFile() {
 }
 
 // A value of user-dirs.dirs or of the environment: "$HOME/rest" or an
-// absolute path; anything else is not a folder.
+// absolute path; anything else is not a folder. A zero byte ends a path for
+// the system, so a value holding one would be checked as one folder and
+// handed on as another.
 std::optional<std::filesystem::path> expandUserDir(std::string_view value) {
+    if (value.find('\0') != std::string_view::npos) return std::nullopt;
     constexpr std::string_view kHomePrefix = "$HOME";
     if (value.substr(0, kHomePrefix.size()) == kHomePrefix &&
         (value.size() == kHomePrefix.size() || value[kHomePrefix.size()] == '/')) {

@@ -9,7 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace Corvane {
 namespace {
@@ -76,6 +81,35 @@ TEST_F(HttpRequestTest, ConnectionIsKeptPerHostAndPort) {
     for (const auto& recorded : server_.requests()) connections.push_back(recorded.connection);
     EXPECT_EQ(connections, (std::vector<int>{1, 1, 1, 2, 3}));
     EXPECT_EQ(other.connections(), 1);
+}
+
+// A fuzzing run asks one server for a connection per input, tens of thousands of them: a thread
+// kept unjoined for each connection that is over keeps its stack mapped until the process runs
+// out of maps. Joined, the stacks are reused.
+TEST_F(HttpRequestTest, TheServerKeepsNoThreadOfAConnectionThatIsOver) {
+    const auto mappings = [] {
+        std::ifstream maps("/proc/self/maps");
+        return std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n');
+    };
+    server_.route("/once", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    constexpr int kConnections = 40;
+    const auto request = [this] {
+        HttpRequest once;
+        once.Request(server_.url("/once"));
+        std::ostringstream body;
+        readAll(once, body);
+        return body.str();
+    };
+    ASSERT_EQ(request(), "ok");
+    const auto before = mappings();
+    for (int i = 0; i < kConnections; ++i) {
+        ASSERT_EQ(request(), "ok");
+        // The accept loop joins ended connections between its polls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(server_.connections(), kConnections + 1);
+    // Each kept thread would add its stack and its guard page.
+    EXPECT_LT(mappings() - before, kConnections / 2);
 }
 
 TEST_F(HttpRequestTest, RangeIsAskedOnlyAboveZero) {

@@ -136,17 +136,17 @@ LocalServer::LocalServer(const TlsFiles& tls) : tls_(true) {
 LocalServer::~LocalServer() {
     stopping_.store(true);
     acceptThread_.join();
-    std::vector<std::thread> threads;
+    std::map<int, Connection> open;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& socket : sockets_) {
+        for (auto& [id, connection] : open_) {
             try {
-                socket->shutdown();
+                connection.socket->shutdown();
             } catch (...) {}
         }
-        threads.swap(connectionThreads_);
+        open.swap(open_);
     }
-    for (std::thread& thread : threads) thread.join();
+    for (auto& [id, connection] : open) connection.thread.join();
 }
 
 void LocalServer::start(std::unique_ptr<Poco::Net::ServerSocket> socket) {
@@ -171,23 +171,40 @@ std::vector<RecordedRequest> LocalServer::requests() const {
 
 int LocalServer::connections() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return int(sockets_.size());
+    return accepted_;
 }
 
 void LocalServer::acceptLoop() {
     while (!stopping_.load()) {
+        joinFinished();
         try {
             if (!listener_->poll(kAcceptPoll, Poco::Net::Socket::SELECT_READ)) continue;
             StreamSocket socket = listener_->acceptConnection();
             socket.setReceiveTimeout(kReceiveTimeout);
             std::lock_guard<std::mutex> lock(mutex_);
-            sockets_.push_back(std::make_unique<StreamSocket>(socket));
-            const int connection = int(sockets_.size());
-            connectionThreads_.emplace_back([this, socket, connection] { serve(socket, connection); });
+            const int id = ++accepted_;
+            // The thread reports its end under the lock, so it is in the table before it can.
+            Connection& connection = open_[id];
+            connection.socket = std::make_unique<StreamSocket>(socket);
+            connection.thread = std::thread([this, socket, id] { serve(socket, id); });
         } catch (...) {
             // A failed accept (or TLS handshake) ends only that connection.
         }
     }
+}
+
+void LocalServer::joinFinished() {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int id : finished_) {
+            auto found = open_.find(id);
+            ended.push_back(std::move(found->second.thread));
+            open_.erase(found);
+        }
+        finished_.clear();
+    }
+    for (std::thread& thread : ended) thread.join();
 }
 
 void LocalServer::serve(StreamSocket socket, int connection) {
@@ -276,6 +293,8 @@ void LocalServer::serve(StreamSocket socket, int connection) {
     try {
         socket.close();
     } catch (...) {}
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.push_back(connection);
 }
 
 TlsFiles makeTestCertificate(const std::string& folder, const std::string& name) {

@@ -73,9 +73,16 @@ public:
     int connections() const;
 
 private:
+    // A connection being served: its socket (shut down when the server stops) and its thread.
+    struct Connection {
+        std::unique_ptr<Poco::Net::StreamSocket> socket;
+        std::thread thread;
+    };
+
     void start(std::unique_ptr<Poco::Net::ServerSocket> socket);
     void acceptLoop();
     void serve(Poco::Net::StreamSocket socket, int connection);
+    void joinFinished();
 
     std::unique_ptr<Poco::Net::ServerSocket> listener_;
     std::uint16_t port_ = 0;
@@ -85,8 +92,12 @@ private:
     mutable std::mutex mutex_;  // guards the members below
     std::map<std::string, Route> routes_;
     std::vector<RecordedRequest> requests_;
-    std::vector<std::unique_ptr<Poco::Net::StreamSocket>> sockets_;
-    std::vector<std::thread> connectionThreads_;
+    int accepted_ = 0;
+    // Connections still open, and those whose thread has ended but is not joined yet: a
+    // long-lived server (a fuzzing run makes a connection per input) keeps no thread, stack or
+    // socket for a connection that is over.
+    std::map<int, Connection> open_;
+    std::vector<int> finished_;
 };
 
 // Writes a certificate for 127.0.0.1 and localhost and its key into

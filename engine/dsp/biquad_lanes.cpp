@@ -49,7 +49,10 @@ struct Group {
     static constexpr int kWidth = kLanes / H;
     D c[5][H], t[5][H];
     D x1[H], x2[H], y1[H], y2[H];
-    double& at(D (&h)[H], int lane) { return h[lane / kWidth][lane % kWidth]; }
+    // A lane's value, read and written by value: a vector's element is no object a reference may
+    // bind to (GCC allows it, Clang does not).
+    static double get(const D (&h)[H], int lane) { return h[lane / kWidth][lane % kWidth]; }
+    static void set(D (&h)[H], int lane, double x) { h[lane / kWidth][lane % kWidth] = x; }
 };
 
 // Where a group's eight lanes read and write their samples.
@@ -124,13 +127,13 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBu
     Rows rows;
     for (int32_t k = 0; k < kLanes; ++k) {
         const BiquadLaneVoice& u = v[k < count ? k : 0];
-        eachCoefficient(*u.current, [&](int j, double c) { l.at(l.c[j], k) = c; });
-        eachCoefficient(*u.target, [&](int j, double t) { l.at(l.t[j], k) = t; });
+        eachCoefficient(*u.current, [&](int j, double c) { l.set(l.c[j], k, c); });
+        eachCoefficient(*u.target, [&](int j, double t) { l.set(l.t[j], k, t); });
         const BiquadMemory& m = *u.memory;
-        l.at(l.x1, k) = m.x1;
-        l.at(l.x2, k) = m.x2;
-        l.at(l.y1, k) = m.y1;
-        l.at(l.y2, k) = m.y2;
+        l.set(l.x1, k, m.x1);
+        l.set(l.x2, k, m.x2);
+        l.set(l.y1, k, m.y1);
+        l.set(l.y2, k, m.y2);
         rows.in[k] = u.in;
         rows.out[k] = u.out;
     }
@@ -140,8 +143,8 @@ void runGroup(BiquadLaneVoice* v, int32_t count, int32_t n, double glide, LaneBu
     else
         runLaneKernel<glideBody<H>>(build, l, rows, bad, n, glide);
     for (int32_t k = 0; k < count; ++k) {
-        eachCoefficient(*v[k].current, [&](int j, double& c) { c = l.at(l.c[j], k); });
-        *v[k].memory = BiquadMemory{l.at(l.x1, k), l.at(l.x2, k), l.at(l.y1, k), l.at(l.y2, k)};
+        eachCoefficient(*v[k].current, [&](int j, double& c) { c = l.get(l.c[j], k); });
+        *v[k].memory = BiquadMemory{l.get(l.x1, k), l.get(l.x2, k), l.get(l.y1, k), l.get(l.y2, k)};
         v[k].nonFinite = bad[k] != 0;
     }
 }

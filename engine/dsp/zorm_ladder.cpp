@@ -145,10 +145,28 @@ struct SaturationPermutes {
         }
     }
     OSTINAR_LANE_BODY void pairs(PairFloats& low, PairFloats& high, const PairInts& i) const {
-        // The permutes take the index modulo 32.
         const auto first = i < 2 * kSpan;
-        low = first ? __builtin_shuffle(at[0], at[1], i) : __builtin_shuffle(at[2], at[3], i);
-        high = first ? __builtin_shuffle(next[0], next[1], i) : __builtin_shuffle(next[2], next[3], i);
+        PairFloats a, b;
+        permute(a, at[0], at[1], i);
+        permute(b, at[2], at[3], i);
+        low = first ? a : b;
+        permute(a, next[0], next[1], i);
+        permute(b, next[2], next[3], i);
+        high = first ? a : b;
+    }
+    // y = lane i modulo 32 of a and b side by side, lane by lane. GCC makes one two-source permute
+    // of its builtin; Clang has no such builtin outside a body built for AVX-512 itself, so there
+    // the lanes are picked one by one (the same values, only slower).
+    OSTINAR_LANE_BODY static void permute(PairFloats& y, const PairFloats& a, const PairFloats& b,
+                                          const PairInts& i) {
+#if defined(__clang__)
+        for (int k = 0; k < kSpan; ++k) {
+            const int32_t j = i[k] & (2 * kSpan - 1);
+            y[k] = j < kSpan ? a[j] : b[j - kSpan];
+        }
+#else
+        y = __builtin_shuffle(a, b, i);
+#endif
     }
 };
 

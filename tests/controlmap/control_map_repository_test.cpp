@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "controlmap/configurations_file.h"
 #include "controlmap/refcounted_singleton.h"
+#include "tests/presets/capturing_logger.h"
 #include "support/temp_folder.h"
 
 namespace ostinar {
@@ -157,6 +159,48 @@ TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / (longest + ".xml")));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "...xml"));
     EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x.xml"));
+}
+
+TEST_F(ControlMapRepositoryTest, FilesThatCannotBeReadAreReportedOnceAndNeverListedTakenOrWritten) {
+    struct Unreadable {
+        std::string file;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Unreadable> unreadable = {
+        {"entity.xml", "<p>&<a>&#Xa;", "it refers to an entity other than the predefined five"},
+        {"foreign.xml", "<preset name=\"x\" id=\"4\"/>", "it is no control map"},
+        {"configurations.props", "<p>&<a>&#Xa;", "it refers to an entity other than the predefined five"},
+    };
+    for (const Unreadable& u : unreadable) test::writeBytes(folder_ / u.file, u.bytes);
+    writeMap("good", " id=\"1\"");
+    test::CapturingLogger logger;
+    {
+        Repository::Reference repository = open();
+        Repository::Reference second = Repository::getInstance();
+        second->setFolder(juceFile(folder_));
+        EXPECT_EQ(repository->names(), std::vector<juce::String>{"good"});
+        EXPECT_EQ(currentName(repository), "good");
+        for (const char* taken : {"entity", "foreign"})
+            EXPECT_THROW(repository->add(taken, ControlMap(repository->nextFreeId(), taken)),
+                         ControlMapAlreadyExists)
+                << taken;
+        EXPECT_THROW(repository->remove("entity"), ControlMapNotFound);
+        repository->add("new", ControlMap(repository->nextFreeId(), "new"));
+    }
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.file);
+        EXPECT_EQ(test::readBytes(folder_ / u.file), u.bytes);
+        EXPECT_EQ(logger.countContaining("Cannot read " + (folder_ / u.file).string() + ": " + u.reason), 1);
+    }
+    EXPECT_EQ(logger.countContaining("Cannot read"), 3);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "new.xml"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"configurations.props", "entity.xml", "foreign.xml",
+                                               "good.xml", "new.xml"}));
 }
 
 TEST_F(ControlMapRepositoryTest, AnAddedCopyTakesItsStoredNameAndSavesAreCopiesToo) {

@@ -1,11 +1,13 @@
 // A control-map file as the repository's scan reads it (the guarded parse,
-// then the map), and the properties file beside it. What a map holds after
-// any input must be a map the plug-in can use and save: every tie on a
-// parameter setParameter acts on, finite float ranges, one tie per
-// parameter, and a save that reads back to the same ties.
+// then the map), and the properties file beside it. Whatever document the
+// reader makes of the bytes, written out again it must read back as the same
+// document. What a map holds after any input must be a map the plug-in can
+// use and save: every tie on a parameter setParameter acts on, finite float
+// ranges, one tie per parameter, and a save that reads back to the same ties.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "controlmap/control_map.h"
@@ -33,10 +35,16 @@ bool sameTies(const std::vector<ControlMap::Tie>& a, const std::vector<ControlMa
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto root = ostinar::parseGuardedXml(reinterpret_cast<const char*>(data), size);
-    if (!root) return 0;
+    const ostinar::ParsedXml parsed = ostinar::parseGuardedXml(reinterpret_cast<const char*>(data), size);
+    check(parsed || !parsed.problem.empty());
+    if (!parsed) return 0;
+    const std::string written =
+        parsed.root->toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+    const ostinar::ParsedXml rewritten = ostinar::parseGuardedXml(written.data(), written.size());
+    check(rewritten && rewritten.root->isEquivalentTo(parsed.root.get(), false));
+
     ControlMap map(-1, {});
-    map.loadFromXml(*root);
+    map.loadFromXml(*parsed.root);
     const std::vector<ControlMap::Tie> ties = map.ties();
     for (const ControlMap::Tie& tie : ties) {
         check(ostinar::isSettableParameter(tie.entry.param));
@@ -46,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(map.parameters().size() == ties.size());
 
     const std::string saved = map.toXml()->toString().toStdString();
-    const auto again = ostinar::parseGuardedXml(saved.data(), saved.size());
-    check(again != nullptr);
+    const ostinar::ParsedXml again = ostinar::parseGuardedXml(saved.data(), saved.size());
+    check(static_cast<bool>(again));
     ControlMap reread(-1, {});
-    reread.loadFromXml(*again);
+    reread.loadFromXml(*again.root);
     check(sameTies(reread.ties(), ties));
     check(reread.getId() == map.getId() && reread.getName() == map.getName());
     return 0;

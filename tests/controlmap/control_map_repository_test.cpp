@@ -139,10 +139,19 @@ TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
     Repository::Reference repository = open();
     repository->add("kept", ControlMap(1, "kept"));
     const std::string longest(251, 'n');
-    const std::vector<std::string> refused = {"../x",        "a/b",
-                                              "a\\b",        "tab\there",
-                                              "bell\x07",    std::string(300, 'n'),
-                                              longest + "n", std::string(250, 'n') + "\xc3\xa9"};
+    const std::vector<std::string> refused = {"",
+                                              " ",
+                                              "   ",
+                                              " \xc2\xa0\xe3\x80\x80",
+                                              "../x",
+                                              "a/b",
+                                              "a\\b",
+                                              "tab\there",
+                                              "bell\x07",
+                                              "x\xef\xbf\xbf",
+                                              std::string(300, 'n'),
+                                              longest + "n",
+                                              std::string(250, 'n') + "\xc3\xa9"};
     for (const std::string& name : refused) {
         SCOPED_TRACE(name.substr(0, 20));
         try {

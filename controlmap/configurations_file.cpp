@@ -19,6 +19,15 @@ ParsedXml readPropertyFile(const juce::File& file) {
     return parsed;
 }
 
+// XML on one line. Not the library's single-line format: its writer follows
+// a null line end for an element that holds text and then an element with
+// children of its own. Empty line ends leave only the indentation's spaces.
+juce::XmlElement::TextFormat oneLine() {
+    juce::XmlElement::TextFormat format = juce::XmlElement::TextFormat().withoutHeader();
+    format.newLineChars = "";
+    return format;
+}
+
 juce::XmlElement* findValue(juce::XmlElement& root, const juce::String& key) {
     for (juce::XmlElement* value : root.getChildWithTagNameIterator(kValueTag))
         if (value->getStringAttribute(kNameAttribute) == key) return value;
@@ -40,7 +49,7 @@ juce::String readConfigurationsProperty(const juce::File& file, const juce::Stri
     for (const juce::XmlElement* value : root->getChildWithTagNameIterator(kValueTag)) {
         if (value->getStringAttribute(kNameAttribute) != key) continue;
         if (const juce::XmlElement* xml = value->getFirstChildElement())
-            found = xml->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            found = xml->toString(oneLine());
         else
             found = value->getStringAttribute(kValueAttribute);
     }

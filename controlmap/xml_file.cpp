@@ -82,13 +82,16 @@ ParsedXml readGuardedXmlFile(const juce::File& file) {
     return parseGuardedXml(static_cast<const char*>(bytes.getData()), bytes.getSize());
 }
 
-bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
+std::string xmlFileText(const juce::XmlElement& root) {
     juce::XmlElement::TextFormat format;
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    const std::string text = root.toString(format).toStdString();
+    return root.toString(format).toStdString();
+}
+
+bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
     const std::filesystem::path target(file.getFullPathName().toStdString());
-    return writeFileAtomically(target, text) == kFileOk;
+    return writeFileAtomically(target, xmlFileText(root)) == kFileOk;
 }
 
 double parseDoubleAttribute(const juce::String& text, double fallback) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "controlmap/xml_reader.h"
 
@@ -25,8 +26,10 @@ ParsedXml parseGuardedXml(const char* bytes, std::size_t size);
 // The same for a file's contents, and why a file cannot be read.
 ParsedXml readGuardedXmlFile(const juce::File& file);
 
-// With an XML declaration naming UTF-8, no DTD, lines wrapped at 60. True
-// when the file was replaced.
+// The text of a file of the folder: an XML declaration naming UTF-8, no
+// DTD, lines wrapped at 60.
+std::string xmlFileText(const juce::XmlElement& root);
+// Writes that text; true when the file was replaced.
 bool writeXmlFile(const juce::XmlElement& root, const juce::File& file);
 
 // Decimal integer attributes as the files hold them: leading white space, an

@@ -13,6 +13,7 @@
 
 #include "controlmap/configurations_file.h"
 #include "controlmap/refcounted_singleton.h"
+#include "controlmap/xml_file.h"
 #include "tests/presets/capturing_logger.h"
 #include "support/temp_folder.h"
 
@@ -293,6 +294,22 @@ TEST_F(ControlMapRepositoryTest, TheLastReleaseWritesEveryConfigurationAndTheDef
     EXPECT_EQ(again->names(), (std::vector<juce::String>{"a", "b"}));
     EXPECT_EQ(again->get("a")->typeOf(12), kControllerTypeNrpn);
     EXPECT_EQ(again->get("a")->entryMin(kControllerTypeNrpn, 130, 12), 0.0f);
+}
+
+TEST_F(ControlMapRepositoryTest, AValueHeldAsXmlReadsAsThatXmlOnOneLineWhateverItHolds) {
+    // Text, then an element with children of its own: the shape the library's
+    // single-line writer cannot write.
+    const std::string value = "<grid>rows <b><c x=\"&amp;\"/></b></grid>";
+    test::writeBytes(folder_ / "configurations.props",
+                     "<PROPERTIES><VALUE name=\"layout\">" + value + "</VALUE></PROPERTIES>");
+    const juce::String read =
+        readConfigurationsProperty(juceFile(folder_ / "configurations.props"), "layout");
+    EXPECT_FALSE(read.containsAnyOf("\r\n")) << read;
+    const std::string text = read.toStdString();
+    const ParsedXml again = parseGuardedXml(text.data(), text.size());
+    const ParsedXml original = parseGuardedXml(value.data(), value.size());
+    ASSERT_TRUE(again) << again.problem;
+    EXPECT_TRUE(again.root->isEquivalentTo(original.root.get(), false)) << text;
 }
 
 TEST_F(ControlMapRepositoryTest, AnEmptyFolderHasNoCurrentAndLeavesTheDefaultAlone) {

@@ -1,7 +1,7 @@
 // A control-map file as the repository's scan reads it (the guarded parse,
 // then the map), and the properties file beside it. Whatever document the
-// reader makes of the bytes, written out again it must read back as the same
-// document. What a map holds after any input must be a map the plug-in can
+// reader makes of the bytes, written out again as we write our files it must
+// read back as the same document. What a map holds after any input must be a map the plug-in can
 // use and save: every tie on a parameter setParameter acts on, finite float
 // ranges, one tie per parameter, and a save that reads back to the same ties.
 #include <cmath>
@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ostinar::ParsedXml parsed = ostinar::parseGuardedXml(reinterpret_cast<const char*>(data), size);
     check(parsed || !parsed.problem.empty());
     if (!parsed) return 0;
-    const std::string written =
-        parsed.root->toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+    const std::string written = ostinar::xmlFileText(*parsed.root);
     const ostinar::ParsedXml rewritten = ostinar::parseGuardedXml(written.data(), written.size());
     check(rewritten && rewritten.root->isEquivalentTo(parsed.root.get(), false));
 

@@ -136,8 +136,10 @@ TEST_F(ControlMapRoad, FilesThatCannotBeReadStayByteForByteThroughASessionOfTwoI
     for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
     const std::string huge =
         R"(<map name="huge" id="8"><map name="map">)" + std::string(4 * 1024 * 1024, ' ') + "</map></map>";
-    // The entity file reads one byte past a heap buffer in the library's
-    // parser, which the address sanitizer build catches as the plug-in starts.
+    // The entity file made the library's parser read one byte past a heap
+    // buffer, which the address sanitizer build catches as the plug-in
+    // starts (its report goes to the standard error captured below, a
+    // gtest_captured_stream file of the temporary folder).
     const std::string entity = "<p>&<a>&#Xa;";
     const std::pair<std::string, std::string> unreadable[] = {
         {"entity.xml", entity},

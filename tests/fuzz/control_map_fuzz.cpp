@@ -32,6 +32,18 @@ bool sameTies(const std::vector<ControlMap::Tie>& a, const std::vector<ControlMa
     return true;
 }
 
+// The library writes a carriage return in text as it is, which a reader
+// takes for a line end, as XML has it: the one change a written document may
+// show.
+void endLinesAsTheyReadBack(juce::XmlElement& element) {
+    for (juce::XmlElement* child : element.getChildIterator()) {
+        if (child->isTextElement())
+            child->setText(child->getText().replace("\r\n", "\n").replace("\r", "\n"));
+        else
+            endLinesAsTheyReadBack(*child);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) return 0;
     const std::string written = ostinar::xmlFileText(*parsed.root);
     const ostinar::ParsedXml rewritten = ostinar::parseGuardedXml(written.data(), written.size());
-    check(rewritten && rewritten.root->isEquivalentTo(parsed.root.get(), false));
+    juce::XmlElement expected(*parsed.root);
+    endLinesAsTheyReadBack(expected);
+    check(rewritten && rewritten.root->isEquivalentTo(&expected, false));
 
     ControlMap map(-1, {});
     map.loadFromXml(*parsed.root);

@@ -13,14 +13,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace ostinar {
 
 // The value of key; empty when the file, the key or its value is missing or
-// the file is not a property file.
-juce::String readConfigurationsProperty(const juce::File& file, const juce::String& key);
+// the file cannot be read as a property file (problem, when given, then says
+// why).
+juce::String readConfigurationsProperty(const juce::File& file, const juce::String& key,
+                                        std::string* problem = nullptr);
 
 // Sets key to value, keeping every other key of the file, and saves it
-// atomically. False when it could not be saved.
+// atomically. False when it could not be saved, and when a file is there
+// that cannot be read: that one is left as it is.
 bool writeConfigurationsProperty(const juce::File& file, const juce::String& key, const juce::String& value);
 
 }  // namespace ostinar

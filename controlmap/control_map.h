@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,9 @@ public:
     // ---- SaveableInterface (control_map_file.cpp) ----
     // A file that is not a readable control map leaves the map as it was.
     void loadFromFile(const juce::File& file) override;
+    // Reads a file whose document is a control map (its element is "map");
+    // otherwise leaves the map as it was and says why in problem.
+    bool readControlMapFile(const juce::File& file, std::string& problem);
     // Written atomically; a failed write leaves the old file and is not reported.
     void saveToFile(const juce::File& file) override;
     // The file's document, and reading one: the two halves of the file format.

@@ -126,7 +126,21 @@ void ControlMap::loadFromXml(const juce::XmlElement& root) {
 }
 
 void ControlMap::loadFromFile(const juce::File& file) {
-    if (const auto root = readGuardedXmlFile(file)) loadFromXml(*root);
+    if (const ParsedXml parsed = readGuardedXmlFile(file)) loadFromXml(*parsed.root);
+}
+
+bool ControlMap::readControlMapFile(const juce::File& file, std::string& problem) {
+    const ParsedXml parsed = readGuardedXmlFile(file);
+    if (!parsed) {
+        problem = parsed.problem;
+        return false;
+    }
+    if (!parsed.root->hasTagName(kMapTag)) {
+        problem = "it is no control map";
+        return false;
+    }
+    loadFromXml(*parsed.root);
+    return true;
 }
 
 void ControlMap::saveToFile(const juce::File& file) {

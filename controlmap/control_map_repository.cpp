@@ -42,6 +42,7 @@ juce::File ControlMapRepository::fileOf(const juce::String& name) const {
 void ControlMapRepository::scanFolder() {
     RepositoryGuard guard(lock_);
     configurations_.clear();
+    unreadable_.clear();
     current_ = configurations_.end();
     // Sorted, so that which of two files with one id keeps it does not depend
     // on the order the file system lists them in.
@@ -51,10 +52,17 @@ void ControlMapRepository::scanFolder() {
               [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
     for (const juce::File& file : files) {
         if (!file.hasFileExtension("xml")) continue;
-        ControlMap map(-1, {});
-        map.loadFromFile(file);
-        if (isIdTaken(map.getId())) map.setId(nextFreeId());
         const juce::String name = file.getFileNameWithoutExtension();
+        ControlMap map(-1, {});
+        std::string problem;
+        if (!map.readControlMapFile(file, problem)) {
+            // Never listed, so never written over or deleted, and its name
+            // stays taken so that no new configuration is saved onto it.
+            unreadable_.insert(name);
+            reportUnreadable(file, problem);
+            continue;
+        }
+        if (isIdTaken(map.getId())) map.setId(nextFreeId());
         map.setName(name);
         try {
             add(name, map);
@@ -62,10 +70,18 @@ void ControlMapRepository::scanFolder() {
             // A file whose name could not be written back is left alone.
         }
     }
-    const juce::String preferred = readConfigurationsProperty(
-        folder_.getChildFile(juce::String(configurationsFileName)), juce::String(defaultConfigurationKey));
+    const juce::File properties = folder_.getChildFile(juce::String(configurationsFileName));
+    std::string problem;
+    const juce::String preferred =
+        readConfigurationsProperty(properties, juce::String(defaultConfigurationKey), &problem);
+    if (!problem.empty()) reportUnreadable(properties, problem);
     current_ = configurations_.find(preferred);
     if (current_ == configurations_.end()) current_ = configurations_.begin();
+}
+
+void ControlMapRepository::reportUnreadable(const juce::File& file, const std::string& problem) {
+    juce::Logger::writeToLog("Cannot read " + file.getFullPathName() + ": " + juce::String(problem) +
+                             "; it is left as it is");
 }
 
 bool ControlMapRepository::isIdTaken(int id) const {
@@ -79,7 +95,7 @@ void ControlMapRepository::add(const juce::String& name, const ControlMap& map) 
     // Any failed add releases the id it was given, as a successful one does.
     reservedIds_.erase(map.getId());
     if (!isStorableConfigurationName(name)) throw ControlMapInvalidName();
-    if (configurations_.count(name) != 0) throw ControlMapAlreadyExists();
+    if (configurations_.count(name) != 0 || unreadable_.count(name) != 0) throw ControlMapAlreadyExists();
     // The stored name is the file name: the copy takes it whatever it was called.
     ControlMap& stored = configurations_.emplace(name, map).first->second;
     stored.setName(name);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "controlmap/control_map.h"
@@ -42,13 +43,16 @@ public:
     void setFolder(const juce::File& folder);
     juce::File getFolder() const;
     // Reads every "*.xml" file of the folder and the default from
-    // "configurations.props"; what was in memory is dropped.
+    // "configurations.props"; what was in memory is dropped. A file that
+    // cannot be read is reported once, is not listed and keeps its name
+    // taken; nothing ever writes, deletes or renames it.
     void scanFolder();
 
     // Stores a copy of map under name (the copy takes the name). Throws
     // ControlMapInvalidName for a name that cannot be a file of the folder
     // and ControlMapAlreadyExists (releasing the map's reserved id) for a
-    // stored name; the repository is then unchanged.
+    // stored name or the name of a file the scan could not read; the
+    // repository is then unchanged.
     void add(const juce::String& name, const ControlMap& map);
     // Forgets the configuration; its file goes at the final save. A removed
     // current configuration passes current to the next by name, or the first.
@@ -77,12 +81,14 @@ protected:
 private:
     using Configurations = std::map<juce::String, ControlMap>;
     bool isIdTaken(int id) const;
+    static void reportUnreadable(const juce::File& file, const std::string& problem);
     juce::File fileOf(const juce::String& name) const;
 
     juce::File folder_;
     Configurations configurations_;
     Configurations::iterator current_ = configurations_.end();
     std::vector<juce::File> filesToDelete_;
+    std::set<juce::String> unreadable_;  // names of files the scan could not read
     std::set<int> reservedIds_;
     mutable std::recursive_mutex lock_;
     bool folderSet_ = false;

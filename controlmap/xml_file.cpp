@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
-#include <system_error>
-#include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "presets/atomic_file.h"
 #include "presets/file_result.h"
@@ -18,103 +20,78 @@ namespace ostinar {
 
 namespace {
 
-bool declaresDocumentType(std::string_view text) {
-    constexpr std::string_view kDoctype = "<!doctype";
-    const auto found =
-        std::search(text.begin(), text.end(), kDoctype.begin(), kDoctype.end(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-    return found != text.end();
+using namespace std::string_view_literals;
+
+ParsedXml refused(std::string why) {
+    ParsedXml parsed;
+    parsed.problem = std::move(why);
+    return parsed;
 }
 
-// The XML declaration may open the document; any other processing
-// instruction is refused: one inside an element's content, followed by text,
-// sends the parser round in circles.
-bool hasProcessingInstructionPastTheDeclaration(std::string_view text) {
-    std::size_t from = text.find_first_not_of(" \t\r\n");
-    if (from == std::string_view::npos) return false;
-    if (text.compare(from, 2, "<?") == 0) {
-        const std::size_t end = text.find("?>", from + 2);
-        if (end == std::string_view::npos) return true;
-        from = end + 2;
-    }
-    return text.find("<?", from) != std::string_view::npos;
-}
-
-// Every numeric character reference must be whole ("&#" or "&#x", digits,
-// ';') and name a Unicode scalar value: the parser reads past the end of
-// its text after one that is cut short.
-bool hasMalformedCharacterReference(std::string_view text) {
-    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
-        std::size_t i = at + 2;
-        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
-        if (hex) ++i;
-        const std::size_t maxDigits = hex ? 6 : 7;
-        long value = 0;
-        std::size_t digits = 0;
-        for (; i < text.size() && digits <= maxDigits; ++i, ++digits) {
-            const char c = text[i];
-            int digit = -1;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            if (digit < 0) break;
-            value = value * (hex ? 16 : 10) + digit;
+// UTF-16 text after its byte-order mark, as UTF-8; false when it is cut short
+// or holds a surrogate without its partner.
+bool utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string& out) {
+    if (bytes.size() % 2 != 0) return false;
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    out.reserve(bytes.size() * 3 / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        std::uint32_t c = unit(i);
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 2 >= bytes.size()) return false;
+            const std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
         }
-        if (digits == 0 || digits > maxDigits || i >= text.size() || text[i] != ';') return true;
-        if (value < 1 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return true;
+        char buffer[4];
+        juce::CharPointer_UTF8 writer(buffer);
+        writer.write(static_cast<juce::juce_wchar>(c));
+        out.append(buffer, static_cast<std::size_t>(writer.getAddress() - buffer));
     }
-    return false;
-}
-
-// Element depth counted from the tags alone: an opening tag goes down a
-// level, a closing tag or "/>" comes back. Declarations, comments and
-// processing instructions count for nothing; text that only looks like a tag
-// can only make the count larger, which errs on the side of refusing.
-bool nestsTooDeep(std::string_view text) {
-    int depth = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
-        } else if (text[i] == '<') {
-            const char next = text[i + 1];
-            if (next == '/') {
-                --depth;
-            } else if (next != '!' && next != '?') {
-                if (++depth > kMaxXmlDepth) return true;
-            }
-        }
-    }
-    return false;
+    return true;
 }
 
 }  // namespace
 
-std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* bytes, std::size_t size) {
-    if (bytes == nullptr || size == 0 || size > kMaxXmlFileBytes) return nullptr;
-    const std::string_view text(bytes, size);
-    if (!isStrictUtf8(bytes, size) || declaresDocumentType(text) ||
-        hasProcessingInstructionPastTheDeclaration(text) || hasMalformedCharacterReference(text) ||
-        nestsTooDeep(text))
-        return nullptr;
-    // Built from text, the document has no source to resolve other files against.
-    juce::XmlDocument document(juce::String::fromUTF8(bytes, static_cast<int>(size)));
-    return document.getDocumentElement();
+ParsedXml parseGuardedXml(const char* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0) return refused("it is empty");
+    if (size > kMaxXmlFileBytes) return refused("it is larger than 4 MB");
+    std::string_view text(bytes, size);
+    std::string decoded;
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    } else if (text.starts_with("\x00\x00\xFE\xFF"sv) || text.starts_with("\xFF\xFE\x00\x00"sv)) {
+        return refused("it is UTF-32 text");
+    } else if (text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE")) {
+        if (!utf16ToUtf8(text.substr(2), text[0] == '\xFE', decoded)) return refused("it is not UTF-16 text");
+        text = decoded;
+    }
+    if (!isStrictUtf8(text.data(), text.size())) return refused("it is not UTF-8 text");
+    return readXmlSubset(text);
 }
 
-std::unique_ptr<juce::XmlElement> readGuardedXmlFile(const juce::File& file) {
-    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64>(kMaxXmlFileBytes)) return nullptr;
+ParsedXml readGuardedXmlFile(const juce::File& file) {
+    if (!file.existsAsFile()) return refused("it does not exist");
+    if (file.getSize() > static_cast<juce::int64>(kMaxXmlFileBytes)) return refused("it is larger than 4 MB");
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes)) return nullptr;
+    if (!file.loadFileAsData(bytes)) return refused("it cannot be opened");
     return parseGuardedXml(static_cast<const char*>(bytes.getData()), bytes.getSize());
 }
 
-bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
+std::string xmlFileText(const juce::XmlElement& root) {
     juce::XmlElement::TextFormat format;
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    const std::string text = root.toString(format).toStdString();
+    return root.toString(format).toStdString();
+}
+
+bool writeXmlFile(const juce::XmlElement& root, const juce::File& file) {
     const std::filesystem::path target(file.getFullPathName().toStdString());
-    return writeFileAtomically(target, text) == kFileOk;
+    return writeFileAtomically(target, xmlFileText(root)) == kFileOk;
 }
 
 double parseDoubleAttribute(const juce::String& text, double fallback) {

@@ -1,12 +1,10 @@
 #pragma once
 // Reading and writing the small XML files of the control folder. The files
-// are the user's and may be anything, so a document is refused (read as "does
-// not parse") when it is larger than any configuration could be, is not
-// strict UTF-8, nests deeper than these files ever do, holds a processing
-// instruction past the XML declaration, holds a numeric character reference
-// that is not whole, or declares a document type: a DTD
-// could name other files on the disk or define entities that expand into one
-// another without end. Nothing outside the document is ever read.
+// are the user's and may be anything: a document is read only when it is no
+// larger than any configuration could be and is text (UTF-8, or UTF-8 or
+// UTF-16 after a byte-order mark), and then only by the strict reader of
+// xml_reader.h. Anything else is refused with the reason, and the caller
+// leaves the file as it is.
 //
 // Writing goes through a temporary file renamed over the target, so a failed
 // save leaves the old file whole.
@@ -15,19 +13,23 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+
+#include "controlmap/xml_reader.h"
 
 namespace ostinar {
 
 inline constexpr std::size_t kMaxXmlFileBytes = 4 * 1024 * 1024;
-inline constexpr int kMaxXmlDepth = 64;
 
-// The document element of the bytes, or null.
-std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* bytes, std::size_t size);
-// The same for a file's contents; null when it cannot be read.
-std::unique_ptr<juce::XmlElement> readGuardedXmlFile(const juce::File& file);
+// The document element of the bytes, or why there is none.
+ParsedXml parseGuardedXml(const char* bytes, std::size_t size);
+// The same for a file's contents, and why a file cannot be read.
+ParsedXml readGuardedXmlFile(const juce::File& file);
 
-// With an XML declaration naming UTF-8, no DTD, lines wrapped at 60. True
-// when the file was replaced.
+// The text of a file of the folder: an XML declaration naming UTF-8, no
+// DTD, lines wrapped at 60.
+std::string xmlFileText(const juce::XmlElement& root);
+// Writes that text; true when the file was replaced.
 bool writeXmlFile(const juce::XmlElement& root, const juce::File& file);
 
 // Decimal integer attributes as the files hold them: leading white space, an

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 namespace ostinar {
 
@@ -29,9 +30,8 @@ std::int64_t nowTicks() {
 
 }  // namespace
 
-CLog::CLog() : categories_(nullptr) {
-    tables_.push_back(std::make_unique<const LogCategoryTable>());
-    categories_.store(tables_.back().get(), std::memory_order_release);
+CLog::CLog() : categories_(nullptr), table_(std::make_unique<const LogCategoryTable>()) {
+    categories_.store(table_.get(), std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(OutputLock());
         std::cout.clear();
@@ -49,14 +49,27 @@ CLog::~CLog() {
     outputFile_.close();
 }
 
+CLog::CLog(StandIn) : CLogBuffers(CLogBuffers::Dormant{}), categories_(nullptr), startTicks_(0) {}
+
+CLog* CLog::LateStandIn() {
+    // Static storage, never destroyed: the stand-in allocates nothing.
+    alignas(CLog) static unsigned char storage[sizeof(CLog)];
+    static CLog* const standIn = new (storage) CLog(StandIn{});
+    return standIn;
+}
+
 bool CLog::IsEnabled(std::string_view category, std::int32_t level) const {
+    CallEpochs::Scope reading(tableCalls_);
     const LogCategoryTable* table = categories_.load(std::memory_order_acquire);
+    if (table == nullptr) return false;
     auto found = table->find(category);
     return found != table->end() && level >= found->second;
 }
 
 bool CLog::AssertThrows(std::string_view category) const {
+    CallEpochs::Scope reading(tableCalls_);
     const LogCategoryTable* table = categories_.load(std::memory_order_acquire);
+    if (table == nullptr) return false;
     auto found = table->find(category);
     return found != table->end() && found->second < kLogAssert;
 }

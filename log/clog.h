@@ -12,6 +12,7 @@
 // it builds a message, so a dropped call costs one table look-up and no
 // allocation; an enabled one formats into buffers its thread reuses.
 
+#include "log/call_epochs.h"
 #include "log/conf_parser.h"
 #include "log/log_buffers.h"
 #include "log/log_level.h"
@@ -28,7 +29,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ostinar {
 
@@ -39,6 +39,12 @@ public:
 
     CLog();
     ~CLog() override;
+
+    // What a log call reaches once the exit has destroyed the engine: an
+    // engine that drops every call and loads nothing, with no writer, no
+    // notices and nothing to free, so it is never destroyed and a thread that
+    // still logs then cannot make a new engine.
+    static CLog* LateStandIn();
 
     bool IsEnabled(std::string_view category, std::int32_t level) const;
     void Write(const char* category, std::int32_t level, const std::ostringstream& message);
@@ -91,19 +97,24 @@ public:
     }
 
 private:
+    struct StandIn {};
+    explicit CLog(StandIn);
+
     bool AssertThrows(std::string_view category) const;
     void AppendLine(std::string& line, const char* category, std::int32_t level,
                     std::string_view message) const;
     void ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report);
     void OpenOutputFile();
 
+    // The published table, null in the stand-in. Readers look it up inside a
+    // call counted in tableCalls_, so a load frees the table it replaces once
+    // the readers that may still see it are done.
     std::atomic<const LogCategoryTable*> categories_;
+    mutable CallEpochs tableCalls_;
     std::int64_t startTicks_;  // system clock at construction, 100-ns ticks since 1970
 
-    std::mutex confMutex_;  // serialises loads; guards the members below
-    // Every table this engine published: a reader may still be looking at an
-    // older one, so they are freed only with the engine.
-    std::vector<std::unique_ptr<const LogCategoryTable>> tables_;
+    std::mutex confMutex_;                           // serialises loads; guards the members below
+    std::unique_ptr<const LogCategoryTable> table_;  // the published one
     std::string outputFileName_;
     std::ofstream outputFile_;
     std::streambuf* savedOutput_ = nullptr;

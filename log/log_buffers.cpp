@@ -39,6 +39,7 @@ LogSlot* CLogBuffers::OwnSlot() {
 }
 
 void CLogBuffers::PushMessage(const char* text, std::int32_t length) {
+    if (IsDormant()) return;
     StartThread();
     const std::string_view line(text, std::size_t(std::max<std::int32_t>(length, 0)));
     LogSlot* slot = OwnSlot();
@@ -95,7 +96,7 @@ void CLogBuffers::ThreadLoop() {
 }
 
 void CLogBuffers::StartThread() {
-    if (running_.load(std::memory_order_acquire)) return;
+    if (IsDormant() || running_.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(writerMutex_);
     if (running_.load(std::memory_order_relaxed)) return;
     WriteLine({"LOG - START THREAD ", modulePath_});

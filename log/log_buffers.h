@@ -41,6 +41,10 @@ public:
     static constexpr std::chrono::milliseconds kWriterPeriod{200};
 
     CLogBuffers();
+    // Buffers that take no line and start no writer: no slot block, no
+    // module path, nothing allocated.
+    struct Dormant {};
+    explicit CLogBuffers(Dormant) {}
     virtual ~CLogBuffers();
     CLogBuffers(const CLogBuffers&) = delete;
     CLogBuffers& operator=(const CLogBuffers&) = delete;
@@ -48,7 +52,7 @@ public:
     // Stores one line for the calling thread; starts the writer when it is
     // stopped. A line that does not fit beside the slot's unwritten text, or
     // that comes from a thread beyond the 20th, is printed at once with a
-    // warning instead.
+    // warning instead. Dormant buffers drop it.
     void PushMessage(const char* text, std::int32_t length);
 
     void StartThread();
@@ -57,6 +61,7 @@ public:
     void StopThread();
 
     const std::string& ModulePath() const { return modulePath_; }
+    bool IsDormant() const { return block_ == nullptr; }
 
 protected:
     // Writes the pieces to standard output, then a newline, and flushes.

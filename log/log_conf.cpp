@@ -16,6 +16,7 @@ void CLog::ParseConfFile(const std::string& path, LogConf& conf, std::ostream& r
 }
 
 void CLog::LoadConf(const std::string& path) {
+    if (IsDormant()) return;
     std::lock_guard<std::mutex> lock(confMutex_);
     std::ostringstream report;
     LogConf conf;
@@ -31,8 +32,11 @@ void CLog::LoadConf(const std::string& path) {
             report << "Conf file " << path << " not found.\n";
         }
     }
-    tables_.push_back(std::make_unique<const LogCategoryTable>(std::move(conf.categories)));
-    categories_.store(tables_.back().get(), std::memory_order_release);
+    auto table = std::make_unique<const LogCategoryTable>(std::move(conf.categories));
+    categories_.store(table.get(), std::memory_order_release);
+    // The old table goes once no reader can still be looking at it.
+    tableCalls_.WaitForEarlierCalls();
+    table_ = std::move(table);
     if (conf.outputFile) outputFileName_ = *conf.outputFile;
     WriteText(report.str());
     OpenOutputFile();

@@ -8,23 +8,24 @@
 // instance) take a lasting hold with Hold and give it back with Release.
 // Release unpublishes the instance once no lasting hold is left (at once when
 // none was taken, for a program that calls GetInstance at its start and
-// Release at its end), waits for the calls still running on it and destroys
-// it; the next GetInstance creates a new one. A thread must not call Release
-// while it keeps an Access. An instance still alive at exit is destroyed
-// then, while the standard streams still work.
+// Release at its end), waits for the calls still running on it (CallEpochs)
+// and destroys it; the next GetInstance creates a new one. A thread must not
+// call Release while it keeps an Access.
 //
-// Running calls are counted in one of two sets of counters chosen by an
-// epoch: a release turns the epoch and waits only for the counters of the old
-// one, so a steady stream of new calls cannot hold it up. Each set is spread
-// over cache lines by thread, so threads logging at once do not fight over
-// one counter.
+// An instance still alive when the process exits (or the module is unloaded)
+// is destroyed then, while the standard streams still work. The class's own
+// state is never destroyed, so a thread that still runs afterwards finds it
+// whole; it then gets T::LateStandIn(), when T has one (an object that does
+// nothing harmful and is never destroyed), and never a new instance. A T
+// without a stand-in gets a new instance that nothing destroys.
 
 #include <atomic>
-#include <cstddef>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <utility>
+
+#include "log/call_epochs.h"
 
 namespace ostinar {
 
@@ -50,7 +51,7 @@ public:
         ~Access() { reset(); }
 
         void reset() {
-            if (calls_ != nullptr) calls_->fetch_sub(1, std::memory_order_release);
+            if (calls_ != nullptr) CallEpochs::Leave(calls_);
             calls_ = nullptr;
             instance_ = nullptr;
         }
@@ -61,35 +62,24 @@ public:
 
     private:
         friend class CSingleton;
-        Access(T* instance, std::atomic<long>* calls) : instance_(instance), calls_(calls) {}
+        Access(T* instance, CallEpochs::Counter* calls) : instance_(instance), calls_(calls) {}
 
         T* instance_ = nullptr;
-        std::atomic<long>* calls_ = nullptr;
+        CallEpochs::Counter* calls_ = nullptr;
     };
 
     virtual ~CSingleton() = default;
 
     static Access GetInstance() {
         ClassState& state = State();
-        for (;;) {
-            const unsigned epoch = state.epoch.load();
-            std::atomic<long>& calls = state.calls[epoch & 1][Stripe()].value;
-            calls.fetch_add(1);
-            if (state.epoch.load() != epoch) {  // a release turned the epoch meanwhile
-                calls.fetch_sub(1);
-                continue;
-            }
-            if (T* instance = state.instance.load()) return Access(instance, &calls);
-            calls.fetch_sub(1);
-            break;
-        }
+        CallEpochs::Counter* calls = state.calls.Enter();
+        if (T* instance = state.instance.load()) return Access(instance, calls);
+        CallEpochs::Leave(calls);
         // First use, or first use after a release: create under the class
         // mutex, where no release can run.
         std::lock_guard<std::mutex> lock(state.mutex);
         T* instance = PublishedOrNew(state);
-        std::atomic<long>& calls = state.calls[state.epoch.load() & 1][Stripe()].value;
-        calls.fetch_add(1);
-        return Access(instance, &calls);
+        return Access(instance, state.calls.Enter());
     }
 
     static void Hold() {
@@ -107,40 +97,49 @@ public:
     }
 
 private:
-    static constexpr std::size_t kCallStripes = 16;
-
-    struct alignas(64) CallCount {
-        std::atomic<long> value{0};
-    };
-
     struct ClassState {
         std::mutex mutex;
         std::atomic<T*> instance{nullptr};
-        std::atomic<unsigned> epoch{0};
-        CallCount calls[2][kCallStripes];
+        CallEpochs calls;
         std::unique_ptr<T> owned;  // under mutex
         int holds = 0;             // lasting holds, under mutex
+        bool closed = false;       // under mutex: the exit has destroyed the instance
+    };
 
-        ~ClassState() {
-            std::lock_guard<std::mutex> lock(mutex);
-            Retire(*this);
+    // Destroys the instance at exit (or unload) and closes the class.
+    struct Closer {
+        ClassState& state;
+        ~Closer() {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Retire(state);
+            state.closed = true;
+            if constexpr (requires { T::LateStandIn(); }) state.instance.store(T::LateStandIn());
         }
     };
 
-    // The calling thread's counter within a set, dealt out in turn.
-    static std::size_t Stripe() {
-        static std::atomic<std::size_t> next{0};
-        thread_local const std::size_t stripe = next.fetch_add(1, std::memory_order_relaxed) % kCallStripes;
-        return stripe;
+    static ClassState& State() {
+        static ClassState* const state = CreateState();
+        return *state;
     }
 
-    static ClassState& State() {
-        static ClassState state;
+    // Runs once. The state lives in static storage and is never destroyed;
+    // the closer, made right after it, goes at exit before the statics made
+    // later than it would, as a function-local static state would.
+    static ClassState* CreateState() {
+        alignas(ClassState) static unsigned char storage[sizeof(ClassState)];
+        ClassState* state = new (storage) ClassState;
+        static Closer closer{*state};
         return state;
     }
 
     // Under the class mutex.
     static T* PublishedOrNew(ClassState& state) {
+        if (state.closed) {
+            if (T* late = state.instance.load()) return late;
+            T* late = new T();
+            state.instance.store(late);
+            return late;
+        }
         if (!state.owned) {
             state.owned = std::make_unique<T>();
             state.instance.store(state.owned.get());
@@ -148,13 +147,12 @@ private:
         return state.owned.get();
     }
 
-    // Under the class mutex: unpublish, wait for the calls of the old epoch,
-    // destroy.
+    // Under the class mutex: unpublish, wait for the calls that may still
+    // use the instance, destroy.
     static void Retire(ClassState& state) {
         if (!state.owned) return;
         state.instance.store(nullptr);
-        for (CallCount& calls : state.calls[state.epoch.fetch_add(1) & 1])
-            while (calls.value.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        state.calls.WaitForEarlierCalls();
         state.owned.reset();
     }
 };

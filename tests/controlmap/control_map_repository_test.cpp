@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "controlmap/configurations_file.h"
 #include "controlmap/refcounted_singleton.h"
+#include "controlmap/xml_file.h"
+#include "tests/presets/capturing_logger.h"
 #include "support/temp_folder.h"
 
 namespace ostinar {
@@ -137,10 +140,19 @@ TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
     Repository::Reference repository = open();
     repository->add("kept", ControlMap(1, "kept"));
     const std::string longest(251, 'n');
-    const std::vector<std::string> refused = {"../x",        "a/b",
-                                              "a\\b",        "tab\there",
-                                              "bell\x07",    std::string(300, 'n'),
-                                              longest + "n", std::string(250, 'n') + "\xc3\xa9"};
+    const std::vector<std::string> refused = {"",
+                                              " ",
+                                              "   ",
+                                              " \xc2\xa0\xe3\x80\x80",
+                                              "../x",
+                                              "a/b",
+                                              "a\\b",
+                                              "tab\there",
+                                              "bell\x07",
+                                              "x\xef\xbf\xbf",
+                                              std::string(300, 'n'),
+                                              longest + "n",
+                                              std::string(250, 'n') + "\xc3\xa9"};
     for (const std::string& name : refused) {
         SCOPED_TRACE(name.substr(0, 20));
         try {
@@ -157,6 +169,48 @@ TEST_F(ControlMapRepositoryTest, NamesThatCannotBeAFileOfTheFolderAreRefused) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / (longest + ".xml")));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "...xml"));
     EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x.xml"));
+}
+
+TEST_F(ControlMapRepositoryTest, FilesThatCannotBeReadAreReportedOnceAndNeverListedTakenOrWritten) {
+    struct Unreadable {
+        std::string file;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::vector<Unreadable> unreadable = {
+        {"entity.xml", "<p>&<a>&#Xa;", "it refers to an entity other than the predefined five"},
+        {"foreign.xml", "<preset name=\"x\" id=\"4\"/>", "it is no control map"},
+        {"configurations.props", "<p>&<a>&#Xa;", "it refers to an entity other than the predefined five"},
+    };
+    for (const Unreadable& u : unreadable) test::writeBytes(folder_ / u.file, u.bytes);
+    writeMap("good", " id=\"1\"");
+    test::CapturingLogger logger;
+    {
+        Repository::Reference repository = open();
+        Repository::Reference second = Repository::getInstance();
+        second->setFolder(juceFile(folder_));
+        EXPECT_EQ(repository->names(), std::vector<juce::String>{"good"});
+        EXPECT_EQ(currentName(repository), "good");
+        for (const char* taken : {"entity", "foreign"})
+            EXPECT_THROW(repository->add(taken, ControlMap(repository->nextFreeId(), taken)),
+                         ControlMapAlreadyExists)
+                << taken;
+        EXPECT_THROW(repository->remove("entity"), ControlMapNotFound);
+        repository->add("new", ControlMap(repository->nextFreeId(), "new"));
+    }
+    for (const Unreadable& u : unreadable) {
+        SCOPED_TRACE(u.file);
+        EXPECT_EQ(test::readBytes(folder_ / u.file), u.bytes);
+        EXPECT_EQ(logger.countContaining("Cannot read " + (folder_ / u.file).string() + ": " + u.reason), 1);
+    }
+    EXPECT_EQ(logger.countContaining("Cannot read"), 3);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "new.xml"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"configurations.props", "entity.xml", "foreign.xml",
+                                               "good.xml", "new.xml"}));
 }
 
 TEST_F(ControlMapRepositoryTest, AnAddedCopyTakesItsStoredNameAndSavesAreCopiesToo) {
@@ -240,6 +294,22 @@ TEST_F(ControlMapRepositoryTest, TheLastReleaseWritesEveryConfigurationAndTheDef
     EXPECT_EQ(again->names(), (std::vector<juce::String>{"a", "b"}));
     EXPECT_EQ(again->get("a")->typeOf(12), kControllerTypeNrpn);
     EXPECT_EQ(again->get("a")->entryMin(kControllerTypeNrpn, 130, 12), 0.0f);
+}
+
+TEST_F(ControlMapRepositoryTest, AValueHeldAsXmlReadsAsThatXmlOnOneLineWhateverItHolds) {
+    // Text, then an element with children of its own: the shape the library's
+    // single-line writer cannot write.
+    const std::string value = "<grid>rows <b><c x=\"&amp;\"/></b></grid>";
+    test::writeBytes(folder_ / "configurations.props",
+                     "<PROPERTIES><VALUE name=\"layout\">" + value + "</VALUE></PROPERTIES>");
+    const juce::String read =
+        readConfigurationsProperty(juceFile(folder_ / "configurations.props"), "layout");
+    EXPECT_FALSE(read.containsAnyOf("\r\n")) << read;
+    const std::string text = read.toStdString();
+    const ParsedXml again = parseGuardedXml(text.data(), text.size());
+    const ParsedXml original = parseGuardedXml(value.data(), value.size());
+    ASSERT_TRUE(again) << again.problem;
+    EXPECT_TRUE(again.root->isEquivalentTo(original.root.get(), false)) << text;
 }
 
 TEST_F(ControlMapRepositoryTest, AnEmptyFolderHasNoCurrentAndLeavesTheDefaultAlone) {

@@ -114,6 +114,26 @@ TEST_F(LearnMenu, NewAndSaveAsAskForANameAndShowAnExistingOne) {
     EXPECT_EQ(texts().size(), 4u + 3u);
 }
 
+TEST_F(LearnMenu, EmptyAndBlankNamesAreRefusedAsATakenOneIs) {
+    state.createConfiguration("A");
+    state.assign(kControllerTypeCc, 7, 6);
+    for (const int command : {LearnMenuSupport::kNewConfig, LearnMenuSupport::kSaveConfigAs}) {
+        for (const char* name : {"", " ", "  \t ", "A"}) {
+            SCOPED_TRACE(std::to_string(command) + " '" + name + "'");
+            dialogs.log.clear();
+            dialogs.names = {juce::String(name)};
+            pick(command);
+            const std::string refusal = std::string(name) == "A" ? "already exists" : "invalid name";
+            EXPECT_EQ(dialogs.log,
+                      (std::vector<std::string>{"activity", "ask",
+                                                "message Error: could not add configuration, " + refusal}));
+            EXPECT_EQ(currentName(), "A");
+            EXPECT_EQ(state.controllerOf(6), 7);
+            EXPECT_EQ(state.configurationNames(), std::vector<juce::String>{"A"});
+        }
+    }
+}
+
 TEST_F(LearnMenu, DeleteAsksAndIsRefusedForTheLastConfiguration) {
     pick(LearnMenuSupport::kDeleteCurrentConfig);
     EXPECT_TRUE(dialogs.log.empty()) << "nothing to delete";

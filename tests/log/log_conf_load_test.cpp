@@ -7,7 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace ostinar {
 namespace {
@@ -67,6 +73,44 @@ TEST_F(LogConfLoadTest, ALoadReplacesTheCategoryTable) {
     std::string output = finish();
     EXPECT_THAT(output, HasSubstr("Conf file " + (temp_ / "missing.conf").string() + " not found.\n"));
     EXPECT_THAT(output, HasSubstr("#### Log conf file empty.\n## Final Output File : "));
+}
+
+// Each load frees the table it replaces, once the threads that may still be
+// looking at it are done: readers never see freed memory (the sanitizer
+// builds watch them), and a thousand loads take no more memory than one.
+TEST_F(LogConfLoadTest, LoadsWhileOtherThreadsReadFreeTheTablesTheyReplace) {
+    std::string categories;
+    for (int i = 0; i < 64; ++i) categories += "cat" + std::to_string(i) + " info\n";
+    writeConf(categories);
+    start();
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            const std::string category = "cat" + std::to_string(t * 16);
+            while (!stop) {
+                EXPECT_TRUE(CSingleton<CLog>::GetInstance()->IsEnabled(category, kLogInfo));
+                CSingleton<CLog>::GetInstance()->Debug(category.c_str(), "below the threshold");
+                ++reads;
+            }
+        });
+    const std::string conf = confPath().string();
+    for (int i = 0; i < 20; ++i) log_->LoadConf(conf);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 1000; ++i) log_->LoadConf(conf);
+    const std::size_t after = mallinfo2().uordblks;
+    while (reads < 1000) std::this_thread::yield();
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_TRUE(log_->IsEnabled("cat63", kLogInfo));
+    finish();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A table of 64 categories takes some 6 KB: kept, the loads would hold 6 MB.
+    EXPECT_LT(after, before + 256 * 1024);
+#else
+    (void)before, (void)after;
+#endif
 }
 
 TEST_F(LogConfLoadTest, ABareNameLandsOnTheDesktopWithTheStartTime) {

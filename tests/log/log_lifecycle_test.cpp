@@ -18,6 +18,7 @@ namespace {
 
 using test::readBytes;
 using test::splitLines;
+using test::writeBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -92,6 +93,40 @@ TEST_F(LogLifecycleTest, AProgramThatExitsWithoutReleaseLosesNoLine) {
         for (int n = 0; n < 300; ++n)
             EXPECT_THAT(output, HasSubstr("| t" + std::to_string(t) + " n" + std::to_string(n) + " x"));
     EXPECT_THAT(output, HasSubstr("LOG FLUSH DONE " LOG_DRIVER_EXE "\n#### Log engine destruction.\n"));
+}
+
+int countOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// Threads that still log while the process exits find the engine destroyed
+// by the exit and drop their lines: no second engine is made in what the
+// exit has torn down (under the thread sanitizer such a rebuild is a race,
+// and the exit status tells). A release before the exit is a release: the
+// next line makes a new engine, which the exit then destroys.
+TEST_F(LogLifecycleTest, ThreadsStillLoggingAtExitMakeNoEngineAfterTheLastOne) {
+    writeBytes(confPath(), "driver info\n");  // standard output stays the pipe
+    const std::string driver = std::string(LOG_DRIVER_EXE) + " --threads 8 --bytes 20 --detach";
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const std::string kept = runCapturing(driver + " --no-release");
+        EXPECT_EQ(countOf(kept, "#### Log engine initialization.\n"), 1) << kept.substr(0, 2000);
+        EXPECT_EQ(countOf(kept, "LOG - START THREAD " LOG_DRIVER_EXE "\n"), 1);
+        EXPECT_EQ(countOf(kept, "LOG - START THREAD"), 1);
+        EXPECT_EQ(countOf(kept, "#### Log engine destruction.\n"), 1);
+        const std::size_t end = kept.find("#### Log engine destruction.\n");
+        EXPECT_EQ(kept.find("[LOG]", end), std::string::npos) << "no line after the destruction";
+
+        const std::string released = runCapturing(driver);
+        const int engines = countOf(released, "#### Log engine initialization.\n");
+        EXPECT_GE(engines, 1);
+        EXPECT_LE(engines, 2);
+        EXPECT_EQ(countOf(released, "LOG - START THREAD " LOG_DRIVER_EXE "\n"), engines);
+        EXPECT_EQ(countOf(released, "LOG - START THREAD"), engines);
+        EXPECT_EQ(countOf(released, "#### Log engine destruction.\n"), engines);
+    }
 }
 
 TEST_F(LogLifecycleTest, AnEngineWithoutConfigurationPrintsOnlyItsNotices) {

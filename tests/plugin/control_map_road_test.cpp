@@ -1,10 +1,15 @@
 // The control maps through the exported entry: a configuration file in the
-// data folder drives its parameters from controller and NRPN streams and is
-// there again after exit; the host chunk names the configuration.
+// data folder, in any text encoding a user's editor saves, drives its
+// parameters from controller and NRPN streams and is there again after exit;
+// a file that cannot be read stays as it was; the host chunk names the
+// configuration.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,36 +70,120 @@ protected:
     std::unique_ptr<Vst2Plugin> plugin;
 };
 
+// The text of a file as an editor may save it: UTF-16 after a byte-order
+// mark, either way round.
+std::string utf16WithMark(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(ControlMapRoad, AFileTiesAControllerToAParameterAndIsKeptAtExit) {
-    writeFile(controlFile(),
-              R"(<map name="Live" id="2"><map name="map"><control type="cc" id="7">)"
-              R"(<entry param="6" min="0.5" max="0.60000002384185791016"/></control></map></map>)");
+    const std::string text =
+        R"(<map name="Live" id="2"><map name="map"><control type="cc" id="7">)"
+        R"(<entry param="6" min="0.5" max="0.60000002384185791016"/></control></map></map>)";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + text;
+    const std::pair<const char*, std::string> encodings[] = {
+        {"UTF-8", text},
+        {"UTF-16 little-endian after its mark", utf16WithMark(declared, false)},
+        {"UTF-16 big-endian after its mark", utf16WithMark(declared, true)},
+        {"UTF-8 after its mark", "\xEF\xBB\xBF" + text},
+    };
+    for (const auto& [what, bytes] : encodings) {
+        SCOPED_TRACE(what);
+        writeFile(controlFile(), bytes);
+        open();
+        plugin->setParameter(kVca1Level, 1.0f);
+        MidiList list({{0, 0xB0, 7, 0}});
+        plugin->processEvents(list.get());
+        renderBlocks(1);
+        const float first = plugin->getParameter(kVca1Level);
+        EXPECT_LT(first, 1.0f) << "the value glides from where the parameter was";
+        EXPECT_GT(first, 0.9f);
+        renderBlocks(kBlocksToSettle - 1);
+        EXPECT_EQ(plugin->getParameter(kVca1Level), 0.5f);
+        // The host chunk names the configuration by its id.
+        EXPECT_EQ(chunkMapId(), 2);
+        plugin->close();
+        plugin.reset();
+
+        // Read, so written back at exit, in our own encoding.
+        ControlMap saved(-1, {});
+        saved.loadFromFile(juceControlFile());
+        EXPECT_EQ(saved.getName(), "Live");
+        EXPECT_EQ(saved.getId(), 2);
+        ASSERT_EQ(saved.ties().size(), 1u);
+        const ControlMap::Tie tie = saved.ties()[0];
+        EXPECT_EQ(tie.type, kControllerTypeCc);
+        EXPECT_EQ(tie.controller, 7);
+        EXPECT_EQ(tie.entry.param, kVca1Level);
+        EXPECT_EQ(tie.entry.min, 0.5f);
+        EXPECT_EQ(tie.entry.max, 0.6f);
+    }
+}
+
+TEST_F(ControlMapRoad, FilesThatCannotBeReadStayByteForByteThroughASessionOfTwoInstances) {
+    std::string deep = R"(<map name="deep" id="7">)";
+    for (int i = 0; i < 200; ++i) deep += "<a>";
+    for (int i = 0; i < 200; ++i) deep += "</a>";
+    deep += "</map>";
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
+    const std::string huge =
+        R"(<map name="huge" id="8"><map name="map">)" + std::string(4 * 1024 * 1024, ' ') + "</map></map>";
+    // The entity file made the library's parser read one byte past a heap
+    // buffer, which the address sanitizer build catches as the plug-in
+    // starts (its report goes to the standard error captured below, a
+    // gtest_captured_stream file of the temporary folder).
+    const std::string entity = "<p>&<a>&#Xa;";
+    const std::pair<std::string, std::string> unreadable[] = {
+        {"entity.xml", entity},
+        {"configurations.props", entity},
+        {"doctype.xml", R"(<?xml version="1.0"?><!DOCTYPE map [<!ENTITY a "b">]><map name="&a;" id="3"/>)"},
+        {"deep.xml", deep},
+        {"huge.xml", huge},
+        {"junk.xml", junk},
+        {"utf16-without-mark.xml", std::string("<\0m\0a\0p\0/\0>\0", 12)},
+        {"foreign.xml", R"(<preset name="x" id="4"/>)"},
+    };
+    const auto control = dataFolder() / "control";
+    for (const auto& [file, bytes] : unreadable) writeFile(control / file, bytes);
+    writeFile(controlFile(), kStreamTies);
+
+    ::testing::internal::CaptureStderr();
+    Vst2HostCallback otherHost;
+    auto other = std::make_unique<Vst2Plugin>(OSTINAR_SO, otherHost);
     open();
-    plugin->setParameter(kVca1Level, 1.0f);
-    MidiList list({{0, 0xB0, 7, 0}});
-    plugin->processEvents(list.get());
-    renderBlocks(1);
-    const float first = plugin->getParameter(kVca1Level);
-    EXPECT_LT(first, 1.0f) << "the value glides from where the parameter was";
-    EXPECT_GT(first, 0.9f);
-    renderBlocks(kBlocksToSettle - 1);
-    EXPECT_EQ(plugin->getParameter(kVca1Level), 0.5f);
-    // The host chunk names the configuration by its id.
-    EXPECT_EQ(chunkMapId(), 2);
+    other->open();
+    sendControllers({{7, 127}});
+    renderBlocks(4);
+    EXPECT_EQ(chunkMapId(), 2) << "the readable configuration is the default";
+    other->close();
+    other.reset();
     plugin->close();
     plugin.reset();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
 
-    ControlMap saved(-1, {});
-    saved.loadFromFile(juceControlFile());
-    EXPECT_EQ(saved.getName(), "Live");
-    EXPECT_EQ(saved.getId(), 2);
-    ASSERT_EQ(saved.ties().size(), 1u);
-    const ControlMap::Tie tie = saved.ties()[0];
-    EXPECT_EQ(tie.type, kControllerTypeCc);
-    EXPECT_EQ(tie.controller, 7);
-    EXPECT_EQ(tie.entry.param, kVca1Level);
-    EXPECT_EQ(tie.entry.min, 0.5f);
-    EXPECT_EQ(tie.entry.max, 0.6f);
+    for (const auto& [file, bytes] : unreadable) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(readFile(control / file), bytes);
+        const std::string line = "Cannot read " + (control / file).string() + ": ";
+        const std::size_t first = diagnostics.find(line);
+        EXPECT_NE(first, std::string::npos) << diagnostics;
+        EXPECT_EQ(diagnostics.find(line, first + 1), std::string::npos) << "reported once";
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(control)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, std::size(unreadable) + 1) << "nothing renamed or added beside them";
+    EXPECT_NE(readFile(controlFile()).find(R"(id="2")"), std::string::npos);
 }
 
 TEST_F(ControlMapRoad, ControllerAndNrpnStreamsMoveTheirTiedParameters) {

@@ -18,6 +18,11 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return int(std::count(lines_.begin(), lines_.end(), message));
     }
+    int countContaining(const juce::String& text) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return int(std::count_if(lines_.begin(), lines_.end(),
+                                 [&text](const juce::String& line) { return line.contains(text); }));
+    }
 
 protected:
     void logMessage(const juce::String& message) override {

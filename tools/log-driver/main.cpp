@@ -2,14 +2,17 @@
 // the updater use it, so its output can be read from outside the process.
 //
 //   ostinar-log-driver [--threads N] [--lines N] [--bytes N] [--period-ms N]
-//                      [--category NAME] [--level N] [--no-release]
+//                      [--category NAME] [--level N] [--no-release] [--detach]
 //
 // Each thread logs its lines as "t<thread> n<line> " padded with 'x' to about
 // --bytes bytes of message, --period-ms apart. Without --no-release the
-// engine is released before main returns.
+// engine is released before main returns. With --detach the threads are
+// detached and log without end: main returns once each has logged a line,
+// so the process exits while they are still logging.
 
 #include "log/clog.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@ struct Options {
     std::string category = "driver";
     int level = ostinar::kLogInfo;
     bool release = true;
+    bool detach = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -43,6 +47,10 @@ bool parse(int argc, char** argv, Options& options) {
         std::string arg = argv[i];
         if (arg == "--no-release") {
             options.release = false;
+            continue;
+        }
+        if (arg == "--detach") {
+            options.detach = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -61,12 +69,15 @@ bool parse(int argc, char** argv, Options& options) {
     return options.threads > 0 && options.lines >= 0 && options.bytes >= 0;
 }
 
+std::atomic<int> threadsLogging{0};
+
 void logLines(const Options& options, int thread) {
-    for (int n = 0; n < options.lines; ++n) {
+    for (long n = 0; options.detach || n < options.lines; ++n) {
         std::string head = "t" + std::to_string(thread) + " n" + std::to_string(n) + " ";
         std::string padding(head.size() < std::size_t(options.bytes) ? options.bytes - head.size() : 0, 'x');
         ostinar::CSingleton<ostinar::CLog>::GetInstance()->Log(options.category.c_str(), options.level, head,
                                                                padding);
+        if (n == 0) ++threadsLogging;
         if (options.periodMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.periodMs));
     }
 }
@@ -78,12 +89,14 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: ostinar-log-driver [--threads N] [--lines N] [--bytes N] [--period-ms N] "
-                     "[--category NAME] [--level N] [--no-release]\n");
+                     "[--category NAME] [--level N] [--no-release] [--detach]\n");
         return 2;
     }
     std::vector<std::thread> threads;
-    for (int t = 0; t < options.threads; ++t) threads.emplace_back(logLines, std::cref(options), t);
-    for (std::thread& thread : threads) thread.join();
+    // Detached threads outlive main's options: each takes its own copy.
+    for (int t = 0; t < options.threads; ++t) threads.emplace_back(logLines, options, t);
+    for (std::thread& thread : threads) options.detach ? thread.detach() : thread.join();
+    while (options.detach && threadsLogging.load() < options.threads) std::this_thread::yield();
     if (options.release) ostinar::CSingleton<ostinar::CLog>::Release();
     return 0;
 }

@@ -1,7 +1,8 @@
 // "configurations.props" as the control folder holds it, the input being the
-// whole file: reading any key never fails; setting "default" makes it read
-// back as set, and every other key of a file that read as a property file
-// reads back as it did before.
+// whole file: reading any key never fails; a file that cannot be read is
+// never written over; otherwise setting "default" makes it read back as set,
+// and every other key of a file that read as a property file reads back as it
+// did before.
 
 #include "controlmap/configurations_file.h"
 #include "controlmap/xml_file.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -21,9 +23,9 @@ using ostinar::fuzz::check;
 // Every key a VALUE of the file names, with the value the reader gives it.
 std::map<juce::String, juce::String> keysOf(const juce::File& file, const char* data, std::size_t size) {
     std::map<juce::String, juce::String> keys;
-    const auto root = ostinar::parseGuardedXml(data, size);
-    if (!root || !root->hasTagName("PROPERTIES")) return keys;
-    for (const juce::XmlElement* value : root->getChildWithTagNameIterator("VALUE")) {
+    const ostinar::ParsedXml parsed = ostinar::parseGuardedXml(data, size);
+    if (!parsed || !parsed.root->hasTagName("PROPERTIES")) return keys;
+    for (const juce::XmlElement* value : parsed.root->getChildWithTagNameIterator("VALUE")) {
         const juce::String key = value->getStringAttribute("name");
         keys[key] = ostinar::readConfigurationsProperty(file, key);
     }
@@ -39,12 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const juce::File file(juce::String(path.string()));
 
     const juce::String key("default");
-    (void)ostinar::readConfigurationsProperty(file, key);
+    std::string problem;
+    (void)ostinar::readConfigurationsProperty(file, key, &problem);
+    const juce::String chosen = juce::String::fromUTF8("Live \"set\" <2> & \xc3\xa9t\xc3\xa9");
+    if (!problem.empty()) {
+        check(!ostinar::writeConfigurationsProperty(file, key, chosen));
+        std::ifstream in(path, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        check(kept == std::string(reinterpret_cast<const char*>(data), size));
+        return 0;
+    }
     const std::map<juce::String, juce::String> before =
         keysOf(file, reinterpret_cast<const char*>(data), size);
 
     // A configuration name may hold whatever a user types, markup included.
-    const juce::String chosen = juce::String::fromUTF8("Live \"set\" <2> & \xc3\xa9t\xc3\xa9");
     check(ostinar::writeConfigurationsProperty(file, key, chosen));
     check(ostinar::readConfigurationsProperty(file, key) == chosen);
     for (const auto& [name, value] : before)

@@ -35,7 +35,7 @@ void setBank(SynthEngine& e, ModuleMessage& m, int32_t bus, float gainDb) {
         m.moduleIndex = b;
         m.bandGainDb = b % 2 ? gainDb : -gainDb;
         m.bandQ = 0.5f;
-        e.dispatch(m, bus == 0 ? ModuleCode::FilterBank1Band : ModuleCode::FilterBank2Band);
+        e.dispatchWhileStopped(m, bus == 0 ? ModuleCode::FilterBank1Band : ModuleCode::FilterBank2Band);
     }
 }
 
@@ -43,10 +43,10 @@ void configure(SynthEngine& e, Modulation modulation) {
     e.setSampleRate(kRate);
     ModuleMessage m{};
     m.bus1Gain = m.bus2Gain = 0.5f;
-    e.dispatch(m, ModuleCode::BusGainsLeft);
-    e.dispatch(m, ModuleCode::BusGainsRight);
+    e.dispatchWhileStopped(m, ModuleCode::BusGainsLeft);
+    e.dispatchWhileStopped(m, ModuleCode::BusGainsRight);
     m.selector = modulation == Modulation::Chorus ? 1 : 0;
-    e.dispatch(m, ModuleCode::EffectChoice);
+    e.dispatchWhileStopped(m, ModuleCode::EffectChoice);
     m.dryDb = -3.0f;
     m.wetDb = -3.0f;
     m.modFxRate = 0.7f;
@@ -65,11 +65,11 @@ void configure(SynthEngine& e, Modulation modulation) {
         setBank(e, m, bus, 6.0f);
         const bool first = bus == 0;
         if (modulation == Modulation::Chorus)
-            e.dispatch(m, first ? ModuleCode::Chorus1 : ModuleCode::Chorus2);
+            e.dispatchWhileStopped(m, first ? ModuleCode::Chorus1 : ModuleCode::Chorus2);
         else
-            e.dispatch(m, first ? ModuleCode::Phaser1 : ModuleCode::Phaser2);
-        e.dispatch(m, first ? ModuleCode::ModEffect1 : ModuleCode::ModEffect2);
-        e.dispatch(m, first ? ModuleCode::Delay1 : ModuleCode::Delay2);
+            e.dispatchWhileStopped(m, first ? ModuleCode::Phaser1 : ModuleCode::Phaser2);
+        e.dispatchWhileStopped(m, first ? ModuleCode::ModEffect1 : ModuleCode::ModEffect2);
+        e.dispatchWhileStopped(m, first ? ModuleCode::Delay1 : ModuleCode::Delay2);
     }
 }
 

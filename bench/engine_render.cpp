@@ -31,23 +31,23 @@ std::unique_ptr<SynthEngine> fullLoad(int32_t voices) {
     for (int32_t i = 1; i < ostinar::kOscillatorCount; ++i) {
         m.moduleIndex = i;
         m.oscFrequency = 0.5f + 0.02f * static_cast<float>(i);  // spread over a few semitones
-        engine->dispatch(m, ModuleCode::Oscillator);
-        engine->connect(5 * i, kMixerInput1 + i - 1);  // saw of oscillator i + 1
+        engine->dispatchWhileStopped(m, ModuleCode::Oscillator);
+        engine->connectWhileStopped(5 * i, kMixerInput1 + i - 1);  // saw of oscillator i + 1
     }
-    engine->connect(kMixerOut1, kVca2Audio);
-    engine->connect(ostinar::smoke::kKeyboardGate, kVca2EnvelopeGate);
+    engine->connectWhileStopped(kMixerOut1, kVca2Audio);
+    engine->connectWhileStopped(ostinar::smoke::kKeyboardGate, kVca2EnvelopeGate);
     m.envAttackTime = 5.0f;
     m.envSustainLevel = 1.0f;
-    engine->dispatch(m, ModuleCode::EnvelopeVca2);
+    engine->dispatchWhileStopped(m, ModuleCode::EnvelopeVca2);
     m.vcaLevel = 0.0f;
     m.option = 0;
-    engine->dispatch(m, ModuleCode::Vca2Level);
+    engine->dispatchWhileStopped(m, ModuleCode::Vca2Level);
     m.bus1Gain = 0.5f;
     m.bus2Gain = 0.5f;
-    engine->dispatch(m, ModuleCode::BusGainsLeft);
-    engine->dispatch(m, ModuleCode::BusGainsRight);
+    engine->dispatchWhileStopped(m, ModuleCode::BusGainsLeft);
+    engine->dispatchWhileStopped(m, ModuleCode::BusGainsRight);
     m.voiceCount = voices;
-    engine->dispatch(m, ModuleCode::VoiceCount);
+    engine->dispatchWhileStopped(m, ModuleCode::VoiceCount);
     for (int32_t v = 0; v < voices; ++v) ostinar::smoke::playNote(*engine, m, 36 + v, 100, true);
     return engine;
 }

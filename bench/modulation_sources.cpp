@@ -44,7 +44,7 @@ bool patch(SynthEngine& e, const Cable* cables, int cableCount, const char* cons
     for (int k = 0; k < cableCount; ++k) {
         const int32_t out = outputJackFromName(cables[k].from), in = inputJackFromName(cables[k].to);
         if (out < 0 || in < 0) return false;
-        e.connect(out, in);
+        e.connectWhileStopped(out, in);
     }
     for (int k = 0; k < outputCount; ++k) {
         const int32_t out = outputJackFromName(outputs[k]);
@@ -57,7 +57,7 @@ bool patch(SynthEngine& e, const Cable* cables, int cableCount, const char* cons
 void setNoiseFilters(SynthEngine& e, ModuleMessage& m) {
     m.noiseLowPass = 800.0f;
     m.noiseHighPass = 2000.0f;
-    e.dispatch(m, ModuleCode::Noise);
+    e.dispatchWhileStopped(m, ModuleCode::Noise);
 }
 
 constexpr const char* kNoiseOutputs[] = {"OUT_NOISE_WHITE0", "OUT_NOISE_WHITE1",    "OUT_NOISE_PINK0",
@@ -137,20 +137,20 @@ void configureSources(SynthEngine& e, ModuleMessage& m) {
     m.lfoWidth = 0.3f;
     m.modAmount1 = 0.2f;
     m.modAmount2 = 0.5f;
-    e.dispatch(m, ModuleCode::Lfo1);
+    e.dispatchWhileStopped(m, ModuleCode::Lfo1);
     m.rate = 0.7f;
-    e.dispatch(m, ModuleCode::Lfo2);
+    e.dispatchWhileStopped(m, ModuleCode::Lfo2);
     // Sample-and-hold 1 on its clock with FM, 2 on the sequence trigger; both gliding.
     m.rate = 12.0f;
     m.glideTime = 5.0f;
     m.option = 0;
-    e.dispatch(m, ModuleCode::SampleHold1);
+    e.dispatchWhileStopped(m, ModuleCode::SampleHold1);
     m.option = 1;
-    e.dispatch(m, ModuleCode::SampleHold2);
+    e.dispatchWhileStopped(m, ModuleCode::SampleHold2);
     m.trigDelayTime1 = 20.0f;
     m.trigDelayTime2 = 50.0f;
     m.trigDelayMode = kTriggerDelaySeparate;
-    e.dispatch(m, ModuleCode::TriggerDelay);
+    e.dispatchWhileStopped(m, ModuleCode::TriggerDelay);
     // The sequencer at eight steps a second, every output slewed, output 4 changing row each step.
     for (int32_t k = 0; k < SequencerModule::kSteps; ++k) {
         m.seqIndex = k;
@@ -161,7 +161,7 @@ void configureSources(SynthEngine& e, ModuleMessage& m) {
         m.seqNext = (k + 1) % SequencerModule::kSteps;
         m.seqTie = 0;
         m.seqRepeat = k % 2;
-        e.dispatch(m, ModuleCode::SequencerStep);
+        e.dispatchWhileStopped(m, ModuleCode::SequencerStep);
     }
     m.rate = 8.0f;
     m.modAmount1 = 0.3f;
@@ -170,8 +170,8 @@ void configureSources(SynthEngine& e, ModuleMessage& m) {
     m.seqOutput4Type = 5;
     m.tempoSync = 0;
     m.seqProgression = 1;
-    e.dispatch(m, ModuleCode::SequencerSettings);
-    e.dispatch(m, ModuleCode::SequencerRun);
+    e.dispatchWhileStopped(m, ModuleCode::SequencerSettings);
+    e.dispatchWhileStopped(m, ModuleCode::SequencerRun);
 }
 
 void BM_ModulationSourcesAllOutputs(benchmark::State& state) {

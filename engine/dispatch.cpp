@@ -114,7 +114,7 @@ const CommandRoute* routeOf(ModuleCode code) {
 
 }  // namespace
 
-int32_t SynthEngine::dispatch(ModuleMessage& message, ModuleCode code) {
+int32_t SynthEngine::dispatchWhileStopped(ModuleMessage& message, ModuleCode code) {
     // A code without a meaning leaves everything as it was, read-outs included.
     if (!routeOf(code)) return 0;
     applyCommand(message, code);

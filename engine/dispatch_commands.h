@@ -1,5 +1,5 @@
 #pragma once
-// The command handlers behind SynthEngine::dispatch. Each runs on the engine's owner and receives the
+// The command handlers behind SynthEngine::applyCommand. Each runs on the engine's owner and receives the
 // instance its command addresses (0 for commands with one target). A handler writes engine fields or fills
 // the settings block of a module kind and sends that kind's local code to the addressed instance.
 #include <cstdint>

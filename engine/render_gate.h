@@ -10,7 +10,8 @@
 //     editor) is a writer. Writers change the engine only through the command queue
 //     (engine/command_queue.h): SynthEngine::post for a command, a cable change or an all-notes-off.
 //     Writers are ordered among themselves by the plug-in's one writers' lock (an ordinary mutex, see
-//     plugin/apply/parameter_applier.h), so the queue has one producer at a time.
+//     plugin/apply/parameter_applier.h), so the queue has one producer at a time. The owner's calls
+//     that change the engine at once end in WhileStopped (engine/synth_engine.h): never a writer's.
 //   - A full queue makes the writer wait for the render's next block, never the render. A render
 //     that has stopped coming (the host suspended the plug-in, or never started it) is not waited
 //     for: the writer holds the render off with a RenderHold and applies the queue itself. So do

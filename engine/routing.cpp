@@ -180,13 +180,13 @@ void SynthEngine::routeInput(int32_t in, int32_t v, const SignalPort* port, bool
     return act(bodeShifter, 1 + (in - 201));
 }
 
-int32_t SynthEngine::connect(int32_t out, int32_t in) {
+int32_t SynthEngine::connectWhileStopped(int32_t out, int32_t in) {
     notePosted(EngineCommand::connect(out, in));
     makeCable(out, in);
     return 0;
 }
 
-void SynthEngine::unplugInput(int32_t in) {
+void SynthEngine::unplugInputWhileStopped(int32_t in) {
     notePosted(EngineCommand::unplug(in));
     removeCable(in);
 }

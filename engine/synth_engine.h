@@ -3,8 +3,15 @@
 // settings blocks through which commands reach the modules, the voice tables, the engine-owned
 // sources, the patch connection table, the shared lookup tables and the two sample FIFOs.
 //
-// Threading: see engine/render_gate.h. The public operations below run on the engine's owner (the
-// render, or a writer that holds the render off) unless their comment says otherwise.
+// Threading (the design: engine/render_gate.h). Two kinds of callers, told apart by name:
+//   - Writers: any thread holding the plug-in's writers' lock, while a render may run. They call
+//     post, tryPost and requestAllNotesOff and nothing else that changes the engine: every change a
+//     writer makes reaches the engine through the command queue.
+//   - The owner: the render inside its RenderScope, or a thread while no render can run (before the
+//     first block, after the last, inside a RenderHold, in prepare and destruction). Every other
+//     public operation below is the owner's unless its comment says "any thread". The three that
+//     apply at once what a queued command would are named for the rule, ...WhileStopped; a writer
+//     posts the command (EngineCommand::dispatch, connect, unplug) instead.
 #include <atomic>
 #include <cstdint>
 
@@ -104,24 +111,25 @@ public:
     // The owner applies the pending all-notes-off and every queued command, oldest first.
     void drainCommands();
 
-    // ---- Commands (engine/dispatch*.cpp) ----
+    // ---- Commands (engine/dispatch*.cpp; the owner) ----
     // One command applied at once, read-outs published after it. Codes without a meaning, and
     // values outside 1..137, change nothing. Always 0. Code 16 writes its clamped pulse width back
     // into the message.
-    int32_t dispatch(ModuleMessage& message, ModuleCode code);
+    int32_t dispatchWhileStopped(ModuleMessage& message, ModuleCode code);
     // The same command without publishing, for code already inside a larger step (a drain,
     // allNotesOff's note-off).
     int32_t applyCommand(ModuleMessage& message, ModuleCode code);
 
-    // ---- Patch routing ----
-    // Makes the cable unless the input already holds one or either id is not a jack. Always 0.
-    int32_t connect(int32_t out, int32_t in);
-    void unplugInput(int32_t in);
+    // ---- Patch routing (the owner, except getInputConnection) ----
+    // Makes the cable at once unless the input already holds one or either id is not a jack.
+    // Always 0.
+    int32_t connectWhileStopped(int32_t out, int32_t in);
+    void unplugInputWhileStopped(int32_t in);
     // Any thread: the output plugged into an input once every cable change posted so far (or made
     // by the owner) is applied; -1 for none.
     int32_t getInputConnection(int32_t in) const;
 
-    // Routing steps inside connect and unplugInput.
+    // Routing steps inside the cable changes.
     SignalPort* resolveOutput(int32_t out, int32_t voice);
     void bindInput(int32_t in, const SignalPort* port, int32_t voice);
     void clearInput(int32_t in, int32_t voice);

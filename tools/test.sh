@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once and runs every test in parallel.
+#   --asan  under the address and undefined-behaviour sanitizers, in build-asan/
+#   --tsan  under the thread sanitizer, in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dir=build sanitizer=()
+case "${1:-}" in
+  "") ;;
+  --asan) dir=build-asan sanitizer=(-DOSTINAR_SANITIZE=ON) ;;
+  --tsan) dir=build-tsan sanitizer=(-DOSTINAR_TSAN=ON) ;;
+  *) echo "usage: bash tools/test.sh [--asan | --tsan]" >&2; exit 2 ;;
+esac
 bash tools/deps.sh
-bash tools/build.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+OSTINAR_BUILD_DIR="$dir" bash tools/build.sh "${sanitizer[@]}"
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600

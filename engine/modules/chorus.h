@@ -40,6 +40,11 @@ struct ChorusSettings {
 
 class ChorusEffect {
 public:
+    ChorusEffect() = default;
+    ChorusEffect(const ChorusEffect&) = delete;
+    ChorusEffect& operator=(const ChorusEffect&) = delete;
+    ~ChorusEffect() { freeBuffers(); }
+
     static constexpr float kMaxTimeMs = 1000.0f;
     static constexpr float kGlideSeconds = 0.003f;
     static constexpr float kInitialRateHz = 0.015f;

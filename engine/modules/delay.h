@@ -36,6 +36,11 @@ struct DelaySettings {
 
 class DelayEffect {
 public:
+    DelayEffect() = default;
+    DelayEffect(const DelayEffect&) = delete;
+    DelayEffect& operator=(const DelayEffect&) = delete;
+    ~DelayEffect() { freeBuffers(); }
+
     static constexpr float kMaxTimeMs = 3000.0f;
     static constexpr float kMaxFeedback = 0.99f;
     static constexpr float kGlideSeconds = 0.003f;

@@ -44,6 +44,11 @@ inline constexpr int32_t kEnvFollowerInputSlots[2] = {1, 2};
 
 class EnvFollowerModule : public SelectorJacks<3, 2, kEnvFollowerOutputSelectors, kEnvFollowerInputSlots> {
 public:
+    EnvFollowerModule() = default;
+    EnvFollowerModule(const EnvFollowerModule&) = delete;
+    EnvFollowerModule& operator=(const EnvFollowerModule&) = delete;
+    ~EnvFollowerModule() { freeBuffers(); }
+
     static constexpr int32_t kPortEnvelope = 3, kPortTrigger = 4, kPortInvertedTrigger = 5;
     static constexpr int32_t kSlotAudio = 1, kSlotControl = 2;
     static constexpr int32_t kInitCode = kFollowerCodeVoiceCount;

@@ -35,6 +35,11 @@ struct EnvelopeSettings {
 
 class EnvelopeModule {
 public:
+    EnvelopeModule() = default;
+    EnvelopeModule(const EnvelopeModule&) = delete;
+    EnvelopeModule& operator=(const EnvelopeModule&) = delete;
+    ~EnvelopeModule() { freeBuffers(); }
+
     static constexpr int32_t kOutputSelector = 80;
     static constexpr int32_t kOutputSelectorAlias = 81;
     static constexpr int32_t kInitCode = kEnvelopeCodeVoiceCount;

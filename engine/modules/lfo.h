@@ -54,6 +54,11 @@ inline constexpr int32_t kLfoInputSlots[2] = {71, 72};
 
 class LfoModule : public SelectorJacks<6, 2, kLfoOutputSelectors, kLfoInputSlots> {
 public:
+    LfoModule() = default;
+    LfoModule(const LfoModule&) = delete;
+    LfoModule& operator=(const LfoModule&) = delete;
+    ~LfoModule() { freeBuffers(); }
+
     static constexpr int32_t kPortRamp = 67, kPortSquare = 66, kPortTriangle = 69, kPortSine = 65,
                              kPortSampleHold = 70, kPortTrigger = 71;
     static constexpr int32_t kSlotFm = 71, kSlotPwm = 72;

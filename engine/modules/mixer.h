@@ -46,6 +46,11 @@ enum MixerLocalCode : int32_t {
 
 class MixerModule {
 public:
+    MixerModule() = default;
+    MixerModule(const MixerModule&) = delete;
+    MixerModule& operator=(const MixerModule&) = delete;
+    ~MixerModule() { freeBuffers(); }
+
     static constexpr int kChannels = 16;
     static constexpr int32_t kInitCode = kMixerCodeVoiceCount;
     // Channels from this one on answer their AM input linearly.

@@ -40,6 +40,11 @@ inline constexpr int32_t kNoiseInputSlots[2] = {1, 2};
 
 class NoiseModule : public SelectorJacks<6, 2, kNoiseOutputSelectors, kNoiseInputSlots> {
 public:
+    NoiseModule() = default;
+    NoiseModule(const NoiseModule&) = delete;
+    NoiseModule& operator=(const NoiseModule&) = delete;
+    ~NoiseModule() { freeBuffers(); }
+
     static constexpr int32_t kPortWhite0 = 3, kPortPink0 = 5, kPortWhite1 = 4, kPortPink1 = 6,
                              kPortLowPass = 8, kPortHighPass = 7;
     static constexpr int32_t kSlotHighPassInput = 1, kSlotLowPassInput = 2;

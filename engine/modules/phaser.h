@@ -39,6 +39,11 @@ struct PhaserSettings {
 
 class PhaserEffect {
 public:
+    PhaserEffect() = default;
+    PhaserEffect(const PhaserEffect&) = delete;
+    PhaserEffect& operator=(const PhaserEffect&) = delete;
+    ~PhaserEffect() { freeBuffers(); }
+
     static constexpr int32_t kMaxStages = 12;
     static constexpr int32_t kShortStages = 6;
     static constexpr int32_t kLowPassSections = 5;

@@ -44,6 +44,11 @@ inline constexpr int32_t kSampleHoldInputSlots[3] = {1, 2, 3};
 
 class SampleHoldModule : public SelectorJacks<1, 3, kSampleHoldOutputSelectors, kSampleHoldInputSlots> {
 public:
+    SampleHoldModule() = default;
+    SampleHoldModule(const SampleHoldModule&) = delete;
+    SampleHoldModule& operator=(const SampleHoldModule&) = delete;
+    ~SampleHoldModule() { freeBuffers(); }
+
     static constexpr int32_t kPortHeld = 4;
     static constexpr int32_t kSlotInput = 1, kSlotTrigger = 2, kSlotFm = 3;
     static constexpr int32_t kInitCode = kSampleHoldCodeVoiceCount;

@@ -57,6 +57,11 @@ inline constexpr int32_t kSequencerInputSlots[14] = {32, 33, 34, 49, 50, 51, 35,
 
 class SequencerModule : public SelectorJacks<13, 14, kSequencerOutputSelectors, kSequencerInputSlots> {
 public:
+    SequencerModule() = default;
+    SequencerModule(const SequencerModule&) = delete;
+    SequencerModule& operator=(const SequencerModule&) = delete;
+    ~SequencerModule() { freeBuffers(); }
+
     static constexpr int32_t kInitCode = kSequencerCodeVoiceCount;
     static constexpr int kSteps = 8;
     static constexpr int kRows = 3;

@@ -38,6 +38,11 @@ enum TriggerDelayMode : int32_t {
 
 class TriggerDelayModule {
 public:
+    TriggerDelayModule() = default;
+    TriggerDelayModule(const TriggerDelayModule&) = delete;
+    TriggerDelayModule& operator=(const TriggerDelayModule&) = delete;
+    ~TriggerDelayModule() { freeBuffers(); }
+
     static constexpr int32_t kInitCode = kTriggerDelayCodeVoiceCount;
     static constexpr int32_t kOutput1 = 1, kOutput2 = 2;
     static constexpr int32_t kInput1 = 1, kInput2 = 2;

@@ -26,6 +26,11 @@ struct VcaSettings {
 
 class VcaModule {
 public:
+    VcaModule() = default;
+    VcaModule(const VcaModule&) = delete;
+    VcaModule& operator=(const VcaModule&) = delete;
+    ~VcaModule() { freeBuffers(); }
+
     static constexpr int32_t kInitCode = kVcaCodeVoiceCount;
     static constexpr int32_t kAudioSlot = 1;
     static constexpr int32_t kBusOutput = 3;

@@ -6,15 +6,14 @@ namespace ostinar {
 
 namespace {
 
-CFontDesc* sharedSmallFont() {
-    // Never released: views keep pointers to it for the life of the process.
-    static CFontDesc* const font = new CFontDesc("Arial", 11);
-    return font;
-}
+// The library's own object, holding the reference it starts with: views remember and forget it as
+// any font, so its count never falls to zero, and it goes when the library is unloaded, after
+// every view. A heap object here was lost at every unload of the plug-in.
+CFontDesc smallFont("Arial", 11);
 
 }  // namespace
 
-CFontDesc* const kNormalFontSmall = sharedSmallFont();
+CFontDesc* const kNormalFontSmall = &smallFont;
 
 juce::Font CFontDesc::toJuce(const std::string& name, int size, int style) {
     int flags = juce::Font::plain;

@@ -47,7 +47,7 @@ private:
 };
 
 // The kit's small plain font ("Arial", 11): labels, menus and text fields.
-// Shared and never released.
+// Shared; it lives as long as the library.
 extern CFontDesc* const kNormalFontSmall;
 
 }  // namespace ostinar

@@ -12,7 +12,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void send(test::EngineFixture& rig, ModuleCode code) { rig->dispatch(rig.message(), code); }
+void send(test::EngineFixture& rig, ModuleCode code) { rig->dispatchWhileStopped(rig.message(), code); }
 
 void setPlayMode(test::EngineFixture& rig, int32_t mode) {
     rig.message().playMode = mode;

@@ -24,7 +24,7 @@ void sendOscillator(test::EngineFixture& rig, int32_t index, float frequency, in
     m.oscFrequency = frequency;
     m.oscChord = chord;
     m.range = range;
-    rig->dispatch(m, ModuleCode::Oscillator);
+    rig->dispatchWhileStopped(m, ModuleCode::Oscillator);
 }
 
 TEST(DispatchOscillator, IndexIsClampedToTheNineOscillators) {
@@ -164,7 +164,7 @@ TEST(DispatchBendRange, OscillatorRangeIsOneToFortyEightSemitonesAndClamps) {
         test::EngineFixture rig;
         rig.message().bendRangeOsc = c.cell;
         rig.message().bendRangeFilter = 3.0f;
-        rig->dispatch(rig.message(), ModuleCode::BendRanges);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::BendRanges);
         EXPECT_NEAR(rig->bendRatioOsc, semitones(c.semis), 1e-5 * semitones(c.semis)) << "cell " << c.cell;
         EXPECT_FLOAT_EQ(rig->bendRatioFilter, 3.0f);
     }
@@ -176,11 +176,12 @@ TEST(DispatchPitchBend, FactorsFollowTheBendingFollowersWithTheirSign) {
     // Followers 1 and 4 bend, 4 inverted; followers 2 and 3 do not bend.
     for (int32_t k = 0; k < 4; ++k) {
         m.followBend = k == 0 ? 1 : (k == 3 ? 2 : 0);
-        rig->dispatch(m, static_cast<ModuleCode>(static_cast<int32_t>(ModuleCode::KeyFollower1) + k));
+        rig->dispatchWhileStopped(
+            m, static_cast<ModuleCode>(static_cast<int32_t>(ModuleCode::KeyFollower1) + k));
     }
     m.bendRangeOsc = 1.0f;     // 48 semitones: x16 at full bend
     m.bendRangeFilter = 4.0f;  // the filter ratio is taken as sent
-    rig->dispatch(m, ModuleCode::BendRanges);
+    rig->dispatchWhileStopped(m, ModuleCode::BendRanges);
     const int32_t oscChoice[kOscillatorCount] = {1, 4, 0, 2, 3, 5, -1, 1, 4};
     for (int32_t i = 0; i < kOscillatorCount; ++i) {
         m.keyboardChoice = oscChoice[i];
@@ -189,7 +190,8 @@ TEST(DispatchPitchBend, FactorsFollowTheBendingFollowersWithTheirSign) {
     const int32_t filterChoice[kFilterCount] = {1, 4, 2, 0};
     for (int32_t k = 0; k < kFilterCount; ++k) {
         m.keyboardChoice = filterChoice[k];
-        rig->dispatch(m, static_cast<ModuleCode>(static_cast<int32_t>(ModuleCode::FilterKeys1) + k));
+        rig->dispatchWhileStopped(m,
+                                  static_cast<ModuleCode>(static_cast<int32_t>(ModuleCode::FilterKeys1) + k));
     }
 
     struct Case {
@@ -200,7 +202,7 @@ TEST(DispatchPitchBend, FactorsFollowTheBendingFollowersWithTheirSign) {
     for (const Case c :
          {Case{1.0f, 16.0, 4.0}, Case{0.5f, 4.0, 2.0}, Case{-1.0f, 1.0 / 16, 0.25}, Case{0.0f, 1.0, 1.0}}) {
         m.pitchBend = c.bend;
-        rig->dispatch(m, ModuleCode::PitchBend);
+        rig->dispatchWhileStopped(m, ModuleCode::PitchBend);
         const double oscExpected[kOscillatorCount] = {c.up, 1.0 / c.up, 1, 1, 1, 1, 1, c.up, 1.0 / c.up};
         for (int32_t i = 0; i < kOscillatorCount; ++i)
             EXPECT_NEAR(rig->oscBendFactor[i], oscExpected[i], 1e-5 * oscExpected[i])
@@ -226,7 +228,7 @@ TEST(DispatchVoiceSpread, FollowsTheLogisticMapFromTheFixedSeedAndKeepsRunning) 
     for (int v = 0; v < kVoiceSlots; ++v) map.next();  // the preparation's own spread
     for (float amount : {0.5f, 0.5f, 1.0f, 0.0f}) {
         rig.message().amount = amount;
-        rig->dispatch(rig.message(), ModuleCode::VoiceSpread);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::VoiceSpread);
         const double a = 0.1 * amount + 0.01;
         for (int v = 0; v < kVoiceSlots; ++v) {
             const double x = map.next();
@@ -245,7 +247,7 @@ TEST(DispatchVoiceSpread, TwoFreshEnginesSpreadIdenticallyAndARepeatGivesNewOffs
     for (int round = 0; round < 3; ++round) {
         for (test::EngineFixture* rig : {&a, &b}) {
             rig->message().amount = 0.8f;
-            (*rig)->dispatch(rig->message(), ModuleCode::VoiceSpread);
+            (*rig)->dispatchWhileStopped(rig->message(), ModuleCode::VoiceSpread);
         }
         for (int v = 0; v < kVoiceSlots; ++v) {
             EXPECT_EQ(a->voiceDetune[v], b->voiceDetune[v]);

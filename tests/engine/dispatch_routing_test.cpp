@@ -55,7 +55,7 @@ TEST(DispatchRouting, CodesWithoutMeaningLeaveEngineAndMessageByteForByteUnchang
     const auto engineBefore = bytesOf(rig.engine());
     const auto messageBefore = bytesOf(m);
     for (int32_t c : unknown) {
-        EXPECT_EQ(rig->dispatch(m, static_cast<ModuleCode>(c)), 0) << "code " << c;
+        EXPECT_EQ(rig->dispatchWhileStopped(m, static_cast<ModuleCode>(c)), 0) << "code " << c;
         EXPECT_TRUE(bytesOf(rig.engine()) == engineBefore) << "code " << c << " changed the engine";
         EXPECT_TRUE(bytesOf(m) == messageBefore) << "code " << c << " changed the message";
     }
@@ -66,7 +66,7 @@ TEST(DispatchRouting, EveryCommandReturnsZeroAndTheEngineStillRendersFiniteSampl
     ModuleMessage m = busyMessage();
     for (int32_t c : kCommandCodes) {
         if (c == 26) continue;  // a sample-rate change is exercised on its own
-        EXPECT_EQ(rig->dispatch(m, static_cast<ModuleCode>(c)), 0) << "code " << c;
+        EXPECT_EQ(rig->dispatchWhileStopped(m, static_cast<ModuleCode>(c)), 0) << "code " << c;
     }
     rig.renderBlocks(2);
     EXPECT_TRUE(test::allFinite(rig.left()));
@@ -84,7 +84,7 @@ void expectOnlyInstanceChanges(test::EngineFixture& rig, Module (&modules)[N], c
     for (const auto& mod : modules) before.push_back(bytesOf(mod));
     ModuleMessage m = busyMessage();
     m.moduleIndex = 5;  // a valid filter-bank band
-    rig->dispatch(m, c.code);
+    rig->dispatchWhileStopped(m, c.code);
     for (std::size_t i = 0; i < N; ++i) {
         const bool same = bytesOf(modules[i]) == before[i];
         const int32_t code = static_cast<int32_t>(c.code);
@@ -160,7 +160,7 @@ TEST(DispatchRouting, VcaEnvelopeCommandFillsTheBlockWithFixedUnreadCells) {
     m.envAttackTime = 11, m.envSlopeTime = 12, m.envDecayTime = 13, m.envReleaseTime = 14;
     m.envSlopeLevel = 0.6f, m.envSustainLevel = 0.7f, m.envLoopSwitch = 1, m.envRetrigger = 2, m.envMode = 3;
     m.followerThreshold = 5, m.envSpare1 = 6, m.envSpare2 = 7, m.selector = 1;
-    rig->dispatch(m, ModuleCode::EnvelopeVca2);
+    rig->dispatchWhileStopped(m, ModuleCode::EnvelopeVca2);
     const EnvelopeSettings& s = rig->envelopeSettings;
     EXPECT_FLOAT_EQ(s.attackTime, 11);
     EXPECT_FLOAT_EQ(s.slopeTime, 12);
@@ -178,7 +178,7 @@ TEST(DispatchRouting, VcaEnvelopeCommandFillsTheBlockWithFixedUnreadCells) {
 
     // An AUX envelope carries the follower threshold and spares in those cells and no release hold.
     m.selector = 0;
-    rig->dispatch(m, ModuleCode::EnvelopeAux3);
+    rig->dispatchWhileStopped(m, ModuleCode::EnvelopeAux3);
     EXPECT_FLOAT_EQ(s.unread1, 5);
     EXPECT_FLOAT_EQ(s.unread2, 6);
     EXPECT_FLOAT_EQ(s.unread3, 7);
@@ -191,7 +191,7 @@ TEST(DispatchRouting, DriftReachesEveryOscillatorAndTheFirstThreeFiltersOnly) {
     std::vector<std::vector<unsigned char>> others;
     for (int k = 0; k < 3; ++k) others.push_back(bytesOf(rig->filters[k]));
     rig.message().amount = 0.3f;
-    rig->dispatch(rig.message(), ModuleCode::Drift);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::Drift);
     EXPECT_TRUE(bytesOf(rig->filters[3]) == fourth);
     for (int k = 0; k < 3; ++k) EXPECT_FALSE(bytesOf(rig->filters[k]) == others[k]) << "filter " << k;
     EXPECT_FLOAT_EQ(rig->oscillatorSettings.driftAmount, 3.0f);
@@ -460,7 +460,7 @@ TEST(DispatchRouting, ModuleCommandsFillTheirSettingsBlocks) {
         test::EngineFixture rig;
         ModuleMessage& m = rig.message();
         c.fill(m);
-        EXPECT_EQ(rig->dispatch(m, c.code), 0);
+        EXPECT_EQ(rig->dispatchWhileStopped(m, c.code), 0);
         c.check(rig.engine());
     }
 }
@@ -470,10 +470,10 @@ TEST(DispatchRouting, SecondDelayKeepsTheDryLevelOfTheFirst) {
     ModuleMessage& m = rig.message();
     m.dryDb = -7.0f;
     m.busSwitch = 0;
-    rig->dispatch(m, ModuleCode::Delay1);
+    rig->dispatchWhileStopped(m, ModuleCode::Delay1);
     m.dryDb = -40.0f;
     m.busSwitch = 1;
-    rig->dispatch(m, ModuleCode::Delay2);
+    rig->dispatchWhileStopped(m, ModuleCode::Delay2);
     EXPECT_FLOAT_EQ(rig->delaySettings.dryDb, -7.0f);
     EXPECT_EQ(rig->delayOn[0], 0);
     EXPECT_EQ(rig->delayOn[1], 1);
@@ -484,7 +484,7 @@ TEST(DispatchRouting, SequencerStepAndRowSelectStepThenRow) {
     ModuleMessage& m = rig.message();
     m.seqIndex = 4;
     m.channelIndex = 2;
-    rig->dispatch(m, ModuleCode::SequencerStepAndRow);
+    rig->dispatchWhileStopped(m, ModuleCode::SequencerStepAndRow);
     EXPECT_EQ(rig->getSequencerStep(), 4);
     EXPECT_EQ(rig->sequencerSettings.index, 2);  // the row index went last
 }

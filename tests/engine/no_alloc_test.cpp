@@ -41,11 +41,11 @@ TEST(RenderAllocation, PullsAndPushesNeverAllocate) {
     m.delayLevel1 = m.delayLevel2 = m.delayCross1 = m.delayCross2 = -6.0f;
     m.wetDb = m.dryDb = 0.0f;
     m.busSwitch = 1;
-    rig->dispatch(m, ModuleCode::Delay1);
-    rig->dispatch(m, ModuleCode::Delay2);
+    rig->dispatchWhileStopped(m, ModuleCode::Delay1);
+    rig->dispatchWhileStopped(m, ModuleCode::Delay2);
     referenceTone(rig, true);
     rig.message().voiceCount = 32;
-    rig->dispatch(rig.message(), ModuleCode::VoiceCount);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::VoiceCount);
     for (int32_t n = 40; n < 72; ++n) smoke::playNote(rig.engine(), rig.message(), n, 100, true);
 
     std::vector<float> input = sine(220.0, 0.5, 8192, 44100.0), left(8192), right(8192);

@@ -124,8 +124,8 @@ TEST(RenderBuses, ToneNeedsAVcaInUseAndFollowsTheBusGains) {
         if (c.vca2) rig.connect(1, kInVca2Audio);
         rig.message().bus1Gain = 1.0f;
         rig.message().bus2Gain = c.bus2Gain;
-        rig->dispatch(rig.message(), ModuleCode::BusGainsLeft);
-        rig->dispatch(rig.message(), ModuleCode::BusGainsRight);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::BusGainsLeft);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::BusGainsRight);
         referenceTone(rig, true);
         rig.pullFrames(22050);
         EXPECT_NEAR(peak(tail(rig.left(), 4410)), c.expectedPeak, 0.001) << c.vca1 << c.vca2 << c.bus2Gain;
@@ -138,9 +138,9 @@ TEST(RenderBuses, EachSideTakesItsOwnGainAndTheFilterBankDoublesThem) {
     runBus1(rig);
     referenceTone(rig, true);
     rig.message().bus1Gain = 0.5f;
-    rig->dispatch(rig.message(), ModuleCode::BusGainsLeft);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::BusGainsLeft);
     rig.message().bus1Gain = 0.0f;
-    rig->dispatch(rig.message(), ModuleCode::BusGainsRight);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::BusGainsRight);
     rig.pullFrames(22050);
     EXPECT_NEAR(peak(tail(rig.left(), 4410)), 0.125, 0.001);
     EXPECT_EQ(peak(tail(rig.right(), 4410)), 0.0);
@@ -158,7 +158,7 @@ TEST(RenderBuses, GainChangesGlideInsteadOfJumping) {
     referenceTone(rig, true);
     rig.pullFrames(4410);
     rig.message().bus1Gain = 0.0f;
-    rig->dispatch(rig.message(), ModuleCode::BusGainsLeft);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::BusGainsLeft);
     rig.clearOutput();
     rig.pullFrames(4410);
     // 10 ms per-sample smoothing: after 1 ms the level is still above 90%, after 100 ms gone.
@@ -180,7 +180,7 @@ TEST(RenderMaster, MasterGainScalesTheSumAndZeroGivesExactZerosOnceSettled) {
         referenceTone(rig, true);
         rig.message().amount = 1.0f;
         rig.message().level = c.levelDb;
-        rig->dispatch(rig.message(), ModuleCode::Master);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::Master);
         rig.pullFrames(22050);
         const auto last = tail(rig.left(), 4410);
         if (c.expectedPeak == 0.0)

@@ -59,26 +59,26 @@ inline void openVca1Envelope(EngineFixture& rig, float releaseMs = 10.0f) {
     m.envSustainLevel = 1.0f;
     m.envLoopSwitch = 0;
     m.envRetrigger = 0;
-    rig->dispatch(m, ModuleCode::EnvelopeVca1);
+    rig->dispatchWhileStopped(m, ModuleCode::EnvelopeVca1);
     rig.connect(77, kInEnvelope0);
 }
 
 inline void setVca1Level(EngineFixture& rig, float db, int32_t saturation = 0) {
     rig.message().vcaLevel = db;
     rig.message().option = saturation;
-    rig->dispatch(rig.message(), ModuleCode::Vca1Level);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::Vca1Level);
 }
 
 inline void note(EngineFixture& rig, int32_t n, bool on) {
     rig.message().note = n;
     rig.message().velocity = 100;
     rig.message().selector = on ? 3 : 4;
-    rig->dispatch(rig.message(), ModuleCode::Note);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::Note);
 }
 
 inline void referenceTone(EngineFixture& rig, bool on) {
     rig.message().selector = on ? 1 : 0;
-    rig->dispatch(rig.message(), ModuleCode::ReferenceTone);
+    rig->dispatchWhileStopped(rig.message(), ModuleCode::ReferenceTone);
 }
 
 }  // namespace ostinar::test

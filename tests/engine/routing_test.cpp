@@ -119,11 +119,11 @@ TEST(Routing, IdsThatAreNotJacksChangeNothing) {
     const int32_t badInputs[] = {-1, -200, 72, 75, 79, 146, 147, 205, 1000};
     const int32_t badOutputs[] = {-1, -7, 159, 500};
     for (int32_t in : badInputs) {
-        EXPECT_EQ(rig->connect(kOsc1Saw, in), 0);
+        EXPECT_EQ(rig->connectWhileStopped(kOsc1Saw, in), 0);
         rig.unplug(in);
         EXPECT_EQ(rig->getInputConnection(in), -1);
     }
-    for (int32_t out : badOutputs) EXPECT_EQ(rig->connect(out, kMixerIn1), 0);
+    for (int32_t out : badOutputs) EXPECT_EQ(rig->connectWhileStopped(out, kMixerIn1), 0);
     expectUntouched(rig.engine());
     EXPECT_EQ(rig->resolveOutput(159, 0), nullptr);
     EXPECT_EQ(rig->resolveOutput(0, 32), nullptr);
@@ -164,16 +164,33 @@ TEST(Routing, PortsStayReadableAfterTheEngineIsFreed) {
     EXPECT_EQ(p->data[-1], 0.0f);
 }
 
+// A writer posts its cable changes while the render runs, each callback inside its RenderScope as the
+// plug-in's are. A callback the writer holds off renders nothing; the audio thread tries again until
+// it has rendered all its blocks.
 TEST(Routing, CableChangesAndRenderingFromTwoThreadsKeepTheCountsConsistent) {
     test::EngineFixture rig;
-    std::thread audio([&] { rig.renderBlocks(2000); });
+    constexpr int32_t kBlocks = 2000;
+    std::thread audio([&] {
+        for (int32_t rendered = 0; rendered < kBlocks;) {
+            RenderScope scope(rig->renderGate());
+            if (!scope.rendering()) continue;
+            rig.renderBlocks(1);
+            ++rendered;
+        }
+    });
     for (int i = 0; i < 2000; ++i) {
-        rig.connect(kModWheel, kMixerIn1);
-        rig.unplug(kMixerIn1);
+        rig->post(EngineCommand::connect(kModWheel, kMixerIn1));
+        rig->post(EngineCommand::unplug(kMixerIn1));
     }
     audio.join();
+    {
+        RenderHold hold(rig->renderGate());
+        rig->drainCommands();  // what the render had not reached yet
+    }
+    EXPECT_EQ(rig->getInputConnection(kMixerIn1), kNoJack);
     EXPECT_EQ(rig->sources[kSourceModWheel].connections, 0);
-    EXPECT_EQ(rig.left().size(), 2000u * kBlockSize);
+    EXPECT_EQ(rig->mixer.audioInput(0, 0), nullptr);
+    EXPECT_EQ(rig.left().size(), size_t(kBlocks) * kBlockSize);
 }
 
 TEST(JackNames, OutputNamesRoundTripAndTheUnnamedOutputIsNone) {

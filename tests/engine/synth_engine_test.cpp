@@ -207,8 +207,8 @@ TEST(EngineAllocationFailure, EachFailingAllocationLeavesASafeSilentEngine) {
         ASSERT_EQ(e->sineTable.data, nullptr) << k;
         ASSERT_EQ(e->sources[kSourceVelocity].buffers[0], nullptr) << k;
         expectSilentPull(*e, false);
-        e->connect(0, 8);  // cables on a freed engine stay safe to bind and release
-        e->unplugInput(8);
+        e->connectWhileStopped(0, 8);  // cables on a freed engine stay safe to bind and release
+        e->unplugInputWhileStopped(8);
     }
     // And the same engine prepares cleanly afterwards.
     ModuleMessage m{};

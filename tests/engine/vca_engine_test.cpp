@@ -112,10 +112,10 @@ TEST(VcaEngine, HostileValuesNeverReachTheOutputAsNonFiniteOrRunaway) {
     p.rig.connect(kOutBusLeft, kInVca2Audio);
     ModuleMessage& m = p.rig.message();
     m.modAmount1 = 1e30f;
-    p.rig->dispatch(m, ModuleCode::Vca1Am);
+    p.rig->dispatchWhileStopped(m, ModuleCode::Vca1Am);
     m.bus1Gain = std::numeric_limits<float>::infinity();
     m.bus2Gain = std::numeric_limits<float>::quiet_NaN();
-    p.rig->dispatch(m, ModuleCode::BusGainsLeft);
+    p.rig->dispatchWhileStopped(m, ModuleCode::BusGainsLeft);
     p.rig->masterGain = std::numeric_limits<float>::quiet_NaN();
     referenceTone(p.rig, true);
 

@@ -42,9 +42,9 @@ public:
         m.envLoopSwitch = 0;
         m.envRetrigger = 0;
         m.selector = hold;
-        e.dispatch(m, static_cast<ModuleCode>(2 + env));
+        e.dispatchWhileStopped(m, static_cast<ModuleCode>(2 + env));
     }
-    void command(ModuleCode code) { e.dispatch(fx_.message(), code); }
+    void command(ModuleCode code) { e.dispatchWhileStopped(fx_.message(), code); }
     void on(int32_t note, int32_t velocity = 100) { key(note, velocity, 3); }
     void off(int32_t note) { key(note, 0, 4); }
     void voices(int32_t n) {

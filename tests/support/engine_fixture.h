@@ -21,8 +21,9 @@ public:
     bool prepared() const { return prepareResult_ == 0; }
     ModuleMessage& message() { return message_; }
 
-    void connect(int32_t out, int32_t in) { engine_->connect(out, in); }
-    void unplug(int32_t in) { engine_->unplugInput(in); }
+    // Cable changes made at once, as the engine's owner: only while no render runs on another thread.
+    void connect(int32_t out, int32_t in) { engine_->connectWhileStopped(out, in); }
+    void unplug(int32_t in) { engine_->unplugInputWhileStopped(in); }
 
     // Pulls exactly `frames` frames through pullReplacing, calling it as a host callback would
     // until the request is served; the frames are appended to left()/right().

@@ -36,7 +36,7 @@ inline void buildTestPatch(SynthEngine& engine, ModuleMessage& m, const TestPatc
     m.followTriggerHigh = 127;
     m.followGlide = 0;
     m.followBend = 1;
-    engine.dispatch(m, ModuleCode::KeyFollower1);
+    engine.dispatchWhileStopped(m, ModuleCode::KeyFollower1);
 
     // Oscillator 1: unison tuning (step 12 of 24: ratio 1, chord 1), middle range, plain saw.
     m.moduleIndex = 0;
@@ -49,7 +49,7 @@ inline void buildTestPatch(SynthEngine& engine, ModuleMessage& m, const TestPatc
     m.amount = 1.0f;
     m.oscSync = 0;
     m.keyboardFollowOn = 1;
-    engine.dispatch(m, ModuleCode::Oscillator);
+    engine.dispatchWhileStopped(m, ModuleCode::Oscillator);
 
     m.envAttackTime = s.attackMs;
     m.envSlopeTime = 0.0f;
@@ -60,30 +60,30 @@ inline void buildTestPatch(SynthEngine& engine, ModuleMessage& m, const TestPatc
     m.envLoopSwitch = 0;
     m.envRetrigger = 0;
     m.envMode = 0;
-    engine.dispatch(m, ModuleCode::EnvelopeVca1);
+    engine.dispatchWhileStopped(m, ModuleCode::EnvelopeVca1);
 
     m.vcaLevel = s.vcaLevelDb;
     m.option = s.saturation;
-    engine.dispatch(m, ModuleCode::Vca1Level);
+    engine.dispatchWhileStopped(m, ModuleCode::Vca1Level);
 
     // Bus 1 to both sides at unity, bus 2 to neither; master tune 1, master level 0 dB.
     m.bus1Gain = 1.0f;
     m.bus2Gain = 0.0f;
-    engine.dispatch(m, ModuleCode::BusGainsLeft);
-    engine.dispatch(m, ModuleCode::BusGainsRight);
+    engine.dispatchWhileStopped(m, ModuleCode::BusGainsLeft);
+    engine.dispatchWhileStopped(m, ModuleCode::BusGainsRight);
     m.amount = 1.0f;
     m.level = 0.0f;
-    engine.dispatch(m, ModuleCode::Master);
+    engine.dispatchWhileStopped(m, ModuleCode::Master);
 
-    engine.connect(kOsc1Saw, kVca1Audio);
-    engine.connect(kKeyboardGate, kVca1EnvelopeGate);
+    engine.connectWhileStopped(kOsc1Saw, kVca1Audio);
+    engine.connectWhileStopped(kKeyboardGate, kVca1EnvelopeGate);
 }
 
 inline void playNote(SynthEngine& engine, ModuleMessage& m, int32_t note, int32_t velocity, bool on) {
     m.note = note;
     m.velocity = velocity;
     m.selector = on ? kNoteOnSelector : kNoteOffSelector;
-    engine.dispatch(m, ModuleCode::Note);
+    engine.dispatchWhileStopped(m, ModuleCode::Note);
 }
 
 }  // namespace ostinar::smoke

@@ -31,7 +31,7 @@ public:
         openVca1Envelope(rig_);
         setVca1Level(rig_, 0.0f);
         rig_.message().amount = 0.0f;  // no drift
-        rig_->dispatch(rig_.message(), ModuleCode::Drift);
+        rig_->dispatchWhileStopped(rig_.message(), ModuleCode::Drift);
         note(rig_, 60, true);
     }
 
@@ -46,7 +46,7 @@ public:
         m.filterResonanceRaw = c.width;
         m.filterGainDb = c.gainDb;
         m.keyboardChoice = 0;
-        rig_->dispatch(m, ModuleCode::FilterKeys1);
+        rig_->dispatchWhileStopped(m, ModuleCode::FilterKeys1);
     }
     void setAmounts(float fm1, float rm) {
         ModuleMessage& m = rig_.message();
@@ -54,7 +54,7 @@ public:
         m.modAmount2 = m.modAmount3 = 0.0f;
         m.modAmount4 = rm;
         m.modAmount5 = 0.0f;
-        rig_->dispatch(m, ModuleCode::FilterMod1);
+        rig_->dispatchWhileStopped(m, ModuleCode::FilterMod1);
     }
 
     // Host calls of 64 frames: `left` into the filter, `right` (same length) for modulation.

@@ -60,7 +60,7 @@ struct FormantRig {
         rig.message().note = n;
         rig.message().velocity = velocity;
         rig.message().selector = 3;
-        rig->dispatch(rig.message(), ModuleCode::Note);
+        rig->dispatchWhileStopped(rig.message(), ModuleCode::Note);
     }
     void band(int32_t index, float hz, float gainDb, float q) {
         ModuleMessage& m = rig.message();
@@ -69,14 +69,14 @@ struct FormantRig {
         m.filterGainDb = gainDb;
         m.filterResonance = q;
         m.modAmount1 = m.modAmount2 = m.modAmount3 = 0.0f;
-        rig->dispatch(m, ModuleCode::FormantBand);
+        rig->dispatchWhileStopped(m, ModuleCode::FormantBand);
     }
     void vowel(float position, float vmAmount = 0.0f) {
         ModuleMessage& m = rig.message();
         m.selector = 1;
         m.filterResonanceRaw = position;
         m.modAmount4 = vmAmount;
-        rig->dispatch(m, ModuleCode::FormantVowel);
+        rig->dispatchWhileStopped(m, ModuleCode::FormantVowel);
     }
     // One block at a time straight through the render: host input in, the formant's port of voice v out.
     // The first sounding voice slot, -1 when none is.

@@ -53,7 +53,7 @@ struct LfoRig {
         m.tempoSync = s.tempoSync;
         m.tempo = s.tempo;
         m.tempoRatio1 = s.tempoRatio;
-        rig->dispatch(m, ModuleCode::Lfo1);
+        rig->dispatchWhileStopped(m, ModuleCode::Lfo1);
     }
     // One block with `left` pushed through the external left input (the FM and PWM source).
     void block(float left = 0.0f) { hostBlock(rig, left); }

@@ -22,7 +22,7 @@ struct ModuleRig {
 
     ModuleMessage& message() { return rig.message(); }
     SynthEngine& engine() { return rig.engine(); }
-    void dispatch(ModuleCode code) { rig->dispatch(rig.message(), code); }
+    void dispatch(ModuleCode code) { rig->dispatchWhileStopped(rig.message(), code); }
     // Patches `out` into VCA 1 and plays the note that keeps its envelope open.
     void toVca1(int32_t out) {
         rig.connect(out, kInVca1Audio);

@@ -132,7 +132,7 @@ TEST(Noise, FiltersAreThreeDecibelsDownWhereTheOnePoleFormulaSays) {
             n.rig.connect(kOutExtLeft, c.lowPass ? kInLowPass : kInHighPass);
             ModuleMessage& m = n.rig.message();
             (c.lowPass ? m.noiseLowPass : m.noiseHighPass) = c.hz;
-            n.rig->dispatch(m, ModuleCode::Noise);
+            n.rig->dispatchWhileStopped(m, ModuleCode::Noise);
             const double k = std::pow(2.0 * c.hz / rate - 1.0, 2.0);
             const double cosW = c.lowPass ? 1.0 - (1.0 - k) * (1.0 - k) / (2.0 * k) : 2.0 * k / (1.0 + k * k);
             const double edgeHz = std::acos(cosW) * rate / (2.0 * std::numbers::pi);
@@ -163,13 +163,13 @@ TEST(Noise, FilterFrequenciesStayWithinZeroToNyquistAtEveryRate) {
                           {1000.0f, std::pow(2000.0 / 44100.0 - 1.0, 2.0)}};
     for (const Case c : cases) {
         m.noiseLowPass = m.noiseHighPass = c.hz;
-        rig->dispatch(m, ModuleCode::Noise);
+        rig->dispatchWhileStopped(m, ModuleCode::Noise);
         EXPECT_NEAR(rig->noise.lowPassTarget(), c.expected44k, 1e-6) << c.hz;
         EXPECT_NEAR(rig->noise.highPassTarget(), c.expected44k, 1e-6) << c.hz;
     }
     // A rate change recomputes the coefficient of the frequency last set.
     m.sampleRate = 96000.0f;
-    rig->dispatch(m, ModuleCode::SampleRate);
+    rig->dispatchWhileStopped(m, ModuleCode::SampleRate);
     EXPECT_NEAR(rig->noise.lowPassTarget(), std::pow(2000.0 / 96000.0 - 1.0, 2.0), 1e-6);
 }
 

@@ -29,7 +29,7 @@ struct SampleHoldRig {
         m.glideTime = 0.0f;  // the output steps to each held value at once
         m.option = triggerMode;
         m.modAmount1 = 1.0f;
-        rig->dispatch(m, ModuleCode::SampleHold1);
+        rig->dispatchWhileStopped(m, ModuleCode::SampleHold1);
     }
     // One block of the ramp pushed and one block rendered.
     void block() {
@@ -81,7 +81,7 @@ TEST(SampleHold, TriggerSamplesWhenTheGateOpensAndAgainOnARetrigger) {
         SampleHoldRig s(rate, 100.0f, 1);
         s.rig.connect(kOutKeyboardGate, kInSample1Trigger);
         s.rig.message().playMode = 0;  // mono: every note plays on slot 0
-        s.rig->dispatch(s.rig.message(), ModuleCode::PlayMode);
+        s.rig->dispatchWhileStopped(s.rig.message(), ModuleCode::PlayMode);
         s.rig->legatoKeepsGate = 0;  // a legato note re-opens the open gate: a retrigger
         // Key events before these blocks; the value held after each block, with the input's
         // first sample of every block for comparison.

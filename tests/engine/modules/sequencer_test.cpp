@@ -56,7 +56,7 @@ struct SeqRig {
         m.seqOutput4Type = s.rowMode;
         m.seqProgression = s.backAndForth;
         m.modAmount1 = s.fmAmount;
-        rig->dispatch(m, ModuleCode::SequencerSettings);
+        rig->dispatchWhileStopped(m, ModuleCode::SequencerSettings);
     }
     void setStep(int32_t index, const StepSetting& s) {
         ModuleMessage& m = rig.message();
@@ -68,13 +68,13 @@ struct SeqRig {
         m.seqNext = s.next;
         m.seqTie = s.tie;
         m.seqRepeat = s.repeat;
-        rig->dispatch(m, ModuleCode::SequencerStep);
+        rig->dispatchWhileStopped(m, ModuleCode::SequencerStep);
     }
     // The panel's defaults: step k leads to k + 1, one tick each, row 1 holds k / 10.
     void defaultSteps() {
         for (int32_t k = 0; k < 8; ++k) setStep(k, {.values = {k / 10.0f, 0, 0}, .next = (k + 1) % 8});
     }
-    void start() { rig->dispatch(rig.message(), ModuleCode::SequencerRun); }
+    void start() { rig->dispatchWhileStopped(rig.message(), ModuleCode::SequencerRun); }
     // One block with `left` pushed through the external left input (the FM source).
     void block(float left = 0.0f) { hostBlock(rig, left); }
     int32_t step() { return rig->getSequencerStep(); }
@@ -115,7 +115,7 @@ TEST(Sequencer, EveryRowBlockCarriesTheLastTailAndOneValue) {
     for (int b = 0; b < 600; ++b) {
         if (b == 150) s.set({.rateHz = 20.0f, .slewMs = 30.0f});
         if (b == 280) s.set({.rateHz = 20.0f, .slewMs = 0.0f});
-        if (b == 300) s.rig->dispatch(s.rig.message(), ModuleCode::SequencerStop);
+        if (b == 300) s.rig->dispatchWhileStopped(s.rig.message(), ModuleCode::SequencerStop);
         if (b == 400) s.rig.unplug(kTaker);
         if (b == 420) s.rig.connect(kOutRow1, kTaker);
         if (b == 450) s.set({.rateHz = 35.0f, .slewMs = 0.0f});
@@ -394,7 +394,7 @@ TEST(Sequencer, RowValuesShiftAFollowingOscillatorByUpToAnOctave) {
                 m.seqWait = 1;
                 m.seqNext = (k + 1) % 4;
                 m.seqTie = m.seqRepeat = 0;
-                rig->dispatch(m, ModuleCode::SequencerStep);
+                rig->dispatchWhileStopped(m, ModuleCode::SequencerStep);
             }
             m.rate = 2.0f;
             m.tempoSync = 0;
@@ -402,13 +402,13 @@ TEST(Sequencer, RowValuesShiftAFollowingOscillatorByUpToAnOctave) {
             m.seqOutput4Type = 11;
             m.seqProgression = 0;
             m.modAmount1 = 0.0f;
-            rig->dispatch(m, ModuleCode::SequencerSettings);
+            rig->dispatchWhileStopped(m, ModuleCode::SequencerSettings);
             m.seqIndex = 1;
-            rig->dispatch(m, ModuleCode::SequencerRow);
+            rig->dispatchWhileStopped(m, ModuleCode::SequencerRow);
             m.moduleIndex = 0;
             m.sequencerChoice = c.choice;
-            rig->dispatch(m, ModuleCode::OscillatorSequencer);
-            rig->dispatch(m, ModuleCode::SequencerRun);
+            rig->dispatchWhileStopped(m, ModuleCode::OscillatorSequencer);
+            rig->dispatchWhileStopped(m, ModuleCode::SequencerRun);
             note(rig, 69, true);
             // Each step sounds for 500 ms: measure from 100 ms after its start to 50 ms before its end.
             const auto ms = [&](double t) { return static_cast<int32_t>(t * rate / 1000.0); };
@@ -435,7 +435,7 @@ TEST(Sequencer, StepCommandsOutsideTheTablesChangeNothingAndValuesStayWithinAnOc
         q.setStep(index, {.values = {0.77f, 0.77f, 0.77f}, .length = 5, .next = 3});
         q.rig.message().seqIndex = index;
         q.rig.message().channelIndex = index;
-        q.rig->dispatch(q.rig.message(), ModuleCode::SequencerStepAndRow);
+        q.rig->dispatchWhileStopped(q.rig.message(), ModuleCode::SequencerStepAndRow);
     }
     EXPECT_EQ(q.step(), 7);
     EXPECT_EQ(q.rig->sequencer.row(), 0);
@@ -443,9 +443,9 @@ TEST(Sequencer, StepCommandsOutsideTheTablesChangeNothingAndValuesStayWithinAnOc
     std::vector<int32_t> steps;
     q.entries(q.blocksFor(10.0 * 7.5), &steps, 0.0f);
     EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
-    q.rig->dispatch(q.rig.message(), ModuleCode::SequencerStop);
+    q.rig->dispatchWhileStopped(q.rig.message(), ModuleCode::SequencerStop);
     q.rig.message().seqIndex = 1;
-    q.rig->dispatch(q.rig.message(), ModuleCode::SequencerStepAndRow);
+    q.rig->dispatchWhileStopped(q.rig.message(), ModuleCode::SequencerStepAndRow);
     q.block();
     ASSERT_EQ(q.step(), 1);
     EXPECT_EQ(q.value(SequencerModule::kPortRow1), 1.0f);
@@ -477,7 +477,7 @@ TEST(Sequencer, TheLaterOfAStartAndAStopRequestCounts) {
         SeqRig q(44100.0f);
         q.rig.unplug(kTaker);
         q.block();
-        for (const ModuleCode code : c.requests) q.rig->dispatch(q.rig.message(), code);
+        for (const ModuleCode code : c.requests) q.rig->dispatchWhileStopped(q.rig.message(), code);
         q.block();
         q.rig.connect(kOutRow1, kTaker);
         q.block();
@@ -553,7 +553,7 @@ TEST(Sequencer, GateTimeAndSlewKeepTheirMillisecondsAcrossASampleRateChange) {
         q.setStep(0, {.values = {1.0f, 0.0f, 0.0f}, .length = 8, .next = 1});
         q.set({.rateHz = 1.0f, .slewMs = slewMs, .gateMs = gateMs});
         q.rig.message().sampleRate = c.to;
-        q.rig->dispatch(q.rig.message(), ModuleCode::SampleRate);
+        q.rig->dispatchWhileStopped(q.rig.message(), ModuleCode::SampleRate);
         ASSERT_EQ(q.rig->sampleRate, c.to);
         // Step 1 is entered by step 8, whose leaving fires the sequence trigger.
         q.start();

@@ -47,7 +47,7 @@ Onsets play(float rate, const Case& c, int32_t heldBlocks, float time1Ms, float 
     m.trigDelayTime1 = time1Ms;
     m.trigDelayTime2 = time2Ms;
     m.trigDelayMode = c.mode;
-    rig->dispatch(m, ModuleCode::TriggerDelay);
+    rig->dispatchWhileStopped(m, ModuleCode::TriggerDelay);
     rig.renderBlocks(4);
 
     note(rig, c.note, true);
@@ -107,12 +107,12 @@ TEST(TriggerDelay, MillisecondsBecomeBlocksAtTheRateInForce) {
     m.trigDelayTime1 = 0.0f;
     m.trigDelayTime2 = 500.0f;
     m.trigDelayMode = kTriggerDelayParallel;
-    rig->dispatch(m, ModuleCode::TriggerDelay);
+    rig->dispatchWhileStopped(m, ModuleCode::TriggerDelay);
     EXPECT_EQ(rig->triggerDelay.delayBlocks(1), 0);
     // 500 ms in blocks of 44 samples, at either rate.
     EXPECT_EQ(rig->triggerDelay.delayBlocks(2), std::lround(0.5 * 44100.0 / kBlockSize));
     m.sampleRate = 96000.0f;
-    rig->dispatch(m, ModuleCode::SampleRate);
+    rig->dispatchWhileStopped(m, ModuleCode::SampleRate);
     EXPECT_EQ(rig->triggerDelay.delayBlocks(2), std::lround(0.5 * 96000.0 / kBlockSize));
 }
 

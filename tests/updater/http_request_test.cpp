@@ -87,6 +87,9 @@ TEST_F(HttpRequestTest, ConnectionIsKeptPerHostAndPort) {
 // kept unjoined for each connection that is over keeps its stack mapped until the process runs
 // out of maps. Joined, the stacks are reused.
 TEST_F(HttpRequestTest, TheServerKeepsNoThreadOfAConnectionThatIsOver) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer keeps the stacks of joined threads mapped itself";
+#endif
     const auto mappings = [] {
         std::ifstream maps("/proc/self/maps");
         return std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n');

@@ -314,6 +314,11 @@ TEST_F(PluginEntry, InstancesBuiltAndDestroyedOnTwoThreadsAtOnce) {
             plugin.close();
         }
     };
+    // Both libraries are loaded and set up here first and stay loaded, so what the threads do at
+    // once is build and destroy instances; loading and unloading a library is the loader's, under a
+    // lock of its own that the thread sanitizer does not see.
+    Vst2HostCallback synthHost, effectHost;
+    Vst2Plugin keptSynth(OSTINAR_SO, synthHost), keptEffect(OSTINAR_EFX_SO, effectHost);
     std::thread first(churn, OSTINAR_SO);
     std::thread second(churn, OSTINAR_EFX_SO);
     std::thread third(churn, OSTINAR_SO);

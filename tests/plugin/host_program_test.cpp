@@ -13,21 +13,15 @@
 
 #include "platform/platform_test_support.h"
 #include "plugin/params/program_record.h"
+#include "factory_library_run.h"
 #include "plugin_test_support.h"
 #include "tools/factory-presets/factory_library.h"
 
 namespace ostinar {
 namespace {
 
-class HostProgramRun : public test::PrivateDataFolder {
+class HostProgramRun : public test::FactoryLibraryRun {
 protected:
-    void SetUp() override {
-        PrivateDataFolder::SetUp();
-        dir = (root / "run").string();
-        std::filesystem::create_directories(dir);
-        std::string error;
-        ASSERT_TRUE(factory::writeFactoryLibrary(dataFolder(), error)) << error;
-    }
     test::ProcessResult host(std::vector<std::string> choose, const std::string& name) {
         std::vector<std::string> args = {OSTINAR_HOST_EXE, OSTINAR_SO,   "--seconds",    "0.5", "--note",
                                          "57:100:0:0.4",   "--note",     "64:100:0:0.4", "-o",  name + ".wav",
@@ -64,8 +58,6 @@ protected:
         std::ofstream(dir + "/" + file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
-
-    std::string dir;
 };
 
 TEST_F(HostProgramRun, ProgramPlaysThePresetAtItsPlaceFromTheFirstFrame) {

@@ -14,6 +14,7 @@
 
 #include "platform/platform_test_support.h"
 #include "plugin/params/program_record.h"
+#include "factory_library_run.h"
 #include "plugin_test_support.h"
 #include "preset_fixture.h"
 #include "tools/factory-presets/factory_library.h"
@@ -21,15 +22,8 @@
 namespace ostinar {
 namespace {
 
-class LibraryHostRun : public test::PrivateDataFolder {
+class LibraryHostRun : public test::FactoryLibraryRun {
 protected:
-    void SetUp() override {
-        PrivateDataFolder::SetUp();
-        dir = (root / "run").string();
-        std::filesystem::create_directories(dir);
-        std::string error;
-        ASSERT_TRUE(factory::writeFactoryLibrary(dataFolder(), error)) << error;
-    }
     // One run playing a note; its peak level, or -1 when it failed.
     double run() {
         const test::ProcessResult result =
@@ -68,8 +62,6 @@ protected:
     void putAutoload(const std::string& name, const std::string& bytes) {
         writeFile(dataFolder() / "autoload" / name, bytes);
     }
-
-    std::string dir;
 };
 
 TEST_F(LibraryHostRun, AutoloadImportsEachBankOnceAndAlwaysPlays) {

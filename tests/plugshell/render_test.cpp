@@ -12,9 +12,9 @@
 #include <cstring>
 #include <thread>
 
-#include "src/algorithm_context.h"
-#include "src/plugshell_config.h"
-#include "src/plugshell_parameters.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/plugshell_config.h"
+#include "plugshell/plugshell_parameters.h"
 #include "tests/plugshell/plugshell_test_support.h"
 #include "tests/support/aax_host/fake_algorithm.h"
 

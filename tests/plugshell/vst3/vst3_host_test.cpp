@@ -13,9 +13,9 @@
 
 #include "platform/loader/dynamic_library.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "src/algorithm_context.h"
-#include "src/plugshell_parameters.h"
-#include "src/vst3/fake_host_vst3.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/vst3/fake_host_vst3.h"
 #include "tests/plugshell/vst3/vst3_probe.h"
 #include "tests/support/aax_host/fake_aax_host.h"
 #include "tests/support/aax_host/fake_algorithm.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "src/vst3/state_parts.h"
+#include "plugshell/vst3/state_parts.h"
 #include "tests/fuzz/fuzz_check.h"
 
 using ostinar::fuzz::check;

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "tests/support/aax_host/direct_vst2.h"
-#include "src/algorithm_context.h"
-#include "src/plugshell_config.h"
-#include "src/plugshell_parameters.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/plugshell_config.h"
+#include "plugshell/plugshell_parameters.h"
 #include "tests/plugshell/plugshell_test_support.h"
 #include "tests/support/aax_host/fake_algorithm.h"
 #include "tests/support/factory_state.h"

@@ -3,7 +3,7 @@
 // nor for bypass.
 #include <gtest/gtest.h>
 
-#include "src/plugshell_parameters.h"
+#include "plugshell/plugshell_parameters.h"
 #include "tests/plugshell/plugshell_test_support.h"
 #include "tests/support/aax_host/fake_algorithm.h"
 #include "tests/support/counting_allocator.h"

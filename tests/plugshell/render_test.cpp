@@ -12,9 +12,9 @@
 #include <cstring>
 #include <thread>
 
-#include "src/algorithm_context.h"
-#include "src/plugshell_config.h"
-#include "src/plugshell_parameters.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/plugshell_config.h"
+#include "plugshell/plugshell_parameters.h"
 #include "tests/plugshell/plugshell_test_support.h"
 #include "tests/support/aax_host/fake_algorithm.h"
 
@@ -140,12 +140,20 @@ TEST_F(FixtureRenderTest, WhereNothingMayRenderAllThirtyFourChannelsAreSilent) {
     EXPECT_EQ(probe().processCalls, processed + 1);
     EXPECT_TRUE(allEqual(algorithm->outputs[0], 128, 200.0f / 255.0f));
 
-    // An instance whose private data holds no parameters object.
-    std::memset(algorithm->privateData(), 0, sizeof(void*));
-    fillOutputs(*algorithm, kGarbage);
-    algorithm->render(128);
-    EXPECT_EQ(probe().processCalls, processed + 1);
-    EXPECT_THAT(channelsNotAt(*algorithm, 0, 128, 0.0f), ::testing::IsEmpty());
+    // An instance whose private data holds no parameters object, and one
+    // given no private data at all: left unwritten, the host's buffers
+    // would play whatever they last held.
+    for (const bool noPrivateData : {false, true}) {
+        SCOPED_TRACE(noPrivateData ? "no private data" : "no parameters object");
+        if (noPrivateData)
+            algorithm->clearField(kFieldPrivateData);
+        else
+            std::memset(algorithm->privateData(), 0, sizeof(void*));
+        fillOutputs(*algorithm, kGarbage);
+        algorithm->render(128);
+        EXPECT_EQ(probe().processCalls, processed + 1);
+        EXPECT_THAT(channelsNotAt(*algorithm, 0, 128, 0.0f), ::testing::IsEmpty());
+    }
 }
 
 // Run under the thread sanitizer, this also shows that the state the

@@ -1,7 +1,7 @@
 // The path helpers behind Plugshell's resource folders.
 #include <gtest/gtest.h>
 
-#include "src/resources.h"
+#include "plugshell/resources.h"
 
 namespace ostinar::Corvane {
 namespace {

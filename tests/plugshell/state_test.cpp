@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/aax/parameter_chunk.h"
-#include "src/plugshell_config.h"
+#include "plugshell/plugshell_config.h"
 #include "tests/plugshell/plugshell_test_support.h"
 
 namespace ostinar::test {

@@ -3,7 +3,9 @@
 // and the voice counts; the filter-input lamps following their cables (on
 // the GUI thread, at the editor's idle for changes made elsewhere); notes
 // played from the on-screen keyboard reaching the plug-in; the pitch wheel
-// springing back; the version zone.
+// springing back; the begin and end of an edit around a knob's or a
+// slider's drag, and no switch heard by the host; the version zone.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "gui/toolkit/a_keyboard.h"
 #include "gui/toolkit/a_lamp.h"
 #include "gui/toolkit/cable_connection_manager.h"
+#include "plugin/params/parameter_ids.h"
 #include "plugin/params/parameter_names.h"
 #include "tests/gui/editor/panel_rig.h"
 
@@ -184,6 +187,62 @@ TEST_F(KeyboardPanelTest, ThePitchWheelSpringsBackToTheCentreAndTheModulationWhe
             EXPECT_FLOAT_EQ(plugin->getParameter(id), moved);
         }
     }
+}
+
+// The switches under `panel`, at any depth, whose parameter the host lists.
+void collectHeardSwitches(const APanel& panel, std::vector<int>& out) {
+    for (int i = 0; i < panel.childCount(); ++i) {
+        AComponent* child = panel.childAt(i);
+        if (const auto* inner = dynamic_cast<const APanel*>(child)) collectHeardSwitches(*inner, out);
+        if (const auto* toggle = dynamic_cast<const ASwitch*>(child);
+            toggle && isHostParameter(toggle->getParameterId()))
+            out.push_back(toggle->getParameterId());
+    }
+}
+
+// A knob or a slider brackets its drag with the begin and end of an edit, so
+// that a host in touch mode holds the parameter for as long as the drag
+// lasts. A switch sends neither; and every switch of the editor drives a
+// parameter the host does not list, so the host hears nothing of it.
+TEST_F(KeyboardPanelTest, KnobsAndSlidersBracketTheirDragsWithAnEditAndSwitchesAreNotHeard) {
+    struct Case {
+        const char* what;
+        int id;
+        int x, y, width, height;  // keyboard panel coordinates
+        bool dragged;             // else clicked
+    };
+    const Case cases[] = {
+        {"knob", param::FREQ_FILTRE3, 932, 48, 44, 45, true},
+        {"slider", param::NIVEAU_SUSTAIN_VCA(2), 504, 88, 26, 57, true},
+        {"switch", param::PORTAMENTO_ON, 65, 250, 30, 14, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int x = c.x + c.width / 2;
+        const int y = kTop + c.y + c.height / 2;
+        const float before = plugin->getParameter(c.id);
+        // Upwards raises the value: a control already high is dragged down.
+        const int endY = before < 0.5f ? y - 12 : y + 12;
+        host.clearRecords();
+        root().mouseDown(x, y, 1);
+        if (c.dragged) {
+            root().mouseDragged(x, y + (endY - y) / 2, 1);
+            root().mouseDragged(x, endY, 1);
+        }
+        root().mouseUp(x, c.dragged ? endY : y, 1);
+        EXPECT_NE(plugin->getParameter(c.id), before) << "the control reached its parameter";
+        const auto automations = host.automations();
+        EXPECT_EQ(std::any_of(automations.begin(), automations.end(),
+                              [&c](const Vst2HostCallback::Automation& a) { return a.index == c.id; }),
+                  c.dragged);
+        const std::vector<VstInt32> bracket =
+            c.dragged ? std::vector<VstInt32>{c.id} : std::vector<VstInt32>{};
+        EXPECT_EQ(host.beginEdits(), bracket);
+        EXPECT_EQ(host.endEdits(), bracket);
+    }
+    std::vector<int> heardSwitches;
+    collectHeardSwitches(root(), heardSwitches);
+    EXPECT_EQ(heardSwitches, std::vector<int>{});
 }
 
 TEST_F(KeyboardPanelTest, OnlyTheVersionZoneOpensTheVersionBox) {

@@ -1,18 +1,24 @@
 // A VST 3 module for Plugshell's tests, written on the VST 3 interface
 // headers alone: a processor that is its own component, and a separate
 // edit controller with MIDI mapping and unit information, six parameters,
-// one event input bus and a stereo output. It records the states, events,
-// parameter changes and controller settings it receives in a probe the
-// test reads through an exported function, and tells its host of edits and
-// restarts when a test asks through another.
+// one event input bus and a stereo output, connected to each other. It
+// records the states, events, parameter changes and controller settings it
+// receives in a probe the test reads through an exported function, reports
+// the parameter changes a test gives it from its processor, prints the
+// host's teardown calls as they come, and tells its host of edits, restarts
+// and unit notifications when a test asks through another.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -31,6 +37,15 @@ namespace {
 Vst3Probe probe{};
 // The controller's component handler, as the host gave it.
 IComponentHandler* handler = nullptr;
+// The host contexts given to initialize, until terminate.
+FUnknown* componentHost = nullptr;
+FUnknown* controllerHost = nullptr;
+// The thread of the latest process call.
+std::atomic<std::thread::id> renderThread{};
+
+void printLifecycle(const char* what) {
+    if (std::atomic_ref<int>(probe.printLifecycle).load() != 0) std::printf("fixture %s\n", what);
+}
 
 const FUID kFixtureClass(0x4F535431, 0x46495854, 0x55524556, 0x53543301);
 
@@ -71,12 +86,36 @@ private:
     uint32 mReferences = 1;
 };
 
-// Processor and component: renders a constant level and records what it gets.
-class FixtureProcessor : public IComponent, public IAudioProcessor, private Counted {
+// The connection between component and controller; the messages are not used.
+class Connection : public IConnectionPoint {
 public:
-    tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
+    explicit Connection(const char* disconnected) : mDisconnected(disconnected) {}
+    tresult PLUGIN_API connect(IConnectionPoint* other) override {
+        return other == nullptr ? kInvalidArgument : kResultOk;
+    }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override {
+        printLifecycle(mDisconnected);
+        return kResultOk;
+    }
+    tresult PLUGIN_API notify(IMessage*) override { return kResultOk; }
+
+private:
+    const char* mDisconnected;
+};
+
+// Processor and component: renders a constant level and records what it gets.
+class FixtureProcessor : public IComponent, public IAudioProcessor, public Connection, private Counted {
+public:
+    FixtureProcessor() : Connection("component disconnected") {}
+    ~FixtureProcessor() override { printLifecycle("processor destroyed"); }
+    tresult PLUGIN_API initialize(FUnknown* context) override {
+        componentHost = context;
+        return kResultOk;
+    }
     tresult PLUGIN_API terminate() override {
         ++probe.terminated;
+        componentHost = nullptr;
+        printLifecycle("component terminated");
         return kResultOk;
     }
 
@@ -108,6 +147,10 @@ public:
     tresult PLUGIN_API setActive(TBool state) override {
         // Also from the host's timer thread, while a test watches.
         std::atomic_ref<int>(state ? probe.activations : probe.deactivations).fetch_add(1);
+        if (!state) {
+            printLifecycle("deactivated");
+            std::this_thread::sleep_for(std::chrono::milliseconds(probe.deactivationMs));
+        }
         if (state && probe.restartFromActivation != 0 && handler != nullptr)
             probe.restartAnswer = handler->restartComponent(std::exchange(probe.restartFromActivation, 0));
         return kResultOk;
@@ -136,6 +179,7 @@ public:
     }
     tresult PLUGIN_API setProcessing(TBool state) override {
         if (state) ++probe.processingStarts;
+        if (!state) printLifecycle("processing off");
         return kResultOk;
     }
     tresult PLUGIN_API process(ProcessData& data) override;
@@ -146,6 +190,7 @@ public:
         QUERY_INTERFACE(iid, obj, IPluginBase::iid, IComponent)
         QUERY_INTERFACE(iid, obj, IComponent::iid, IComponent)
         QUERY_INTERFACE(iid, obj, IAudioProcessor::iid, IAudioProcessor)
+        QUERY_INTERFACE(iid, obj, IConnectionPoint::iid, IConnectionPoint)
         *obj = nullptr;
         return kNoInterface;
     }
@@ -155,6 +200,7 @@ public:
 
 tresult PLUGIN_API FixtureProcessor::process(ProcessData& data) {
     ++probe.processCalls;
+    renderThread.store(std::this_thread::get_id());
     constexpr int kRoom = ostinar::test::kVst3ProbeRoom;
     if (data.inputEvents != nullptr) {
         for (int32 i = 0; i < data.inputEvents->getEventCount(); ++i) {
@@ -190,6 +236,17 @@ tresult PLUGIN_API FixtureProcessor::process(ProcessData& data) {
     for (int32 bus = 0; bus < data.numOutputs; ++bus)
         for (int32 c = 0; c < data.outputs[bus].numChannels; ++c)
             std::fill_n(data.outputs[bus].channelBuffers32[c], data.numSamples, 0.25f);
+    if (data.outputParameterChanges != nullptr) {
+        for (int i = 0; i < probe.outputChangeCount; ++i) {
+            const Vst3Probe::Change& change = probe.outputChanges[i];
+            int32 queueIndex = 0;
+            int32 pointIndex = 0;
+            if (IParamValueQueue* queue =
+                    data.outputParameterChanges->addParameterData(change.id, queueIndex))
+                queue->addPoint(change.offset, change.value, pointIndex);
+        }
+    }
+    probe.outputChangeCount = 0;
     if (probe.restartFromProcess != 0 && handler != nullptr) {
         probe.restartAnswer = handler->restartComponent(std::exchange(probe.restartFromProcess, 0));
     }
@@ -197,11 +254,22 @@ tresult PLUGIN_API FixtureProcessor::process(ProcessData& data) {
 }
 
 // The edit controller with the MIDI mapping and the one root unit.
-class FixtureController : public IEditController, public IMidiMapping, public IUnitInfo, private Counted {
+class FixtureController : public IEditController,
+                          public IMidiMapping,
+                          public IUnitInfo,
+                          public Connection,
+                          private Counted {
 public:
-    tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
+    FixtureController() : Connection("controller disconnected") {}
+    ~FixtureController() override { printLifecycle("controller destroyed"); }
+    tresult PLUGIN_API initialize(FUnknown* context) override {
+        controllerHost = context;
+        return kResultOk;
+    }
     tresult PLUGIN_API terminate() override {
         ++probe.terminated;
+        controllerHost = nullptr;
+        printLifecycle("controller terminated");
         return kResultOk;
     }
 
@@ -246,10 +314,13 @@ public:
         std::lock_guard<std::mutex> lock(probe.controllerLock);
         if (probe.controllerSetCount < ostinar::test::kVst3ProbeRoom)
             probe.controllerSets[probe.controllerSetCount++] = Vst3Probe::Change{id, 0, value};
+        if (std::this_thread::get_id() == renderThread.load()) ++probe.controllerSetsOnRenderThread;
+        printLifecycle("controller set");
         return kResultOk;
     }
     tresult PLUGIN_API setComponentHandler(IComponentHandler* given) override {
         handler = given;
+        if (given == nullptr) printLifecycle("handler cleared");
         return kResultOk;
     }
     IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
@@ -304,6 +375,7 @@ public:
         QUERY_INTERFACE(iid, obj, IEditController::iid, IEditController)
         QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
         QUERY_INTERFACE(iid, obj, IUnitInfo::iid, IUnitInfo)
+        QUERY_INTERFACE(iid, obj, IConnectionPoint::iid, IConnectionPoint)
         *obj = nullptr;
         return kNoInterface;
     }
@@ -383,6 +455,21 @@ extern "C" SMTG_EXPORT_SYMBOL int32 vst3_fixture_tell_host(ostinar::test::Vst3Ha
             return handler->endEdit(idOrFlags);
         case Vst3HandlerCall::Restart:
             return handler->restartComponent(int32(idOrFlags));
+        case Vst3HandlerCall::UnitSelection:
+        case Vst3HandlerCall::ProgramListChange:
+            break;
     }
-    return kInvalidArgument;
+    IUnitHandler* units = nullptr;
+    if (handler->queryInterface(IUnitHandler::iid, reinterpret_cast<void**>(&units)) != kResultOk ||
+        units == nullptr)
+        return kNoInterface;
+    const tresult answer = call == Vst3HandlerCall::UnitSelection
+                               ? units->notifyUnitSelection(UnitID(idOrFlags))
+                               : units->notifyProgramListChange(ProgramListID(idOrFlags), int32(value));
+    units->release();
+    return answer;
+}
+extern "C" SMTG_EXPORT_SYMBOL void vst3_fixture_host_contexts(void** component, void** controller) {
+    *component = componentHost;
+    *controller = controllerHost;
 }

@@ -2,20 +2,28 @@
 // parameters, the state as component and controller state with sizes that
 // must lie within the record, the MIDI input as events and parameter
 // changes, changes from the AAX side, every AAX output channel written, the
-// plug-in's edits as touched AAX parameters, and its restarts.
+// plug-in's edits as touched AAX parameters, its restarts, the processor's
+// changes reaching the controller on the timer, the order of the quit, and
+// the host application and unit handler as the plug-in sees them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "platform/loader/dynamic_library.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "src/algorithm_context.h"
-#include "src/plugshell_parameters.h"
-#include "src/vst3/fake_host_vst3.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/vst3/fake_host_vst3.h"
 #include "tests/plugshell/vst3/vst3_probe.h"
 #include "tests/support/aax_host/fake_aax_host.h"
 #include "tests/support/aax_host/fake_algorithm.h"
@@ -24,9 +32,15 @@
 namespace ostinar::test {
 namespace {
 
+using Steinberg::FUID;
+using Steinberg::FUnknown;
 using Steinberg::kInvalidArgument;
 using Steinberg::kResultOk;
 using Steinberg::Vst::Event;
+using Steinberg::Vst::IAttributeList;
+using Steinberg::Vst::IComponent;
+using Steinberg::Vst::IHostApplication;
+using Steinberg::Vst::IMessage;
 using Steinberg::Vst::kIoChanged;
 using Steinberg::Vst::kMidiCCAssignmentChanged;
 
@@ -80,6 +94,16 @@ protected:
     std::int32_t tellHost(Vst3HandlerCall call, std::uint32_t idOrFlags, double value = 0.0) {
         return reinterpret_cast<Vst3TellHostProc>(module_.GetFunction("vst3_fixture_tell_host"))(
             call, idOrFlags, value);
+    }
+    void hostContexts(void** component, void** controller) {
+        reinterpret_cast<Vst3HostContextsProc>(module_.GetFunction("vst3_fixture_host_contexts"))(component,
+                                                                                                  controller);
+    }
+    // The controller's settings so far, from whatever thread made them.
+    std::vector<Vst3Probe::Change> controllerSets() {
+        std::lock_guard<std::mutex> lock(probe().controllerLock);
+        return std::vector<Vst3Probe::Change>(probe().controllerSets,
+                                              probe().controllerSets + probe().controllerSetCount);
     }
     static void setBytes(Vst3Bytes& into, std::vector<std::uint8_t> bytes) {
         into.size = int(bytes.size());
@@ -327,6 +351,39 @@ TEST_F(Vst3AaxTest, AnEditOfThePlugInTouchesTheAaxParameterAroundItsChanges) {
     EXPECT_EQ(instance().deliverRequests(), 0);
 }
 
+// A plug-in finds the unit handler behind its component handler; the host
+// takes its notifications and nothing follows from them on the AAX side or
+// in the plug-in.
+TEST_F(Vst3AaxTest, UnitNotificationsAreTakenAndChangeNothing) {
+    ASSERT_EQ(instance().initResult(), AAX_SUCCESS);
+    ASSERT_NE(static_cast<Plugshell_Parameters&>(instance().effect()).GetFakeHost(), nullptr);
+    instance().deliverRequests();
+    const int activations = std::atomic_ref<int>(probe().activations).load();
+    const int deactivations = std::atomic_ref<int>(probe().deactivations).load();
+    const std::size_t controllerSetsBefore = controllerSets().size();
+    struct Case {
+        const char* what;
+        Vst3HandlerCall call;
+        std::uint32_t unitOrList;
+        double program;
+    };
+    const Case cases[] = {
+        {"the root unit selected", Vst3HandlerCall::UnitSelection, Steinberg::Vst::kRootUnitId, 0.0},
+        {"another unit selected", Vst3HandlerCall::UnitSelection, 3, 0.0},
+        {"one program of a list changed", Vst3HandlerCall::ProgramListChange, 1, 5.0},
+        {"a whole list changed", Vst3HandlerCall::ProgramListChange, 1,
+         double(Steinberg::Vst::kAllProgramInvalid)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tellHost(c.call, c.unitOrList, c.program), kResultOk);
+    }
+    EXPECT_EQ(instance().deliverRequests(), 0);
+    EXPECT_EQ(std::atomic_ref<int>(probe().activations).load(), activations);
+    EXPECT_EQ(std::atomic_ref<int>(probe().deactivations).load(), deactivations);
+    EXPECT_EQ(controllerSets().size(), controllerSetsBefore);
+}
+
 TEST_F(Vst3HostTest, ARestartForNewBusesRedoesThemAndOneForNewControllersTheMidiTables) {
     auto host = startHost();
     Block block;
@@ -395,6 +452,143 @@ TEST_F(Vst3HostTest, ARestartAskedWhileOneIsRedoneIsDoneByTheTimer) {
     while (host->Loader()->MappedParameter(0, 71) == -1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(host->Loader()->MappedParameter(0, 71), std::int32_t(kCutoffParam));
+}
+
+// What the processor reports in a block reaches the controller at the
+// timer's next tick, on the timer's thread: each parameter's latest point,
+// once; an id the plug-in never listed goes nowhere.
+TEST_F(Vst3HostTest, TheProcessorsChangesReachTheControllerOnTheTimersThread) {
+    auto host = startHost();
+    Vst3Probe& p = probe();
+    const Vst3Probe::Change reported[] = {
+        {kCutoffParam, 0, 0.3},
+        {kCutoffParam, 64, 0.7},  // the later point of the block is the one that counts
+        {kBendParam, 10, 0.9},
+        {99, 0, 0.5},  // an id the plug-in never listed
+    };
+    std::copy(std::begin(reported), std::end(reported), p.outputChanges);
+    p.outputChangeCount = int(std::size(reported));
+    Block block;
+    host->Process(block.context);
+
+    const ExpectedChange expected[] = {{kCutoffParam, 0, 0.7}, {kBendParam, 0, 0.9}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (controllerSets().size() < std::size(expected) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Three more ticks: nothing else arrives, and a block that reports
+    // nothing sends nothing again.
+    host->Process(block.context);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::vector<Vst3Probe::Change> sets = controllerSets();
+    ASSERT_EQ(sets.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sets[i].id, expected[i].id);
+        EXPECT_EQ(sets[i].value, expected[i].value);
+    }
+    std::lock_guard<std::mutex> lock(p.controllerLock);
+    EXPECT_EQ(p.controllerSetsOnRenderThread, 0);
+}
+
+// The timer stops before anything else: a tick between the switch-off and
+// its stop would set the controller, or redo a pending restart and switch
+// the plug-in on again, while it is being taken down. A change pending for
+// the controller and a slow switch-off give such a tick its chance.
+TEST_F(Vst3HostTest, QuitStopsTheTimerThenSwitchesOffDisconnectsTerminatesAndFrees) {
+    auto host = startHost();
+    probe().outputChanges[0] = {kCutoffParam, 0, 0.5};
+    probe().outputChangeCount = 1;
+    Block block;
+    host->Process(block.context);
+    probe().deactivationMs = 200;
+    std::atomic_ref<int>(probe().printLifecycle).store(1);
+    ::testing::internal::CaptureStdout();
+    host->Quit();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    std::atomic_ref<int>(probe().printLifecycle).store(0);
+
+    std::vector<std::string> calls;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("fixture ", 0) == 0 || line == "Delete") calls.push_back(line);
+    // The timer's tick may have come before the quit began.
+    if (!calls.empty() && calls.front() == "fixture controller set") calls.erase(calls.begin());
+    EXPECT_THAT(calls, ::testing::ElementsAre("fixture processing off", "fixture deactivated", "Delete",
+                                              "fixture component disconnected",
+                                              "fixture controller disconnected", "fixture handler cleared",
+                                              "fixture controller terminated", "fixture component terminated",
+                                              "fixture controller destroyed", "fixture processor destroyed"))
+        << printed;
+    void* component = &block;
+    void* controller = &block;
+    hostContexts(&component, &controller);
+    EXPECT_EQ(component, nullptr);
+    EXPECT_EQ(controller, nullptr);
+}
+
+// The plug-in's view of its host: one host application for both halves,
+// which names nothing and makes the message and attribute-list objects
+// that the halves send each other, and nothing else.
+TEST_F(Vst3HostTest, TheHostApplicationMakesMessagesAndAttributeListsAndNamesNothing) {
+    auto host = startHost();
+    void* component = nullptr;
+    void* controller = nullptr;
+    hostContexts(&component, &controller);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(controller, component);
+    IHostApplication* application = nullptr;
+    ASSERT_EQ(static_cast<FUnknown*>(component)->queryInterface(IHostApplication::iid,
+                                                                reinterpret_cast<void**>(&application)),
+              kResultOk);
+    ASSERT_NE(application, nullptr);
+    Steinberg::Vst::String128 name{};
+    EXPECT_NE(application->getName(name), kResultOk);
+    EXPECT_EQ(name[0], 0);
+
+    auto make = [application](const FUID& classId, const FUID& interfaceId, void** made) {
+        Steinberg::TUID cid;
+        Steinberg::TUID iid;
+        classId.toTUID(cid);
+        interfaceId.toTUID(iid);
+        return application->createInstance(cid, iid, made);
+    };
+    void* made = nullptr;
+    ASSERT_EQ(make(IMessage::iid, IMessage::iid, &made), kResultOk);
+    auto* message = static_cast<IMessage*>(made);
+    message->setMessageID("levels");
+    EXPECT_STREQ(message->getMessageID(), "levels");
+    ASSERT_NE(message->getAttributes(), nullptr);
+    EXPECT_EQ(message->getAttributes()->setInt("peak", 7), kResultOk);
+    Steinberg::int64 peak = 0;
+    EXPECT_EQ(message->getAttributes()->getInt("peak", peak), kResultOk);
+    EXPECT_EQ(peak, 7);
+    message->release();
+
+    ASSERT_EQ(make(IAttributeList::iid, IAttributeList::iid, &made), kResultOk);
+    auto* list = static_cast<IAttributeList*>(made);
+    EXPECT_EQ(list->setFloat("gain", 0.5), kResultOk);
+    double gain = 0.0;
+    EXPECT_EQ(list->getFloat("gain", gain), kResultOk);
+    EXPECT_EQ(gain, 0.5);
+    list->release();
+
+    struct Refusal {
+        const char* what;
+        FUID classId;
+        FUID interfaceId;
+    };
+    const Refusal refusals[] = {
+        {"a class the host does not make", IComponent::iid, IComponent::iid},
+        {"a message asked for as an attribute list", IMessage::iid, IAttributeList::iid},
+        {"an attribute list asked for as a message", IAttributeList::iid, IMessage::iid},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        made = &peak;
+        EXPECT_NE(make(r.classId, r.interfaceId, &made), kResultOk);
+        EXPECT_EQ(made, nullptr);
+    }
+    EXPECT_EQ(make(IMessage::iid, IMessage::iid, nullptr), kInvalidArgument);
 }
 
 TEST_F(Vst3HostTest, AMissingModuleGivesAnEmptyHost) {

@@ -82,14 +82,33 @@ struct Vst3Probe {
     int processingStarts;
     // How often the host asked for the output bus's description.
     int outputBusQueries;
+
+    // While set, the host's calls that switch the plug-in off, disconnect,
+    // terminate and free it, and every controller setting, are printed on
+    // standard output as they come, as "fixture <what>" lines among the
+    // host's own.
+    int printLifecycle;
+    // How long setActive(false) takes, in milliseconds.
+    int deactivationMs;
+    // Changes the processor reports at its next process call.
+    int outputChangeCount;
+    Change outputChanges[8];
+    // Controller settings made on the thread of a process call.
+    int controllerSetsOnRenderThread;
 };
 
 using Vst3ProbeProc = Vst3Probe* (*)();
 
 // What a test has the plug-in tell its host, through its component handler.
-enum class Vst3HandlerCall { BeginEdit, PerformEdit, EndEdit, Restart };
-// `idOrFlags` is the parameter id, or the restart flags; the answer is the
+// The unit notifications go to the unit handler the plug-in finds behind its
+// component handler.
+enum class Vst3HandlerCall { BeginEdit, PerformEdit, EndEdit, Restart, UnitSelection, ProgramListChange };
+// `idOrFlags` is the parameter id, the restart flags, the unit or the program
+// list; `value` an edit's value or the program's index. The answer is the
 // handler's result.
 using Vst3TellHostProc = std::int32_t (*)(Vst3HandlerCall call, std::uint32_t idOrFlags, double value);
+// The host contexts the component's and the controller's initialize were
+// given (null before it, and after terminate).
+using Vst3HostContextsProc = void (*)(void** component, void** controller);
 
 }  // namespace ostinar::test

@@ -16,7 +16,7 @@
 #include "platform/aax/aax_midi.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "platform/vst2/vst2_types.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 #include "tests/support/aax_host/fake_algorithm.h"
 
 namespace ostinar::test {

@@ -83,6 +83,9 @@ public:
     // The context as the callback sees it, and the private data block.
     void* const* context() const { return fields_.data(); }
     void* privateData() { return privateData_.data(); }
+    // Hands the callback a null pointer for a field, as a host that has not
+    // (or no longer) allocated it would.
+    void clearField(AAX_CFieldIndex field) { fields_.at(std::size_t(field)) = nullptr; }
     // A data port's bytes (the first 4 as a 32-bit integer).
     std::int32_t port(AAX_CFieldIndex field) const;
 

@@ -1,8 +1,8 @@
-#include "src/plugin_discovery.h"
+#include "plugshell/plugin_discovery.h"
 
 #include "log/path_helpers.h"
-#include "src/log_shapes.h"
-#include "src/resources.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/resources.h"
 
 namespace ostinar {
 

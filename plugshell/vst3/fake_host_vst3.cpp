@@ -1,15 +1,15 @@
-#include "src/vst3/fake_host_vst3.h"
+#include "plugshell/vst3/fake_host_vst3.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "public.sdk/source/common/memorystream.h"
-#include "src/algorithm_context.h"
-#include "src/algorithm_process.h"
-#include "src/log_shapes.h"
-#include "src/plugshell_parameters.h"
-#include "src/vst3/state_parts.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/algorithm_process.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/vst3/state_parts.h"
 
 namespace ostinar {
 

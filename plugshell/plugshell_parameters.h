@@ -15,7 +15,7 @@
 
 #include "engine/render_gate.h"
 #include "platform/aax/aax_effect_parameters.h"
-#include "src/fake_host.h"
+#include "plugshell/fake_host.h"
 
 namespace ostinar {
 

@@ -4,8 +4,8 @@
 // a point on the program-change parameter of the channel's unit. The
 // controller hears of the parameter changes through the timer, not from
 // the audio thread.
-#include "src/log_shapes.h"
-#include "src/vst3/vst3_loader.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/vst3/vst3_loader.h"
 
 namespace ostinar {
 

@@ -13,7 +13,7 @@
 #include "platform/aax/aax_midi.h"
 #include "platform/loader/dynamic_library.h"
 #include "platform/vst2/vst2_types.h"
-#include "src/fake_host.h"
+#include "plugshell/fake_host.h"
 
 namespace ostinar {
 

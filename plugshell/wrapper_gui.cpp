@@ -1,7 +1,7 @@
-#include "src/wrapper_gui.h"
+#include "plugshell/wrapper_gui.h"
 
-#include "src/log_shapes.h"
-#include "src/plugshell_parameters.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugshell_parameters.h"
 
 namespace ostinar {
 

@@ -6,7 +6,7 @@
 // idles the editor and sizes the host's window to it once after opening.
 
 #include "platform/aax/aax_gui.h"
-#include "src/fake_host.h"
+#include "plugshell/fake_host.h"
 
 namespace ostinar {
 

@@ -1,11 +1,11 @@
-#include "src/resources.h"
+#include "plugshell/resources.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "log/path_helpers.h"
-#include "src/log_shapes.h"
+#include "plugshell/log_shapes.h"
 
 namespace ostinar::Corvane {
 

@@ -14,8 +14,8 @@
 #include "platform/loader/dynamic_library.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
-#include "src/fake_host.h"
-#include "src/vst3/vst3_loader.h"
+#include "plugshell/fake_host.h"
+#include "plugshell/vst3/vst3_loader.h"
 
 namespace ostinar {
 

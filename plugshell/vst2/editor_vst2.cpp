@@ -2,8 +2,8 @@
 // on the container's native window, idled by the host's timer, and the AAX
 // window sized to the editor's rectangle once after each opening.
 #include "platform/aax/aax_gui.h"
-#include "src/log_shapes.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 
 namespace ostinar {
 

@@ -1,12 +1,12 @@
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 
 #include <array>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "src/algorithm_context.h"
-#include "src/log_shapes.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/log_shapes.h"
 
 namespace ostinar {
 

@@ -2,11 +2,11 @@
 // the AAX transport, the MIDI input one packet per event list, then
 // processReplacing into the AAX buffers. All of it on the audio thread,
 // with records the fake host keeps, so nothing is allocated.
-#include "src/algorithm_context.h"
-#include "src/algorithm_process.h"
-#include "src/log_shapes.h"
-#include "src/transport_reading.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/algorithm_process.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/transport_reading.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 
 namespace ostinar {
 

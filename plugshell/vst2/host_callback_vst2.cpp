@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/aax/aax_gui.h"
-#include "src/algorithm_context.h"
-#include "src/log_shapes.h"
-#include "src/plugshell_parameters.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 
 namespace ostinar {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "platform/aax/aax_entry.h"
-#include "src/algorithm_context.h"
-#include "src/algorithm_process.h"
-#include "src/describe.h"
-#include "src/log_shapes.h"
-#include "src/plugin_discovery.h"
-#include "src/plugshell_config.h"
-#include "src/plugshell_parameters.h"
-#include "src/wrapper_gui.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/algorithm_process.h"
+#include "plugshell/describe.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugin_discovery.h"
+#include "plugshell/plugshell_config.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/wrapper_gui.h"
 
 namespace ostinar {
 

@@ -1,12 +1,12 @@
-#include "src/algorithm_process.h"
+#include "plugshell/algorithm_process.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "src/algorithm_context.h"
-#include "src/exception.h"
-#include "src/log_shapes.h"
-#include "src/plugshell_parameters.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/exception.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugshell_parameters.h"
 
 namespace ostinar {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/aax/aax_midi.h"
-#include "src/algorithm_context.h"
+#include "plugshell/algorithm_context.h"
 
 namespace ostinar {
 

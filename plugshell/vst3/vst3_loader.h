@@ -28,7 +28,7 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
-#include "src/vst3/parameter_slots.h"
+#include "plugshell/vst3/parameter_slots.h"
 
 namespace ostinar {
 

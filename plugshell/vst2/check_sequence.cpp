@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "src/log_shapes.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 
 namespace ostinar {
 

@@ -1,4 +1,4 @@
-#include "src/vst3/vst3_loader.h"
+#include "plugshell/vst3/vst3_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
-#include "src/algorithm_context.h"
-#include "src/algorithm_process.h"
-#include "src/log_shapes.h"
-#include "src/plugshell_parameters.h"
-#include "src/transport_reading.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/algorithm_process.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugshell_parameters.h"
+#include "plugshell/transport_reading.h"
 
 namespace ostinar {
 

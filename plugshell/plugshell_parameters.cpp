@@ -1,4 +1,4 @@
-#include "src/plugshell_parameters.h"
+#include "plugshell/plugshell_parameters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "src/algorithm_context.h"
-#include "src/log_shapes.h"
-#include "src/plugin_discovery.h"
-#include "src/plugshell_config.h"
-#include "src/vst2/fake_host_vst2.h"
+#include "plugshell/algorithm_context.h"
+#include "plugshell/log_shapes.h"
+#include "plugshell/plugin_discovery.h"
+#include "plugshell/plugshell_config.h"
+#include "plugshell/vst2/fake_host_vst2.h"
 #if OSTINAR_WITH_VST3
-#include "src/vst3/fake_host_vst3.h"
+#include "plugshell/vst3/fake_host_vst3.h"
 #endif
 
 namespace ostinar {

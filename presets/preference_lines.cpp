@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace ostinar {
 
@@ -35,6 +36,28 @@ void readPreferenceLines(const char* bytes, std::size_t size, const PreferencePa
         const std::size_t valueStart = colon ? keyLength + 1 : length;
         sink(utf8(line, keyLength), utf8(line + valueStart, length - valueStart));
     }
+}
+
+std::optional<std::vector<PreferencePair>> distinctPreferencePairs(const char* bytes, std::size_t size,
+                                                                   std::size_t maxKeys) {
+    std::vector<PreferencePair> pairs;
+    // Two keys are the same key when their upper-case forms are equal, as the
+    // property set compares them.
+    std::unordered_map<juce::String, std::size_t> positions;
+    bool tooMany = false;
+    readPreferenceLines(bytes, size, [&](const juce::String& key, const juce::String& value) {
+        if (tooMany) return;
+        const auto [at, isNew] = positions.try_emplace(key.toUpperCase(), pairs.size());
+        if (!isNew) {
+            pairs[at->second].value = value;
+        } else if (pairs.size() == maxKeys) {
+            tooMany = true;
+        } else {
+            pairs.push_back({key, value});
+        }
+    });
+    if (tooMany) return std::nullopt;
+    return pairs;
 }
 
 }  // namespace ostinar

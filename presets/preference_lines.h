@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace ostinar {
 
@@ -16,5 +18,20 @@ using PreferencePairSink = std::function<void(const juce::String& key, const juc
 
 // Calls `sink` with each readable pair of `bytes`, in file order.
 void readPreferenceLines(const char* bytes, std::size_t size, const PreferencePairSink& sink);
+
+struct PreferencePair {
+    juce::String key;
+    juce::String value;
+
+    friend bool operator==(const PreferencePair&, const PreferencePair&) = default;
+};
+
+// The pairs a property set comparing keys without regard to case holds after
+// storing every readable pair of `bytes` in file order: one per key, in the
+// order of the key's first line and with its spelling there, holding the value
+// of its last line. Found in one pass, however many lines repeat a key;
+// nullopt once there are more than `maxKeys` different keys.
+std::optional<std::vector<PreferencePair>> distinctPreferencePairs(const char* bytes, std::size_t size,
+                                                                   std::size_t maxKeys);
 
 }  // namespace ostinar

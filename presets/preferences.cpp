@@ -7,9 +7,11 @@
 #include "presets/preset_store_settings.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ostinar {
 
@@ -19,6 +21,18 @@ void logSaveFailure() { juce::Logger::writeToLog("Cannot save preferences file")
 
 std::filesystem::path toPath(const juce::File& file) {
     return std::filesystem::path(file.getFullPathName().toStdString());
+}
+
+// The file's pairs; nullopt when it cannot be read or is damaged beyond the caps.
+std::optional<std::vector<PreferencePair>> readPreferencesFile(const juce::File& file) {
+    juce::FileInputStream in(file);
+    if (in.failedToOpen()) return std::nullopt;
+    juce::MemoryBlock bytes;
+    // One byte past the cap tells a file over it without reading the rest.
+    in.readIntoMemoryBlock(bytes, static_cast<ssize_t>(kMaxPreferencesFileBytes + 1));
+    if (in.getStatus().failed() || bytes.getSize() > kMaxPreferencesFileBytes) return std::nullopt;
+    return distinctPreferencePairs(static_cast<const char*>(bytes.getData()), bytes.getSize(),
+                                   kMaxPreferenceKeys);
 }
 
 }  // namespace
@@ -40,17 +54,20 @@ void jucePreferencesManagerImplementation::loadFromFile(juce::File file) {
     // the set while this instance is being constructed.
     const juce::ScopedLock lock(getLock());
     file_ = file;
+    fileUnreadable_ = false;
     if (file == juce::File()) return;
     if (!file.exists()) file.create();  // makes the folder too; a failure shows as an unreadable file
     if (!file.existsAsFile()) return;
 
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes)) return;
+    const std::optional<std::vector<PreferencePair>> pairs = readPreferencesFile(file);
+    if (!pairs) {
+        fileUnreadable_ = true;
+        return;
+    }
     juce::StringPairArray& properties = getAllProperties();
-    // Straight into the pairs, past setValue: loading schedules no save.
-    readPreferenceLines(
-        static_cast<const char*>(bytes.getData()), bytes.getSize(),
-        [&](const juce::String& key, const juce::String& value) { properties.set(key, value); });
+    // Straight into the pairs, past setValue: loading schedules no save. Each
+    // key once, so this costs the few keys of the file, not its lines.
+    for (const PreferencePair& pair : *pairs) properties.set(pair.key, pair.value);
 }
 
 juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::StringRef key,
@@ -63,6 +80,7 @@ juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::Str
 bool jucePreferencesManagerImplementation::saveIfNeeded() {
     const juce::ScopedLock lock(getLock());
     if (!dirty_) return true;
+    if (fileUnreadable_) return false;  // still pending: the user's file stays as it is
     dirty_ = false;
     stopTimer();
 

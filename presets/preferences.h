@@ -17,11 +17,18 @@
 // them, so a failed save leaves the old file intact; the failure is reported
 // (false from saveIfNeeded, "Cannot save preferences file" in the log) and
 // the change stays pending, so the next change or the destruction tries again.
+//
+// The file is read in one pass and holds a few short lines; one larger than
+// kMaxPreferencesFileBytes, holding more than kMaxPreferenceKeys different
+// keys, or that cannot be read, is damaged beyond what a load should cost or
+// guess at: nothing of it is used, and it is left as it is: no save writes
+// over it (each is reported as failed) until a later load can read it.
 
 #include <juce_core/juce_core.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -31,6 +38,8 @@ namespace ostinar {
 inline constexpr const char* kPreferencesFileName = "Ostinar.prefs";
 inline constexpr const char* kWindowHeightPreference = "windowheight";
 inline constexpr const char* kConfigImportedPreference = "configimported";
+inline constexpr std::size_t kMaxPreferencesFileBytes = std::size_t(1) << 20;
+inline constexpr std::size_t kMaxPreferenceKeys = 256;
 
 class jucePreferencesManagerImplementation : public juce::PropertySet {
 public:
@@ -46,7 +55,8 @@ public:
     // Remembers file, creates it (with its folder) when it is missing and reads
     // it into the set: later lines win over earlier ones with the same key,
     // keys already in the set and absent from the file stay. Loading is no
-    // change: nothing is saved because of it.
+    // change: nothing is saved because of it. A damaged file (see above)
+    // changes nothing in the set and is not written until a load reads it.
     void loadFromFile(juce::File file);
 
     // The value of key; when key is missing, the default is stored first
@@ -72,7 +82,8 @@ private:
 
     juce::File file_;
     int saveDelayMs_ = kDefaultSaveDelayMs;
-    bool dirty_ = false;  // guarded by the property set's lock
+    bool dirty_ = false;           // guarded by the property set's lock
+    bool fileUnreadable_ = false;  // the last load could not read file_; likewise guarded
 
     std::mutex timerMutex_;  // taken after the property set's lock, never before
     std::condition_variable timerWake_;

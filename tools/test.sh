@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once and runs every test in parallel.
-#   --asan  under the address and undefined-behaviour sanitizers, in build-asan/
+#   --asan  under the address and undefined-behaviour sanitizers, in build-asan/:
+#           the tests and what they run at -O1 with line tables, no benchmarks,
+#           a lighter build whose findings still name their source lines
 #   --tsan  under the thread sanitizer, in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build sanitizer=()
 case "${1:-}" in
   "") ;;
-  --asan) dir=build-asan sanitizer=(-DOSTINAR_SANITIZE=ON) ;;
+  --asan)
+    dir=build-asan
+    light="-O1 -g1 -DNDEBUG"
+    sanitizer=(-DOSTINAR_SANITIZE=ON -DOSTINAR_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$light"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$light")
+    ;;
   --tsan) dir=build-tsan sanitizer=(-DOSTINAR_TSAN=ON) ;;
   *) echo "usage: bash tools/test.sh [--asan | --tsan]" >&2; exit 2 ;;
 esac

@@ -38,7 +38,8 @@ public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
     bool read(std::uint64_t offset, std::size_t size, unsigned char* out) const override {
         if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-        std::memcpy(out, bytes_.data() + offset, size);
+        // An empty segment reads into an empty buffer, whose data may be null.
+        if (size != 0) std::memcpy(out, bytes_.data() + offset, size);
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "presets/preferences.h"
+#include "presets/preference_lines.h"
 #include "capturing_logger.h"
 #include "presets_test_support.h"
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +111,102 @@ TEST_F(PreferencesTest, LinesSplitAtTheirFirstColonAndEmptyKeysAreSkipped) {
         EXPECT_EQ(store->getValue(e.key, "missing"), juce::String(e.value)) << e.key;
     }
     EXPECT_EQ(store->getAllProperties().size(), 4) << "no empty key from ':orphan' or the empty lines";
+}
+
+// The pairs a set comparing keys without regard to case holds after storing
+// the file's lines one by one, the plain way.
+std::vector<PreferencePair> storedOneByOne(const std::string& text) {
+    juce::StringPairArray set(true);
+    readPreferenceLines(text.data(), text.size(),
+                        [&](const juce::String& key, const juce::String& value) { set.set(key, value); });
+    std::vector<PreferencePair> pairs;
+    for (int i = 0; i < set.size(); ++i) pairs.push_back({set.getAllKeys()[i], set.getAllValues()[i]});
+    return pairs;
+}
+
+TEST(PreferencePairs, EachKeyOnceInTheOrderOfItsFirstLineWithTheValueOfItsLast) {
+    std::string grown;
+    for (int i = 0; i < 3000; ++i)
+        grown += (i % 2 ? "windowheight:" : "CONFIGIMPORTED:") + std::to_string(i) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<PreferencePair> pairs;
+        bool pairsKnown = true;  // else only the set's own answer counts
+    } cases[] = {
+        {"empty", "", {}},
+        {"one key in three spellings",
+         "WindowHeight:1\nwindowheight:2\nWINDOWHEIGHT:3\n",
+         {{"WindowHeight", "3"}}},
+        {"interleaved keys", "a:1\nb:1\nA:2\nc:1\nB:2\n", {{"a", "2"}, {"b", "2"}, {"c", "1"}}},
+        {"a later line empties the value", "a:full\na\n", {{"a", ""}}},
+        {"non-ASCII values",
+         "Caf\xc3\xa9:cr\xc3\xa8me\nCAF\xc3\xa9:br\xc3\xbbl\xc3\xa9e\n",
+         {{juce::String::fromUTF8("Caf\xc3\xa9"), juce::String::fromUTF8("br\xc3\xbbl\xc3\xa9e")}}},
+        // Which letters past ASCII have a case is the locale's: only the set's own answer counts.
+        {"non-ASCII keys", "\xc3\x89t\xc3\xa9:1\n\xc3\xa9t\xc3\xa9:x\n\xc3\xa9T\xc3\x89:2\n", {}, false},
+        {"a file grown by repeating its lines",
+         grown,
+         {{"CONFIGIMPORTED", "2998"}, {"windowheight", "2999"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pairs = distinctPreferencePairs(c.text.data(), c.text.size(), kMaxPreferenceKeys);
+        ASSERT_TRUE(pairs);
+        EXPECT_EQ(*pairs, storedOneByOne(c.text)) << "as the set itself would hold them";
+        if (c.pairsKnown) EXPECT_EQ(*pairs, c.pairs);
+    }
+}
+
+TEST(PreferencePairs, MoreDifferentKeysThanAllowedGiveNothing) {
+    std::string text = "same:0\n";
+    for (int i = 0; i < 4; ++i) text += "key" + std::to_string(i) + ":v\nSAME:" + std::to_string(i) + "\n";
+    EXPECT_EQ(distinctPreferencePairs(text.data(), text.size(), 5)->size(), 5u);
+    EXPECT_FALSE(distinctPreferencePairs(text.data(), text.size(), 4)) << "five keys, four allowed";
+}
+
+TEST_F(PreferencesTest, FileDamagedBeyondTheCapsIsNotUsedAndNeverWrittenOver) {
+    std::string manyKeys;
+    for (std::size_t i = 0; i <= kMaxPreferenceKeys; ++i) manyKeys += "key" + std::to_string(i) + ":1\n";
+    const std::string line = "windowheight:512\n";
+    std::string atSizeCap(kMaxPreferencesFileBytes - kMaxPreferencesFileBytes % line.size(), '\n');
+    for (std::size_t at = 0; at + line.size() <= atSizeCap.size(); at += line.size())
+        atSizeCap.replace(at, line.size(), line);
+    atSizeCap.resize(kMaxPreferencesFileBytes, '\n');
+    const struct {
+        const char* name;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"as many keys as allowed", manyKeys.substr(manyKeys.find('\n') + 1), true},
+        {"one key more", manyKeys, false},
+        {"as large as allowed", atSizeCap, true},
+        {"one byte larger", atSizeCap + "\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        putFile("Ostinar.prefs", c.text);
+        {
+            jucePreferencesManagerImplementation store;
+            store.getAllProperties().set("earlier", "kept");
+            store.loadFromFile(preferencesFileInDataFolder());
+            EXPECT_EQ(store.getValue("earlier"), "kept") << "a load only adds to the set";
+            EXPECT_EQ(store.containsKey("key1") || store.containsKey(kWindowHeightPreference), c.read);
+            store.setValue(kConfigImportedPreference, true);
+            EXPECT_EQ(store.saveIfNeeded(), c.read);
+            if (c.read) continue;
+            EXPECT_EQ(test::readBytes(prefsPath()), c.text) << "the user's file stays as it was";
+
+            // Mended by the user, the file is read by the next load and written again.
+            putFile("Ostinar.prefs", "windowheight:600\n");
+            store.loadFromFile(preferencesFileInDataFolder());
+            EXPECT_TRUE(store.saveIfNeeded()) << "the change was still pending";
+        }
+        auto again = loadedStore();
+        EXPECT_EQ(again->getIntValue(kWindowHeightPreference, 0), 600);
+        EXPECT_TRUE(again->getBoolValue(kConfigImportedPreference, false));
+        EXPECT_EQ(again->getValue("earlier"), "kept");
+    }
 }
 
 TEST_F(PreferencesTest, DamagedFileLoadsWhatCanBeReadAndSavesCleanly) {

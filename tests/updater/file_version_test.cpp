@@ -52,6 +52,8 @@ TEST_F(FileVersionTest, ReadsTheVersionNoteAndNothingElse) {
          FileVersion{1, 2, 3, 4}},
         {"in a later note segment", elfImage({.noteSegments = {{buildId}, {versionNote(1, 2, 3, 4)}}}),
          FileVersion{1, 2, 3, 4}},
+        {"after an empty note segment", elfImage({.noteSegments = {{}, {versionNote(1, 2, 3, 4)}}}),
+         FileVersion{1, 2, 3, 4}},
         {"in a segment aligned to 8",
          elfImage({.noteAlign = 8,
                    .noteSegments = {{{"GNU", 5, std::string(12, '\1')}, versionNote(1, 2, 3, 4)}}}),

@@ -22,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kIdlePeriod = std::chrono::milliseconds(30);
-constexpr auto kFirstFrameLimit = std::chrono::seconds(5);
+// A loaded machine's limit for the first frame, far past what a quiet one takes.
+constexpr auto kFirstFrameLimit = std::chrono::seconds(30);
 // The steps of a click (arrive, press, release) lie this far apart, so the
 // editor's idle sees each one on its own.
 constexpr double kClickHoldSeconds = 0.1;
@@ -156,7 +157,7 @@ void runOpening(Display* display, Vst2Plugin& plugin, Vst2HostCallback& host, co
         painted = window.rowPainted(probeRow);
         if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (!painted) throw std::runtime_error("the editor painted nothing within 5 s");
+    if (!painted) throw std::runtime_error("the editor painted nothing within 30 s");
     std::printf("first-frame-ms: %.1f\n", secondsSince(opened) * 1000.0);
 
     // Each click: the pointer arrives first (the window sees it enter), then

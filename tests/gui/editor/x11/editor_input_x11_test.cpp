@@ -115,8 +115,11 @@ protected:
         dispatch(effEditIdle);
         XSync(display, False);
     }
-    // Idles every 30 ms, as hosts do, until `done` holds or two seconds pass.
-    bool idleUntil(const std::function<bool()>& done, int ms = 2000) {
+    // Idles every 30 ms, as hosts do, until `done` holds or `ms` pass. The
+    // default limit is a loaded machine's, far past what a quiet one takes: a
+    // wait for an event ends with it.
+    static constexpr int kEventLimitMs = 30000;
+    bool idleUntil(const std::function<bool()>& done, int ms = kEventLimitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < deadline) {
             idle();
@@ -211,7 +214,7 @@ TEST_F(EditorOnX, AWheelNotchScrollsThirtyPixels) {
             button(step.button, true);
             button(step.button, false);
         }
-        EXPECT_TRUE(idleUntil([&] { return frame().getScrollOffset() == step.scroll; }, 1000))
+        EXPECT_TRUE(idleUntil([&] { return frame().getScrollOffset() == step.scroll; }))
             << step.notches << " notches of button " << step.button << " scrolled to "
             << frame().getScrollOffset() << ", not " << step.scroll;
     }
@@ -350,9 +353,10 @@ TEST_F(EditorOnX, AHostChangeBeforeAnIdleIsPaintedByThatIdle) {
             << "round " << round << ": the idle after the change did not paint it";
         // The window shows it as soon as the server took JUCE's picture
         // before it: at once on a quiet machine, soon on a loaded one.
-        EXPECT_TRUE(idleUntil(
-            [&] { return squareSum(display, window, corner.x, corner.y, side) != beforeShown; }, 300))
-            << "round " << round << ": the change is not on the window";
+        EXPECT_TRUE(idleUntil([&] {
+            return squareSum(display, window, corner.x, corner.y, side) != beforeShown;
+        })) << "round "
+            << round << ": the change is not on the window";
         std::this_thread::sleep_for(std::chrono::milliseconds(7 * round));
     }
 }

@@ -37,9 +37,10 @@ protected:
         pumpGuiMessages();
         releaseJuceGui();
     }
-    // Runs JUCE's queue until `done` or `rounds` times 10 ms passed.
+    // Runs JUCE's queue until `done` or `rounds` times 10 ms passed. The
+    // default is a loaded machine's limit: a wait for an event ends with it.
     template <typename Done>
-    static bool pumpUntil(Done done, int rounds = 200) {
+    static bool pumpUntil(Done done, int rounds = 3000) {
         for (int k = 0; k < rounds && !done(); ++k) {
             pumpGuiMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

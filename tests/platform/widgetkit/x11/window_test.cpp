@@ -105,9 +105,12 @@ protected:
         }
     }
 
-    // Idles the editor until `done` holds or two seconds pass.
-    bool idleUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Idles the editor until `done` holds or `limit` passes. The default is a
+    // loaded machine's limit, far past what a quiet one takes: a wait for an
+    // event ends with it.
+    bool idleUntil(const std::function<bool()>& done,
+                   std::chrono::steady_clock::duration limit = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             dispatch(effEditIdle);
             XSync(display, False);
@@ -190,7 +193,7 @@ TEST_F(X11Window, EditorOnAHostWindowTakesAClickAndShowsItsPixels) {
     // A click outside the button reaches nothing.
     click(150, 100, true);
     click(150, 100, false);
-    idleUntil([] { return false; });
+    idleUntil([] { return false; }, std::chrono::seconds(2));
     EXPECT_EQ(effect->editor->presses, 1);
 
     dispatch(effEditClose);

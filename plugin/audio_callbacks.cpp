@@ -165,12 +165,15 @@ void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
     }
     const int program = value;
     programChangePending.store(0);
-    if (presetStore().reloadCount() != reloads && !selectionNamed(true, false)) {
+    if (presetStore().reloadCount() != reloads) resolveSelection();
+    const int presets = position.presetCount;
+    if (presets <= 0) return;
+    // A sub-bank another process took away keeps its numbers, which name
+    // another sub-bank now.
+    if (!selectionNamed(true, false)) {
         reportGone("change the program in the current sub-bank");
         return;
     }
-    const int presets = position.presetCount;
-    if (presets <= 0) return;
     // Only the very preset asked for counts as already selected: a program past
     // the end selects the last preset and loads it again, even when it plays.
     if (program == position.presetIndex) return;

@@ -355,12 +355,12 @@ int VstInstPresetInterface::exportCurrent(CCPFileIO* file, int type) {
     int preset = -1;
     {
         StateGuard state(*this);
-        if (store->reloadCount() != reloads) {
-            resolveSelection();
-            if (!selectionNamed(type != kExportBank, type == kExportPreset)) {
-                reportGone("export the current selection");
-                return kPresetExportFailed;
-            }
+        if (store->reloadCount() != reloads) resolveSelection();
+        // A selection whose entry another process took away (now or at an
+        // earlier reload) keeps its numbers, which name another entry now.
+        if (!selectionNamed(type != kExportBank, type == kExportPreset)) {
+            reportGone("export the current selection");
+            return kPresetExportFailed;
         }
         bank = position.bankIndex;
         if (type != kExportBank) subBank = position.subBankIndex;

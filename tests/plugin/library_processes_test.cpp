@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "preset_fixture.h"
+#include "presets/file_io.h"
 #include "presets/preset_store.h"
 #include "tests/presets/capturing_logger.h"
 #include "tests/support/process_test_support.h"
@@ -50,14 +51,20 @@ TEST_F(LibraryProcesses, SelectAndRenameByAnOlderTreeReachTheEntriesShownAfterTh
                                   (*mine)->setParameter(test::kMarkerId, 0.5f);
                                   return (*mine)->renamePreset("Renamed", 2, 0, 0) == 0;
                               },
-                              [mine] {
+                              [this, mine] {
                                   const float playing = (*mine)->getParameter(test::kMarkerId);
                                   test::CapturingLogger log;
                                   const bool refused = (*mine)->selectPreset(3, 0, 0) != 0;
                                   const bool told = log.countContaining("Cannot load the preset chosen") == 1;
                                   const bool kept = (*mine)->getParameter(test::kMarkerId) == playing;
+                                  // The current preset went with Bank1: its numbers name another now.
+                                  auto file = createFileIO(&(*mine)->storeSettings());
+                                  const bool opened =
+                                      file->openAbsolute((root / "out.kvb").c_str(), "wb") == 0;
+                                  const bool notExported = (*mine)->exportPreset(file.get()) != 0;
+                                  file->close();
                                   mine->reset();
-                                  return refused && told && kept;
+                                  return refused && told && kept && opened && notExported;
                               }});
     auto insert = [this](const char* name) {
         return [this, name] {

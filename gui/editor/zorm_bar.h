@@ -80,7 +80,8 @@ public:
     // The alerts of a save that wrote nothing.
     static constexpr const char* kSaveAlertTitle = "Unable to save";
     static constexpr const char* kFactorySaveAlert =
-        "You cannot save over factory presets. Use Save As to keep this sound in one of your banks.";
+        "This bank is read-only (factory presets, or the \"All\" bank), so nothing was saved. Use Save As to "
+        "keep this sound in one of your banks.";
     static constexpr const char* kSaveFailedAlert =
         "The preset could not be saved: the library refused it (the disk may be full or read-only, or "
         "another program changed the library). Your changes are still here, marked modified.";

@@ -1,7 +1,10 @@
 #include "controlmap/control_map_repository.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
+#include "controlmap/configuration_ids.h"
 #include "controlmap/configuration_name.h"
 #include "controlmap/configurations_file.h"
 #include "plugin/params/constants.h"
@@ -93,9 +96,15 @@ bool ControlMapRepository::isIdTaken(int id) const {
 void ControlMapRepository::add(const juce::String& name, const ControlMap& map) {
     RepositoryGuard guard(lock_);
     // Any failed add releases the id it was given, as a successful one does.
-    reservedIds_.erase(map.getId());
-    if (!isStorableConfigurationName(name)) throw ControlMapInvalidName();
-    if (configurations_.count(name) != 0 || unreadable_.count(name) != 0) throw ControlMapAlreadyExists();
+    const bool handedOut = reservedIds_.erase(map.getId()) != 0;
+    releasedIds_.erase(map.getId());
+    const bool refused = !isStorableConfigurationName(name);
+    if (refused || configurations_.count(name) != 0 || unreadable_.count(name) != 0) {
+        // No other process has it: this one may hand it out again.
+        if (handedOut) releasedIds_.insert(map.getId());
+        if (refused) throw ControlMapInvalidName();
+        throw ControlMapAlreadyExists();
+    }
     // The stored name is the file name: the copy takes it whatever it was called.
     ControlMap& stored = configurations_.emplace(name, map).first->second;
     stored.setName(name);
@@ -161,10 +170,24 @@ ControlMap* ControlMapRepository::current() {
 
 int ControlMapRepository::nextFreeId() {
     RepositoryGuard guard(lock_);
-    int id = 0;
-    while (isIdTaken(id)) ++id;
-    reservedIds_.insert(id);
-    return id;
+    std::optional<int> id;
+    for (const int released : releasedIds_)
+        if (!isIdTaken(released)) {
+            id = released;
+            break;
+        }
+    if (id) {
+        releasedIds_.erase(*id);
+    } else if (folder_.isDirectory()) {
+        id = takeConfigurationId(std::filesystem::path(folder_.getFullPathName().toStdString()),
+                                 [this](int candidate) { return isIdTaken(candidate); });
+    }
+    if (!id) {
+        id = 0;
+        while (isIdTaken(*id)) ++*id;
+    }
+    reservedIds_.insert(*id);
+    return *id;
 }
 
 void ControlMapRepository::saveAll() {

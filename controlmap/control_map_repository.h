@@ -68,9 +68,12 @@ public:
     std::vector<juce::String> names() const;
     // The default configuration for new instances; null when there is none.
     ControlMap* current();
-    // The smallest id >= 0 that no stored configuration has and that was not
-    // handed out before; it stays reserved until a configuration takes it or
-    // an add with it fails.
+    // An id that no stored configuration has and that was not handed out
+    // before: with a folder, one no process on that folder has handed out
+    // (configuration_ids.h), so configurations made by two processes never
+    // share an id; an id this process handed out and a failed add gave back
+    // comes first. Without a folder, the smallest such id >= 0. It stays
+    // reserved until a configuration takes it or an add with it fails.
     int nextFreeId();
 
 protected:
@@ -90,6 +93,7 @@ private:
     std::vector<juce::File> filesToDelete_;
     std::set<juce::String> unreadable_;  // names of files the scan could not read
     std::set<int> reservedIds_;
+    std::set<int> releasedIds_;  // handed out here, given back by a failed add
     mutable std::recursive_mutex lock_;
     bool folderSet_ = false;
     std::unique_ptr<ControlMap> unnamed_;

@@ -13,6 +13,8 @@
 #include "plugin/ostinar.h"
 #include "plugin/params/float_to_int.h"
 #include "plugin/params/parameter_ids.h"
+#include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 
 namespace ostinar {
 
@@ -151,6 +153,10 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
 // The worker thread's half of a program change or bank select: holding the
 // render off silences the audio callbacks while the preset loads.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
+    // The library first: a change another process made is read before the
+    // program number is taken in the current sub-bank, found again by name.
+    const int reloads = presetStore().reloadCount();
+    const PresetStore::LibraryHold library(presetStore());
     StateGuard state(*this);
     RenderHold hold(renderGate());
     if (kind != ProgramChangeWorker::Kind::Program) {
@@ -159,8 +165,15 @@ void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
     }
     const int program = value;
     programChangePending.store(0);
+    if (presetStore().reloadCount() != reloads) resolveSelection();
     const int presets = position.presetCount;
     if (presets <= 0) return;
+    // A sub-bank another process took away keeps its numbers, which name
+    // another sub-bank now.
+    if (!selectionNamed(true, false)) {
+        reportGone("change the program in the current sub-bank");
+        return;
+    }
     // Only the very preset asked for counts as already selected: a program past
     // the end selects the last preset and loads it again, even when it plays.
     if (program == position.presetIndex) return;

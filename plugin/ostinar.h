@@ -154,15 +154,18 @@ public:
     // controller 32 selector 697, to value - 1 (values count from 1; past the
     // end the last entry). Never loads unless a program change is pending.
     void midiBankSelect(int controller, int value);
-    // New entries from the current sound: each sets its request and saves.
-    void newBank();
-    void newSubBank();
-    void newPreset();
+    // New entries from the current sound: each sets its request and saves;
+    // the save's result (nothing is added when it fails).
+    int32_t newBank();
+    int32_t newSubBank();
+    int32_t newPreset();
     // While set, a load takes the names of the new position and keeps the sound.
     void setKeepCurrentSound(int flag) { keepCurrentSound = flag; }
     // Writes the current sound into the selected preset's file, creating the
-    // bank, sub-bank and preset when missing (preset_io.cpp): 0, or 1 when the
-    // file cannot be written.
+    // bank, sub-bank and preset when missing (preset_io.cpp): 0, 1 when the
+    // file cannot be written, or the store's failure to add an entry. A save
+    // that fails is logged and leaves the library and the selection as they
+    // were: an entry it added for the sound goes again.
     int32_t saveCurrentPreset() override;
 
     // ---- Vendor requests (vendor_requests.cpp) ----
@@ -290,7 +293,9 @@ protected:
     void playNoteWith(int note, int velocity, Send send);
     bool hostVendorIs(const char* expected);
     template <typename Move>
-    int moveAndLoad(Move move);
+    int moveAndLoad(int bank, int subBank, int preset, Move move);
+    // The position as it stands, read under the state lock.
+    PresetPosition seenPosition();
     // Copies the live record into `out` slot by slot (each slot atomically).
     void copyRecord(const ProgramRecord& from, ProgramRecord& out) const;
     // The three stored names from the library's names at the current position.
@@ -312,20 +317,35 @@ protected:
     PresetPlace selectedPresetPlace() const;
     // The real sub-bank that new entries of the selected sub-bank go into.
     PresetPlace realSubBankPlace() const;
+    // The entry a save added, by its names (level 0 a bank, 1 a sub-bank,
+    // 2 a preset; -1 none): the outermost one, taken away again when the
+    // save cannot write the sound into it.
+    struct AddedEntry {
+        int level = -1;
+        std::string bank;
+        std::string subBank;
+        std::string preset;
+    };
     // The steps of a save (preset_io.cpp): the selected entries found by
     // their current names or created; the pending new-entry requests; the
     // name files written again; the file written (0, or 1 when it cannot be
-    // written whole).
-    void addBankNamed(std::string bank, std::string subBank, std::string preset);
-    void addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset);
+    // written whole). The adds answer 0 or the store's failure.
+    int addBankNamed(std::string bank, std::string subBank, std::string preset, AddedEntry& added);
+    int addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset, AddedEntry& added);
     void takeSubBankAndPresetNames(const std::string& subBank, const std::string& preset);
-    void addPresetNamed(const PresetPlace& owner, std::string preset);
-    void ensureSelectedBank();
-    void ensureSelectedSubBank();
-    void ensureSelectedPreset();
-    void carryOutNewEntryRequests();
+    int addPresetNamed(const PresetPlace& owner, std::string preset, AddedEntry& added);
+    int ensureSelectedBank(AddedEntry& added);
+    int ensureSelectedSubBank(AddedEntry& added);
+    int ensureSelectedPreset(AddedEntry& added);
+    int carryOutNewEntryRequests(AddedEntry& added);
     void renameSelectedEntries();
     int writeSelectedPresetFile();
+    void removeAddedEntry(const AddedEntry& added);
+    // A save that wrote nothing: what it added taken away, the names and the
+    // position as before it, the failure logged; answers the failure.
+    int32_t abandonSave(int failure, const AddedEntry& added, const std::array<std::string, 6>& names);
+    std::array<std::string, 6> nameTexts() const;
+    void setNameTexts(const std::array<std::string, 6>& names);
 
 public:
     // ---- Members (see the class comment for their threads) ----

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <juce_core/juce_core.h>
+
 #include "plugin/params/constants.h"
 #include "presets/bank.h"
 #include "presets/file_io.h"
@@ -108,10 +110,42 @@ void VstInstPresetInterface::resolvePresetIndex(const char* name) {
     }
 }
 
+void VstInstPresetInterface::followRenamedBank() {
+    if (store->indexOfBank(currentBankName) >= 0) return;
+    const std::string renamed = store->renamedBankName(currentBankName);
+    if (renamed.empty()) return;
+    // The save goes on under the name the bank has now, not back to the old one.
+    if (std::strcmp(storedBankName, currentBankName) == 0) copyName(storedBankName, renamed);
+    copyName(currentBankName, renamed);
+}
+
 void VstInstPresetInterface::resolveSelection() {
+    followRenamedBank();
     resolveBankIndex(currentBankName);
     resolveSubBankIndex(currentSubBankName);
     resolvePresetIndex(currentPresetName);
+}
+
+bool VstInstPresetInterface::selectionNamed(bool subBank, bool preset) const {
+    if (!sameName(store->bankName(position.bankIndex), currentBankName)) return false;
+    if (subBank &&
+        !sameName(store->subBankName(position.bankIndex, position.subBankIndex), currentSubBankName))
+        return false;
+    return !preset ||
+           sameName(store->presetName(position.bankIndex, position.subBankIndex, position.presetIndex),
+                    currentPresetName);
+}
+
+bool VstInstPresetInterface::isCurrentEntry(int bank, int subBank, int preset) const {
+    if (bank < 0 || !sameName(store->bankName(bank), currentBankName)) return false;
+    if (subBank >= 0 && !sameName(store->subBankName(bank, subBank), currentSubBankName)) return false;
+    return preset < 0 || sameName(store->presetName(bank, subBank, preset), currentPresetName);
+}
+
+int VstInstPresetInterface::reportGone(const char* action) {
+    juce::Logger::writeToLog(juce::String("Cannot ") + action +
+                             ": another process has deleted or renamed it meanwhile; nothing was changed");
+    return kPresetGone;
 }
 
 bool VstInstPresetInterface::copyName(char* to, std::string_view name) {
@@ -190,12 +224,17 @@ int VstInstPresetInterface::renameBank(const char* name, int bank) {
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
     const PresetStore::LibraryHold hold(*store, bank);
     StateGuard state(*this);
+    if (hold.bank() < 0) return reportGone("rename the bank");
+    const bool current = isCurrentEntry(hold.bank());
     const int renamed = store->renameBank(word, hold.bank());
+    if (renamed != kFileOk || !current) {
+        resolveSelection();
+        return renamed;
+    }
     copyName(currentBankName, word);
     copyName(storedBankName, word);
     resolveBankIndex(currentBankName);
-    const int saved = saveCurrentPreset();
-    return renamed != kFileOk ? renamed : saved;
+    return saveCurrentPreset();
 }
 
 int VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBank) {
@@ -204,12 +243,17 @@ int VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBan
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
     const PresetStore::LibraryHold hold(*store, bank, subBank);
     StateGuard state(*this);
+    if (hold.bank() < 0 || hold.subBank() < 0) return reportGone("rename the sub-bank");
+    const bool current = isCurrentEntry(hold.bank(), hold.subBank());
     const int renamed = store->renameSubBank(word, hold.bank(), hold.subBank());
+    if (renamed != kFileOk || !current) {
+        resolveSelection();
+        return renamed;
+    }
     copyName(currentSubBankName, word);
     copyName(storedSubBankName, word);
     resolveSubBankIndex(currentSubBankName);
-    const int saved = saveCurrentPreset();
-    return renamed != kFileOk ? renamed : saved;
+    return saveCurrentPreset();
 }
 
 int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank, int preset) {
@@ -218,12 +262,17 @@ int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank
     if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
     const PresetStore::LibraryHold hold(*store, bank, subBank, preset);
     StateGuard state(*this);
+    if (hold.bank() < 0 || hold.subBank() < 0 || hold.preset() < 0) return reportGone("rename the preset");
+    const bool current = isCurrentEntry(hold.bank(), hold.subBank(), hold.preset());
     const int renamed = store->renamePreset(word, hold.bank(), hold.subBank(), hold.preset());
+    if (renamed != kFileOk || !current) {
+        resolveSelection();
+        return renamed;
+    }
     copyName(storedPresetName, word);
     copyName(currentPresetName, word);
     resolvePresetIndex(currentPresetName);
-    const int saved = saveCurrentPreset();
-    return renamed != kFileOk ? renamed : saved;
+    return saveCurrentPreset();
 }
 
 // ---- Deleting ----
@@ -232,7 +281,8 @@ int VstInstPresetInterface::deleteBank(int shownBank) {
     const PresetStore::LibraryHold hold(*store, shownBank);
     const int bank = hold.bank();
     StateGuard state(*this);
-    const bool wasCurrent = bank == position.bankIndex;
+    if (bank < 0) return reportGone("delete the bank");
+    const bool wasCurrent = isCurrentEntry(bank);
     const int removed = store->removeBank(bank);
     if (removed != kFileOk || !wasCurrent) {
         resolveBankIndex(currentBankName);
@@ -253,7 +303,8 @@ int VstInstPresetInterface::deleteSubBank(int shownBank, int shownSubBank) {
     const int bank = hold.bank();
     const int subBank = hold.subBank();
     StateGuard state(*this);
-    const bool wasCurrent = bank == position.bankIndex && subBank == position.subBankIndex;
+    if (bank < 0 || subBank < 0) return reportGone("delete the sub-bank");
+    const bool wasCurrent = isCurrentEntry(bank, subBank);
     const int removed = store->removeSubBank(bank, subBank);
     if (removed != kFileOk || !wasCurrent) {
         resolveSubBankIndex(currentSubBankName);
@@ -275,8 +326,8 @@ int VstInstPresetInterface::deletePreset(int shownBank, int shownSubBank, int sh
     const int subBank = hold.subBank();
     const int preset = hold.preset();
     StateGuard state(*this);
-    const bool wasCurrent =
-        bank == position.bankIndex && subBank == position.subBankIndex && preset == position.presetIndex;
+    if (bank < 0 || subBank < 0 || preset < 0) return reportGone("delete the preset");
+    const bool wasCurrent = isCurrentEntry(bank, subBank, preset);
     const int removed = store->removePreset(bank, subBank, preset);
     if (removed != kFileOk || !wasCurrent) {
         resolvePresetIndex(currentPresetName);
@@ -305,6 +356,12 @@ int VstInstPresetInterface::exportCurrent(CCPFileIO* file, int type) {
     {
         StateGuard state(*this);
         if (store->reloadCount() != reloads) resolveSelection();
+        // A selection whose entry another process took away (now or at an
+        // earlier reload) keeps its numbers, which name another entry now.
+        if (!selectionNamed(type != kExportBank, type == kExportPreset)) {
+            reportGone("export the current selection");
+            return kPresetExportFailed;
+        }
         bank = position.bankIndex;
         if (type != kExportBank) subBank = position.subBankIndex;
         if (type == kExportPreset) preset = position.presetIndex;

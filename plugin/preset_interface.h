@@ -97,17 +97,20 @@ public:
     // they name are found again by name when another process changed the
     // library meanwhile.
 
-    // ---- Renaming: the entry takes the name and becomes the current one at
-    // its level, then the current preset is saved. 0, the store's failure,
-    // or kPresetNameTooLong for a name the name texts cannot hold (nothing
-    // changes then). Callers ask whether the name is free first. ----
+    // ---- Renaming: the entry takes the name. A current entry stays the
+    // current one under it and the current preset is saved; any other entry
+    // is only renamed, the current sound never goes into it. 0, the store's
+    // failure (nothing else changes then), kPresetGone for an entry the
+    // library no longer holds by the name the caller saw, or
+    // kPresetNameTooLong for a name the name texts cannot hold. Callers ask
+    // whether the name is free first. ----
     int renameBank(const char* name, int bank);
     int renameSubBank(const char* name, int bank, int subBank);
     int renamePreset(const char* name, int bank, int subBank, int preset);
 
     // ---- Deleting: a current entry gives way to the first one of its list,
-    // otherwise the selection is found again by name. 0 or the store's
-    // failure (the selection is then found again by name). ----
+    // otherwise the selection is found again by name. 0, kPresetGone, or the
+    // store's failure (the selection is then found again by name). ----
     int deleteBank(int bank);
     int deleteSubBank(int bank, int subBank);
     int deletePreset(int bank, int subBank, int preset);
@@ -133,6 +136,9 @@ public:
     PresetStore& presetStore() const { return *store; }
 
     static constexpr int kPresetNameTooLong = -30;
+    // The entry the caller named by the tree it saw is gone from the library
+    // (another process deleted or renamed it): nothing was done.
+    static constexpr int kPresetGone = -31;
 
 protected:
     // Holds the instance's state lock. A writer's hold, when the outermost
@@ -158,8 +164,18 @@ protected:
     void resolveBankIndex(const char* name);
     void resolveSubBankIndex(const char* name);
     void resolvePresetIndex(const char* name);
-    // All three by the current names.
+    // All three by the current names, after following the current bank to
+    // the name another process gave it.
     void resolveSelection();
+    // The position names the entries of the current names (of the levels
+    // given): false when the library lost one of them. Callers hold the
+    // state lock.
+    bool selectionNamed(bool subBank = true, bool preset = true) const;
+    // Whether the entry at these numbers of the tree now held is the current
+    // one (by name, at its level and above; -1 for a level not asked).
+    bool isCurrentEntry(int bank, int subBank = -1, int preset = -1) const;
+    // Logs that what was asked names nothing the library holds; kPresetGone.
+    static int reportGone(const char* action);
 
     // The name into a name text; false (nothing copied) when it cannot hold it.
     static bool copyName(char* to, std::string_view name);
@@ -181,6 +197,7 @@ protected:
 
 private:
     int exportCurrent(CCPFileIO* file, int type);
+    void followRenamedBank();
     // Finds the selection again unless another thread holds the state lock;
     // that thread does it when it lets go.
     void settleSelection();

@@ -10,10 +10,13 @@
 // with the library held against other processes.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <juce_core/juce_core.h>
 
 #include "plugin/ostinar.h"
 #include "plugin/params/preset_file.h"
@@ -121,21 +124,28 @@ COstinar::PresetPlace COstinar::realSubBankPlace() const {
 }
 
 // New entries under the names given (the store makes them unique and may
-// change them), taken as the current names and selected.
-void COstinar::addBankNamed(std::string bank, std::string subBank, std::string preset) {
-    presetStore().addBank(bank, subBank, preset);
+// change them), taken as the current names and selected. What the store
+// refuses leaves the names as they were.
+int COstinar::addBankNamed(std::string bank, std::string subBank, std::string preset, AddedEntry& added) {
+    if (const int made = presetStore().addBank(bank, subBank, preset); made != kFileOk) return made;
+    added = {0, bank, {}, {}};
     copyName(currentBankName, bank);
     takeSubBankAndPresetNames(subBank, preset);
     resolveBankIndex(currentBankName);
     resolveSubBankIndex(currentSubBankName);
     resolvePresetIndex(currentPresetName);
+    return kFileOk;
 }
 
-void COstinar::addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset) {
-    presetStore().addSubBank(subBank, preset, owner.bank);
+int COstinar::addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset,
+                              AddedEntry& added) {
+    const std::string bank = bankNameOf(owner.bank);
+    if (const int made = presetStore().addSubBank(subBank, preset, owner.bank); made != kFileOk) return made;
+    if (added.level < 0 || added.level > 1) added = {1, bank, subBank, {}};
     takeSubBankAndPresetNames(subBank, preset);
     resolveSubBankIndex(currentSubBankName);
     resolvePresetIndex(currentPresetName);
+    return kFileOk;
 }
 
 void COstinar::takeSubBankAndPresetNames(const std::string& subBank, const std::string& preset) {
@@ -143,54 +153,115 @@ void COstinar::takeSubBankAndPresetNames(const std::string& subBank, const std::
     copyName(currentPresetName, preset);
 }
 
-void COstinar::addPresetNamed(const PresetPlace& owner, std::string preset) {
-    presetStore().addPreset(preset, owner.bank, owner.subBank);
+int COstinar::addPresetNamed(const PresetPlace& owner, std::string preset, AddedEntry& added) {
+    const std::string bank = bankNameOf(owner.bank);
+    const std::string subBank = subBankNameOf(owner.bank, owner.subBank);
+    if (const int made = presetStore().addPreset(preset, owner.bank, owner.subBank); made != kFileOk)
+        return made;
+    if (added.level < 0) added = {2, bank, subBank, preset};
     copyName(currentPresetName, preset);
     resolvePresetIndex(currentPresetName);
+    return kFileOk;
 }
 
-void COstinar::ensureSelectedBank() {
+int COstinar::ensureSelectedBank(AddedEntry& added) {
     position.bankIndex = -1;
     resolveBankIndex(currentBankName);
-    if (position.bankIndex >= 0) return;
-    addBankNamed(textOf(currentBankName), textOf(currentSubBankName), textOf(currentPresetName));
-    copyCurrentNamesToStored();
+    if (position.bankIndex >= 0) return kFileOk;
+    const int made =
+        addBankNamed(textOf(currentBankName), textOf(currentSubBankName), textOf(currentPresetName), added);
+    if (made == kFileOk) copyCurrentNamesToStored();
+    return made;
 }
 
-void COstinar::ensureSelectedSubBank() {
+int COstinar::ensureSelectedSubBank(AddedEntry& added) {
     const PresetPlace owner = realSubBankPlace();
     position.subBankIndex = -1;
     resolveSubBankIndex(currentSubBankName);
-    if (position.subBankIndex >= 0 || position.bankIndex < 0) return;
-    addSubBankNamed(owner, textOf(currentSubBankName), textOf(currentPresetName));
-    copyCurrentNamesToStored();
+    if (position.subBankIndex >= 0 || position.bankIndex < 0) return kFileOk;
+    const int made = addSubBankNamed(owner, textOf(currentSubBankName), textOf(currentPresetName), added);
+    if (made == kFileOk) copyCurrentNamesToStored();
+    return made;
 }
 
-void COstinar::ensureSelectedPreset() {
+int COstinar::ensureSelectedPreset(AddedEntry& added) {
     const PresetPlace owner = realSubBankPlace();
     position.presetIndex = -1;
     resolvePresetIndex(currentPresetName);
-    if (position.presetIndex >= 0 || position.subBankIndex < 0) return;
-    addPresetNamed(owner, textOf(currentPresetName));
-    copyCurrentNamesToStored();
+    if (position.presetIndex >= 0 || position.subBankIndex < 0) return kFileOk;
+    const int made = addPresetNamed(owner, textOf(currentPresetName), added);
+    if (made == kFileOk) copyCurrentNamesToStored();
+    return made;
 }
 
 // The requests in the order bank, sub-bank, preset; each new entry takes the
 // store's default name and becomes the selection.
-void COstinar::carryOutNewEntryRequests() {
+int COstinar::carryOutNewEntryRequests(AddedEntry& added) {
+    int made = kFileOk;
     if (newBankRequest) {
         newBankRequest = 0;
-        addBankNamed({}, {}, {});
+        made = addBankNamed({}, {}, {}, added);
     }
     if (newSubBankRequest) {
         newSubBankRequest = 0;
-        addSubBankNamed(realSubBankPlace(), {}, {});
+        if (made == kFileOk) made = addSubBankNamed(realSubBankPlace(), {}, {}, added);
     }
     if (newPresetRequest) {
         newPresetRequest = 0;
-        addPresetNamed(realSubBankPlace(), {});
+        if (made == kFileOk) made = addPresetNamed(realSubBankPlace(), {}, added);
     }
-    copyCurrentNamesToStored();
+    if (made == kFileOk) copyCurrentNamesToStored();
+    return made;
+}
+
+void COstinar::removeAddedEntry(const AddedEntry& added) {
+    PresetStore& library = presetStore();
+    const int b = added.level < 0 ? -1 : library.indexOfBank(added.bank);
+    if (b < 0) return;
+    if (added.level == 0) {
+        library.removeBank(b);
+        return;
+    }
+    int s = 0;
+    while (s < library.subBankCount(b) && library.subBankName(b, s) != added.subBank) ++s;
+    if (s == library.subBankCount(b)) return;
+    if (added.level == 1) {
+        library.removeSubBank(b, s);
+        return;
+    }
+    int p = 0;
+    while (p < library.presetCount(b, s) && library.presetName(b, s, p) != added.preset) ++p;
+    if (p < library.presetCount(b, s)) library.removePreset(b, s, p);
+}
+
+std::array<std::string, 6> COstinar::nameTexts() const {
+    return {textOf(currentBankName), textOf(currentSubBankName), textOf(currentPresetName),
+            textOf(storedBankName),  textOf(storedSubBankName),  textOf(storedPresetName)};
+}
+
+void COstinar::setNameTexts(const std::array<std::string, 6>& names) {
+    copyName(currentBankName, names[0]);
+    copyName(currentSubBankName, names[1]);
+    copyName(currentPresetName, names[2]);
+    copyName(storedBankName, names[3]);
+    copyName(storedSubBankName, names[4]);
+    copyName(storedPresetName, names[5]);
+}
+
+int32_t COstinar::abandonSave(int failure, const AddedEntry& added, const std::array<std::string, 6>& names) {
+    // An entry made for a sound that could not be written would be a preset
+    // without its sound: it goes again, and the selection is the one before.
+    removeAddedEntry(added);
+    setNameTexts(names);
+    resolveSelection();
+    position.bankIndex = std::max(position.bankIndex, 0);
+    position.subBankIndex = std::max(position.subBankIndex, 0);
+    position.presetIndex = std::max(position.presetIndex, 0);
+    refreshPositionCounts();
+    juce::Logger::writeToLog(juce::String("Cannot save the preset ") + juce::String(names[3]) + "/" +
+                             juce::String(names[4]) + "/" + juce::String(names[5]) +
+                             ": the library refused it (code " + juce::String(failure) + ")");
+    return failure;
 }
 
 // The name files written again from the current names; the merged bank's
@@ -238,22 +309,21 @@ int32_t COstinar::saveCurrentPreset() {
     const PresetStore::LibraryHold hold(presetStore());
     StateGuard state(*this);
     if (presetStore().reloadCount() != reloads) resolveSelection();
-    ensureSelectedBank();
-    ensureSelectedSubBank();
-    ensureSelectedPreset();
-    copyStoredNamesToCurrent();
-    carryOutNewEntryRequests();
+    const std::array<std::string, 6> before = nameTexts();
+    AddedEntry added;
+    int made = ensureSelectedBank(added);
+    if (made == kFileOk) made = ensureSelectedSubBank(added);
+    if (made == kFileOk) made = ensureSelectedPreset(added);
+    if (made == kFileOk) {
+        copyStoredNamesToCurrent();
+        made = carryOutNewEntryRequests(added);
+    }
+    if (made != kFileOk) return abandonSave(made, added, before);
     const bool selected = position.bankIndex >= 0 && position.subBankIndex >= 0 && position.presetIndex >= 0;
     if (selected) renameSelectedEntries();
-    if (!selected || writeSelectedPresetFile() != 0) {
-        // Nothing written: the selection stays usable, and the selectors keep
-        // describing the sound that plays.
-        position.bankIndex = std::max(position.bankIndex, 0);
-        position.subBankIndex = std::max(position.subBankIndex, 0);
-        position.presetIndex = std::max(position.presetIndex, 0);
-        refreshPositionCounts();
-        return 1;
-    }
+    // Nothing written: the selection stays usable, and the selectors keep
+    // describing the sound that plays.
+    if (!selected || writeSelectedPresetFile() != 0) return abandonSave(1, added, before);
     refreshPositionCounts();
     programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
     programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));

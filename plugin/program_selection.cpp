@@ -6,21 +6,34 @@
 #include "plugin/ostinar.h"
 #include "plugin/params/parameter_ids.h"
 #include "plugin/selection_math.h"
+#include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 
 namespace ostinar {
 
 // Runs a move of the position and the load at its end with the render held
 // off. A load that fails (its file cannot be opened) puts the position and
 // the three selectors back, so they keep describing the sound that plays.
+//
+// bank, subBank and preset name the preset to load by the tree the caller
+// saw. The library is held first: when another process changed it, the tree
+// is read again and the numbers are found again there by the names they had,
+// so an entry another process inserted before it never stands in for the
+// one asked for; a preset that is gone by its name loads nothing.
 template <typename Move>
-int COstinar::moveAndLoad(Move move) {
-    // The state lock first, then the render held off: the order every loader keeps.
+int COstinar::moveAndLoad(int bank, int subBank, int preset, Move move) {
+    const int reloads = presetStore().reloadCount();
+    const PresetStore::LibraryHold library(presetStore(), bank, subBank, preset);
+    if (presetStore().reloadCount() != reloads &&
+        (library.bank() < 0 || library.subBank() < 0 || library.preset() < 0))
+        return reportGone("load the preset chosen");
+    // The state lock next, then the render held off: the order every loader keeps.
     StateGuard state(*this);
     RenderHold hold(renderGate());
     const PresetPosition before = position;
     const float selectors[3] = {programs[0].value(kBankSelector), programs[0].value(kSubBankSelector),
                                 programs[0].value(kPresetSelector)};
-    move();
+    move(library.bank(), library.subBank(), library.preset());
     const int result = loadCurrentPreset();
     if (result != 0) {
         position = before;
@@ -32,32 +45,51 @@ int COstinar::moveAndLoad(Move move) {
 }
 
 int COstinar::selectPreset(int bank, int subBank, int preset) {
-    return moveAndLoad([&] {
+    // Wrapped in the lists the caller saw.
+    const int b = wrapIndex(bank, bankCountWithAll());
+    const int s = wrapIndex(subBank, subBankCountOf(b));
+    const int p = wrapIndex(preset, presetCountOf(b, s));
+    return moveAndLoad(b, s, p, [&](int heldBank, int heldSubBank, int heldPreset) {
         position.bankCount = bankCountWithAll();
-        position.bankIndex = wrapIndex(bank, position.bankCount);
+        position.bankIndex = wrapIndex(heldBank, position.bankCount);
         programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
         position.subBankCount = subBankCountOf(position.bankIndex);
-        position.subBankIndex = wrapIndex(subBank, position.subBankCount);
+        position.subBankIndex = wrapIndex(heldSubBank, position.subBankCount);
         programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
         position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
-        position.presetIndex = wrapIndex(preset, position.presetCount);
+        position.presetIndex = wrapIndex(heldPreset, position.presetCount);
         programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
     });
+}
+
+PresetPosition COstinar::seenPosition() {
+    StateGuard state(*this);
+    return position;
 }
 
 int COstinar::selectPresetIndex(int preset) {
-    return moveAndLoad([&] {
-        position.presetIndex = wrapIndex(preset, position.presetCount);
-        programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
-    });
+    const PresetPosition seen = seenPosition();
+    const int p = wrapIndex(preset, seen.presetCount);
+    return moveAndLoad(
+        seen.bankIndex, seen.subBankIndex, p, [&](int heldBank, int heldSubBank, int heldPreset) {
+            position.bankIndex = heldBank;
+            position.subBankIndex = heldSubBank;
+            refreshPositionCounts();
+            position.presetIndex = wrapIndex(heldPreset, position.presetCount);
+            programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
+        });
 }
 
 int COstinar::selectSubBank(int subBank) {
-    return moveAndLoad([&] {
-        position.subBankIndex = wrapIndex(subBank, position.subBankCount);
-        position.presetCount = presetCountOf(position.bankIndex, position.subBankIndex);
-        // The preset index is kept when the new sub-bank has that many presets.
-        if (position.presetIndex >= position.presetCount) position.presetIndex = 0;
+    const PresetPosition seen = seenPosition();
+    const int s = wrapIndex(subBank, seen.subBankCount);
+    // The preset index is kept when the new sub-bank has that many presets.
+    const int p = seen.presetIndex < presetCountOf(seen.bankIndex, s) ? seen.presetIndex : 0;
+    return moveAndLoad(seen.bankIndex, s, p, [&](int heldBank, int heldSubBank, int heldPreset) {
+        position.bankIndex = heldBank;
+        position.subBankIndex = heldSubBank;
+        refreshPositionCounts();
+        position.presetIndex = wrapIndex(heldPreset, position.presetCount);
         programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
         programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
     });
@@ -96,22 +128,25 @@ void COstinar::midiBankSelect(int controller, int value) {
     if (PluginEditor* editor = pluginEditor()) editor->presetChanged();
 }
 
-void COstinar::newBank() {
+int32_t COstinar::newBank() {
     newBankRequest = 1;
-    saveCurrentPreset();
+    const int32_t saved = saveCurrentPreset();
     programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
+    return saved;
 }
 
-void COstinar::newSubBank() {
+int32_t COstinar::newSubBank() {
     newSubBankRequest = 1;
-    saveCurrentPreset();
+    const int32_t saved = saveCurrentPreset();
     programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));
+    return saved;
 }
 
-void COstinar::newPreset() {
+int32_t COstinar::newPreset() {
     newPresetRequest = 1;
-    saveCurrentPreset();
+    const int32_t saved = saveCurrentPreset();
     programs[0].setValue(kPresetSelector, selectorValue(position.presetIndex, position.presetCount));
+    return saved;
 }
 
 }  // namespace ostinar

@@ -103,6 +103,7 @@ void PresetStore::reloadFromFolders() {
                 break;
             }
     mergeBanks();
+    noteRenamedBanks();
     seenStamp_ = libraryLock_.stamp();
     ++reloadCount_;
     notify(Change::Banks);

@@ -187,6 +187,10 @@ public:
     // How often the tree was read again because another process had changed
     // the library: a caller whose hold moved it finds its entries by name.
     int reloadCount() const { return reloadCount_.load(); }
+    // The name a bank of the tree before the last reload carries in the tree
+    // read then, when another process renamed it: empty when it kept its
+    // name, is gone, or cannot be told apart (renamed_banks.cpp).
+    std::string renamedBankName(const std::string& oldName) const;
 
 private:
     enum class Change { Banks, SubBanks, Presets };
@@ -206,6 +210,9 @@ private:
     // currentPlace until the outermost hold ends.
     void reloadFromFolders();
     void markChanged() { changedUnderHold_ = true; }
+    // Which banks of the tree replaced by a reload live on under another
+    // name in the tree read; under treeMutex_.
+    void noteRenamedBanks();
     void forgetStaleTree();
 
     std::shared_ptr<Bank> realBank(int b) const;
@@ -255,6 +262,7 @@ private:
     std::atomic<int> reloadCount_{0};
     std::vector<std::shared_ptr<Bank>> staleBanks_;  // under treeMutex_, with staleAll_
     std::shared_ptr<Bank> staleAll_;
+    std::vector<std::pair<std::string, std::string>> renamedBanks_;  // under treeMutex_: old, new
     mutable std::recursive_mutex treeMutex_;
     std::recursive_mutex listenerMutex_;
     std::vector<std::shared_ptr<Bank>> banks_;

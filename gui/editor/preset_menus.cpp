@@ -244,10 +244,14 @@ void ZormBar::presetCommand(CControl* control) {
     const float v = control->getValue();
     switch (tag) {
         case kSave:
-            if (v > 0.0f && interface->isBankWritable(interface->currentBank())) {
-                interface->savePreset();
-                fullRefreshPending = true;
+            if (v <= 0.0f) return;
+            if (!interface->isBankWritable(interface->currentBank())) {
+                // Nothing is saved in a factory bank; the mark stays.
+                showAlert(kFactorySaveAlert, kSaveAlertTitle);
+                return;
             }
+            reportSaveResult(interface->savePreset());
+            fullRefreshPending = true;
             return;
         case kImport:
             if (v > 0.0f) {
@@ -290,7 +294,7 @@ void ZormBar::menuCommand(COptionMenu* menu, int entry) {
     const MenuAction action = place->actions[static_cast<std::size_t>(entry)];
     if (action.kind == MenuAction::Kind::None) return;
     const MenuPlace where = *place;
-    if (stillHolds(where, action)) runAction(where, action);
+    if (stillHolds(where, action)) reportSaveResult(runAction(where, action));
     // The menus are made afresh after every command, and after a refused one.
     fullRefreshPending = true;
 }
@@ -320,46 +324,44 @@ bool ZormBar::stillHolds(const MenuPlace& place, const MenuAction& action) {
     }
 }
 
-void ZormBar::runAction(const MenuPlace& place, const MenuAction& action) {
+int ZormBar::runAction(const MenuPlace& place, const MenuAction& action) {
     const int b = place.bank;
     const int s = place.subBank;
     switch (action.kind) {
         case MenuAction::Kind::Select:
             interface->selectPreset(b, s, action.preset);
-            break;
+            return 0;
         case MenuAction::Kind::SaveAs:
-            interface->saveAs(b, s, action.preset);
-            break;
+            return interface->saveAs(b, s, action.preset);
         case MenuAction::Kind::NewBank:
-            interface->newBank();
-            break;
+            return interface->newBank();
         case MenuAction::Kind::NewSubBank:
-            interface->newSubBank(b);
-            break;
+            return interface->newSubBank(b);
         case MenuAction::Kind::NewPreset:
-            interface->newPreset(b, s);
-            break;
+            return interface->newPreset(b, s);
         case MenuAction::Kind::DeleteBank:
             interface->deleteBank(interface->currentBank());
-            break;
+            return 0;
         case MenuAction::Kind::DeleteSubBank:
             interface->deleteSubBank(b, interface->currentSubBank());
-            break;
+            return 0;
         case MenuAction::Kind::DeletePreset:
             interface->deletePreset(b, s, action.preset);
-            break;
+            return 0;
         case MenuAction::Kind::SaveAsNewBank:
-            interface->saveAs(interface->bankCount(), 0, 0);
-            break;
+            return interface->saveAs(interface->bankCount(), 0, 0);
         case MenuAction::Kind::SaveAsNewSubBank:
-            interface->saveAs(b, interface->subBankCount(b), 0);
-            break;
+            return interface->saveAs(b, interface->subBankCount(b), 0);
         case MenuAction::Kind::SaveAsNewPreset:
-            interface->saveAs(b, s, interface->presetCount(b, s));
-            break;
+            return interface->saveAs(b, s, interface->presetCount(b, s));
         case MenuAction::Kind::None:
-            break;
+            return 0;
     }
+    return 0;
+}
+
+void ZormBar::reportSaveResult(int result) {
+    if (result != 0) showAlert(kSaveFailedAlert, kSaveAlertTitle);
 }
 
 void ZormBar::rename(long tag) {
@@ -393,11 +395,11 @@ void ZormBar::rename(long tag) {
     refreshNames();
 }
 
-void ZormBar::showAlert(const std::string& message) {
-    alerts.push_back(std::string(kAlertTitle) + ": " + message);
+void ZormBar::showAlert(const std::string& message, const char* title) {
+    alerts.push_back(std::string(title) + ": " + message);
     // Offscreen editors (tests) have no desktop to show a box on.
     if (getFrame() && getFrame()->isWindowed())
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, kAlertTitle,
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title,
                                                juce::String::fromUTF8(message.c_str()));
 }
 

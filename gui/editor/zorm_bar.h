@@ -77,6 +77,14 @@ public:
     static constexpr const char* kFactoryAlert = "You cannot rename factory presets";
     static constexpr const char* kTakenAlert = "This name is already taken. Please choose another one.";
     static constexpr const char* kInvalidAlert = "This name contains invalid characters";
+    // The alerts of a save that wrote nothing.
+    static constexpr const char* kSaveAlertTitle = "Unable to save";
+    static constexpr const char* kFactorySaveAlert =
+        "This bank is read-only (factory presets, or the \"All\" bank), so nothing was saved. Use Save As to "
+        "keep this sound in one of your banks.";
+    static constexpr const char* kSaveFailedAlert =
+        "The preset could not be saved: the library refused it (the disk may be full or read-only, or "
+        "another program changed the library). Your changes are still here, marked modified.";
 
     ZormBar(const CRect& size, CFrame* frame, CBitmap* background, ZormInterface* interface,
             ZormPanel* panel);
@@ -173,11 +181,14 @@ private:
     MenuPlace& addPlace(COptionMenu* menu, int bank, int subBank);
     void addEntry(MenuPlace& place, const std::string& title, MenuAction action);
     void addSeparator(MenuPlace& place);
-    void runAction(const MenuPlace& place, const MenuAction& action);
+    // 0, or the failure of a command that creates or saves.
+    int runAction(const MenuPlace& place, const MenuAction& action);
     bool stillHolds(const MenuPlace& place, const MenuAction& action);
     MenuPlace* placeOf(const COptionMenu* menu);
     void rename(long tag);
-    void showAlert(const std::string& message);
+    void showAlert(const std::string& message, const char* title = kAlertTitle);
+    // Tells the user that a save or a new entry wrote nothing.
+    void reportSaveResult(int result);
     void chooseExport(int entry);
 
     // ---- MIDI-learn controls (learn_controls.cpp) ----

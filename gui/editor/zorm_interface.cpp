@@ -307,13 +307,25 @@ void ZormInterface::pulseSequencerReset() {
     setParameter(param::OFF_LFO_SEQUENCEUR, 0.0f);
 }
 
-void ZormInterface::selectAndPulse(int bank, int subBank, int preset) {
-    plugin.selectPreset(bank, subBank, preset);
+int ZormInterface::selectAndPulse(int bank, int subBank, int preset) {
+    const int selected = plugin.selectPreset(bank, subBank, preset);
     pulseSequencerReset();
     clearModified();
+    return selected;
 }
 
-void ZormInterface::selectPreset(int bank, int subBank, int preset) { selectAndPulse(bank, subBank, preset); }
+int ZormInterface::markSaved(int result) {
+    if (result == 0) {
+        clearModified();
+    } else {
+        markModified();
+    }
+    return result;
+}
+
+int ZormInterface::selectPreset(int bank, int subBank, int preset) {
+    return selectAndPulse(bank, subBank, preset);
+}
 
 void ZormInterface::previousPreset() {
     const int index = currentPreset();
@@ -327,41 +339,41 @@ void ZormInterface::nextPreset() {
     if (index + 1 < presetCount(bank, subBank)) selectAndPulse(bank, subBank, index + 1);
 }
 
-void ZormInterface::newPreset(int bank, int subBank) {
+int ZormInterface::newPreset(int bank, int subBank) {
     plugin.setKeepCurrentSound(1);
     selectAndPulse(bank, subBank, 0);
     plugin.setKeepCurrentSound(0);
-    plugin.newPreset();
+    return markSaved(plugin.newPreset());
 }
 
-void ZormInterface::newSubBank(int bank) {
+int ZormInterface::newSubBank(int bank) {
     plugin.setKeepCurrentSound(1);
     selectAndPulse(bank, 0, 0);
     plugin.setKeepCurrentSound(0);
-    plugin.newSubBank();
+    return markSaved(plugin.newSubBank());
 }
 
-void ZormInterface::newBank() { plugin.newBank(); }
+int ZormInterface::newBank() { return markSaved(plugin.newBank()); }
 
-void ZormInterface::savePreset() {
-    plugin.saveCurrentPreset();
-    clearModified();
-}
+int ZormInterface::savePreset() { return markSaved(plugin.saveCurrentPreset()); }
 
-void ZormInterface::saveAs(int bank, int subBank, int preset) {
+int ZormInterface::saveAs(int bank, int subBank, int preset) {
+    int made = 0;
     if (bank >= bankCount()) {
-        plugin.newBank();
+        made = plugin.newBank();
     } else if (subBank >= subBankCount(bank)) {
-        newSubBank(bank);
+        made = newSubBank(bank);
     } else if (preset < presetCount(bank, subBank)) {
         plugin.setKeepCurrentSound(1);
-        selectPreset(bank, subBank, preset);
+        made = selectPreset(bank, subBank, preset);
         plugin.setKeepCurrentSound(0);
     } else {
-        newPreset(bank, subBank);
+        made = newPreset(bank, subBank);
     }
-    plugin.saveCurrentPreset();
-    clearModified();
+    // A step that failed leaves the selection where it was: the sound is not
+    // written over that one.
+    if (made == 0) made = plugin.saveCurrentPreset();
+    return markSaved(made);
 }
 
 void ZormInterface::deleteBank(int bank) {

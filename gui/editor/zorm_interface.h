@@ -119,14 +119,16 @@ public:
     bool isSubBankNameTaken(int bank, const std::string& name);
     bool isPresetNameTaken(int bank, int subBank, const std::string& name);
 
-    void selectPreset(int bank, int subBank, int preset);
+    // The commands that load, create or save answer 0 or the library's failure.
+    int selectPreset(int bank, int subBank, int preset);
     void previousPreset();
     void nextPreset();
-    void newPreset(int bank, int subBank);
-    void newSubBank(int bank);
-    void newBank();
-    void savePreset();
-    void saveAs(int bank, int subBank, int preset);
+    // A save or new entry that fails keeps the preset marked modified.
+    int newPreset(int bank, int subBank);
+    int newSubBank(int bank);
+    int newBank();
+    int savePreset();
+    int saveAs(int bank, int subBank, int preset);
     void deleteBank(int bank);
     void deleteSubBank(int bank, int subBank);
     void deletePreset(int bank, int subBank, int preset);
@@ -148,7 +150,10 @@ private:
     void requestToolbarRefresh();
     // A sequencer reset pulse after every preset change.
     void pulseSequencerReset();
-    void selectAndPulse(int bank, int subBank, int preset);
+    int selectAndPulse(int bank, int subBank, int preset);
+    // The mark follows a save's result: cleared by a sound written, set again
+    // when the sound was kept but nothing saved.
+    int markSaved(int result);
     void setPolyphony(float value);
     void setReleaseNotes(float value);
 

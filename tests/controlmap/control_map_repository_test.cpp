@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <optional>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -11,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "controlmap/configuration_ids.h"
 #include "controlmap/configurations_file.h"
 #include "controlmap/refcounted_singleton.h"
 #include "controlmap/xml_file.h"
 #include "tests/presets/capturing_logger.h"
+#include "support/process_test_support.h"
 #include "support/temp_folder.h"
 
 namespace ostinar {
@@ -209,8 +214,8 @@ TEST_F(ControlMapRepositoryTest, FilesThatCannotBeReadAreReportedOnceAndNeverLis
     for (const auto& entry : std::filesystem::directory_iterator(folder_))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"configurations.props", "entity.xml", "foreign.xml",
-                                               "good.xml", "new.xml"}));
+    EXPECT_EQ(files, (std::vector<std::string>{".configuration-ids", "configurations.props", "entity.xml",
+                                               "foreign.xml", "good.xml", "new.xml"}));
 }
 
 TEST_F(ControlMapRepositoryTest, AnAddedCopyTakesItsStoredNameAndSavesAreCopiesToo) {
@@ -361,6 +366,73 @@ TEST_F(ControlMapRepositoryTest, InstancesComeAndGoOnTwoThreadsWhileAThirdAddsCo
     std::set<int> ids;
     for (const juce::String& name : repository->names()) ids.insert(repository->get(name)->getId());
     EXPECT_EQ(ids.size(), repository->names().size());
+}
+
+// Two processes on one control folder make configurations at the same time;
+// each writes its own when it lets the repository go. No id is given twice,
+// and the configuration an older project stored by id is still found by it.
+TEST_F(ControlMapRepositoryTest, ConfigurationsMadeByTwoProcessesAtOnceNeverShareAnId) {
+    writeMap("old", " id=\"4\"");
+    constexpr int kEach = 6;
+    const int failed = test::runAtOnce(2, [this] {
+        const std::string process = std::to_string(::getpid());
+        Repository::Reference repository = open();
+        for (int i = 0; i < kEach; ++i) {
+            const juce::String name(process + "-" + std::to_string(i));
+            repository->add(name, ControlMap(repository->nextFreeId(), name));
+        }
+        return repository->names().size() == kEach + 1;
+    });
+    ASSERT_EQ(failed, 0);
+    // The ids as the files hold them, before a scan could mend a clash.
+    std::map<int, std::string> owners;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        if (entry.path().extension() != ".xml") continue;
+        ++files;
+        ControlMap map(-1, {});
+        std::string problem;
+        ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
+        const auto [at, fresh] = owners.emplace(map.getId(), entry.path().stem().string());
+        EXPECT_TRUE(fresh) << "id " << map.getId() << " is both " << at->second << " and "
+                           << entry.path().stem().string();
+    }
+    EXPECT_EQ(files, 2 * kEach + 1);
+    EXPECT_EQ(owners[4], "old");
+    Repository::Reference repository = open();
+    for (const auto& [id, name] : owners) EXPECT_EQ(repository->nameOfId(id).toStdString(), name) << id;
+}
+
+TEST_F(ControlMapRepositoryTest, TheIdCountReadsOnlyAsDigitsAndAnUnreadableOneCountsFromTheKnownIds) {
+    const std::vector<std::pair<std::string, std::optional<int>>> counts = {
+        {"7\n", 7},
+        {"0", 0},
+        {"2147483647", INT_MAX},
+        {"", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-1", std::nullopt},
+        {" 7", std::nullopt},
+        {"12a", std::nullopt},
+        {"7\n\n", std::nullopt},
+        {"\n", std::nullopt},
+        {std::string(40, '1'), std::nullopt},
+    };
+    for (const auto& [text, count] : counts) EXPECT_EQ(parseConfigurationIdCount(text), count) << text;
+
+    const auto counter = folder_ / kConfigurationIdsFileName;
+    const std::vector<std::pair<std::string, int>> starts = {{"9\n", 9}, {"garbage", 1}, {"2147483647", 1}};
+    for (const auto& [text, expected] : starts) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        writeMap("a", " id=\"0\"");
+        test::writeBytes(counter, text);
+        Repository::Reference repository = open();
+        // At the end of ids, or with a count that holds none, the folder's
+        // own ids still decide.
+        EXPECT_EQ(repository->nextFreeId(), expected);
+        if (text != "2147483647") EXPECT_EQ(test::readBytes(counter), std::to_string(expected + 1) + "\n");
+    }
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "preset_fixture.h"
+#include "presets/file_io.h"
+#include "presets/preset_store.h"
+#include "tests/presets/capturing_logger.h"
 #include "tests/support/process_test_support.h"
 
 namespace ostinar {
@@ -21,25 +27,125 @@ protected:
         FixturePresets::SetUp();
         writeFixtureLibrary({{2}, {1}});
     }
-
-    // The marker of the preset named so, as a fresh instance loads it.
-    float markerOf(const std::string& bank, const std::string& subBank, const std::string& preset) {
-        Instance plugin = create();
-        for (int b = 0; b + 1 < plugin->bankCountWithAll(); ++b) {
-            if (plugin->bankNameOf(b) != bank) continue;
-            for (int s = 0; s < plugin->subBankCountOf(b); ++s) {
-                if (plugin->subBankNameOf(b, s) != subBank) continue;
-                for (int p = 0; p < plugin->presetCountOf(b, s); ++p)
-                    if (plugin->presetNameOf(b, s, p) == preset) {
-                        EXPECT_EQ(plugin->selectPreset(b, s, p), 0);
-                        return plugin->getParameter(test::kMarkerId);
-                    }
-            }
-        }
-        ADD_FAILURE() << bank << "/" << subBank << "/" << preset << " is not listed";
-        return -1.0f;
-    }
 };
+
+// The other process's insert of a bank that sorts first moves every folder
+// up by one: this instance's numbers, from its older tree, still name the
+// presets its user sees, for a select, a rename after a later insert, and a
+// select of a bank the other process deleted meanwhile, which loads nothing.
+TEST_F(LibraryProcesses, SelectAndRenameByAnOlderTreeReachTheEntriesShownAfterTheOtherInserts) {
+    auto mine = std::make_shared<Instance>();
+    test::ActorProcess shown({[this, mine] {
+                                  *mine = create();
+                                  return (*mine)->bankNameOf(1) == "Bank1";
+                              },
+                              [mine] {
+                                  // Bank1 as this tree shows it; P1 holds Bank0 now.
+                                  const bool selected = (*mine)->selectPreset(1, 0, 0) == 0;
+                                  return selected &&
+                                         (*mine)->getParameter(test::kMarkerId) == marker(1, 0, 0) &&
+                                         (*mine)->bankNameOf((*mine)->currentBankIndex()) == "Bank1";
+                              },
+                              [mine] {
+                                  // Bank1 is 2 in this tree and Bank0 is there now.
+                                  (*mine)->setParameter(test::kMarkerId, 0.5f);
+                                  return (*mine)->renamePreset("Renamed", 2, 0, 0) == 0;
+                              },
+                              [this, mine] {
+                                  const float playing = (*mine)->getParameter(test::kMarkerId);
+                                  test::CapturingLogger log;
+                                  const bool refused = (*mine)->selectPreset(3, 0, 0) != 0;
+                                  const bool told = log.countContaining("Cannot load the preset chosen") == 1;
+                                  const bool kept = (*mine)->getParameter(test::kMarkerId) == playing;
+                                  // The current preset went with Bank1: its numbers name another now.
+                                  auto file = createFileIO(&(*mine)->storeSettings());
+                                  const bool opened =
+                                      file->openAbsolute((root / "out.kvb").c_str(), "wb") == 0;
+                                  const bool notExported = (*mine)->exportPreset(file.get()) != 0;
+                                  file->close();
+                                  mine->reset();
+                                  return refused && told && kept && opened && notExported;
+                              }});
+    auto insert = [this](const char* name) {
+        return [this, name] {
+            Instance plugin = create();
+            std::string bank = name, subBank = "New", preset = "Fresh";
+            return plugin->presetStore().addBank(bank, subBank, preset) == 0 && bank == name;
+        };
+    };
+    test::ActorProcess other({insert("Aaa"), insert("Aab"), [this] {
+                                  Instance plugin = create();
+                                  // Aaa, Aab, Bank0, Bank1: this process's tree is fresh.
+                                  return plugin->deleteBank(3) == 0;
+                              }});
+    ASSERT_TRUE(shown.step());
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(shown.step());
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(shown.step());
+    EXPECT_FLOAT_EQ(markerOf("Bank1", "Sub0", "Renamed"), 0.5f);
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p1"), marker(0, 0, 1));
+    ASSERT_TRUE(other.step());
+    // Bank1, 3 in that instance's tree, is gone.
+    EXPECT_TRUE(shown.step());
+    EXPECT_EQ(shown.finish(), 0);
+    EXPECT_EQ(other.finish(), 0);
+}
+
+// The instance's current bank is Bank1 when the other process changes the
+// library; its next save still lands in Bank1's preset, by whatever name the
+// bank has now, and makes no bank again.
+TEST_F(LibraryProcesses, ASaveAfterTheOtherInsertedOrRenamedTheCurrentBankLandsInIt) {
+    struct Case {
+        const char* what;
+        std::function<bool(COstinar&)> change;
+        const char* bankAfter;
+        int banksAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a bank inserted before it",
+         [](COstinar& plugin) {
+             std::string bank = "Aaa", subBank = "New", preset = "Fresh";
+             return plugin.presetStore().addBank(bank, subBank, preset) == 0;
+         },
+         "Bank1", 3},
+        {"the current bank renamed so that it sorts first",
+         [](COstinar& plugin) { return plugin.renameBank("Aaa", 1) == 0; }, "Aaa", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dataFolder());
+        writeFixtureLibrary({{2}, {1}});
+        auto mine = std::make_shared<Instance>();
+        const std::string bankAfter = c.bankAfter;
+        test::ActorProcess saver({[this, mine] {
+                                      *mine = create();
+                                      return (*mine)->selectPreset(1, 0, 0) == 0;
+                                  },
+                                  [mine, bankAfter] {
+                                      (*mine)->setParameter(test::kMarkerId, 0.5f);
+                                      const bool saved = (*mine)->saveCurrentPreset() == 0;
+                                      const bool shows =
+                                          (*mine)->bankNameOf((*mine)->currentBankIndex()) == bankAfter;
+                                      mine->reset();
+                                      return saved && shows;
+                                  }});
+        test::ActorProcess other({[this, &c] {
+            Instance plugin = create();
+            return c.change(*plugin);
+        }});
+        ASSERT_TRUE(saver.step());
+        ASSERT_TRUE(other.step());
+        EXPECT_TRUE(saver.step());
+        EXPECT_EQ(saver.finish(), 0);
+        EXPECT_EQ(other.finish(), 0);
+        EXPECT_FLOAT_EQ(markerOf(c.bankAfter, "Sub0", "b1s0p0"), 0.5f);
+        EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
+        Instance plugin = create();
+        EXPECT_EQ(plugin->bankCountWithAll(), c.banksAfter + 1) << "no bank was made again";
+    }
+}
 
 TEST_F(LibraryProcesses, ASaveAfterTheOtherRenamedABankBeforeItLandsInTheSelectedPreset) {
     auto mine = std::make_shared<Instance>();

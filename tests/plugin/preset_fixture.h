@@ -4,6 +4,8 @@
 // holds the default patch with VCA 1's volume (id 6) set to a value of its own,
 // so the loaded preset can be told by that one value.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -63,6 +65,21 @@ protected:
     Instance create() {
         Vst2HostCallback::CreationScope scope(host);
         return Instance(static_cast<COstinar*>(createEffectInstance(&Vst2HostCallback::callback)));
+    }
+
+    // The marker of the preset named so, as a fresh instance loads it.
+    float markerOf(const std::string& bank, const std::string& subBank, const std::string& preset) {
+        Instance plugin = create();
+        for (int b = 0; b + 1 < plugin->bankCountWithAll(); ++b)
+            for (int s = 0; s < plugin->subBankCountOf(b); ++s)
+                for (int p = 0; p < plugin->presetCountOf(b, s); ++p)
+                    if (plugin->bankNameOf(b) == bank && plugin->subBankNameOf(b, s) == subBank &&
+                        plugin->presetNameOf(b, s, p) == preset) {
+                        EXPECT_EQ(plugin->selectPreset(b, s, p), 0);
+                        return plugin->getParameter(kMarkerId);
+                    }
+        ADD_FAILURE() << bank << "/" << subBank << "/" << preset << " is not listed";
+        return -1.0f;
     }
 
     // The marker of the preset at (b, s, p) of the real banks.

@@ -211,6 +211,8 @@ TEST_F(PresetInterface, RenamingTheCurrentPresetSavesItOnceUnderTheNewName) {
 TEST_F(PresetInterface, RenamedBankAndSubBankBecomeCurrentAndTheSoundIsSaved) {
     writeFixtureLibrary({{1}, {1}});
     Counted plugin = make();
+    ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
+    plugin->saves = 0;
     plugin->setParameter(test::kMarkerId, 0.25f);
     EXPECT_EQ(plugin->renameBank("Aardvark", 1), 0);
     EXPECT_EQ(plugin->currentBank(), "Aardvark");
@@ -221,6 +223,49 @@ TEST_F(PresetInterface, RenamedBankAndSubBankBecomeCurrentAndTheSoundIsSaved) {
     Counted other = make();
     ASSERT_EQ(other->selectPreset(0, 0, 0), 0);
     EXPECT_FLOAT_EQ(other->getParameter(test::kMarkerId), 0.25f);
+}
+
+TEST_F(PresetInterface, RenamingAnEntryThatIsNotCurrentRenamesOnlyItAndWritesNoSoundIntoIt) {
+    // Bank0 (Sub0: p0, p1; Sub1: p0) and Bank1 (Sub0: p0); Bank0/Sub0/p0 is current.
+    struct Case {
+        const char* what;
+        std::function<int(CountingOstinar&)> rename;
+        std::vector<std::string> renamed;  // its bank, sub-bank and preset names after it
+        std::vector<int> fixture;          // its place in the fixture: whose sound it holds
+    };
+    const std::vector<Case> cases = {
+        {"another bank",
+         [](CountingOstinar& p) { return p.renameBank("Aardvark", 1); },
+         {"Aardvark", "Sub0", "b1s0p0"},
+         {1, 0, 0}},
+        {"another sub-bank of the current bank",
+         [](CountingOstinar& p) { return p.renameSubBank("Aaa", 0, 1); },
+         {"Bank0", "Aaa", "b0s1p0"},
+         {0, 1, 0}},
+        {"another preset of the current sub-bank",
+         [](CountingOstinar& p) { return p.renamePreset("Zed", 0, 0, 1); },
+         {"Bank0", "Sub0", "Zed"},
+         {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dataFolder());
+        writeFixtureLibrary({{2, 1}, {1}});
+        Counted plugin = make();
+        ASSERT_EQ(plugin->selectPreset(0, 0, 0), 0);
+        plugin->saves = 0;
+        plugin->setParameter(test::kMarkerId, 0.9f);
+        EXPECT_EQ(c.rename(*plugin), 0);
+        EXPECT_EQ(plugin->saves, 0);
+        EXPECT_EQ(plugin->currentBank(), "Bank0");
+        EXPECT_EQ(plugin->currentPreset(), "b0s0p0");
+        EXPECT_EQ(plugin->getParameter(test::kMarkerId), 0.9f) << "the sound that plays stays";
+        plugin.reset();
+        // The renamed entry keeps its own sound, and the current one was not saved.
+        EXPECT_FLOAT_EQ(markerOf(c.renamed[0], c.renamed[1], c.renamed[2]),
+                        marker(c.fixture[0], c.fixture[1], c.fixture[2]));
+        EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
+    }
 }
 
 TEST_F(PresetInterface, ExportWithoutAFileAnswersOneAndWritesNothing) {

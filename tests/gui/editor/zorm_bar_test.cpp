@@ -2,6 +2,12 @@
 // kit frame, the library menus as the library makes them, renaming with its
 // refusals, the MIDI lamp's timing, the cable menu and the modified mark.
 #include "gui/editor/zorm_bar.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "gui/editor/zorm_panel.h"
 #include "gui/toolkit/a_frame.h"
 #include "gui/toolkit/bitmap_cache.h"
@@ -10,6 +16,8 @@
 #include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/text_edit.h"
 #include "tests/gui/editor/editor_fixture.h"
+#include "tests/presets/capturing_logger.h"
+#include "tests/support/temp_folder.h"
 
 namespace ostinar {
 namespace {
@@ -183,6 +191,77 @@ TEST_F(ZormBarTest, EditsMarkThePresetModifiedAndChoosingAPresetClearsIt) {
     interface().setParameter(40, 0.4f);
     interface().nextPreset();  // the last preset: nothing changes
     EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* B");
+}
+
+// A save that writes nothing says so with the toolbar's alert and keeps the
+// mark: in a factory bank, onto a preset file the disk refuses, and into a
+// new preset the disk has no room for, which then leaves no entry behind and
+// does not write the sound over the preset shown before.
+TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
+    const std::string failed = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kSaveFailedAlert;
+    const std::string factory = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kFactorySaveAlert;
+    const auto presetFolder = [this](int p) {
+        return dataFolder() / "save" / "P0" / "B0" / ("I" + std::to_string(p));
+    };
+    struct Case {
+        const char* what;
+        std::vector<BankSpec> library;
+        std::function<void()> spoil;  // the disk's refusal, once the preset has loaded
+        std::function<void()> save;
+        std::string alert;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"the Save button in a factory bank",
+         {{"F1 FACTORY", {{"S", {"A", "B"}}}}, {"U1", {{"S", {"C"}}}}},
+         [] {},
+         [this] { click(15, 10); },
+         factory,
+         false},
+        {"the Save button onto a file the disk refuses",
+         {{"U1", {{"S", {"A", "B"}}}}},
+         [&] {
+             std::filesystem::remove(presetFolder(0) / "Parametres");
+             std::filesystem::create_directory(presetFolder(0) / "Parametres");
+         },
+         [this] { click(15, 10); },
+         failed,
+         true},
+        {"Save As into a new preset the disk has no room for",
+         {{"U1", {{"S", {"A", "B"}}}}},
+         [&] { writeFile(presetFolder(2), "in the way"); },
+         [this] {
+             COptionMenu* presets =
+                 bar().getSaveAsMenu()->getEntry(0)->getSubmenu()->getEntry(0)->getSubmenu();
+             choose(presets, 3);  // "New preset..."
+         },
+         failed,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dataFolder());
+        openWith(c.library);
+        c.spoil();
+        const auto soundFile = presetFolder(0) / "Parametres";
+        const bool aFile = std::filesystem::is_regular_file(soundFile);
+        const std::string soundBefore = aFile ? test::readBytes(soundFile) : std::string();
+        interface().setParameter(40, 0.3f);
+        ASSERT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");
+        test::CapturingLogger log;
+        c.save();
+        idle();
+        EXPECT_EQ(bar().alertsShown(), std::vector<std::string>{c.alert});
+        EXPECT_TRUE(bar().isModified());
+        EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");
+        EXPECT_EQ(log.countContaining("Cannot save the preset"), c.logged ? 1 : 0);
+        EXPECT_EQ(interface().presetCount(0, 0), 2) << "no entry is left without its sound";
+        if (aFile) EXPECT_EQ(test::readBytes(soundFile), soundBefore) << "the shown preset keeps its sound";
+        EXPECT_EQ(interface().presetName(interface().currentBank(), interface().currentSubBank(),
+                                         interface().currentPreset()),
+                  "A");
+        plugin.reset();
+    }
 }
 
 }  // namespace

@@ -133,10 +133,12 @@ TEST_F(LibraryRepairFolderTest, RepairDeletesALinkNeverItsTarget) {
     EXPECT_FALSE(fs::is_symlink(libraryPath("P0/B0")));
 }
 
-TEST_F(LibraryRepairFolderTest, AfterTheRepairTheNextLoadFindsEveryBank) {
+TEST_F(LibraryRepairFolderTest, AGapInTheNumbersHidesNoBank) {
     putBank(0, "A");
     putBank(2, "C");
-    EXPECT_EQ(makeStore()->bankCount(), 1);
+    // The load itself closes the numbers up, before the repair runs.
+    EXPECT_EQ(bankNames(*makeStore()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(readBytes(libraryPath("P1/NomPreset")), "C");
     makeStore()->scanAndRepairRoot();
     EXPECT_EQ(makeStore()->bankCount(), 2);
 }

@@ -227,7 +227,8 @@ private:
     NumberedFolders bankFolders() const;
     void notify(Change change) { pending_.push_back(change); }
     void deliver(const std::vector<Change>& changes);
-    void sortBanksInOrder();
+    // The renumbering's result.
+    int sortBanksInOrder();
     void mergeBanks();
 
     int addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName);

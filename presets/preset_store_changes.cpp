@@ -126,9 +126,7 @@ int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, 
         const int renumbered = renumberBankFolders();
         if (renumbered != kFileOk) {
             withdrawFolder(&settings_, settings_.rootFolder(), numberedFolderName(kBankFolderPrefix, bank->index()));
-            banks_.erase(std::find(banks_.begin(), banks_.end(), bank));
-            renumberBankFolders();
-            rebuildAllBank();
+            reloadFromFolders();
             return renumbered;
         }
         rebuildAllBank();
@@ -161,7 +159,7 @@ int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetN
     const int sorted = bank->sortSubBanks(folder);
     if (sorted != kFileOk) {
         withdrawFolder(&settings_, folder, numberedFolderName(kSubBankFolderPrefix, number));
-        bank->rereadSubBanks(folder);
+        reloadFromFolders();
     }
     rebuildAllBank();
     if (sorted != kFileOk) {
@@ -200,7 +198,7 @@ int PresetStore::addPresetLocked(std::string& presetName, int b, int s, const Pr
     if (sorted != kFileOk) {
         withdrawFolder(&settings_, subBankFolderPath(settings_, folder, subBank->index()),
                        numberedFolderName(kPresetFolderPrefix, number));
-        subBank->rereadPresets(folder, subBank->index());
+        reloadFromFolders();
     }
     rebuildAllBank();
     notify(Change::Presets);
@@ -219,11 +217,16 @@ int PresetStore::removeBank(int shown) {
     // The bank leaves the disk at once or not at all.
     if (const int deleted = deleteBankFolders(b); deleted != kFileOk) return deleted;
     banks_.erase(banks_.begin() + b);
-    sortBanksInOrder();
+    if (sortBanksInOrder() != kFileOk) reloadFromFolders();
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
 }
+
+// A delete takes the entry off the disk at once (withdrawFolder); when the
+// renumbering behind it is refused, the entries keep their folders and the
+// tree is read again from the disk, whose next scan closes the gap. A rename
+// whose renumbering is refused gets its old name back.
 
 int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     ChangeScope scope(*this);
@@ -234,12 +237,12 @@ int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     if (!bank || !bank->subBankAt(s)) return kFileCannotOpen;
     startChange();
     const std::string folder = folderOf(*bank);
-    int result = bank->removeSubBank(folder, s);
-    if (result == kFileOk) result = bank->sortSubBanks(folder);
+    if (const int removed = bank->removeSubBank(folder, s); removed != kFileOk) return removed;
+    if (bank->sortSubBanks(folder) != kFileOk) reloadFromFolders();
     rebuildAllBank();
     notify(Change::SubBanks);
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
 int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) {
@@ -250,12 +253,12 @@ int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) 
     if (!subBank || !subBank->presetAt(p)) return kFileCannotOpen;
     startChange();
     const std::string folder = folderOf(*bank);
-    int result = subBank->removePreset(folder, subBank->index(), p);
-    if (result == kFileOk) result = subBank->sortPresets(folder, subBank->index());
+    if (const int removed = subBank->removePreset(folder, subBank->index(), p); removed != kFileOk) return removed;
+    if (subBank->sortPresets(folder, subBank->index()) != kFileOk) reloadFromFolders();
     rebuildAllBank();
     notify(Change::Presets);
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
 int PresetStore::renameBank(const std::string& name, int shown) {
@@ -265,10 +268,18 @@ int PresetStore::renameBank(const std::string& name, int shown) {
     if (!bank) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
+    const std::string old = bank->name();
     const int written = writeBankNameFile(word, b);
     if (written != kFileOk) return written;
     bank->setName(word.c_str());
-    sortBanksInOrder();
+    if (const int sorted = sortBanksInOrder(); sorted != kFileOk) {
+        // The folders are where they were: the bank's among them, by its index.
+        bank->setName(old.c_str());
+        writeTerminatedNameFile(joinLibraryPath(settings_, folderOf(*bank), kBankNameFileName),
+                                bank->isUser() ? old : old + " " + kFactoryWord);
+        reloadFromFolders();
+        return sorted;
+    }
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
@@ -284,14 +295,18 @@ int PresetStore::renameSubBank(const std::string& name, int shownBank, int shown
     if (!subBank) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
-    int result = writeSubBankNameFile(word, b, s);
-    if (result != kFileOk) return result;
+    const std::string old = subBank->name();
+    if (const int written = writeSubBankNameFile(word, b, s); written != kFileOk) return written;
     subBank->setName(word.c_str());
-    result = bank->sortSubBanks(folderOf(*bank));
+    const int sorted = bank->sortSubBanks(folderOf(*bank));
+    if (sorted != kFileOk) {
+        writeSubBankNameFile(old, b, s);
+        reloadFromFolders();
+    }
     rebuildAllBank();
     notify(Change::SubBanks);
-    notifyOtherInstances();
-    return result;
+    if (sorted == kFileOk) notifyOtherInstances();
+    return sorted;
 }
 
 int PresetStore::renamePreset(const std::string& name, int shownBank, int shownSubBank, int shownPreset) {
@@ -303,14 +318,18 @@ int PresetStore::renamePreset(const std::string& name, int shownBank, int shownS
     if (!preset) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
-    int result = writePresetNameFile(word, b, s, p);
-    if (result != kFileOk) return result;
+    const std::string old = preset->name();
+    if (const int written = writePresetNameFile(word, b, s, p); written != kFileOk) return written;
     preset->setName(word.c_str());
-    result = subBank->sortPresets(folderOf(*bank), subBank->index());
+    const int sorted = subBank->sortPresets(folderOf(*bank), subBank->index());
+    if (sorted != kFileOk) {
+        writePresetNameFile(old, b, s, p);
+        reloadFromFolders();
+    }
     rebuildAllBank();
     notify(Change::Presets);
-    notifyOtherInstances();
-    return result;
+    if (sorted == kFileOk) notifyOtherInstances();
+    return sorted;
 }
 
 void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
@@ -361,10 +380,11 @@ int PresetStore::sortBanks() {
     return kFileOk;
 }
 
-void PresetStore::sortBanksInOrder() {
+int PresetStore::sortBanksInOrder() {
     std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
-    renumberBankFolders();
+    const int renumbered = renumberBankFolders();
     rebuildAllBank();
+    return renumbered;
 }
 
 int PresetStore::renumberBankFolders() {

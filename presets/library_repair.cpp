@@ -53,7 +53,8 @@ public:
     // Repairs folder as a container of the given level (0 root, 1 bank,
     // 2 sub-bank); presets below them.
     void repair(const std::string& folder, int level) {
-        if (file_->countFolders(folder.c_str()) < 0) return;
+        const int foldersBefore = file_->countFolders(folder.c_str());
+        if (foldersBefore < 0) return;
         if (level >= int(std::size(kRepairLevels))) return repairPreset(folder);
         const RepairLevel& rules = kRepairLevels[level];
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Files))
@@ -61,10 +62,9 @@ public:
                 file_->deleteFile(path(folder, name).c_str());
         const LibraryLevel& entries = kLibraryLevels[level];
         int count = closeUpEntries(*file_, settings_, folder, entries, StrayFolders::Delete);
-        // A level left with no entry gets its default one, also when it held only folders that
-        // are none (counting its folders before those were deleted would leave a root without a
-        // bank, or a bank without a sub-bank, which discovery drops or stops at).
-        if (count == 0 &&
+        // A level that held no folder at all gets its default entry; one whose folders were all
+        // strays is left empty, which hides nothing.
+        if (foldersBefore == 0 &&
             file_->createFolder(folder.c_str(), numberedFolderName(entries.prefix, 0).c_str()) == kFileOk)
             count = 1;
         // Once the stray folders are gone (one may bear the name file's name), and whether the

@@ -69,7 +69,8 @@ void Bank::rereadSubBanks(const std::string& bankFolder) {
 }
 
 int Bank::writeSubBankFolder(const PresetStoreSettings* settings, const std::string& name,
-                             const std::string& bankFolder, int subBankNumber, const EntryContents& contents) {
+                             const std::string& bankFolder, int subBankNumber,
+                             const EntryContents& contents) {
     return writeEntryFolder(settings, bankFolder, numberedFolderName(kSubBankFolderPrefix, subBankNumber),
                             kSubBankNameFileName, name, nullptr, contents);
 }

@@ -36,24 +36,10 @@ bool writeText(CCPFileIO& file, const std::string& path, std::string_view text) 
     return file.close() == kFileOk;
 }
 
-// The process behind a bank import's hidden folder ".import-<pid>-<n>".
-std::optional<long> importOwner(std::string_view name) {
-    const std::string_view prefix = kImportFolderPrefix;
-    if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0) return std::nullopt;
-    long pid = 0;
-    for (char c : name.substr(0, dash)) {
-        if (c < '0' || c > '9' || pid > 1'000'000'000) return std::nullopt;
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
 class Recovery {
 public:
-    explicit Recovery(const PresetStoreSettings& settings) : settings_(settings), file_(createFileIO(&settings)) {}
+    explicit Recovery(const PresetStoreSettings& settings)
+        : settings_(settings), file_(createFileIO(&settings)) {}
 
     bool run() {
         removeLeftovers("", false);
@@ -81,7 +67,7 @@ private:
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Folders)) {
             std::optional<long> owner = temporaryOwner(name);
             const bool ours = owner.has_value();
-            if (!owner) owner = importOwner(name);
+            if (!owner) owner = importFolderOwner(name);
             if (!owner || !(ours || processIsGone(*owner))) continue;
             if (file_->deleteFolder(path(folder, name).c_str()) == kFileOk) changed_ = true;
         }
@@ -94,7 +80,8 @@ private:
         const LibraryLevel& level = kLibraryLevels[depth];
         nameTheNameless(folder, level);
         const int count = closeUpEntries(*file_, settings_, folder, level, StrayFolders::Keep, &changed_);
-        for (int k = 0; k < count; ++k) recoverLevel(path(folder, numberedFolderName(level.prefix, k)), depth + 1);
+        for (int k = 0; k < count; ++k)
+            recoverLevel(path(folder, numberedFolderName(level.prefix, k)), depth + 1);
     }
 
     void nameTheNameless(const std::string& folder, const LibraryLevel& level) {
@@ -117,8 +104,9 @@ int closeUpEntries(CCPFileIO& file, const PresetStoreSettings& settings, const s
     const auto path = [&](std::string_view name) { return joinLibraryPath(settings, folder, name); };
     std::vector<NumberedFolder> entries;
     for (const std::string& name : listFolderEntries(file, folder, ListedKind::Folders)) {
-        std::optional<int> number = strays == StrayFolders::Delete ? looseNumberOfFolderName(name, level.prefix)
-                                                                   : numberOfFolderName(name, level.prefix);
+        std::optional<int> number = strays == StrayFolders::Delete
+                                        ? looseNumberOfFolderName(name, level.prefix)
+                                        : numberOfFolderName(name, level.prefix);
         if (!number) {
             // A folder at its bare number is an entry caught half way through
             // a renumbering when it holds its name file.

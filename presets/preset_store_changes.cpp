@@ -125,7 +125,8 @@ int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, 
         std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
         const int renumbered = renumberBankFolders();
         if (renumbered != kFileOk) {
-            withdrawFolder(&settings_, settings_.rootFolder(), numberedFolderName(kBankFolderPrefix, bank->index()));
+            withdrawFolder(&settings_, settings_.rootFolder(),
+                           numberedFolderName(kBankFolderPrefix, bank->index()));
             reloadFromFolders();
             return renumbered;
         }
@@ -174,7 +175,8 @@ int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetN
     return kFileOk;
 }
 
-int PresetStore::addPresetLocked(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters) {
+int PresetStore::addPresetLocked(std::string& presetName, int b, int s,
+                                 const PresetFileWriter& writeParameters) {
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank) return kFileCannotOpen;
@@ -189,7 +191,8 @@ int PresetStore::addPresetLocked(std::string& presetName, int b, int s, const Pr
         parameters = [&](const std::string& presetFolder) {
             return writeParameterFile(settings_, presetFolder, writeParameters);
         };
-    const int written = SubBank::writePresetFolder(&settings_, name, folder, subBank->index(), number, parameters);
+    const int written =
+        SubBank::writePresetFolder(&settings_, name, folder, subBank->index(), number, parameters);
     if (written != kFileOk) return written;
     auto preset = std::make_shared<Preset>();
     preset->setName(name.c_str());
@@ -253,7 +256,8 @@ int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) 
     if (!subBank || !subBank->presetAt(p)) return kFileCannotOpen;
     startChange();
     const std::string folder = folderOf(*bank);
-    if (const int removed = subBank->removePreset(folder, subBank->index(), p); removed != kFileOk) return removed;
+    if (const int removed = subBank->removePreset(folder, subBank->index(), p); removed != kFileOk)
+        return removed;
     if (subBank->sortPresets(folder, subBank->index()) != kFileOk) reloadFromFolders();
     rebuildAllBank();
     notify(Change::Presets);
@@ -461,7 +465,8 @@ int PresetStore::deleteBankFolders(int b) {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileOpFailed;
-    return withdrawFolder(&settings_, settings_.rootFolder(), numberedFolderName(kBankFolderPrefix, bank->index()));
+    return withdrawFolder(&settings_, settings_.rootFolder(),
+                          numberedFolderName(kBankFolderPrefix, bank->index()));
 }
 
 }  // namespace ostinar

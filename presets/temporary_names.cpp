@@ -51,6 +51,12 @@ std::optional<long> temporaryOwner(std::string_view name) {
     return ownerAtEnd(name.substr(mark + kTemporaryMark.size()));
 }
 
+std::optional<long> importFolderOwner(std::string_view name) {
+    const std::string_view prefix = kImportFolderPrefix;
+    if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    return ownerAtEnd(name.substr(prefix.size()));
+}
+
 bool processIsGone(long pid) {
     if (pid <= 0) return false;
     if (pid == long(::getpid())) return false;

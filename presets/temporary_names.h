@@ -19,6 +19,8 @@ std::string temporaryName(std::string_view stem);
 // The process that made a temporary of that form; nothing for any other name
 // (".import-<pid>-<n>" folders of a bank import included).
 std::optional<long> temporaryOwner(std::string_view name);
+// The process that built a bank import's hidden folder ".import-<pid>-<n>".
+std::optional<long> importFolderOwner(std::string_view name);
 
 // True when no process of that number runs any more (this one runs).
 bool processIsGone(long pid);

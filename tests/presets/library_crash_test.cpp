@@ -112,48 +112,52 @@ const LibraryChange kChanges[] = {
          std::string bank = "Delta", subBank = "S", preset = "p";
          return store.addBank(bank, subBank, preset);
      },
-     [](const Listing& before) { return with(before, {{"Delta/", ""}, {"Delta/S/", ""}, {"Delta/S/p", ""}}); }},
+     [](const Listing& before) {
+         return with(before, {{"Delta/", ""}, {"Delta/S/", ""}, {"Delta/S/p", ""}});
+     }},
     {"AddBankSortingFirst",
      [](PresetStore& store) {
          std::string bank = "Aaa", subBank = "S", preset = "p";
          return store.addBank(bank, subBank, preset);
      },
-     [](const Listing& before) { return with(before, {{"Aaa/", ""}, {"Aaa/S/", ""}, {"Aaa/S/p", ""}}); }},
+     [](const Listing& before) {
+         return with(before, {{"Aaa/", ""}, {"Aaa/S/", ""}, {"Aaa/S/p", ""}});
+     }},
     {"AddSubBankSortingFirst",
      [](PresetStore& store) {
          std::string subBank = "Extra", preset = "p";
          return store.addSubBank(subBank, preset, 0);
      },
-     [](const Listing& before) { return with(before, {{"Alpha/Extra/", ""}, {"Alpha/Extra/p", ""}}); }},
+     [](const Listing& before) {
+         return with(before, {{"Alpha/Extra/", ""}, {"Alpha/Extra/p", ""}});
+     }},
     {"AddPresetBetweenOthers",
      [](PresetStore& store) {
          std::string preset = "aa";
          return store.addPreset(preset, 0, 0);
      },
-     [](const Listing& before) { return with(before, {{"Alpha/Main/aa", ""}}); }},
+     [](const Listing& before) {
+         return with(before, {{"Alpha/Main/aa", ""}});
+     }},
     {"AddPresetWithItsParameters",
      [](PresetStore& store) {
          std::string preset = "new";
          return store.addPreset(preset, 1, 0, [](CCPFileIO& file) { return writeText(file, "TAG new\n"); });
      },
-     [](const Listing& before) { return with(before, {{"Beta/Main/new", "TAG new\n"}}); }},
-    {"RenamePresetSoItSortsLast",
-     [](PresetStore& store) { return store.renamePreset("z", 0, 0, 0); },
+     [](const Listing& before) {
+         return with(before, {{"Beta/Main/new", "TAG new\n"}});
+     }},
+    {"RenamePresetSoItSortsLast", [](PresetStore& store) { return store.renamePreset("z", 0, 0, 0); },
      [](const Listing& before) { return renamed(before, "Alpha/Main/a", "Alpha/Main/z"); }},
-    {"RenameSubBankSoItSortsLast",
-     [](PresetStore& store) { return store.renameSubBank("Zed", 0, 0); },
+    {"RenameSubBankSoItSortsLast", [](PresetStore& store) { return store.renameSubBank("Zed", 0, 0); },
      [](const Listing& before) { return renamed(before, "Alpha/Main/", "Alpha/Zed/"); }},
-    {"RenameLastBankSoItSortsFirst",
-     [](PresetStore& store) { return store.renameBank("Aaa", 2); },
+    {"RenameLastBankSoItSortsFirst", [](PresetStore& store) { return store.renameBank("Aaa", 2); },
      [](const Listing& before) { return renamed(before, "Gamma/", "Aaa/"); }},
-    {"RemoveFirstBank",
-     [](PresetStore& store) { return store.removeBank(0); },
+    {"RemoveFirstBank", [](PresetStore& store) { return store.removeBank(0); },
      [](const Listing& before) { return without(before, "Alpha/"); }},
-    {"RemoveFirstSubBank",
-     [](PresetStore& store) { return store.removeSubBank(0, 0); },
+    {"RemoveFirstSubBank", [](PresetStore& store) { return store.removeSubBank(0, 0); },
      [](const Listing& before) { return without(before, "Alpha/Main/"); }},
-    {"RemoveFirstOfThreePresets",
-     [](PresetStore& store) { return store.removePreset(0, 0, 0); },
+    {"RemoveFirstOfThreePresets", [](PresetStore& store) { return store.removePreset(0, 0, 0); },
      [](const Listing& before) { return without(before, "Alpha/Main/a"); }},
     {"SaveOverAPreset",
      [](PresetStore& store) {
@@ -163,7 +167,9 @@ const LibraryChange kChanges[] = {
          const int closed = file->close();
          return written != kFileOk ? written : closed;
      },
-     [](const Listing& before) { return with(before, {{"Beta/Main/e", "TAG saved\n"}}); }},
+     [](const Listing& before) {
+         return with(before, {{"Beta/Main/e", "TAG saved\n"}});
+     }},
     {"ImportABank",
      [](PresetStore& store) { return store.adoptImportedBank(bankToImport(&store.settings())); },
      [](const Listing& before) {
@@ -202,7 +208,8 @@ protected:
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataPath())) {
             const std::string name = entry.path().filename().string();
-            if (name.front() == '.' && (name.find(".tmp") != std::string::npos || name.rfind(".import-", 0) == 0))
+            if (name.front() == '.' &&
+                (name.find(".tmp") != std::string::npos || name.rfind(".import-", 0) == 0))
                 found.push_back(std::filesystem::relative(entry.path(), dataPath()).string());
         }
         return found;
@@ -240,9 +247,8 @@ TEST_P(LibraryCrashTest, AKillAtAnyStepLeavesTheLibraryBeforeOrAfterTheChange) {
         const int status = runInChild(killAt);
         ASSERT_TRUE(status == kKilledStatus || status == 0) << "step " << killAt << ": status " << status;
         const Listing listed = freshListing();
-        EXPECT_TRUE(listed == before || listed == after)
-            << "killed at step " << killAt << ", listed:\n"
-            << ::testing::PrintToString(listed);
+        EXPECT_TRUE(listed == before || listed == after) << "killed at step " << killAt << ", listed:\n"
+                                                         << ::testing::PrintToString(listed);
         EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << "killed at step " << killAt;
         // What a fresh process reads is what the next one reads too.
         EXPECT_EQ(freshListing(), listed) << "killed at step " << killAt;
@@ -266,7 +272,8 @@ TEST_P(LibraryCrashTest, AStepTheDiskRefusesLeavesTheLibraryAsItWasAndIsReported
         int steps = 0;
         int result = 0;
         {
-            const ScopedFileFault fault([&](FileOperation, std::string_view) { return ++steps == refusedAt; });
+            const ScopedFileFault fault(
+                [&](FileOperation, std::string_view) { return ++steps == refusedAt; });
             result = GetParam().run(*store);
         }
         std::vector<std::string> twice;

@@ -126,27 +126,26 @@ int closeUpEntries(CCPFileIO& file, const PresetStoreSettings& settings, const s
     std::stable_sort(entries.begin(), entries.end(), [](const NumberedFolder& a, const NumberedFolder& b) {
         return a.number != b.number ? a.number < b.number : a.name < b.name;
     });
-    // First pass: every entry not at its place goes to its bare number. A
-    // bare name still taken by an entry that has yet to move frees up once
-    // that one has moved, so the pass repeats while it gets on.
+    // Each entry goes to its place at once when that is free, else to its
+    // bare number, which frees its old name for another entry; a name still
+    // taken by an entry that has yet to move frees up once that one has
+    // moved, so the pass repeats while it gets on. Every name on the way is
+    // one this pass takes up again after a kill.
     for (bool progress = true; progress;) {
         progress = false;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             NumberedFolder& entry = entries[k];
+            const std::string target = numberedFolderName(level.prefix, int(k));
             const std::string bare = numberedFolderName(0, int(k));
-            if (entry.name == numberedFolderName(level.prefix, int(k)) || entry.name == bare) continue;
-            if (file.renameChild(folder.c_str(), entry.name.c_str(), bare.c_str()) != kFileOk) continue;
-            entry.name = bare;
+            if (entry.name == target) continue;
+            if (file.renameChild(folder.c_str(), entry.name.c_str(), target.c_str()) == kFileOk)
+                entry.name = target;
+            else if (entry.name != bare &&
+                     file.renameChild(folder.c_str(), entry.name.c_str(), bare.c_str()) == kFileOk)
+                entry.name = bare;
+            else
+                continue;
             progress = true;
-            if (moved != nullptr) *moved = true;
-        }
-    }
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        NumberedFolder& entry = entries[k];
-        const std::string target = numberedFolderName(level.prefix, int(k));
-        if (entry.name == numberedFolderName(0, int(k)) &&
-            file.renameChild(folder.c_str(), entry.name.c_str(), target.c_str()) == kFileOk) {
-            entry.name = target;
             if (moved != nullptr) *moved = true;
         }
     }

@@ -263,12 +263,19 @@ bool readable(const fs::path& path) {
 }
 
 // The bank folders of the root as entries, or -1 when one of them can never
-// hold a name file (a folder stands in its place), which hides what follows.
+// hold a name file (a folder stands in its place), which hides what follows,
+// or when a link bears a bank's name (discovery reads through it, the
+// library lists it as a file).
 int bankEntries(const fs::path& save) {
     int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(save)) {
         const std::string name = entry.path().filename().string();
-        if (!isRealFolder(entry.path()) || !ostinar::isSafePathComponent(name)) continue;
+        if (!ostinar::isSafePathComponent(name)) continue;
+        if (fs::is_symlink(entry.symlink_status())) {
+            if (ostinar::numberOfFolderName(name, 'P') || ostinar::numberOfFolderName(name, 0)) return -1;
+            continue;
+        }
+        if (!isRealFolder(entry.path())) continue;
         const fs::path nameFile = entry.path() / "NomPreset";
         if (ostinar::numberOfFolderName(name, 'P')) {
             if (isRealFolder(nameFile)) return -1;

@@ -57,12 +57,6 @@ constexpr const char* kNames[] = {
     "0",
     "1",
     "2",
-    // A dead process's work (no process runs as 999999999), and a live one's
-    // (process 1 always runs).
-    ".P0.tmp999999999-0",
-    ".I1.tmp999999999-4",
-    ".import-999999999-0",
-    ".B0.tmp1-0",
     "NomPreset",
     "NomBanque",
     "NomInstrument",
@@ -75,10 +69,16 @@ constexpr const char* kNames[] = {
     "mapBackground.png",
     "readme.txt",
     "Backup",
+    // A dead process's work (no process runs as 999999999), and a live one's
+    // (process 1 always runs); last, so the corpus keeps its meaning.
+    ".P0.tmp999999999-0",
+    ".I1.tmp999999999-4",
+    ".import-999999999-0",
+    ".B0.tmp1-0",
     ".Parametres.tmp999999999-2",
     ".NomPreset.tmp1-7",
 };
-constexpr unsigned kFolderNames = 24;
+constexpr unsigned kFolderNames = 20;
 constexpr int kMaxDepth = 5;
 
 class Bytes {
@@ -264,18 +264,17 @@ bool readable(const fs::path& path) {
 
 // The bank folders of the root as entries, or -1 when one of them can never
 // hold a name file (a folder stands in its place), which hides what follows,
-// or when a link bears a bank's name (discovery reads through it, the
-// library lists it as a file).
+// or when a file or a link bears a bank's name (it keeps a bank from that
+// number until the repair clears it; discovery reads through a link).
 int bankEntries(const fs::path& save) {
     int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(save)) {
         const std::string name = entry.path().filename().string();
         if (!ostinar::isSafePathComponent(name)) continue;
-        if (fs::is_symlink(entry.symlink_status())) {
+        if (!isRealFolder(entry.path())) {
             if (ostinar::numberOfFolderName(name, 'P') || ostinar::numberOfFolderName(name, 0)) return -1;
             continue;
         }
-        if (!isRealFolder(entry.path())) continue;
         const fs::path nameFile = entry.path() / "NomPreset";
         if (ostinar::numberOfFolderName(name, 'P')) {
             if (isRealFolder(nameFile)) return -1;

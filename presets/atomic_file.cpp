@@ -1,11 +1,11 @@
 #include "presets/atomic_file.h"
 
 #include "presets/file_result.h"
+#include "presets/temporary_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -13,10 +13,6 @@
 namespace ostinar {
 
 namespace {
-
-constexpr std::size_t kTemporaryNameStem = 64;
-
-std::atomic<unsigned> temporaryCounter{0};
 
 void syncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -37,11 +33,7 @@ int AtomicOutputFile::open(const std::filesystem::path& target) {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-        // Only the start of the target's name: the whole name plus the suffix
-        // would pass the file system's limit for a target name close to it.
-        std::string name = "." + target.filename().string().substr(0, kTemporaryNameStem) + ".tmp" +
-                           std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1));
-        temporary_ = folder / name;
+        temporary_ = folder / temporaryName(target.filename().string());
         file_ = std::fopen(temporary_.c_str(), "wbx");  // exclusive: never reuse someone else's file
         if (file_ == nullptr && errno != EEXIST) break;
     }

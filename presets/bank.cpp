@@ -69,25 +69,16 @@ void Bank::rereadSubBanks(const std::string& bankFolder) {
 }
 
 int Bank::writeSubBankFolder(const PresetStoreSettings* settings, const std::string& name,
-                             const std::string& bankFolder, int subBankNumber) {
+                             const std::string& bankFolder, int subBankNumber,
+                             const EntryContents& contents) {
     return writeEntryFolder(settings, bankFolder, numberedFolderName(kSubBankFolderPrefix, subBankNumber),
-                            kSubBankNameFileName, name, nullptr);
+                            kSubBankNameFileName, name, nullptr, contents);
 }
 
 int Bank::deleteSubBankFiles(const std::string& bankFolder, int s) {
     const std::shared_ptr<SubBank> subBank = subBankAt(s);
     if (subBank == nullptr) return kFileCannotOpen;
-    const int number = subBank->index();
-    for (int p = 0; p < subBank->presetCount(); ++p) {
-        const int result =
-            SubBank::deletePresetFiles(settings_, bankFolder, number, subBank->presetAt(p)->index());
-        if (result != kFileOk) return result;
-    }
-    const std::string folder = subBankFolderPath(*settings_, bankFolder, number);
-    auto file = createFileIO(settings_);
-    const int result = file->deleteFile(joinLibraryPath(*settings_, folder, kSubBankNameFileName).c_str());
-    if (result != kFileOk) return result;
-    return file->deleteFolder(folder.c_str());
+    return withdrawFolder(settings_, bankFolder, numberedFolderName(kSubBankFolderPrefix, subBank->index()));
 }
 
 int Bank::firstFreeBankFolder(const PresetStoreSettings* settings) {

@@ -60,10 +60,14 @@ public:
     // The sub-banks, each with its presets, as the disk holds them.
     void rereadSubBanks(const std::string& bankFolder);
 
+    // B<s> with its "NomBanque" and what contents writes, published whole
+    // (writeEntryFolder).
     static int writeSubBankFolder(const PresetStoreSettings* settings, const std::string& name,
-                                  const std::string& bankFolder, int subBankNumber);
-    // Deletes the presets of the sub-bank at position s, then its
-    // "NomBanque" and folder, stopping at the first failure.
+                                  const std::string& bankFolder, int subBankNumber,
+                                  const EntryContents& contents = {});
+    // Takes the folder of the sub-bank at position s, with its presets, out
+    // of the library at once (withdrawFolder): 0, or the failure with the
+    // folder untouched.
     int deleteSubBankFiles(const std::string& bankFolder, int s);
 
     // The smallest n whose save\P<n>\NomPreset cannot be read.

@@ -132,9 +132,14 @@ std::unique_ptr<CCPFileIO> createFileIO(const PresetStoreSettings* settings);
 // A failing operation handed to the file layer, so that the paths taken when
 // the disk refuses can be run anywhere (file permissions do not stop root).
 // While a fault is set, each operation below whose relative path it accepts
-// fails with kFileOpFailed and leaves the disk alone. For createFolder and
-// renameChild the path is the parent, the separator and the (old) name.
-enum class FileOperation { DeleteFile, DeleteFolder, CreateFolder, Rename };
+// fails and leaves the disk alone. For createFolder and renameChild the path
+// is the parent, the separator and the (old) name. Writing a file by a
+// relative path is two steps: WriteFile makes its temporary (open fails with
+// kFileCannotOpen), ReplaceFile puts the finished temporary in the file's
+// place (close fails with kOutputFailed, the old file kept). Every step that
+// changes the disk passes here first, so a fault may also end the process at
+// any one of them.
+enum class FileOperation { DeleteFile, DeleteFolder, CreateFolder, Rename, WriteFile, ReplaceFile };
 using FileFault = std::function<bool(FileOperation operation, std::string_view relativePath)>;
 
 class ScopedFileFault {

@@ -4,6 +4,7 @@
 #include "presets/folder_listing.h"
 #include "presets/library_paths.h"
 #include "presets/library_word.h"
+#include "presets/temporary_names.h"
 
 #include <algorithm>
 #include <climits>
@@ -131,29 +132,53 @@ bool folderExists(const PresetStoreSettings* settings, const std::string& path) 
     return file->countFolders(path.c_str()) >= 0;
 }
 
+namespace {
+
+int writeEntryFiles(const PresetStoreSettings* settings, CCPFileIO& file, const std::string& folder,
+                    const char* nameFile, const std::string& name, const char* emptyFile,
+                    const EntryContents& contents) {
+    int result = writeNameFile(settings, joinLibraryPath(*settings, folder, nameFile), name);
+    if (result == 0 && emptyFile != nullptr) {
+        const std::string emptyPath = joinLibraryPath(*settings, folder, emptyFile);
+        result = file.open(emptyPath.c_str(), "w") == 0 ? file.close() : kFileCannotOpen;
+    }
+    if (result == 0 && contents) result = contents(folder);
+    return result;
+}
+
+}  // namespace
+
 int writeEntryFolder(const PresetStoreSettings* settings, const std::string& parent,
                      const std::string& folderName, const char* nameFile, const std::string& name,
-                     const char* emptyFile) {
+                     const char* emptyFile, const EntryContents& contents) {
     const std::string folder = joinLibraryPath(*settings, parent, folderName);
     const std::string namePath = joinLibraryPath(*settings, folder, nameFile);
     std::string existing;
     if (readNameFile(settings, namePath, existing) == 0) return kFileOpFailed;
-    const bool existed = folderExists(settings, folder);
     auto file = createFileIO(settings);
-    const int created = file->createFolder(parent.c_str(), folderName.c_str());
+    if (folderExists(settings, folder)) {
+        const int result = writeEntryFiles(settings, *file, folder, nameFile, name, emptyFile, contents);
+        if (result != 0) file->deleteFile(namePath.c_str());
+        return result;
+    }
+    const std::string hidden = temporaryName(folderName);
+    const int created = file->createFolder(parent.c_str(), hidden.c_str());
     if (created != 0) return created;
-    int result = writeNameFile(settings, namePath, name);
-    if (result == 0 && emptyFile != nullptr) {
-        const std::string emptyPath = joinLibraryPath(*settings, folder, emptyFile);
-        result = file->open(emptyPath.c_str(), "w") == 0 ? file->close() : kFileCannotOpen;
-    }
-    if (result != 0) {
-        if (existed)
-            file->deleteFile(namePath.c_str());
-        else
-            file->deleteFolder(folder.c_str());
-    }
+    const std::string hiddenPath = joinLibraryPath(*settings, parent, hidden);
+    int result = writeEntryFiles(settings, *file, hiddenPath, nameFile, name, emptyFile, contents);
+    if (result == 0) result = file->renameChild(parent.c_str(), hidden.c_str(), folderName.c_str());
+    if (result != 0) file->deleteFolder(hiddenPath.c_str());
     return result;
+}
+
+int withdrawFolder(const PresetStoreSettings* settings, const std::string& parent,
+                   const std::string& folderName) {
+    auto file = createFileIO(settings);
+    const std::string hidden = temporaryName(folderName);
+    const int moved = file->renameChild(parent.c_str(), folderName.c_str(), hidden.c_str());
+    if (moved != 0) return moved;
+    file->deleteFolder(joinLibraryPath(*settings, parent, hidden).c_str());
+    return 0;
 }
 
 }  // namespace ostinar

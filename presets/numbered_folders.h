@@ -6,6 +6,7 @@
 // folder; these helpers keep the folders in step when positions change, and
 // read back what the disk holds when a change could not be completed.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,28 @@ int writeNameFile(const PresetStoreSettings* settings, const std::string& path, 
 // searched.
 bool folderExists(const PresetStoreSettings* settings, const std::string& path);
 
-// A new entry's folder parent\folderName with its name file holding name
-// and, when emptyFile is given, that file empty. A folder whose name file can
-// already be read is somebody's entry and is refused (kFileOpFailed). On a
-// failure what this call made is removed again: the folder when it made it,
-// else only its name file, so nothing counts as an entry afterwards.
+// What goes into a new entry's folder besides its name file, written into
+// the hidden folder it is built in (the argument, relative to the data
+// folder) before that folder is published. 0 or the failure.
+using EntryContents = std::function<int(const std::string& folder)>;
+
+// A new entry's folder parent\folderName with its name file holding name,
+// when emptyFile is given that file empty, and what contents writes. The
+// folder is built under a hidden name and published by one rename, so no
+// scan and no process started after a crash meets half an entry; on a
+// failure nothing of it is left. A folder of that name whose name file can
+// be read is somebody's entry and is refused (kFileOpFailed); one without
+// (left by an older build) is written into in place, and on a failure only
+// its name file is removed again, so it counts as no entry.
 int writeEntryFolder(const PresetStoreSettings* settings, const std::string& parent,
                      const std::string& folderName, const char* nameFile, const std::string& name,
-                     const char* emptyFile);
+                     const char* emptyFile, const EntryContents& contents = {});
+
+// Takes the entry parent\folderName out of the library with one rename to a
+// hidden name, then deletes it. 0 once it is out (what the disk refuses to
+// delete of it is left hidden for the next change to take away), or the
+// refused rename's code with the entry untouched.
+int withdrawFolder(const PresetStoreSettings* settings, const std::string& parent,
+                   const std::string& folderName);
 
 }  // namespace ostinar

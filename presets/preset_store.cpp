@@ -3,6 +3,7 @@
 #include "presets/data_folder.h"
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
+#include "presets/library_recovery.h"
 #include "presets/preset_store_scope.h"
 #include "presets/preset_tree_listener.h"
 
@@ -19,6 +20,9 @@ PresetStore::PresetStore(const PresetStoreSettings& settings)
     {
         std::lock_guard<std::recursive_mutex> guard(treeMutex_);
         instanceNumber_ = runningInstanceCount() + 1;
+        // What a process that died changing the library left is put right
+        // first; a cache written before then no longer describes the folders.
+        if (libraryLock_.held() && recoverLibrary(settings_)) rebuildRequested_ = true;
         checkSessionMarker();
         if (readCache() != 0) {
             rebuildRequested_ = true;
@@ -57,8 +61,16 @@ void PresetStore::endHold() {
     if (--holdDepth_ > 0) return;
     if (changedUnderHold_ && libraryLock_.held()) seenStamp_ = libraryLock_.writeNewStamp();
     changedUnderHold_ = false;
+    changeStarted_ = false;
     forgetStaleTree();
     libraryLock_.unlock();
+}
+
+void PresetStore::startChange() {
+    markChanged();
+    if (changeStarted_ || !libraryLock_.held()) return;
+    changeStarted_ = true;
+    seenStamp_ = libraryLock_.writeNewStamp();
 }
 
 void PresetStore::forgetStaleTree() {

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ namespace ostinar {
 
 class CCPFileIO;
 class PresetTreeListener;
+
+// Writes a preset's parameters into the open file: 0 or a failure.
+using PresetFileWriter = std::function<int(CCPFileIO& file)>;
 
 inline constexpr const char* kMergedBankName = "All";
 inline constexpr const char* kNoEntryName = "Error";
@@ -104,6 +108,10 @@ public:
     int addBank(std::string& bankName, std::string& subBankName, std::string& presetName);
     int addSubBank(std::string& subBankName, std::string& presetName, int b);
     int addPreset(std::string& presetName, int b, int s);
+    // As addPreset, the new preset's "Parametres" written by writeParameters
+    // (into the open file; 0 or a failure) before the preset is published:
+    // when anything fails, no preset is added and the failure returned.
+    int addPreset(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters);
     int removeBank(int b);
     int removeSubBank(int b, int s);
     int removePreset(int b, int s, int p);
@@ -226,12 +234,17 @@ private:
     NumberedFolders bankFolders() const;
     void notify(Change change) { pending_.push_back(change); }
     void deliver(const std::vector<Change>& changes);
-    void sortBanksInOrder();
+    // The renumbering's result.
+    int sortBanksInOrder();
     void mergeBanks();
 
     int addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName);
     int addSubBankLocked(std::string& subBankName, std::string& presetName, int b);
-    int addPresetLocked(std::string& presetName, int b, int s);
+    int addPresetLocked(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters);
+    // Before a change's first step on the disk: a new change stamp, so that
+    // whoever takes the library after this process died half way reads the
+    // folders again, and puts right what it left, before acting.
+    void startChange();
     int writeTerminatedNameFile(const std::string& path, const std::string& text);
     std::unique_ptr<CCPFileIO> openPresetFile(int b, int s, int p, const char* mode) const;
 
@@ -257,6 +270,7 @@ private:
     LibraryLock libraryLock_;
     int holdDepth_ = 0;              // under holdMutex_
     bool changedUnderHold_ = false;  // under holdMutex_
+    bool changeStarted_ = false;     // under holdMutex_: startChange wrote its stamp
     bool loaded_ = false;            // under holdMutex_: the first tree has been read
     std::string seenStamp_;          // under holdMutex_
     std::atomic<int> reloadCount_{0};

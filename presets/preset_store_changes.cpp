@@ -6,6 +6,7 @@
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
 #include "presets/library_word.h"
+#include "presets/numbered_folders.h"
 #include "presets/preset_store.h"
 #include "presets/preset_store_scope.h"
 #include "presets/unique_name.h"
@@ -40,61 +41,174 @@ int PresetStore::addSubBank(std::string& subBankName, std::string& presetName, i
 int PresetStore::addPreset(std::string& presetName, int b, int s) {
     ChangeScope scope(*this);
     const Place at = currentPlace(b, s);
-    return addPresetLocked(presetName, at.bank, at.subBank);
+    return addPresetLocked(presetName, at.bank, at.subBank, {});
 }
 
+int PresetStore::addPreset(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters) {
+    ChangeScope scope(*this);
+    const Place at = currentPlace(b, s);
+    return addPresetLocked(presetName, at.bank, at.subBank, writeParameters);
+}
+
+namespace {
+
+// A new entry of a level with no entries yet: the name asked for, or the
+// default one, as the word it reads back as.
+std::string firstEntryName(std::string_view requested) {
+    return presetAttributeText(uniqueName(requested, [](std::string_view) { return false; }));
+}
+
+// The parameter file of a preset folder being built, written by writer.
+int writeParameterFile(const PresetStoreSettings& settings, const std::string& presetFolder,
+                       const PresetFileWriter& writer) {
+    auto file = createFileIO(&settings);
+    const std::string path = joinLibraryPath(settings, presetFolder, kPresetParameterFileName);
+    if (file->open(path.c_str(), "wb") != kFileOk) return kFileCannotOpen;
+    const int written = writer(*file);
+    const int closed = file->close();
+    return written != kFileOk ? written : closed;
+}
+
+// The folder I0 of a new sub-bank, written into the sub-bank's folder being built.
+EntryContents firstPresetFolder(const PresetStoreSettings& settings, const std::string& presetName) {
+    return [&settings, presetName](const std::string& subBankFolder) {
+        return writeEntryFolder(&settings, subBankFolder, numberedFolderName(kPresetFolderPrefix, 0),
+                                kPresetNameFileName, presetName, kPresetParameterFileName);
+    };
+}
+
+// B0 with its I0, written into a new bank's folder being built.
+EntryContents firstSubBankFolder(const PresetStoreSettings& settings, const std::string& subBankName,
+                                 const std::string& presetName) {
+    return [&settings, subBankName, presetName](const std::string& bankFolder) {
+        return writeEntryFolder(&settings, bankFolder, numberedFolderName(kSubBankFolderPrefix, 0),
+                                kSubBankNameFileName, subBankName, nullptr,
+                                firstPresetFolder(settings, presetName));
+    };
+}
+
+std::shared_ptr<SubBank> subBankWithOnePreset(const PresetStoreSettings* settings, const std::string& name,
+                                              const std::string& presetName) {
+    auto subBank = std::make_shared<SubBank>(settings);
+    subBank->setName(name.c_str());
+    auto preset = std::make_shared<Preset>();
+    preset->setName(presetName.c_str());
+    subBank->addPreset(preset, std::string(), -1, false);
+    return subBank;
+}
+
+}  // namespace
+
+// Each add writes the new entry whole (a bank with its sub-bank and preset)
+// under a hidden name and publishes it with one rename, then renumbers. When
+// the renumbering is refused the new entry is taken out again: an add either
+// happens whole or leaves the library as it was.
 int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName) {
-    auto bank = std::make_shared<Bank>(&settings_);
-    bank->setName(uniqueName(bankName, [&](std::string_view name) { return bankNameTaken(name); }).c_str());
-    bankName = bank->name();
+    startChange();
+    const std::string name =
+        uniqueName(presetAttributeText(bankName), [&](std::string_view n) { return bankNameTaken(n); });
+    const std::string subBankChosen = firstEntryName(subBankName);
+    const std::string presetChosen = firstEntryName(presetName);
     const int number = int(banks_.size());
-    const int written = writeBankFolder(bank->name(), number);
+    const std::string folderName = numberedFolderName(kBankFolderPrefix, number);
+    const int written =
+        writeEntryFolder(&settings_, settings_.rootFolder(), folderName, kBankNameFileName, name, nullptr,
+                         firstSubBankFolder(settings_, subBankChosen, presetChosen));
     if (written != kFileOk) return written;
+    auto bank = std::make_shared<Bank>(&settings_);
+    bank->setName(name.c_str());
     bank->setIndex(number);
-    banks_.push_back(bank);
-    sortBanksInOrder();
-    const int b = int(std::find(banks_.begin(), banks_.end(), bank) - banks_.begin());
-    const int added = addSubBankLocked(subBankName, presetName, b);
+    bank->addSubBank(subBankWithOnePreset(&settings_, subBankChosen, presetChosen), std::string(), false);
+    {
+        std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+        banks_.push_back(bank);
+        std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
+        const int renumbered = renumberBankFolders();
+        if (renumbered != kFileOk) {
+            withdrawFolder(&settings_, settings_.rootFolder(),
+                           numberedFolderName(kBankFolderPrefix, bank->index()));
+            reloadFromFolders();
+            return renumbered;
+        }
+        rebuildAllBank();
+    }
+    bankName = name;
+    subBankName = subBankChosen;
+    presetName = presetChosen;
+    notify(Change::Presets);
+    notify(Change::SubBanks);
     notify(Change::Banks);
     notifyOtherInstances();
-    return added;
+    return kFileOk;
 }
 
 int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetName, int b) {
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
-    auto subBank = std::make_shared<SubBank>(&settings_);
-    subBank->setName(uniqueName(subBankName, [&](std::string_view name) {
-                         return bank->subBankIndexOf(std::string(name).c_str()) >= 0;
-                     }).c_str());
-    subBankName = subBank->name();
+    startChange();
+    const std::string name = uniqueName(presetAttributeText(subBankName), [&](std::string_view n) {
+        return bank->subBankIndexOf(std::string(n).c_str()) >= 0;
+    });
+    const std::string presetChosen = firstEntryName(presetName);
     const std::string folder = folderOf(*bank);
-    int result = bank->addSubBank(subBank, folder, true);
-    if (result == kFileOk) result = bank->sortSubBanks(folder);
-    const int s = bank->subBankIndexOf(subBankName.c_str());
-    if (result == kFileOk && s >= 0) result = addPresetLocked(presetName, b, s);
+    const int number = bank->subBankCount();
+    const int written = Bank::writeSubBankFolder(&settings_, name, folder, number,
+                                                 firstPresetFolder(settings_, presetChosen));
+    if (written != kFileOk) return written;
+    const std::shared_ptr<SubBank> subBank = subBankWithOnePreset(&settings_, name, presetChosen);
+    bank->addSubBank(subBank, std::string(), false);
+    const int sorted = bank->sortSubBanks(folder);
+    if (sorted != kFileOk) {
+        withdrawFolder(&settings_, folder, numberedFolderName(kSubBankFolderPrefix, number));
+        reloadFromFolders();
+    }
     rebuildAllBank();
+    if (sorted != kFileOk) {
+        notify(Change::SubBanks);
+        return sorted;
+    }
+    subBankName = name;
+    presetName = presetChosen;
+    notify(Change::Presets);
     notify(Change::SubBanks);
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
-int PresetStore::addPresetLocked(std::string& presetName, int b, int s) {
+int PresetStore::addPresetLocked(std::string& presetName, int b, int s,
+                                 const PresetFileWriter& writeParameters) {
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank) return kFileCannotOpen;
-    auto preset = std::make_shared<Preset>();
-    preset->setName(uniqueName(presetName, [&](std::string_view name) {
-                        return subBank->presetIndexOf(std::string(name).c_str()) >= 0;
-                    }).c_str());
-    presetName = preset->name();
+    startChange();
+    const std::string name = uniqueName(presetAttributeText(presetName), [&](std::string_view n) {
+        return subBank->presetIndexOf(std::string(n).c_str()) >= 0;
+    });
     const std::string folder = folderOf(*bank);
-    int result = subBank->addPreset(preset, folder, subBank->index(), true);
-    if (result == kFileOk) result = subBank->sortPresets(folder, subBank->index());
+    const int number = subBank->presetCount();
+    EntryContents parameters;
+    if (writeParameters)
+        parameters = [&](const std::string& presetFolder) {
+            return writeParameterFile(settings_, presetFolder, writeParameters);
+        };
+    const int written =
+        SubBank::writePresetFolder(&settings_, name, folder, subBank->index(), number, parameters);
+    if (written != kFileOk) return written;
+    auto preset = std::make_shared<Preset>();
+    preset->setName(name.c_str());
+    subBank->addPreset(preset, std::string(), -1, false);
+    const int sorted = subBank->sortPresets(folder, subBank->index());
+    if (sorted != kFileOk) {
+        withdrawFolder(&settings_, subBankFolderPath(settings_, folder, subBank->index()),
+                       numberedFolderName(kPresetFolderPrefix, number));
+        reloadFromFolders();
+    }
     rebuildAllBank();
     notify(Change::Presets);
+    if (sorted != kFileOk) return sorted;
+    presetName = name;
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
 int PresetStore::removeBank(int shown) {
@@ -102,22 +216,20 @@ int PresetStore::removeBank(int shown) {
     const int b = currentPlace(shown).bank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
-    const int deleted = deleteBankFolders(b);
-    if (deleted != kFileOk) {
-        // Whatever the deletion took is gone from the list too; the bank and
-        // what is left of it keep their folders.
-        bank->rereadSubBanks(folderOf(*bank));
-        rebuildAllBank();
-        notify(Change::Banks);
-        markChanged();
-        return deleted;
-    }
+    startChange();
+    // The bank leaves the disk at once or not at all.
+    if (const int deleted = deleteBankFolders(b); deleted != kFileOk) return deleted;
     banks_.erase(banks_.begin() + b);
-    sortBanksInOrder();
+    if (sortBanksInOrder() != kFileOk) reloadFromFolders();
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
 }
+
+// A delete takes the entry off the disk at once (withdrawFolder); when the
+// renumbering behind it is refused, the entries keep their folders and the
+// tree is read again from the disk, whose next scan closes the gap. A rename
+// whose renumbering is refused gets its old name back.
 
 int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     ChangeScope scope(*this);
@@ -126,13 +238,14 @@ int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     const int s = at.subBank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank || !bank->subBankAt(s)) return kFileCannotOpen;
+    startChange();
     const std::string folder = folderOf(*bank);
-    int result = bank->removeSubBank(folder, s);
-    if (result == kFileOk) result = bank->sortSubBanks(folder);
+    if (const int removed = bank->removeSubBank(folder, s); removed != kFileOk) return removed;
+    if (bank->sortSubBanks(folder) != kFileOk) reloadFromFolders();
     rebuildAllBank();
     notify(Change::SubBanks);
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
 int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) {
@@ -141,13 +254,15 @@ int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) 
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank || !subBank->presetAt(p)) return kFileCannotOpen;
+    startChange();
     const std::string folder = folderOf(*bank);
-    int result = subBank->removePreset(folder, subBank->index(), p);
-    if (result == kFileOk) result = subBank->sortPresets(folder, subBank->index());
+    if (const int removed = subBank->removePreset(folder, subBank->index(), p); removed != kFileOk)
+        return removed;
+    if (subBank->sortPresets(folder, subBank->index()) != kFileOk) reloadFromFolders();
     rebuildAllBank();
     notify(Change::Presets);
     notifyOtherInstances();
-    return result;
+    return kFileOk;
 }
 
 int PresetStore::renameBank(const std::string& name, int shown) {
@@ -155,11 +270,20 @@ int PresetStore::renameBank(const std::string& name, int shown) {
     const int b = currentPlace(shown).bank;
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
+    startChange();
     const std::string word = presetAttributeText(name);
+    const std::string old = bank->name();
     const int written = writeBankNameFile(word, b);
     if (written != kFileOk) return written;
     bank->setName(word.c_str());
-    sortBanksInOrder();
+    if (const int sorted = sortBanksInOrder(); sorted != kFileOk) {
+        // The folders are where they were: the bank's among them, by its index.
+        bank->setName(old.c_str());
+        writeTerminatedNameFile(joinLibraryPath(settings_, folderOf(*bank), kBankNameFileName),
+                                bank->isUser() ? old : old + " " + kFactoryWord);
+        reloadFromFolders();
+        return sorted;
+    }
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
@@ -173,15 +297,20 @@ int PresetStore::renameSubBank(const std::string& name, int shownBank, int shown
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     if (!subBank) return kFileCannotOpen;
+    startChange();
     const std::string word = presetAttributeText(name);
-    int result = writeSubBankNameFile(word, b, s);
-    if (result != kFileOk) return result;
+    const std::string old = subBank->name();
+    if (const int written = writeSubBankNameFile(word, b, s); written != kFileOk) return written;
     subBank->setName(word.c_str());
-    result = bank->sortSubBanks(folderOf(*bank));
+    const int sorted = bank->sortSubBanks(folderOf(*bank));
+    if (sorted != kFileOk) {
+        writeSubBankNameFile(old, b, s);
+        reloadFromFolders();
+    }
     rebuildAllBank();
     notify(Change::SubBanks);
-    notifyOtherInstances();
-    return result;
+    if (sorted == kFileOk) notifyOtherInstances();
+    return sorted;
 }
 
 int PresetStore::renamePreset(const std::string& name, int shownBank, int shownSubBank, int shownPreset) {
@@ -191,20 +320,26 @@ int PresetStore::renamePreset(const std::string& name, int shownBank, int shownS
     const std::shared_ptr<SubBank> subBank = realSubBank(b, s);
     const std::shared_ptr<Preset> preset = subBank ? subBank->presetAt(p) : nullptr;
     if (!preset) return kFileCannotOpen;
+    startChange();
     const std::string word = presetAttributeText(name);
-    int result = writePresetNameFile(word, b, s, p);
-    if (result != kFileOk) return result;
+    const std::string old = preset->name();
+    if (const int written = writePresetNameFile(word, b, s, p); written != kFileOk) return written;
     preset->setName(word.c_str());
-    result = subBank->sortPresets(folderOf(*bank), subBank->index());
+    const int sorted = subBank->sortPresets(folderOf(*bank), subBank->index());
+    if (sorted != kFileOk) {
+        writePresetNameFile(old, b, s, p);
+        reloadFromFolders();
+    }
     rebuildAllBank();
     notify(Change::Presets);
-    notifyOtherInstances();
-    return result;
+    if (sorted == kFileOk) notifyOtherInstances();
+    return sorted;
 }
 
 void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
     if (!bank) return;
     ChangeScope scope(*this);
+    startChange();
     const int number = int(banks_.size());
     // A bank read from a file into the first free folder keeps that folder:
     // it need not be P<bankCount> when the disk holds folders the list lacks.
@@ -217,6 +352,7 @@ void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
 int PresetStore::adoptImportedBank(std::unique_ptr<Bank> bank) {
     if (!bank) return kFileCannotOpen;
     ChangeScope scope(*this);
+    startChange();
     if (const int written = bank->writeToFolders(); written != kFileOk) return written;
     const std::string name = uniqueName(bank->name(), [&](std::string_view n) { return bankNameTaken(n); });
     bank->setName(name.c_str());
@@ -242,15 +378,17 @@ void PresetStore::notifyBanksChanged() {
 
 int PresetStore::sortBanks() {
     ChangeScope scope(*this);
+    startChange();
     sortBanksInOrder();
     markChanged();
     return kFileOk;
 }
 
-void PresetStore::sortBanksInOrder() {
+int PresetStore::sortBanksInOrder() {
     std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
-    renumberBankFolders();
+    const int renumbered = renumberBankFolders();
     rebuildAllBank();
+    return renumbered;
 }
 
 int PresetStore::renumberBankFolders() {
@@ -327,14 +465,8 @@ int PresetStore::deleteBankFolders(int b) {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileOpFailed;
-    const std::string folder = folderOf(*bank);
-    for (int s = 0; s < bank->subBankCount(); ++s) {
-        const int result = bank->deleteSubBankFiles(folder, s);
-        if (result != kFileOk) return result;
-    }
-    auto file = createFileIO(&settings_);
-    file->deleteFile(joinLibraryPath(settings_, folder, kBankNameFileName).c_str());
-    return file->deleteFolder(folder.c_str());
+    return withdrawFolder(&settings_, settings_.rootFolder(),
+                          numberedFolderName(kBankFolderPrefix, bank->index()));
 }
 
 }  // namespace ostinar

@@ -78,6 +78,11 @@ CStdFileIO::~CStdFileIO() { releaseStreams(true, nullptr); }
 void CStdFileIO::releaseStreams(bool commitOutput, int* result) {
     wordEndedLine_ = false;
     if (output_.isOpen()) {
+        if (commitOutput && fileFaultRefuses(FileOperation::ReplaceFile, writingPath_)) {
+            output_.discard();
+            commitOutput = false;
+            if (result != nullptr) *result = kOutputFailed;
+        }
         int saved = commitOutput ? output_.commit() : (output_.discard(), kFileOk);
         if (result != nullptr && saved != kFileOk) *result = kOutputFailed;
     }
@@ -121,7 +126,13 @@ int CStdFileIO::open(const char* relativePath, const char* mode) {
     if (relativePath == nullptr || mode == nullptr || dataFolder_.empty()) return kFileCannotOpen;
     std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
     if (!path) return kFileCannotOpen;
-    return openAbsolute(path->c_str(), mode);
+    if (modeWrites(mode)) {
+        releaseStreams(true, nullptr);
+        if (fileFaultRefuses(FileOperation::WriteFile, relativePath)) return kFileCannotOpen;
+    }
+    const int opened = openAbsolute(path->c_str(), mode);
+    if (opened == kFileOk && writing_) writingPath_ = relativePath;
+    return opened;
 }
 
 int CStdFileIO::openAbsolute(const char* path, const char* mode) {
@@ -131,6 +142,7 @@ int CStdFileIO::openAbsolute(const char* path, const char* mode) {
     state_ = kFileStateClosed;
     std::filesystem::path native = toNativeSeparators(path);
     writing_ = modeWrites(mode);
+    writingPath_.clear();
     if (writing_) {
         if (output_.open(native) != kFileOk) return kFileCannotOpen;
     } else {

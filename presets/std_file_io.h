@@ -68,6 +68,7 @@ private:
 
     std::filesystem::path dataFolder_;
     AtomicOutputFile output_;
+    std::string writingPath_;  // the relative path being written, for the file fault
     std::FILE* input_ = nullptr;
     bool writing_ = false;
     int state_ = kFileStateClosed;

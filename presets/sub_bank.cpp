@@ -61,21 +61,17 @@ void SubBank::rereadPresets(const std::string& bankFolder, int subBankNumber) {
 }
 
 int SubBank::writePresetFolder(const PresetStoreSettings* settings, const std::string& name,
-                               const std::string& bankFolder, int subBankNumber, int presetNumber) {
+                               const std::string& bankFolder, int subBankNumber, int presetNumber,
+                               const EntryContents& contents) {
     return writeEntryFolder(settings, subBankFolderPath(*settings, bankFolder, subBankNumber),
                             numberedFolderName(kPresetFolderPrefix, presetNumber), kPresetNameFileName, name,
-                            kPresetParameterFileName);
+                            kPresetParameterFileName, contents);
 }
 
 int SubBank::deletePresetFiles(const PresetStoreSettings* settings, const std::string& bankFolder,
                                int subBankNumber, int presetNumber) {
-    const std::string folder = presetFolderPath(*settings, bankFolder, subBankNumber, presetNumber);
-    auto file = createFileIO(settings);
-    for (const char* name : {kPresetNameFileName, kPresetParameterFileName}) {
-        const int result = file->deleteFile(joinLibraryPath(*settings, folder, name).c_str());
-        if (result != kFileOk) return result;
-    }
-    return file->deleteFolder(folder.c_str());
+    return withdrawFolder(settings, subBankFolderPath(*settings, bankFolder, subBankNumber),
+                          numberedFolderName(kPresetFolderPrefix, presetNumber));
 }
 
 }  // namespace ostinar

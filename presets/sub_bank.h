@@ -54,13 +54,16 @@ public:
     // The list as the disk holds it (see NumberedEntryList::reread).
     void rereadPresets(const std::string& bankFolder, int subBankNumber);
 
-    // The folder of preset p: I<p> with "NomInstrument" holding the name and
-    // an empty "Parametres". Refuses (kFileOpFailed) a folder whose name
-    // file already holds an entry, so no entry's data is overwritten.
+    // The folder of preset p: I<p> with "NomInstrument" holding the name, an
+    // empty "Parametres" and what contents writes (over it, when it writes
+    // the parameters), published whole (writeEntryFolder). Refuses
+    // (kFileOpFailed) a folder whose name file already holds an entry, so no
+    // entry's data is overwritten.
     static int writePresetFolder(const PresetStoreSettings* settings, const std::string& name,
-                                 const std::string& bankFolder, int subBankNumber, int presetNumber);
-    // Deletes "NomInstrument", "Parametres" and the folder I<p> with all it
-    // holds, stopping at the first failure.
+                                 const std::string& bankFolder, int subBankNumber, int presetNumber,
+                                 const EntryContents& contents = {});
+    // Takes the folder I<p> out of the library at once (withdrawFolder): 0,
+    // or the failure with the folder untouched.
     static int deletePresetFiles(const PresetStoreSettings* settings, const std::string& bankFolder,
                                  int subBankNumber, int presetNumber);
 

@@ -13,6 +13,7 @@
 
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
+#include "presets/library_recovery.h"
 #include "presets/number_text.h"
 #include "presets/numbered_folders.h"
 #include "presets/preset_store.h"
@@ -45,6 +46,9 @@ int PresetStore::writeCountRecord(const char* tag, int count) {
 
 int PresetStore::writeCache(bool makeTree) {
     std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    // The scan finds what a process that died changing the library left put
+    // right first; without the lock another process may be under way.
+    if (libraryLock_.held()) recoverLibrary(settings_);
     const std::string cachePath = settings_.cacheFileName();
     auto file = createFileIO(&settings_);
     // Without a cache file the scan goes on: the tree is still made.

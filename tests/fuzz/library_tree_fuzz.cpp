@@ -6,18 +6,25 @@
 // each sub-bank only its name file and I0.., each preset its two files and
 // "Patch" files; the next discovery finds exactly that tree; nothing outside
 // "save" changes. Names the file layer cannot address stay where they are.
+// Before any of that, the first load puts right what a dead process left:
+// its hidden work is gone, a live process's stays, and every bank folder
+// that was an entry (numbered, or at its bare number with its name file) is
+// discovered, whatever gaps lay between them.
 
 #include "fuzz_check.h"
 #include "library_fuzz_folder.h"
+#include "presets/library_paths.h"
 #include "presets/library_word.h"
 #include "presets/preset_store.h"
 #include "presets/safe_path.h"
+#include "presets/temporary_names.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +69,14 @@ constexpr const char* kNames[] = {
     "mapBackground.png",
     "readme.txt",
     "Backup",
+    // A dead process's work (no process runs as 999999999), and a live one's
+    // (process 1 always runs); last, so the corpus keeps its meaning.
+    ".P0.tmp999999999-0",
+    ".I1.tmp999999999-4",
+    ".import-999999999-0",
+    ".B0.tmp1-0",
+    ".Parametres.tmp999999999-2",
+    ".NomPreset.tmp1-7",
 };
 constexpr unsigned kFolderNames = 20;
 constexpr int kMaxDepth = 5;
@@ -205,20 +220,20 @@ Shape checkRepaired(const fs::path& save) {
     for (const std::string& file : root.files)
         check(file == "controlMidi" || file == "presetCache.dat" || file == "mapBackground.png");
     const int banks = numberedRun(root, 'P');
-    check(banks >= 1);
+    check(banks >= 0);
     for (int b = 0; b < banks; ++b) {
         const fs::path bank = save / ("P" + std::to_string(b));
         const Listing inBank = listingOf(bank);
         check(inBank.files == std::vector<std::string>{"NomPreset"});
         const int subBanks = numberedRun(inBank, 'B');
-        check(subBanks >= 1);
+        check(subBanks >= 0);
         shape.presets.emplace_back();
         for (int s = 0; s < subBanks; ++s) {
             const fs::path subBank = bank / ("B" + std::to_string(s));
             const Listing inSubBank = listingOf(subBank);
             check(inSubBank.files == std::vector<std::string>{"NomBanque"});
             const int presets = numberedRun(inSubBank, 'I');
-            check(presets >= 1);
+            check(presets >= 0);
             shape.presets.back().push_back(presets);
             for (int p = 0; p < presets; ++p) {
                 const Listing inPreset = listingOf(subBank / ("I" + std::to_string(p)));
@@ -235,6 +250,52 @@ Shape checkRepaired(const fs::path& save) {
         }
     }
     return shape;
+}
+
+bool isRealFolder(const fs::path& path) { return fs::is_directory(fs::symlink_status(path)); }
+
+bool readable(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+
+// The bank folders of the root as entries, or -1 when one of them can never
+// hold a name file (a folder stands in its place), which hides what follows,
+// or when a file or a link bears a bank's name (it keeps a bank from that
+// number until the repair clears it; discovery reads through a link).
+int bankEntries(const fs::path& save) {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(save)) {
+        const std::string name = entry.path().filename().string();
+        if (!ostinar::isSafePathComponent(name)) continue;
+        if (!isRealFolder(entry.path())) {
+            if (ostinar::numberOfFolderName(name, 'P') || ostinar::numberOfFolderName(name, 0)) return -1;
+            continue;
+        }
+        const fs::path nameFile = entry.path() / "NomPreset";
+        if (ostinar::numberOfFolderName(name, 'P')) {
+            if (isRealFolder(nameFile)) return -1;
+            ++count;
+        } else if (ostinar::numberOfFolderName(name, 0) && readable(nameFile)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// In the root, hidden work of the dead process is gone: temporaries, and
+// folders of a bank import. A live process's temporary files are kept.
+void checkLeftovers(const fs::path& save) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(save)) {
+        const std::string name = entry.path().filename().string();
+        if (!ostinar::isSafePathComponent(name)) continue;
+        const std::optional<long> owner = ostinar::temporaryOwner(name);
+        check(!owner || !ostinar::processIsGone(*owner));
+        check(!isRealFolder(entry.path()) || name != ".import-999999999-0");
+    }
 }
 
 void checkNames(const ostinar::PresetStore& store) {
@@ -265,10 +326,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes bytes(std::string_view(reinterpret_cast<const char*>(data), size));
     layOut(bytes, save, outside);
 
+    const int banksBefore = bankEntries(save);
     static const ostinar::PresetStoreSettings settings{"Ostinar", "ZORM"};
     {
         ostinar::PresetStore store(settings);
         checkNames(store);
+        checkLeftovers(save);
+        if (banksBefore >= 0) check(store.bankCount() == banksBefore);
         store.scanAndRepairRoot();
     }
     const Shape shape = checkRepaired(save);

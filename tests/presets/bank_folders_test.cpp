@@ -3,6 +3,7 @@
 
 #include "library_fixture.h"
 #include "presets/bank.h"
+#include "presets/file_io.h"
 
 #include <memory>
 #include <string>
@@ -90,16 +91,21 @@ TEST_F(BankFoldersTest, AddingAndRemovingSubBanksKeepsFoldersAndListTogether) {
     EXPECT_FALSE(fs::exists(libraryPath("P0/B1")));
 }
 
-TEST_F(BankFoldersTest, ARefusedSubBankRemovalIsReadBackFromTheDisk) {
+TEST_F(BankFoldersTest, ARefusedSubBankRemovalLeavesItWhole) {
     putSubBank("P0", 0, "a", {"x", "y"});
     putSubBank("P0", 1, "b", {"z"});
-    fs::remove(libraryPath("P0/B0/I1/Parametres"));
-    putLibraryFile("P0/B0/I1/Parametres/inside", "x");
     auto bank = fromDisk();
-    EXPECT_EQ(bank->removeSubBank(test::kFixtureBankFolder, 0), -21);
-    ASSERT_EQ(listed(*bank), (std::vector<std::string>{"a", "b"})) << "its name file is still there";
-    EXPECT_EQ(bank->subBankAt(0)->presetCount(), 0) << "both presets lost their name files";
-    EXPECT_EQ(bank->subBankAt(1)->presetCount(), 1);
+    {
+        // The sub-bank's folder cannot be taken out of the library.
+        const ScopedFileFault fault([](FileOperation operation, std::string_view path) {
+            return operation == FileOperation::Rename && path == "save\\P0\\B0";
+        });
+        EXPECT_EQ(bank->removeSubBank(test::kFixtureBankFolder, 0), -21);
+    }
+    ASSERT_EQ(listed(*bank), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(bank->subBankAt(0)->presetCount(), 2);
+    EXPECT_EQ(presetNamesOnDisk("P0", 0), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(readBytes(libraryPath("P0/B0/I1/Parametres")), "TAG y\n");
 }
 
 TEST_F(BankFoldersTest, ClearingTheListTouchesNoFolder) {

@@ -60,17 +60,14 @@ const RepairCase kRepairCases[] = {
       {"P0/B0/I0/NomInstrument", "Default_Preset"},
       {"P0/B0/I0/Parametres", ""}},
      {}},
-    {"a root of strangers alone gets a whole default entry",
+    {"a root of strangers alone is left without a bank",
      {{"Backup/file", "x"}},
-     {{"controlMidi", ""},
-      {"P0/NomPreset", "Default_Bank"},
-      {"P0/B0/NomBanque", "Default_SubBank"},
-      {"P0/B0/I0/NomInstrument", "Default_Preset"}},
-     {"Backup"}},
-    {"a bank of strangers alone gets its default sub-bank",
+     {{"controlMidi", ""}},
+     {"Backup", "P0"}},
+    {"a bank of strangers alone is left without a sub-bank",
      {{"P0/NomPreset", "A"}, {"P0/Stray/NomBanque", "x"}, {"P0/B/NomBanque", "y"}},
-     {{"P0/NomPreset", "A"}, {"P0/B0/NomBanque", "Default_SubBank"}, {"P0/B0/I0/Parametres", ""}},
-     {"P0/Stray", "P0/B"}},
+     {{"P0/NomPreset", "A"}},
+     {"P0/Stray", "P0/B", "P0/B0"}},
     {"a bank whose only other file cannot be named still gets its name file",
      {{"P0/Icon\r", "i"}, {"P0/B0/NomBanque", "S"}},
      {{"P0/NomPreset", "Default_Bank"}, {"P0/Icon\r", "i"}, {"P0/B0/NomBanque", "S"}},
@@ -102,10 +99,11 @@ const RepairCase kRepairCases[] = {
       {"P0/B0/I2/NomInstrument", "Default_Preset"},
       {"P0/B0/I2/PATCH9", "q"}},
      {"P0/B0/I1/junk", "P0/B0/I1/sub"}},
+    // The load before the repair closes up the proper numbers first: "P1" becomes "P0".
     {"leading zeros are renamed by their real names",
      {{"P01/NomPreset", "first"}, {"P1/NomPreset", "second"}, {"P1/B00/NomBanque", "s"}},
-     {{"P0/NomPreset", "first"}, {"P1/NomPreset", "second"}, {"P1/B0/NomBanque", "s"}},
-     {"P01", "P1/B00"}},
+     {{"P0/NomPreset", "second"}, {"P0/B0/NomBanque", "s"}, {"P1/NomPreset", "first"}},
+     {"P01", "P0/B00"}},
     {"a bank left mid-renumber is finished, not deleted",
      {{"P0/NomPreset", "A"}, {"1/NomPreset", "B"}, {"7/stray", "x"}},
      {{"P0/NomPreset", "A"}, {"P1/NomPreset", "B"}},
@@ -133,10 +131,12 @@ TEST_F(LibraryRepairFolderTest, RepairDeletesALinkNeverItsTarget) {
     EXPECT_FALSE(fs::is_symlink(libraryPath("P0/B0")));
 }
 
-TEST_F(LibraryRepairFolderTest, AfterTheRepairTheNextLoadFindsEveryBank) {
+TEST_F(LibraryRepairFolderTest, AGapInTheNumbersHidesNoBank) {
     putBank(0, "A");
     putBank(2, "C");
-    EXPECT_EQ(makeStore()->bankCount(), 1);
+    // The load itself closes the numbers up, before the repair runs.
+    EXPECT_EQ(bankNames(*makeStore()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(readBytes(libraryPath("P1/NomPreset")), "C");
     makeStore()->scanAndRepairRoot();
     EXPECT_EQ(makeStore()->bankCount(), 2);
 }

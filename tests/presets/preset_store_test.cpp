@@ -168,20 +168,19 @@ TEST_F(PresetStoreTest, RenamesWriteTerminatedNameFilesAndResort) {
     EXPECT_EQ(store->subBankName(store->bankCount(), 1), "Lead_Two");
 }
 
-TEST_F(PresetStoreTest, AFailedDeleteStopsTheRemoveAndKeepsTheList) {
+TEST_F(PresetStoreTest, AFailedDeleteKeepsTheSubBankWhole) {
     putBank(0, "A", {"a", "b"});
     auto store = makeStore();
     {
-        // A preset folder whose files cannot be deleted.
+        // The sub-bank's folder cannot be taken out of the library.
         const ScopedFileFault fault([](FileOperation operation, std::string_view path) {
-            return operation == FileOperation::DeleteFile &&
-                   path.find("P0\\B0\\I1\\") != std::string_view::npos;
+            return operation == FileOperation::Rename && path == "save\\P0\\B0";
         });
         EXPECT_LT(store->removeSubBank(0, 0), 0);
     }
     EXPECT_EQ(store->subBankCount(0), 1);
-    EXPECT_EQ(store->presetCount(0, 0), 1);
-    EXPECT_EQ(store->presetName(0, 0, 0), "b");
+    EXPECT_EQ(store->presetCount(0, 0), 2);
+    EXPECT_EQ(store->presetName(0, 0, 1), "b");
     EXPECT_TRUE(std::filesystem::exists(libraryPath("P0/B0/I1/NomInstrument")));
 }
 

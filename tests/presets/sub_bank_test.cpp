@@ -3,6 +3,7 @@
 // when the disk refuses a step.
 
 #include "library_fixture.h"
+#include "presets/file_io.h"
 #include "presets/sub_bank.h"
 
 #include <memory>
@@ -132,16 +133,17 @@ TEST_F(SubBankTest, RemovingDeletesTheFolderAndTheNextSortClosesTheGap) {
     expectListAgreesWithDisk(*subBank);
 }
 
-TEST_F(SubBankTest, ARemovalTheDiskRefusesIsReadBackFromTheDisk) {
+TEST_F(SubBankTest, ARemovalTheDiskRefusesLeavesThePresetWhole) {
     auto subBank = fromDisk({"a", "b", "c"});
-    // A parameter file that is a folder with something in it cannot be deleted
-    // as a file: the name file is gone already, the folder stays.
-    fs::remove(libraryPath("P0/B0/I1/Parametres"));
-    putLibraryFile("P0/B0/I1/Parametres/inside", "x");
-    EXPECT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 1), -21);
-    EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(subBank->presetAt(1)->index(), 2);
-    EXPECT_EQ(readBytes(libraryPath("P0/B0/I2/NomInstrument")), "c");
+    {
+        const ScopedFileFault fault([](FileOperation operation, std::string_view path) {
+            return operation == FileOperation::Rename && path == "save\\P0\\B0\\I1";
+        });
+        EXPECT_EQ(subBank->removePreset(test::kFixtureBankFolder, 0, 1), -21);
+    }
+    EXPECT_EQ(listed(*subBank), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(presetNamesOnDisk("P0", 0), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(readBytes(libraryPath("P0/B0/I1/Parametres")), "TAG b\n");
 }
 
 }  // namespace

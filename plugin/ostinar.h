@@ -44,6 +44,8 @@
 
 namespace ostinar {
 
+struct PresetFileHeader;
+
 class COstinar : public AudioEffectX,
                  public VstInstInterface,
                  public TestAPIDispatcher,
@@ -340,6 +342,8 @@ protected:
     int carryOutNewEntryRequests(AddedEntry& added);
     void renameSelectedEntries();
     int writeSelectedPresetFile();
+    // The sound that plays, written into file as a preset under header's names.
+    int writeSoundFile(CCPFileIO& file, const PresetFileHeader& header);
     void removeAddedEntry(const AddedEntry& added);
     // A save that wrote nothing: what it added taken away, the names and the
     // position as before it, the failure logged; answers the failure.

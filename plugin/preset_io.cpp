@@ -156,7 +156,15 @@ void COstinar::takeSubBankAndPresetNames(const std::string& subBank, const std::
 int COstinar::addPresetNamed(const PresetPlace& owner, std::string preset, AddedEntry& added) {
     const std::string bank = bankNameOf(owner.bank);
     const std::string subBank = subBankNameOf(owner.bank, owner.subBank);
-    if (const int made = presetStore().addPreset(preset, owner.bank, owner.subBank); made != kFileOk)
+    // The new preset appears with the sound it is saved for, never with an
+    // empty file a process that dies before the save's last write would leave.
+    PresetFileHeader header;
+    header.bankName = bank;
+    header.subBankName = subBank;
+    header.presetName = preset;
+    const auto writeSound = [this, &header](CCPFileIO& file) { return writeSoundFile(file, header); };
+    if (const int made = presetStore().addPreset(preset, owner.bank, owner.subBank, writeSound);
+        made != kFileOk)
         return made;
     if (added.level < 0) added = {2, bank, subBank, preset};
     copyName(currentPresetName, preset);
@@ -292,9 +300,7 @@ int COstinar::writeSelectedPresetFile() {
     header.presetName = textOf(storedPresetName);
     for (auto& [name, value] : presetStore().presetAttributes(place.bank, place.subBank, place.preset))
         header.attributes.push_back({std::move(name), std::move(value)});
-    ProgramRecord snapshot{};
-    copyRecord(programs[0], snapshot);
-    const int written = writePresetParameterFile(*file, header, snapshot, EngineCableConnections(engine));
+    const int written = writeSoundFile(*file, header);
     // Closing completes the file; an incomplete one leaves the old file in place.
     const int closed = file->close();
     return written == kFileOk && closed == kFileOk ? 0 : 1;
@@ -331,6 +337,12 @@ int32_t COstinar::saveCurrentPreset() {
     joinPresetPath();
     presetStore().rebuildAllBank();
     return 0;
+}
+
+int COstinar::writeSoundFile(CCPFileIO& file, const PresetFileHeader& header) {
+    ProgramRecord snapshot{};
+    copyRecord(programs[0], snapshot);
+    return writePresetParameterFile(file, header, snapshot, EngineCableConnections(engine));
 }
 
 }  // namespace ostinar

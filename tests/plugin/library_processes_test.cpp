@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "preset_fixture.h"
 #include "presets/file_io.h"
@@ -210,6 +213,41 @@ TEST_F(LibraryProcesses, ADeleteOfABankAnotherProcessRenamedMeanwhileRemovesNoth
     EXPECT_EQ(plugin->bankNameOf(0), "Aaa");
     EXPECT_EQ(plugin->bankNameOf(1), "Bank0");
     EXPECT_EQ(plugin->presetCountOf(1, 0), 2);
+}
+
+// A host killed while it saves its sound as a new preset, after the entry
+// stands and before the save's last write: the next process lists the new
+// preset with the sound it was saved for, not an empty one, beside the
+// presets that were there.
+TEST_F(LibraryProcesses, AHostKilledWhileSavingANewPresetLeavesItWithItsSound) {
+    constexpr int kKilled = 77;
+    test::ActorProcess saver({[this] {
+        Instance plugin = create();
+        if (plugin->selectPreset(0, 0, 1) != 0) return false;
+        plugin->setParameter(test::kMarkerId, 0.77f);
+        const ScopedFileFault kill([](FileOperation operation, std::string_view path) {
+            const bool finalWrite = operation == FileOperation::ReplaceFile &&
+                                    path.ends_with("\\Parametres") &&
+                                    path.find(".tmp") == std::string_view::npos;
+            if (finalWrite) ::_exit(kKilled);
+            return false;
+        });
+        plugin->newPreset();
+        return false;  // not reached: the save's last write ends the process
+    }});
+    EXPECT_FALSE(saver.step());
+    ASSERT_EQ(saver.finish(), kKilled) << "the save reached its last write";
+    Instance plugin = create();
+    ASSERT_EQ(plugin->presetCountOf(0, 0), 3);
+    std::string added;
+    for (int p = 0; p < 3; ++p)
+        if (const std::string name = plugin->presetNameOf(0, 0, p); name != "b0s0p0" && name != "b0s0p1")
+            added = name;
+    plugin.reset();
+    ASSERT_FALSE(added.empty());
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", added), 0.77f);
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p1"), marker(0, 0, 1));
 }
 
 }  // namespace

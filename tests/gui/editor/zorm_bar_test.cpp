@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/widgetkit/movie_bitmap.h"
 #include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/text_edit.h"
+#include "presets/file_io.h"
 #include "tests/gui/editor/editor_fixture.h"
 #include "tests/presets/capturing_logger.h"
 #include "tests/support/temp_folder.h"
@@ -195,8 +197,9 @@ TEST_F(ZormBarTest, EditsMarkThePresetModifiedAndChoosingAPresetClearsIt) {
 
 // A save that writes nothing says so with the toolbar's alert and keeps the
 // mark: in a factory bank, onto a preset file the disk refuses, and into a
-// new preset the disk has no room for, which then leaves no entry behind and
-// does not write the sound over the preset shown before.
+// new preset the disk has no room for, or whose sound it refuses once the
+// entry stands, which then leaves no entry behind and does not write the
+// sound over the preset shown before.
 TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
     const std::string failed = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kSaveFailedAlert;
     const std::string factory = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kFactorySaveAlert;
@@ -210,6 +213,7 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
         std::function<void()> save;
         std::string alert;
         bool logged;
+        FileFault refusal = {};  // the disk's refusal during the save
     };
     const std::vector<Case> cases = {
         {"the Save button in a factory bank",
@@ -237,6 +241,19 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
          },
          failed,
          true},
+        {"Save As into a new preset whose sound the disk refuses after the entry was made",
+         {{"U1", {{"S", {"A", "B"}}}}},
+         [] {},
+         [this] {
+             COptionMenu* presets =
+                 bar().getSaveAsMenu()->getEntry(0)->getSubmenu()->getEntry(0)->getSubmenu();
+             choose(presets, 3);  // "New preset..."
+         },
+         failed,
+         true,
+         [](FileOperation operation, std::string_view path) {
+             return operation == FileOperation::ReplaceFile && path == "save\\P0\\B0\\I2\\Parametres";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,8 +266,12 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
         interface().setParameter(40, 0.3f);
         ASSERT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");
         test::CapturingLogger log;
-        c.save();
-        idle();
+        {
+            std::optional<ScopedFileFault> refusal;
+            if (c.refusal) refusal.emplace(c.refusal);
+            c.save();
+            idle();
+        }
         EXPECT_EQ(bar().alertsShown(), std::vector<std::string>{c.alert});
         EXPECT_TRUE(bar().isModified());
         EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");

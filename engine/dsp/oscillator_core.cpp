@@ -519,7 +519,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
 }
 
 // A master's cycle restarting within the window starts a sync edge, placed once the lookahead has
-// passed; a pending sync whose source was unplugged still completes (placed now), so it cannot
+// passed; a pending sync whose source was unplugged still completes, so it cannot
 // hold off the natural edges.
 //
 // The master's positions fall a sample or two before its edge (they count ticks to the edge
@@ -733,9 +733,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::newPeriod(OscillatorVoice& s, Oscillator
 OSTINAR_HOT_INLINE void OscillatorCore::sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const {
     s.sinePhase += s.sineIncrement;
     while (s.sinePhase > r.sineLast) s.sinePhase -= r.sineSize;
-    const int si = int(s.sinePhase);
-    const float fr = s.sinePhase - float(si);
-    r.sineRing[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
+    r.sineRing[p] = readCycle(sine_, s.sinePhase);
 }
 
 // One sample of the ramp, pulse and cycle position, with edge insertion and rewind.

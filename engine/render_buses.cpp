@@ -94,11 +94,9 @@ void applyStereoGains(SynthEngine& e, const float* bus, float gainLeft, float ga
 
 }  // namespace
 
-// The sine table has one guard entry after its 8192, so i + 1 is always readable for i in
-// 0..8191. The phase stays in [0, 8192): a step that lands exactly on or just past the end
-// wraps to a small positive position, never a negative one.
+// The phase stays in [0, 8192): a step that lands exactly on or just past the end wraps to a
+// small positive position, never a negative one.
 void renderTone(SynthEngine& e, float* tone) {
-    const float* table = e.sineTable.data;
     const auto size = static_cast<float>(e.sineTable.size);
     const float step = size * e.invSampleRate * kToneHz;
     float phase = e.tonePhase;
@@ -107,9 +105,7 @@ void renderTone(SynthEngine& e, float* tone) {
         phase += step;
         while (phase >= size) phase -= size;
         if (phase < 0.0f) phase = 0.0f;
-        const auto i = static_cast<int32_t>(phase);
-        const float f = phase - static_cast<float>(i);
-        tone[j] = ((1.0f - f) * table[i] + f * table[i + 1]) * kToneLevel;
+        tone[j] = readCycle(e.sineTable, phase) * kToneLevel;
     }
     e.tonePhase = phase;
 }

@@ -519,27 +519,46 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
 }
 
 // A master's cycle restarting within the window starts a sync edge, placed once the lookahead has
-// passed; a pending sync whose source was unplugged still completes (placed now), so it cannot
+// passed; a pending sync whose source was unplugged still completes, so it cannot
 // hold off the natural edges.
+//
+// The master's positions fall a sample or two before its edge (they count ticks to the edge
+// there), so the fall arms the sync and the countdown starts only at the sample the edge lies in:
+// natural edges of the slave that come first are still taken, and the sync edge is placed from
+// the position seen there, never from one of a later master cycle. While an edge is pending or
+// being counted no new fall is taken: the samples rendered again after it see the fall afresh.
 OSTINAR_HOT_INLINE void OscillatorCore::syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter,
                                                  LazyPosition& position, DueEdge& edge) const {
     const int64_t ticks = r.ticks;
     const bool syncBound = s.syncMode > 0 && r.sync != nullptr;
-    int64_t cur = 0;
-    if (syncBound) {
-        cur = r.sync[counter];
+    if (!syncBound) {
+        s.syncArmed = 0;
+    } else if (s.edgeState == 0) {
+        const int64_t cur = r.sync[counter];
         const int64_t before = r.sync[counter - 1];
-        if (before - cur > r.syncWindow && cur < r.syncWindow && cur > -30 * ticks && s.edgeState != 1) {
+        const bool leadIn = cur > -30 * ticks && cur < r.syncWindow;
+        if (before - cur > r.syncWindow && leadIn) {
             r.sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
+            s.syncArmed = 1;
+        }
+        if (s.syncArmed && !leadIn) s.syncArmed = 0;  // the positions went elsewhere: no edge to wait for
+        const double phase = double(cur) * s.slopeTick + s.ramp;  // the ramp at the master's edge
+        // At the edge's sample: a natural edge of the slave that falls before it is taken first.
+        if (s.syncArmed && cur >= 0 && !(phase < halfThreshold(s) - 0.5 * s.slope)) {
+            s.syncArmed = 0;
             if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
                 s.edgeState = 2;
                 s.edgeCount = 1;
-                s.syncPhase = double(cur) * s.slopeTick + s.ramp;
+                s.syncPhase = phase;
+                s.syncTicks = cur;
             }
         }
     }
-    if (s.edgeCount > 0 && s.edgeState != 1 && (syncBound || s.edgeState == 2)) {
-        const int64_t k = cur > int64_t(r.rewindSamples + 1) * ticks ? 0 : cur;
+    if (s.edgeCount > 0 && s.edgeState == 2) {
+        // Ticks since the master's edge; one that lies further back than the rewind reaches is
+        // placed now.
+        const int64_t since = s.syncTicks + int64_t(s.edgeCount - 1) * ticks;
+        const int64_t k = since > int64_t(r.rewindSamples + 1) * ticks ? 0 : since;
         s.edgeCount += 1;
         if (s.edgeCount > r.rewindSamples + 1) {
             edge.due = true;
@@ -714,9 +733,7 @@ OSTINAR_HOT_INLINE void OscillatorCore::newPeriod(OscillatorVoice& s, Oscillator
 OSTINAR_HOT_INLINE void OscillatorCore::sineStep(OscillatorVoice& s, const RenderSetup& r, int p) const {
     s.sinePhase += s.sineIncrement;
     while (s.sinePhase > r.sineLast) s.sinePhase -= r.sineSize;
-    const int si = int(s.sinePhase);
-    const float fr = s.sinePhase - float(si);
-    r.sineRing[p] = (1.0f - fr) * sine_.data[si] + fr * sine_.data[si + 1];
+    r.sineRing[p] = readCycle(sine_, s.sinePhase);
 }
 
 // One sample of the ramp, pulse and cycle position, with edge insertion and rewind.
@@ -1142,6 +1159,7 @@ void OscillatorCore::resetVoice(int voice) {
     s.width = 0.0f;
     s.edgeCount = 0;
     s.edgeState = 0;
+    s.syncArmed = 0;
     s.frequencyPending = 0;
     s.widthPending = 0;
     s.sinePhase = 0.0f;

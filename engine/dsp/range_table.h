@@ -23,6 +23,24 @@ struct RangeTable {
 // The argument clamped to the table (NaN reads entry 0), linearly interpolated; 0 from an empty table.
 float lookupLinear(const RangeTable& table, float x);
 
+// A table of one cycle over `size` entries and a guard entry after them equal to the first, read
+// at a phase in entries, linearly interpolated from the entry below. Float wraps leave a phase just
+// outside the cycle: slightly below 0 reads on from the first entry, and a phase that rounded onto
+// the cycle's end (a tiny negative phase plus the size is the size itself in float) or beyond it
+// is wrapped as an entry index, in integers, so that no phase reads outside the table.
+inline float readCycle(const float* data, int32_t size, float phase) {
+    auto i = static_cast<int32_t>(phase);
+    const float f = phase - static_cast<float>(i);
+    if (i >= size || i < 0) {
+        i %= size;
+        if (i < 0) i += size;
+    }
+    return (1.0f - f) * data[i] + f * data[i + 1];
+}
+inline float readCycle(const RangeTable& table, float phase) {
+    return readCycle(table.data, table.size, phase);
+}
+
 class ScaledRangeLookup {
 public:
     ScaledRangeLookup() = default;

@@ -32,12 +32,6 @@ float wrapPhase(float phase, float size) {
     return phase;
 }
 
-float readSine(const RangeTable& t, float phase) {
-    const auto n = static_cast<int32_t>(phase);
-    const float f = phase - static_cast<float>(n);
-    return (1.0f - f) * t.data[n] + f * t.data[n + 1];
-}
-
 }  // namespace
 
 int32_t BodeShifterModule::init(const BodeShifterSettings& config, int32_t code, int32_t sampleRate) {
@@ -214,8 +208,8 @@ void BodeShifterModule::runVoice(int32_t v) {
         if (shift != 0.0f) {
             phaseI = wrapPhase(phaseI + increment, size);
             phaseQ = wrapPhase(phaseQ + increment, size);
-            in *= readSine(sine_, phaseI);
-            q *= readSine(sine_, phaseQ);
+            in *= readCycle(sine_, phaseI);
+            q *= readCycle(sine_, phaseQ);
         } else {
             q = 0.0f;
         }

@@ -153,9 +153,7 @@ float LfoModule::advanceSine(float dt) {
         if (!(sinePhase_ < size)) sinePhase_ = 0.0f;
         tick_ = 1;
     }
-    const auto i = static_cast<int32_t>(sinePhase_);
-    const float fr = sinePhase_ - static_cast<float>(i);
-    return (1.0f - fr) * sine_.data[i] + fr * sine_.data[i + 1];  // entry `size` is the guard
+    return readCycle(sine_, sinePhase_);
 }
 
 void LfoModule::advanceHold(float dt) {

@@ -4,6 +4,8 @@
 // the sweep of a delay or corner frequency is two table reads, not a sine and a power, per sample.
 #include <cstdint>
 
+#include "engine/dsp/range_table.h"
+
 namespace ostinar {
 
 // Module-local code that sets a sweep oscillator's frequency.
@@ -29,13 +31,9 @@ struct SweepTables {
     void free();
     bool built() const { return sine != nullptr; }
 
-    // The sine at a phase in entries (0 <= phase < kSize, or just below 0 after a wrap), linearly
+    // The sine at a phase in entries (0 <= phase < kSize, or just outside after a wrap), linearly
     // interpolated from the entry below.
-    float sineAt(float phase) const {
-        const auto i = static_cast<int32_t>(phase);
-        const float f = phase - static_cast<float>(i);
-        return (1.0f - f) * sine[i] + f * sine[i + 1];
-    }
+    float sineAt(float phase) const { return readCycle(sine, kSize, phase); }
     // 4^(depth x s) for depth x s within -1..1.
     float factor(float depth, float s) const {
         const float y = depth * s * kExpCentre + kExpCentre;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "engine/tables.h"
 #include "support/engine_fixture.h"
@@ -96,6 +98,33 @@ TEST(RangeTableLookup, InterpolatesBetweenEntriesAndClampsOutsideTheRange) {
     EXPECT_FLOAT_EQ(lookupLinear(t, 100.0f), 30.0f);
     EXPECT_FLOAT_EQ(lookupLinear(t, std::nanf("")), 0.0f);
     EXPECT_FLOAT_EQ(lookupLinear(RangeTable{}, 1.0f), 0.0f);
+}
+
+// A cycle table read where float wraps leave the phase: a tiny negative phase plus the size rounds
+// to the size itself, which must read the cycle's start, not the entry past the guard. The entry
+// after the guard is poisoned, so that a read of it shows in the result, and the storage ends
+// there, so that the sanitizer build stops at anything further.
+TEST(CycleTableRead, PhasesAtTheCycleEdgesReadInsideTheTable) {
+    constexpr int32_t kSize = 8192;
+    std::vector<float> storage(kSize + 2);
+    for (int32_t i = 0; i < kSize; ++i)
+        storage[size_t(i)] = float(std::sin(2.0 * std::numbers::pi * i / kSize));
+    storage[kSize] = storage[0];
+    storage[kSize + 1] = std::numeric_limits<float>::quiet_NaN();
+    const RangeTable sine{kSize, storage.data(), 0.0f, float(2.0 * std::numbers::pi)};
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float size = float(kSize);
+    ASSERT_EQ(-tiny + size, size);  // the rounding the reads must survive
+    const float phases[] = {-tiny + size, -1e-4f + size,
+                            size,         std::nextafter(size, 0.0f),
+                            size + 0.5f,  2.0f * size + 3.25f,
+                            -tiny,        -0.25f,
+                            0.0f,         4096.5f};
+    for (float phase : phases) {
+        const float got = readCycle(sine, phase);
+        ASSERT_TRUE(std::isfinite(got)) << phase;
+        EXPECT_NEAR(got, std::sin(2.0 * std::numbers::pi * double(phase) / kSize), 1e-6) << phase;
+    }
 }
 
 TEST(PowerBySquaring, MatchesPowForPositiveAndNegativeExponents) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -150,6 +151,65 @@ TEST_F(FactorySounds, SweepPadEchoesComeBackAtEachSidesDelayTime) {
         const double bestMs = 1000.0 * double(bestLag) / kFactoryRate, best = std::fabs(r[bestLag]);
         EXPECT_NEAR(bestMs, side.delayMs, 0.25);
         EXPECT_GT(best, 0.95);
+    }
+}
+
+// The sync lead on every key of the keyboard, and the same patch without its sync cable: each
+// note's peak and mean on both outputs.
+struct NoteLevel {
+    double peak = 0.0, mean = 0.0;
+    bool finite = true;
+};
+
+std::vector<NoteLevel> keyboardLevels(const factory::PresetDesign& design) {
+    Instrument synth;
+    ProgramRecord record{};
+    std::string error;
+    EXPECT_TRUE(factory::buildPresetRecord(design, record, error)) << error;
+    synth.setState(record);
+    synth.render(0.1);
+    std::vector<NoteLevel> levels;
+    for (int note = 0; note <= 127; ++note) {
+        const std::size_t from = synth.left.size();
+        synth.noteOn(note);
+        synth.render(0.25);
+        synth.noteOff(note);
+        synth.render(0.1);
+        NoteLevel level;
+        double sum = 0.0;
+        for (const std::vector<float>* side : {&synth.left, &synth.right})
+            for (std::size_t i = from; i < side->size(); ++i) {
+                const float x = (*side)[i];
+                level.finite = level.finite && std::isfinite(x);
+                level.peak = std::max(level.peak, double(std::fabs(x)));
+                sum += x;
+            }
+        level.mean = sum / double(2 * (synth.left.size() - from));
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+// Hard sync holds over the whole keyboard, up to the top where the master's cycle is shorter
+// than the oscillator's lookahead: every note keeps about the level the patch has without its sync
+// cable, with no offset.
+TEST_F(FactorySounds, SyncLeadKeepsItsLevelAndCentreOverTheWholeKeyboard) {
+    const factory::PresetDesign* design = factoryDesign("Sync_Lead");
+    ASSERT_NE(design, nullptr);
+    std::vector<factory::CableSetting> cables;
+    for (const factory::CableSetting& c : design->cables)
+        if (c.input != "IN_SYNC_OSC1") cables.push_back(c);
+    ASSERT_EQ(cables.size() + 1, design->cables.size());
+    const factory::PresetDesign unsynced{design->name, design->envelopes, design->values, cables};
+    const std::vector<NoteLevel> synced = keyboardLevels(*design), free = keyboardLevels(unsynced);
+    for (int note = 0; note <= 127; ++note) {
+        SCOPED_TRACE(testing::Message() << "note " << note);
+        const NoteLevel& s = synced[std::size_t(note)];
+        ASSERT_TRUE(s.finite);
+        // The synced wave keeps partials of the master that the free one, pinned near the top of
+        // the oscillator's range on the highest keys, does not have.
+        EXPECT_LT(s.peak, 2.0 * free[std::size_t(note)].peak);
+        EXPECT_LT(std::fabs(s.mean), 0.01);
     }
 }
 

@@ -202,6 +202,7 @@ struct SyncRig {
     CoreRig master;
     std::vector<CoreRig*> slaves;
     std::vector<int64_t> positions;
+    std::vector<float> masterRamp;  // the master's own ramp, block by block
 
     explicit SyncRig(double rate) : master(rate, 1) {
         positions.assign(size_t(master.history + kBlock), OscillatorCore::kNoPosition);
@@ -211,6 +212,7 @@ struct SyncRig {
         float scratch[kBlock];
         for (size_t b = 0; b < samples / kBlock; ++b) {
             master.renderBlock(0, OscillatorRing::Ramp, scratch);
+            masterRamp.insert(masterRamp.end(), scratch, scratch + kBlock);
             std::copy(positions.end() - master.history, positions.end(), positions.begin());
             master.core.readPositions(0, positions.data() + master.history);
             master.endBlock(0);
@@ -260,6 +262,70 @@ TEST(OscillatorCore, SyncModeTwoIgnoresEdgesEarlyInTheCycle) {
     const double cycle = 44100.0 / 1600.0;
     EXPECT_LT(shortest[1], 0.7 * cycle);
     EXPECT_GT(shortest[2], 0.73 * cycle);
+}
+
+// The mean of a ramp that falls through `ratio` of its cycles per master cycle and restarts at +0.5
+// with every master cycle: whole cycles add nothing, the part cycle left over adds its top.
+double syncedRampMean(double ratio) {
+    const double part = ratio - std::floor(ratio);
+    return (0.5 * part - 0.5 * part * part) / ratio;
+}
+
+// Hard sync over the whole keyboard, the slave from below the master to far above it (clamped at
+// the top of its range): the synced ramp is about as loud as a free one, its mean is that of a ramp
+// restarted at every master cycle (plus the small offset the free ramp has at the same frequency),
+// and it stays finite. A master whose cycle is shorter than the lookahead, and slave edges falling
+// close before the master's, are where a sync edge once went missing and the ramp ran away.
+TEST(OscillatorCore, SyncedRampKeepsItsLevelAndMeanOverTheKeyboard) {
+    struct Case {
+        double rate;
+        int noteStep;
+        int mode;
+    };
+    const Case cases[] = {{44100.0, 1, 1}, {48000.0, 3, 1}, {96000.0, 3, 1}, {44100.0, 2, 2}};
+    const double ratios[] = {0.37, 1.0, 1.5, 2.39, 3.0, 4.71, 7.58, 16.0};
+    for (const Case& c : cases) {
+        for (int note = 0; note <= 127; note += c.noteStep) {
+            for (double ratio : ratios) {
+                const double masterHz = noteHz(note);
+                SyncRig rig(c.rate);
+                rig.master.frequency = float(masterHz);
+                CoreRig synced(c.rate, 2), free(c.rate, 3);
+                synced.frequency = free.frequency = float(std::min(masterHz * ratio, 20000.0));
+                synced.syncMode = c.mode;
+                rig.slaves = {&synced, &free};
+                // Whole master cycles, six at least, after two that take the slave from its own start.
+                const double cycle = c.rate / masterHz;
+                const size_t skip = size_t(std::max(4400.0, 2.0 * cycle));
+                const size_t n =
+                    size_t(std::round(cycle * std::ceil(std::max(c.rate * 0.2, 6.0 * cycle) / cycle)));
+                const auto out = rig.render(skip + n + kBlock);
+                double peak[3] = {0, 0, 0};
+                const std::vector<float>* signals[3] = {&out[0], &out[1], &rig.masterRamp};
+                bool finite = true;
+                for (int k = 0; k < 3; ++k)
+                    for (size_t i = skip; i < skip + n; ++i) {
+                        const float x = (*signals[k])[i];
+                        finite = finite && std::isfinite(x);
+                        peak[k] = std::max(peak[k], double(std::fabs(x)));
+                    }
+                SCOPED_TRACE(testing::Message() << c.rate << " Hz, mode " << c.mode << ", note " << note
+                                                << ", slave " << synced.frequency << " Hz");
+                ASSERT_TRUE(finite);
+                // Band-limited steps close together ring a little more than a lone one.
+                EXPECT_LT(peak[0], 1.35 * std::max(peak[1], peak[2]));
+                if (c.mode != 1) continue;
+                // The free ramp's own offset, over whole cycles of its own.
+                const double freeCycle = c.rate / double(free.frequency);
+                const size_t freeN = size_t(std::round(freeCycle * std::floor(double(n) / freeCycle)));
+                const double expected =
+                    syncedRampMean(double(synced.frequency) / masterHz) + mean(out[1], skip, freeN);
+                // Each sync edge's step lies a fraction of a sample from where its jump is counted,
+                // an offset that grows with the rate of sync edges.
+                EXPECT_NEAR(mean(out[0], skip, n), expected, 0.01 + 0.2 * masterHz / c.rate);
+            }
+        }
+    }
 }
 
 TEST(OscillatorCore, SecondSlaveOfOneMasterSeesNoEvents) {

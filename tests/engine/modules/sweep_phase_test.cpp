@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ TEST(SweepPhase, BlockByBlockJumpsFollowTheSteppedPhase) {
             ASSERT_EQ(std::bit_cast<uint32_t>(jumped), std::bit_cast<uint32_t>(walked))
                 << "rate " << rate << ", block " << b;
         }
+    }
+}
+
+// The sweeps' sine where a wrap leaves the phase: a right-hand phase just below 0 that is
+// brought back by adding the cycle rounds to the cycle's end, and must read the cycle's start.
+TEST(SweepPhase, TheSineReadsInsideItsTableAtTheWrapEdges) {
+    SweepTables tables;
+    ASSERT_EQ(tables.build(), 0);
+    constexpr auto kCycle = static_cast<float>(SweepTables::kSize);
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (float phase :
+         {-tiny + kCycle, -tiny, std::nextafter(kCycle, 0.0f), SweepTables::kWrapLimit, -0.5f}) {
+        const float got = tables.sineAt(phase);
+        ASSERT_TRUE(std::isfinite(got)) << phase;
+        EXPECT_NEAR(got, std::sin(2.0 * M_PI * double(phase) / kCycle), 1e-6) << phase;
     }
 }
 

@@ -1,6 +1,7 @@
 // The envelope follower inside the real render: the level of a sine, the time constant of a step,
 // the comparator's hysteresis and its any-voice retrigger flags, read block by block from the
-// follower's own ports while a held note keeps voice 0 sounding.
+// follower's own ports while a held note keeps voice 0 sounding, and the sequencer stepped by its
+// triggers.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -93,6 +93,8 @@ void SynthEngine::computeSmoothing() {
     smoothFast = coefficient(0.1);
     smoothSlow = coefficient(10.0);
     levelSmoothing = coefficient(100.0);
+    // Exactly 1 at 44.1 kHz, where the glide step is defined.
+    glideRateScale = kPrepareSampleRateHz / sampleRate;
 }
 
 void SynthEngine::tellModulesVoiceCount(int32_t count) {

@@ -325,6 +325,8 @@ public:
     float padValue[4] = {};  // pad 1 X, pad 1 Y, pad 2 X, pad 2 Y
     float padTarget[4] = {};
     float glideRate = 0;
+    // 44100 / sampleRate: glideRate is written for 44-sample blocks at 44.1 kHz.
+    float glideRateScale = 1;
     int32_t glideOn = 0;
     float semitoneSteps[25] = {};
     float intervalSteps[25] = {};

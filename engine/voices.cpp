@@ -299,7 +299,7 @@ float SynthEngine::followerRatio(int32_t follower, int32_t voice) const {
 
 void SynthEngine::updateVoiceControl(int32_t v) {
     if (v < 0 || v >= kVoiceSlots) return;
-    glideStep(glidePosition[v], firstNote[v], voiceNote[v], glideRate, glideOn != 0);
+    glideStep(glidePosition[v], firstNote[v], voiceNote[v], glideRate, glideRateScale, glideOn != 0);
     for (int32_t k = 1; k <= kKeyFollowerCount; ++k) {
         float x;
         if (keyFollowers[k - 1].glideOn)

@@ -170,13 +170,13 @@ void COstinar::resume() {
 }
 
 void COstinar::setSampleRate(float rate) {
-    // Rates that are no rate at all (0, negative, NaN, infinite) or beyond any
-    // audio rate, where the oscillators' phase steps no longer fit, leave the
-    // engine where it is; a positive rate below 1 runs it at 1 Hz.
-    if (!std::isfinite(rate) || !(rate > 0.0f) || rate > kMaxSampleRate) return;
+    // Rates beyond any audio rate (infinity included) leave the engine where it
+    // is: its delay lines alone would take gigabytes. Anything not at least 1
+    // (0, negative, NaN) runs it at 1 Hz.
+    if (rate > kMaxSampleRate) return;
     AudioEffectX::setSampleRate(rate);
     reconfiguring.store(1);
-    engineSampleRate = rate < 1.0f ? 1.0f : rate;
+    engineSampleRate = rate >= 1.0f ? rate : 1.0f;
     inverseSampleRate = 1.0f / engineSampleRate;
     applier->sendEvent(ModuleCode::SampleRate, [this](ModuleMessage& m) { m.sampleRate = engineSampleRate; });
     reconfiguring.store(0);

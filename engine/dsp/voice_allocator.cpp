@@ -120,7 +120,7 @@ void NoteStack::compact() {
 }
 
 void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voiceNote, float glideRate,
-               bool glideOn) {
+               float rateScale, bool glideOn) {
     // A rate that is not a positive number cannot glide; it jumps like no glide.
     const bool gliding = glideOn && glideRate != 1.0f && glideRate > 0.0f;
     if (!gliding) {
@@ -134,10 +134,11 @@ void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voice
     }
     if (voiceNote <= 0) return;
     const float target = static_cast<float>(voiceNote);
+    const float step = glideRate * rateScale;
     if (target > glidePosition) {
-        glidePosition = std::min(glidePosition + glideRate, target);
+        glidePosition = std::min(glidePosition + step, target);
     } else {
-        glidePosition = std::max(glidePosition - glideRate, target);
+        glidePosition = std::max(glidePosition - step, target);
     }
 }
 

@@ -78,10 +78,12 @@ struct NoteStack {
     void compact();
 };
 
-// One block of glide for one voice slot. glideRate is in notes per block; a rate
-// of exactly 1 means no glide. The first glide step after a fresh note jumps.
+// One block of glide for one voice slot. glideRate is in notes per 44-sample block at 44.1 kHz; a
+// rate of exactly 1 means no glide. rateScale (44100 / the sample rate) makes it the step of a
+// block at the running rate, so a glide takes the same time at every rate. The first glide step
+// after a fresh note jumps.
 void glideStep(float& glidePosition, std::int32_t& firstNote, std::int32_t voiceNote, float glideRate,
-               bool glideOn);
+               float rateScale, bool glideOn);
 
 // Keyboard follower of one voice: output value (-1..1) and position in the
 // semitone table (508 = centre, clamped to 0..1015).

@@ -169,7 +169,9 @@ TEST_F(OstinarObject, ChunkHandedOutIsASnapshotThatLaterChangesLeaveAlone) {
     EXPECT_EQ(std::memcmp(data, before.data(), before.size()), 0);
 }
 
-TEST_F(OstinarObject, SampleRatesTheEngineCannotRunAtNeverReachIt) {
+// A rate that is not at least 1 (NaN included) runs the engine at 1 Hz; a rate past 768 kHz, where
+// the engine's delay lines alone would take gigabytes, leaves it at the rate it had.
+TEST_F(OstinarObject, SampleRatesBelowOneRunAt1HzAndRatesPastAnyAudioRateNeverReachTheEngine) {
     Instance plugin = create();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -178,8 +180,9 @@ TEST_F(OstinarObject, SampleRatesTheEngineCannotRunAtNeverReachIt) {
         float engine;
     };
     for (const Case& c :
-         {Case{48000.0f, 48000.0f}, Case{0.0f, 48000.0f}, Case{-96000.0f, 48000.0f}, Case{nan, 48000.0f},
-          Case{inf, 48000.0f}, Case{-inf, 48000.0f}, Case{96000.0f, 96000.0f}, Case{0.5f, 1.0f},
+         {Case{48000.0f, 48000.0f}, Case{0.0f, 1.0f}, Case{96000.0f, 96000.0f}, Case{-96000.0f, 1.0f},
+          Case{48000.0f, 48000.0f}, Case{nan, 1.0f}, Case{48000.0f, 48000.0f}, Case{-inf, 1.0f},
+          Case{48000.0f, 48000.0f}, Case{inf, 48000.0f}, Case{0.5f, 1.0f}, Case{1.0f, 1.0f},
           Case{44100.0f, 44100.0f}, Case{1e9f, 44100.0f}, Case{1.21e20f, 44100.0f}, Case{4.3e37f, 44100.0f},
           Case{768000.0f, 768000.0f}, Case{768100.0f, 768000.0f}, Case{44100.0f, 44100.0f}}) {
         plugin->setSampleRate(c.given);

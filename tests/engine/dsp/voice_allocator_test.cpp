@@ -297,17 +297,25 @@ TEST(MonoStack, TopEntryOnTheSoundingNoteLeavesWithoutAChange) {
     EXPECT_EQ(notes[0], 55);
 }
 
-TEST(Glide, GlideMovesByItsRateAndLandsExactlyOnTheNote) {
-    float position = 60.0f;
-    std::int32_t first = 0;
-    std::vector<float> steps;
-    for (int b = 0; b < 4; ++b) {
-        glideStep(position, first, 65, 2.0f, true);
-        steps.push_back(position);
+// The rate scale is 44100 / the sample rate: at 88.2 kHz a block is half as long and steps half as far.
+TEST(Glide, GlideMovesByItsScaledRateAndLandsExactlyOnTheNote) {
+    struct Case {
+        float scale;
+        std::vector<float> steps;
+    };
+    for (const Case& c : {Case{1.0f, {62.0f, 64.0f, 65.0f, 65.0f}}, Case{0.5f, {61.0f, 62.0f, 63.0f, 64.0f}},
+                          Case{2.0f, {64.0f, 65.0f, 65.0f, 65.0f}}}) {
+        float position = 60.0f;
+        std::int32_t first = 0;
+        std::vector<float> steps;
+        for (int b = 0; b < 4; ++b) {
+            glideStep(position, first, 65, 2.0f, c.scale, true);
+            steps.push_back(position);
+        }
+        EXPECT_EQ(steps, c.steps) << c.scale;
+        for (int b = 0; b < 6; ++b) glideStep(position, first, 60, 2.5f, c.scale, true);
+        EXPECT_FLOAT_EQ(position, 60.0f) << c.scale;
     }
-    EXPECT_EQ(steps, (std::vector<float>{62.0f, 64.0f, 65.0f, 65.0f}));
-    for (int b = 0; b < 3; ++b) glideStep(position, first, 60, 2.5f, true);
-    EXPECT_FLOAT_EQ(position, 60.0f);
 }
 
 TEST(Glide, FirstNoteOffRateOrOffSwitchJumps) {
@@ -320,14 +328,14 @@ TEST(Glide, FirstNoteOffRateOrOffSwitchJumps) {
                          Case{0, std::nanf(""), true}}) {
         float position = 40.0f;
         std::int32_t first = c.first;
-        glideStep(position, first, 72, c.rate, c.on);
+        glideStep(position, first, 72, c.rate, 1.0f, c.on);
         EXPECT_FLOAT_EQ(position, 72.0f);
         EXPECT_EQ(first, 0);
     }
     // A voice without a note keeps its place.
     float position = 50.0f;
     std::int32_t first = 0;
-    glideStep(position, first, kNoNote, 2.0f, true);
+    glideStep(position, first, kNoNote, 2.0f, 1.0f, true);
     EXPECT_FLOAT_EQ(position, 50.0f);
 }
 

@@ -1,6 +1,7 @@
 // The envelope follower inside the real render: the level of a sine, the time constant of a step,
 // the comparator's hysteresis and its any-voice retrigger flags, read block by block from the
-// follower's own ports while a held note keeps voice 0 sounding.
+// follower's own ports while a held note keeps voice 0 sounding, and the sequencer stepped by its
+// triggers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@ namespace {
 constexpr int32_t kFollowerEnvelope = 138, kFollowerTrigger = 139, kFollowerInverted = 140;
 constexpr int32_t kFollowerAudio = 169, kFollowerControl = 170;
 constexpr int32_t kMixerIn1 = 100, kInEnvelope3 = 139;
+constexpr int32_t kSequencerRow1 = 104, kSequencerNext = 157, kNoiseLowPassIn = 148;
 
 struct FollowerRig : ModuleRig {
     // time in 10 ms steps; mode 1 keeps the envelope at audio rate.
@@ -104,6 +106,38 @@ TEST(EnvFollower, EachCrossingFlagsOneRetrigger) {
     EXPECT_EQ(rising, 3);
     // The inverted trigger opens on each fall (the first block below the threshold opens it too).
     EXPECT_EQ(falling, 4);
+}
+
+// The follower's trigger on the sequencer's next input: the level crossing the threshold moves the
+// stopped sequencer one step, however long it then stays above it; the inverted trigger moves it
+// one step on each fall, however long the quiet lasts. A trigger at every block the level stays
+// past the threshold would race through the steps at the block rate instead.
+TEST(EnvFollower, EachCrossingStepsTheSequencerOnceHoweverLongTheLevelStays) {
+    struct Case {
+        int32_t port;
+        float during, between;  // the control level of each burst and between bursts
+    };
+    for (const Case c : {Case{kFollowerTrigger, 1.0f, 0.1f}, Case{kFollowerInverted, 0.1f, 1.0f}}) {
+        FollowerRig r(44100.0, 1.0f, -6.0f);
+        r.rig.connect(kOutExtRight, kFollowerControl);
+        r.rig.connect(kSequencerRow1, kNoiseLowPassIn);  // the sequencer runs while a row is taken
+        for (int32_t k = 0; k < 8; ++k) {
+            r.message().seqIndex = k;
+            r.message().seqWait = 1;
+            r.message().seqNext = (k + 1) % 8;
+            r.dispatch(ModuleCode::SequencerStep);
+        }
+        for (int32_t b = 0; b < 20; ++b) r.block(0.1f, c.between);
+        r.rig.connect(c.port, kSequencerNext);
+        for (int32_t b = 0; b < 20; ++b) r.block(0.1f, c.between);
+        for (const int32_t burst : {2, 5, 40, 300}) {
+            const int32_t before = r.engine().getSequencerStep();
+            for (int32_t b = 0; b < burst; ++b) r.block(0.1f, c.during);
+            for (int32_t b = 0; b < 30; ++b) r.block(0.1f, c.between);
+            EXPECT_EQ(r.engine().getSequencerStep(), (before + 1) % 8) << "port " << c.port << ", " << burst;
+        }
+        EXPECT_EQ(r.engine().sequencer.isRunning(), 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "gui/editor/zorm_bar.h"
 
+#include <cstring>
+
 #include "gui/editor/control_ids.h"
 #include "gui/editor/toolbar_table.h"
 #include "gui/editor/zorm_gui_interface.h"
@@ -115,6 +117,13 @@ ZormBar::~ZormBar() {
     releasePresetMenus();
     if (getFrame() && getFrame()->getTooltipSupport() == tooltips.get())
         getFrame()->setTooltipSupport(nullptr);
+}
+
+void ZormBar::setTooltip(CView* view, const char* tooltip) {
+    // The attribute's size counts the bytes of the text with its closing
+    // zero, as every attribute of the kit is given.
+    if (tooltip)
+        view->setAttribute(kCViewTooltipAttribute, static_cast<long>(std::strlen(tooltip) + 1), tooltip);
 }
 
 void ZormBar::buildControls(CFrame* frame) {

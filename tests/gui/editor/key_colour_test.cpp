@@ -4,7 +4,8 @@
 // tallest, with the chorus and the phaser page, with every module of both
 // racks in a slot, and with the toolbar's controls in their other states
 // (effects off, physics off, learning, the lamp lit, the tension slider at
-// both ends); every pixel is read.
+// both ends), with a knob's value popup and with the learn window; every
+// pixel is read.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "controlmap/control_map_state.h"
 #include "gui/editor/control_ids.h"
+#include "gui/editor/midi_learn_window.h"
 #include "gui/editor/window_height.h"
 #include "gui/toolkit/a_frame.h"
 #include "platform/widgetkit/color.h"
@@ -130,6 +132,32 @@ TEST_F(KeyColourTest, NoToolbarControlShowsTheKeyColourInItsOtherState) {
         ASSERT_EQ(interface().getParameter(control::kCableTension) > 0.5f, end.value > 0.5f);
         EXPECT_EQ(keyPixels(), "") << "the tension handle moved to " << x;
     }
+}
+
+TEST_F(KeyColourTest, NeitherAKnobsValuePopupNorTheLearnWindowShowsTheKeyColour) {
+    CFrame& window = *editor().getFrame();
+    // The VCA section's first knob, in the band the first page shows.
+    AComponent* knob = nullptr;
+    for (int dy = 0; dy < 40 && !knob; dy += 4) knob = at(884, 626 + dy);
+    ASSERT_NE(knob, nullptr);
+    CPoint onKnob(knob->absoluteX(false) + knob->getWidth() / 2,
+                  knob->absoluteY(false) + knob->getHeight() / 2 - editor().getAFrame()->getScrollOffset() +
+                      window::kToolbarHeight);
+    window.onMouseDown(onKnob, kLButton);
+    settle();
+    ASSERT_NE(root().getPopup(), nullptr) << "a pressed knob shows its value";
+    EXPECT_EQ(keyPixels(), "") << "a knob's value popup";
+    window.onMouseUp(onKnob, 0);
+    settle();
+
+    CPoint onLearn(844, 12);
+    window.onMouseDown(onLearn, kLButton);
+    window.onMouseUp(onLearn, 0);
+    window.onMouseDown(onKnob, kLButton);
+    window.onMouseUp(onKnob, 0);
+    settle();
+    ASSERT_NE(interface().getLearnWindow(), nullptr);
+    EXPECT_EQ(keyPixels(), "") << "the learn window";
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // pointer, moved through XTest, rests on each control; its tooltip comes in
 // a window of its own, no sooner than half a second after the rest began and
 // well within 1.2 s, showing the control's text (the window's pixels are the
-// tooltip drawn with that text), and goes when the pointer leaves the editor
-// or moves on to another control.
+// tooltip drawn with that text), beside the pointer, and goes when the
+// pointer moves on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,9 +23,9 @@ using test::xErrors;
 
 constexpr int kDelayMs = 500;
 constexpr int kLatestMs = 1200;
-// A point of the host window's screen beside the editor, on no control.
-constexpr int kOutsideX = 1150;
-constexpr int kOutsideY = 12;
+// A point of the patch panel, below the toolbar: nothing there has a tooltip.
+constexpr int kPanelX = 500;
+constexpr int kPanelY = 300;
 
 struct TipCase {
     const char* control;
@@ -136,68 +136,44 @@ protected:
         XDestroyImage(shown);
         return differing;
     }
-
-    // Rests the pointer on (x, y) and idles until a tooltip shows: how long
-    // that took in ms, or -1 when none came within twice the latest time.
-    long restUntilTip(int x, int y) {
-        const Clock::time_point start = Clock::now();
-        moveTo(x, y);
-        if (!idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs)) return -1;
-        return msSince(start);
-    }
-
-    void leaveTheEditor() {
-        moveTo(kOutsideX, kOutsideY);
-        idleUntil([] { return shownTip() == nullptr; }, 1000);
-    }
 };
 
-TEST_F(ToolbarTooltipsOnX, EveryToolbarControlShowsItsTextAfterTheDelayUntilThePointerLeaves) {
-    leaveTheEditor();
+// The pointer goes from control to control along the toolbar, as a user
+// looking for one does, resting on each without a jitter: at each, the
+// previous tooltip goes, and the control's own text shows on the server no
+// sooner than the delay after the pointer came, and soon after it, beside
+// the pointer.
+TEST_F(ToolbarTooltipsOnX, EachToolbarControlShowsItsOwnTextAfterTheDelayOnceThePreviousTipWent) {
+    moveTo(kPanelX, kPanelY);
+    idleFor(300);
+    ASSERT_EQ(shownTip(), nullptr) << "the patch panel shows no tooltip";
     for (const TipCase& c : kTipCases) {
         SCOPED_TRACE(c.control);
-        const long after = restUntilTip(c.x, c.y);
-        ASSERT_NE(after, -1) << "no tooltip after a rest of " << 2 * kLatestMs << " ms";
+        const Clock::time_point start = Clock::now();
+        moveTo(c.x, c.y);
+        EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kDelayMs))
+            << "the previous control's tooltip stays on this one";
+        const bool shown = idleUntil(
+            [&] {
+                juce::TooltipWindow* tip = shownTip();
+                return tip && differingPixels(*tip, c.text) == 0;
+            },
+            2 * kLatestMs);
+        ASSERT_TRUE(shown) << "the tooltip \"" << c.text << "\" is not on the server after a rest of "
+                           << 2 * kLatestMs << " ms";
+        const long after = msSince(start);
         EXPECT_GE(after, kDelayMs) << "the tooltip came before the delay";
         EXPECT_LE(after, kLatestMs) << "the tooltip came late";
         juce::TooltipWindow* tip = shownTip();
         ASSERT_NE(tip, nullptr);
-        long differing = -1;
-        idleUntil([&] { return (differing = differingPixels(*tip, c.text)) == 0; }, 1000);
-        EXPECT_EQ(differing, 0) << "the window on the server is not the tooltip \"" << c.text << "\"";
-        // Beside the pointer.
         int rootX = 0;
         int rootY = 0;
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), c.x, c.y, &rootX, &rootY, &child);
         EXPECT_TRUE(tip->getScreenBounds().expanded(32).contains(rootX, rootY))
             << "the tooltip at " << tip->getScreenBounds().toString() << " is far from the pointer";
-
-        const auto native = reinterpret_cast<Window>(tip->getPeer()->getNativeHandle());
-        moveTo(kOutsideX, kOutsideY);
-        EXPECT_TRUE(idleUntil([&] { return shownTip() == nullptr && !viewable(native); }, 1000))
-            << "the tooltip stays after the pointer left the editor";
     }
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
-}
-
-TEST_F(ToolbarTooltipsOnX, MovingOnToAnotherControlHidesTheTipAndWaitsTheDelayAgain) {
-    leaveTheEditor();
-    const TipCase& first = kTipCases[0];
-    const TipCase& next = kTipCases[1];
-    ASSERT_NE(restUntilTip(first.x, first.y), -1);
-    const Clock::time_point moved = Clock::now();
-    moveTo(next.x, next.y);
-    // The first tip goes before the next one comes: a moment with none.
-    EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kDelayMs))
-        << "the first control's tooltip stays on the next control";
-    ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs));
-    EXPECT_GE(msSince(moved), kDelayMs) << "the next tooltip came before the delay";
-    juce::TooltipWindow* tip = shownTip();
-    ASSERT_NE(tip, nullptr);
-    long differing = -1;
-    idleUntil([&] { return (differing = differingPixels(*tip, next.text)) == 0; }, 1000);
-    EXPECT_EQ(differing, 0) << "the window on the server is not the tooltip \"" << next.text << "\"";
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ COptionMenu* ZormBar::makeMenu(long tag, int left, int top, int right, int botto
                                const char* tooltip) {
     auto* menu = new COptionMenu(CRect(left, top, right, bottom), this, tag, getBitmap(bitmap),
                                  getBitmap(bitmap), kNoTextStyle);
-    if (tooltip) menu->setAttribute(kCViewTooltipAttribute, 0, tooltip);
+    setTooltip(menu, tooltip);
     ownedMenus.push_back(menu);
     return menu;
 }

@@ -1,5 +1,7 @@
 #include "gui/editor/zorm_bar.h"
 
+#include <cstring>
+
 #include "gui/editor/control_ids.h"
 #include "gui/editor/toolbar_table.h"
 #include "gui/editor/zorm_gui_interface.h"
@@ -117,6 +119,13 @@ ZormBar::~ZormBar() {
         getFrame()->setTooltipSupport(nullptr);
 }
 
+void ZormBar::setTooltip(CView* view, const char* tooltip) {
+    // The attribute's size counts the bytes of the text with its closing
+    // zero, as every attribute of the kit is given.
+    if (tooltip)
+        view->setAttribute(kCViewTooltipAttribute, static_cast<long>(std::strlen(tooltip) + 1), tooltip);
+}
+
 void ZormBar::buildControls(CFrame* frame) {
     for (const KickRow& row : kKickRows)
         addControl(new CKickButton(row.size, this, row.tag, row.frameHeight, getBitmap(row.bitmap)),
@@ -157,7 +166,10 @@ void ZormBar::buildControls(CFrame* frame) {
         addControl(new CHorizontalSlider(rectOf(toolbar::kTensionSlider), this, kTension, 634, 667,
                                          getBitmap(9130), getBitmap(9131), CPoint(0, 0), kLeft),
                    "Cable tension");
-    tensionSlider->setDrawTransparentHandle(false);
+    // The handle's picture has rounded corners in the key colour: drawn as
+    // it is, they would show as green dots; without its key colour the
+    // slider's track shows there.
+    tensionSlider->setDrawTransparentHandle(true);
 
     cableMenu = addControl(new COptionMenu(rectOf(toolbar::kCableMenu), this, kCableMenu, getBitmap(11900),
                                            getBitmap(11901), kCableMenuStyle),

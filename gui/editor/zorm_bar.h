@@ -159,10 +159,12 @@ private:
     };
 
     void buildControls(CFrame* frame);
+    // Gives the view its tooltip text (none when null).
+    static void setTooltip(CView* view, const char* tooltip);
     // Adds the control with its tooltip (none when null).
     template <typename Control>
     Control* addControl(Control* control, const char* tooltip) {
-        if (tooltip) control->setAttribute(kCViewTooltipAttribute, 0, tooltip);
+        setTooltip(control, tooltip);
         addView(control);
         return control;
     }

@@ -17,10 +17,11 @@ constexpr unsigned char kBackspaceKey = 1;
 constexpr unsigned char kDeleteKey = 22;
 constexpr int kTrackDivisor = 4;
 
-// A quarter of the move, towards zero, at most kMaxPushPx either way.
-int pushOf(int last, int now) {
-    return std::clamp((last - now) / kTrackDivisor, -ACablePanel::kMaxPushPx, ACablePanel::kMaxPushPx);
-}
+// A quarter of the move against its direction, truncated toward zero, at
+// most kMaxPushPx right or down and unbounded left or up: a window moved to
+// the right, or a jump back up the patch panel, swings the cables further
+// than the opposite move.
+int pushOf(int last, int now) { return std::min((last - now) / kTrackDivisor, ACablePanel::kMaxPushPx); }
 
 }  // namespace
 
@@ -63,8 +64,6 @@ void ACablePanel::idle() {
 
 void ACablePanel::trackMouse(int px, int py) {
     if (px == lastTrackX && py == lastTrackY) return;
-    // Bounded both ways: a page change or a long window move would otherwise
-    // throw every cable hundreds of pixels.
     if (lastTrackX != -1) view.pushAll(pushOf(lastTrackX, px), pushOf(lastTrackY, py));
     lastTrackX = px;
     lastTrackY = py;

@@ -29,7 +29,8 @@ public:
     static constexpr int kProjectionCentreX = 500;
     static constexpr int kProjectionCentreY = 300;
     static constexpr double kProjectionFactor = 0.001;
-    // A window move pushes the cables by a quarter of it, at most this far.
+    // A window move pushes the cables by a quarter of it, at most this far
+    // right or down; left or up it has no limit.
     static constexpr int kMaxPushPx = 4;
     static constexpr int kQualityFrames = 10;
     static constexpr int64_t kQualityWindowMs = 1000;

@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "platform/widgetkit/juce_display.h"
 #include "platform/widgetkit/window_manager_atoms.h"
 
 namespace juce {
@@ -55,6 +56,7 @@ void pumpGuiMessages(int limit) {
     for (int i = 0; i < limit; ++i) {
         if (!juce::dispatchNextMessageOnSystemQueue(true)) break;
     }
+    handleQueuedJuceEvents();
 }
 
 }  // namespace ostinar

@@ -73,7 +73,8 @@ public:
     virtual void takeFocus() {}
     virtual void looseFocus() {}
 
-    // Attributes: kCViewTooltipAttribute holds the tooltip text.
+    // Attributes: kCViewTooltipAttribute holds the tooltip text; `size`
+    // counts its bytes with the closing zero (0 stores no text).
     bool setAttribute(CViewAttributeID id, long size, const void* data);
     const std::string& getTooltipText() const { return tooltip; }
 

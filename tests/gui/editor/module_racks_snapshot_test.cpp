@@ -1,5 +1,5 @@
 // Both racks with every module placed, drawn as the whole patch panel's
-// picture: two arrangements of the slot parameters between them stand each
+// picture: arrangements of the slot parameters between them stand each
 // module of both racks in some slot. In each, every slot's panel lies at its
 // slot's rectangle: the picture shows its background (and header) wherever
 // none of its controls lies, and the widget under each of its jacks' centres
@@ -18,43 +18,19 @@
 #include "gui/toolkit/bitmap_cache.h"
 #include "platform/widgetkit/bitmap.h"
 #include "tests/gui/editor/panel_rig.h"
+#include "tests/gui/editor/rack_arrangements.h"
 #include "tests/platform/widgetkit/pixels.h"
 #include "tools/panel-picture/panel_picture.h"
 
 namespace ostinar::test {
 namespace {
 
-struct PlacedRack {
-    ModuleRack* rack;
-    int x;  // the rack's place in the root panel
-    int y;
-};
-
 class ModuleRacksSnapshotTest : public PanelRig {
 protected:
-    std::vector<PlacedRack> racks() {
-        ZormDesignPanel* design = root().getDesignPanel();
-        const int y = ZormDesignPanel::kY + ZormDesignPanel::kRackY;
-        return {{design->getRack2U(), ZormDesignPanel::kX + ZormDesignPanel::kRack2UX, y},
-                {design->getRack1U(), ZormDesignPanel::kX + ZormDesignPanel::kRack1UX, y}};
-    }
-
     // No cable crosses the picture.
     void unplugEverything() {
         for (const auto& [id, jack] : interface().getConnectionManager()->signalInputs())
             interface().setParameter(id, -1.0f);
-    }
-
-    // Arrangement a puts modules a * slots .. into the slots in order.
-    void arrange(int a) {
-        for (const PlacedRack& r : racks()) {
-            const RackShape& shape = r.rack->getShape();
-            for (int s = 0; s < shape.slotCount; ++s) {
-                const int module = a * shape.slotCount + s;
-                interface().setParameter(shape.firstSlotParameter + s,
-                                         module < r.rack->moduleCount() ? static_cast<float>(module) : -1.0f);
-            }
-        }
     }
 
     juce::Image snapshot(const std::string& name) {
@@ -94,12 +70,12 @@ protected:
 TEST_F(ModuleRacksSnapshotTest, EveryModuleStandsAtItsSlotWithItsJacksUnderTheirCentres) {
     unplugEverything();
     std::vector<std::string> seen;
-    for (int a = 0; a < 2; ++a) {
-        arrange(a);
+    for (int a = 0; a < moduleArrangements(root()); ++a) {
+        arrangeModules(root(), interface(), a);
         idle();
         const juce::Image picture = snapshot("racks-" + std::to_string(a));
         ASSERT_EQ(picture.getWidth(), 1016);
-        for (const PlacedRack& r : racks()) {
+        for (const PlacedRack& r : placedRacks(root())) {
             const RackShape& shape = r.rack->getShape();
             for (int s = 0; s < shape.slotCount; ++s) {
                 ModulePanel& panel = *r.rack->slotPanel(s);
@@ -124,8 +100,8 @@ TEST_F(ModuleRacksSnapshotTest, EveryModuleStandsAtItsSlotWithItsJacksUnderTheir
             }
         }
     }
-    // Both arrangements together showed every module of both racks.
-    for (const PlacedRack& r : racks()) {
+    // The arrangements together showed every module of both racks.
+    for (const PlacedRack& r : placedRacks(root())) {
         for (int m = 0; m < r.rack->moduleCount(); ++m) {
             const std::string name = r.rack->module(m)->getName();
             EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;

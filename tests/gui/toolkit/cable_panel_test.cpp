@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "gui/toolkit/a_cable_panel.h"
@@ -156,29 +157,56 @@ TEST_F(PanelFixture, RedCablesHideAndShowAllBringsThemBackWithTheMaskKept) {
     EXPECT_EQ(panel->getView().getFilter().getHiddenMask(), CableFilter::colourBit(kRedCable));
 }
 
-TEST_F(PanelFixture, WindowMovesPushTheCablesAtMostFourPixelsEitherWay) {
+// The cables lag a window move by a quarter of it: at most four pixels right
+// or down, any distance left or up.
+TEST_F(PanelFixture, WindowMovesPushTheCablesAgainstTheMoveAtMostFourPixelsRightOrDown) {
     Rope* rope = restingCable();
     ASSERT_NE(rope, nullptr);
     struct Case {
+        const char* move;
         int fromX, fromY, toX, toY;
         double pushX, pushY;
     };
-    // A page change (scroll 1013 -> 0) as much as a long window move.
-    const Case cases[] = {{200, 300, 160, 300, 4, 0},  {160, 300, 200, 300, -4, 0},
-                          {0, 1013, 0, 0, 0, 4},       {0, 0, 0, 1013, 0, -4},
-                          {500, 500, 508, 490, -2, 2}, {500, 500, 503, 497, 0, 0}};
+    const Case cases[] = {
+        {"40 px left", 200, 300, 160, 300, 4, 0},
+        {"40 px right", 160, 300, 200, 300, -10, 0},
+        {"a jump down the panel (scroll 0 -> 1013)", 0, 1013, 0, 0, 0, 4},
+        {"a jump up the panel (scroll 1013 -> 0)", 0, 0, 0, 1013, 0, -253},
+        {"7 px right, 7 px up", 500, 500, 507, 493, -1, 1},
+        {"3 px right and up: less than a pixel's push", 500, 500, 503, 497, 0, 0},
+        {"9 px left and up, truncated toward zero", 509, 509, 500, 500, 2, 2},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
         panel->trackMouse(c.fromX, c.fromY);
         const RopeNode before = rope->node(20);
         const RopeNode first = rope->node(0);
         panel->trackMouse(c.toX, c.toY);
-        EXPECT_NEAR(rope->node(20).x - before.x, c.pushX, 0.1) << c.toX << "," << c.toY;
-        EXPECT_NEAR(rope->node(20).y - before.y, c.pushY, 0.1) << c.toX << "," << c.toY;
-        EXPECT_EQ(rope->node(0).x, first.x);
+        EXPECT_NEAR(rope->node(20).x - before.x, c.pushX, 0.1);
+        EXPECT_NEAR(rope->node(20).y - before.y, c.pushY, 0.1);
+        EXPECT_EQ(rope->node(0).x, first.x) << "the ends stay on their jacks";
         const RopeNode after = rope->node(20);
         panel->trackMouse(c.toX, c.toY);
         EXPECT_EQ(rope->node(20).x, after.x) << "the same place again pushes nothing";
     }
+}
+
+// The longest swing a page change gives dies away: the cable comes back to
+// where it hung, every node finite on the way.
+TEST_F(PanelFixture, ACableThrownByAJumpUpThePanelSettlesBackWhereItHung) {
+    Rope* rope = restingCable();
+    ASSERT_NE(rope, nullptr);
+    const RopeNode rest = rope->node(20);
+    panel->trackMouse(0, 0);
+    panel->trackMouse(0, 1013);
+    ASSERT_LT(rope->node(20).y, rest.y - 200.0);
+    for (int k = 0; k < 40; ++k) {
+        settle(500);
+        for (int i = 0; i < Rope::kNodes; ++i)
+            ASSERT_TRUE(std::isfinite(rope->node(i).x) && std::isfinite(rope->node(i).y)) << i;
+    }
+    EXPECT_NEAR(rope->node(20).x, rest.x, 1.0);
+    EXPECT_NEAR(rope->node(20).y, rest.y, 1.0);
 }
 
 TEST_F(PanelFixture, DirtyAreaStaysInsideThePanelOnEveryEdge) {

@@ -157,7 +157,9 @@ TEST(RopePhysics, RandomPushesPointerMovesStallsAndTensionsKeepEveryNodeFiniteAn
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> pick(0, 9);
     std::uniform_int_distribution<int> pixel(-200, 1300);
-    std::uniform_int_distribution<int> push(-4, 4);
+    // The cable panel's pushes: up to four pixels right or down, and left or
+    // up as far as a jump over the whole patch panel gives.
+    std::uniform_int_distribution<int> push(-260, 4);
     const double tensions[] = {2.5,    10.0, 20.0, 1.0e6,
                                1.0e-9, 0.0,  -1.0, std::numeric_limits<double>::quiet_NaN()};
     CableSetView view;

@@ -24,7 +24,7 @@ constexpr Short kWholeNames[] = {
     {"Joystick 1 X", "X1"}, {"Joystick 1 Y", "Y1"}, {"Joystick 2 X", "X2"}, {"Joystick 2 Y", "Y2"},
     {"Ext Left", "EXT L"}, {"Ext Right", "EXT R"}, {"Out TOS Left", "OUT L"}, {"Out TOS Right", "OUT R"},
     {"Freq. modulation 1", "FM 1"}, {"Freq. modulation 2", "FM 2"}, {"Freq. modulation 3", "FM 3"},
-    {"Res. modulation", "RM"}, {"Synchro", "SYNC"}, {"Out Mix", "MIX"},
+    {"Res. modulation", "RM"}, {"Synchro", "SYNC"}, {"synchro", "SYNC"}, {"Out Mix", "MIX"},
     {"White noise 1", "WHITE"}, {"White noise 2", "WHITE"}, {"Pink noise 1", "PINK"}, {"Pink noise 2", "PINK"},
     {"Dual Trigger 1", "TRIG 1"}, {"Dual Trigger 2", "TRIG 2"}, {"Control", "CTRL"}, {"Trigger", "TRIG"},
     {"Keyboard source", "KEYB"}, {"Sequencer source", "SEQ"},

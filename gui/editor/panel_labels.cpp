@@ -47,7 +47,7 @@ constexpr Box k2UTitleBand{2, 10, 111, 7};
 constexpr Box k1UTitleZone{0, 0, k1UWidth, 18};
 constexpr Box k2UTitleZone{0, 0, k2UWidth, 18};
 constexpr int kLabelHeight = 7 + 2 * kPadY;
-constexpr int kWordSpace = 4;
+constexpr int kWordSpace = 6;
 constexpr int kLineSpace = 1;
 // How far left of a row's first control its name may stand: farther, it
 // would seem to name whatever stands there.
@@ -172,6 +172,32 @@ std::string stemOf(const std::string& text) {
     return text.substr(0, end - 1);
 }
 
+// The places a w x h box may take about `d` pixels off `frame`, below,
+// above, right and left of it and round its corners, the most centred
+// first.
+std::vector<Box> around(const Box& frame, int w, int h, int d) {
+    std::vector<std::pair<int, Box>> spots;
+    const int cx = frame.x + (frame.width - w) / 2;
+    const int cy = frame.y + (frame.height - h) / 2;
+    for (int x = frame.x - w - d; x <= frame.right() + d; ++x) {
+        spots.push_back({std::abs(x - cx), {x, frame.bottom() + d, w, h}});
+        spots.push_back({std::abs(x - cx), {x, frame.y - d - h, w, h}});
+    }
+    for (int y = frame.y - h - d; y <= frame.bottom() + d; ++y) {
+        spots.push_back({std::abs(y - cy), {frame.right() + d, y, w, h}});
+        spots.push_back({std::abs(y - cy), {frame.x - d - w, y, w, h}});
+    }
+    std::stable_sort(spots.begin(), spots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Box> out;
+    out.reserve(spots.size());
+    for (const auto& s : spots) out.push_back(s.second);
+    return out;
+}
+
+// How far off its control a name may stand once no aligned place is free.
+constexpr int kNearReach = 4;
+
 // Where a label is tried first.
 enum class Side : std::uint8_t { kBelow, kAbove, kLeft, kRight };
 
@@ -254,12 +280,18 @@ public:
             tries = {left, below, above, right, belowLeft, belowRight, aboveLeft, aboveRight};
         if (first == Side::kRight)
             tries = {right, left, below, above, belowLeft, belowRight, aboveLeft, aboveRight};
-        for (const Box& b : tries) {
-            if (!free(b) || !owns(frame, b)) continue;
+        auto take = [&](const Box& b) {
+            if (!free(b) || !owns(frame, b)) return false;
             print.labels.push_back({text, b, kind, face});
             owners.resize(print.labels.size());
             owners.back() = frame;
             return true;
+        };
+        if (std::any_of(tries.begin(), tries.end(), take)) return true;
+        // Then, on a crowded plate, anywhere close along its sides.
+        for (int d = 1; d <= (nearAnywhere ? kNearReach : 0); ++d) {
+            const std::vector<Box> spots = around(frame, w, h, d);
+            if (std::any_of(spots.begin(), spots.end(), take)) return true;
         }
         return false;
     }
@@ -308,7 +340,9 @@ public:
             if (members.size() < 2 || !legend(text, first.kind, members)) {
                 if (joinRow(text, members)) continue;
                 for (std::size_t j = i; j < waiting.size(); ++j) {
-                    if (alike(waiting[j])) print.unplaced.push_back(waiting[j].text);
+                    if (!alike(waiting[j])) continue;
+                    print.unplaced.push_back(waiting[j].text);
+                    unplacedAt.push_back(waiting[j].frame);
                 }
             }
         }
@@ -322,7 +356,9 @@ public:
                                                   [](const Box& a, const Box& b) { return a.x < b.x; });
         for (const pixel_font::Face& face : {pixel_font::kLabel, pixel_font::kNarrow, pixel_font::kMini}) {
             if (!pixel_font::printable(face, text)) continue;
-            const int w = pixel_font::textWidth(face, text) + 2 * kPadX;
+            // The label type with room across, the smaller types tight.
+            const int w = pixel_font::textWidth(face, text) +
+                          (face.glyphWidth == pixel_font::kLabel.glyphWidth ? 2 * kPadX : 0);
             const int h = face.glyphHeight + 2 * kPadY;
             const int y = lo->y + (lo->height - h) / 2;
             std::vector<Box> tries;
@@ -341,6 +377,13 @@ public:
                 for (int dx : {0, m.width / 2 + w / 2, -(m.width / 2 + w / 2)}) {
                     tries.push_back({m.x + (m.width - w) / 2 + dx, m.y - 1 - h, w, h});
                     tries.push_back({m.x + (m.width - w) / 2 + dx, m.bottom() + 1, w, h});
+                }
+            }
+            // Then anywhere close round a member.
+            for (int d = 1; d <= kRowLegendReach; ++d) {
+                for (const Box& m : members) {
+                    const std::vector<Box> spots = around(m, w, h, d);
+                    tries.insert(tries.end(), spots.begin(), spots.end());
                 }
             }
             for (const Box& b : tries) {
@@ -377,20 +420,30 @@ public:
         if (!text.empty()) waiting.push_back({std::move(text), kind, frame});
     }
 
+    // The controls a former layout left without a name, labelled first on
+    // this one so that their neighbours' names make room for them.
+    void first(std::vector<Box> frames) { urgent = std::move(frames); }
+    // Whether a name with no aligned place free may stand anywhere close.
+    void closeAnywhere() { nearAnywhere = true; }
+
     // Jacks first: a jack shows no popup, so its print is the only way to
     // know it, and it gets the nearer places.
     void labelControls(const Group& g) {
-        labelControls(g, true);
-        labelControls(g, false);
+        for (bool early : {true, false}) {
+            if (early && urgent.empty()) continue;
+            labelControls(g, true, early);
+            labelControls(g, false, early);
+        }
     }
 
-    void labelControls(const Group& g, bool jacks) {
+    void labelControls(const Group& g, bool jacks, bool early) {
         for (const ControlRow& row : g.rows) {
             if (row.menuOnly || (kindOf(row.widget) != LabelKind::kControl) != jacks) continue;
             Box frame = drawnOf(row, g.styles);
             if (frame.width <= 0 || frame.height <= 0) continue;
             frame.x += g.dx;
             frame.y += g.dy;
+            if ((std::find(urgent.begin(), urgent.end(), frame) != urgent.end()) != early) continue;
             const std::string text = controlLabel(row);
             const char* rowName = text.empty() && touchable(row.widget) ? rowNameOf(g, row) : nullptr;
             if (rowName) {
@@ -410,8 +463,10 @@ public:
         beside(frame, t.text, LabelKind::kTitle, Side::kAbove);
     }
 
-    Print take() {
+    // The print, and where the controls that found no name stand.
+    Print take(std::vector<Box>* nameless = nullptr) {
         nameRows();
+        if (nameless) *nameless = std::move(unplacedAt);
         return std::move(print);
     }
 
@@ -421,6 +476,12 @@ private:
         if (!Box{m, m, print.width - 2 * m, print.height - 2 * m}.contains(b)) return false;
         auto hits = [&b](const Box& o) { return o.intersects(b); };
         if (std::any_of(print.widgets.begin(), print.widgets.end(), hits)) return false;
+        // Print keeps a clear pixel off a control's edge, or it seems part
+        // of it.
+        const Box spacedOut{b.x - 1, b.y - 1, b.width + 2, b.height + 2};
+        if (std::any_of(print.controls.begin(), print.controls.end(),
+                        [&](const Box& c) { return c.intersects(spacedOut); }))
+            return false;
         if (std::any_of(reserved.begin(), reserved.end(), hits)) return false;
         // Words on one line keep more than a letter's gap apart, lines a
         // clear row, or they read as one.
@@ -440,9 +501,29 @@ private:
     Print print;
     std::vector<Box> reserved;
     std::vector<Waiting> waiting;
+    std::vector<Box> urgent;
+    std::vector<Box> unplacedAt;
+    bool nearAnywhere = false;
     // The control each label placed beside one names, by the label's index.
     std::vector<Box> owners;
 };
+
+// The layout `layOut` makes, laid out again with the controls it left
+// nameless labelled first, as long as that leaves fewer of them.
+template <typename LayOut>
+Print fewestNameless(LayOut layOut) {
+    constexpr int kRounds = 4;
+    std::vector<Box> urgent;
+    std::vector<Box> nameless;
+    Print best = layOut(urgent, nameless);
+    for (int round = 0; round < kRounds && !nameless.empty(); ++round) {
+        urgent.insert(urgent.end(), nameless.begin(), nameless.end());
+        Print next = layOut(urgent, nameless);
+        if (next.unplaced.size() >= best.unplaced.size()) break;
+        best = std::move(next);
+    }
+    return best;
+}
 
 // The effect page's controls that only one page shows, on that page's picture.
 std::vector<ControlRow> pageOnly(std::span<const ControlRow> rows, bool keepShared) {
@@ -453,7 +534,7 @@ std::vector<ControlRow> pageOnly(std::span<const ControlRow> rows, bool keepShar
     return out;
 }
 
-Print frontPanel() {
+Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
     namespace dp = design_panel;
     namespace seq = sequencer_panel;
     namespace fx = effects_section;
@@ -505,8 +586,9 @@ Print frontPanel() {
         }
         if (first) layout.titleOver({title, rows, *first}, effects);
     }
+    layout.first(urgent);
     for (const Group& g : groups) layout.labelControls(g);
-    return layout.take();
+    return layout.take(&nameless);
 }
 
 // The toolbar's captions: the MIDI channel menu, the cable menu and the
@@ -546,15 +628,19 @@ Print effectPage(int bitmap, std::span<const ControlRow> rows) {
 
 Print modulePlate(int bitmap, int width, std::span<const ControlRow> rows, std::span<const StyleRow> styles,
                   const char* title) {
-    Layout layout(bitmap, width, kModuleHeight);
-    const Box& band = width == k1UWidth ? k1UTitleBand : k2UTitleBand;
-    const Group g{rows, 0, 0, styles};
-    layout.addWidgets(g);
-    if (title) layout.titleIn(band, title);
-    // The title zone opens the module menu and the header is copied there.
-    layout.reserve(width == k1UWidth ? k1UTitleZone : k2UTitleZone);
-    layout.labelControls(g);
-    return layout.take();
+    return fewestNameless([&](const std::vector<Box>& urgent, std::vector<Box>& nameless) {
+        Layout layout(bitmap, width, kModuleHeight);
+        const Box& band = width == k1UWidth ? k1UTitleBand : k2UTitleBand;
+        const Group g{rows, 0, 0, styles};
+        layout.addWidgets(g);
+        if (title) layout.titleIn(band, title);
+        // The title zone opens the module menu and the header is copied there.
+        layout.reserve(width == k1UWidth ? k1UTitleZone : k2UTitleZone);
+        layout.first(urgent);
+        layout.closeAnywhere();
+        layout.labelControls(g);
+        return layout.take(&nameless);
+    });
 }
 
 // A filter face: the rows it shows, where it shows them, with its styles.
@@ -585,7 +671,10 @@ std::vector<Print> build() {
     namespace u1 = rack_1u;
     namespace u2 = panel2u;
     std::vector<Print> out;
-    out.push_back(frontPanel());
+    // The front panel keeps its first layout: where its rows find no room
+    // for a name at each control, a legend names them once.
+    std::vector<Box> nameless;
+    out.push_back(frontPanel({}, nameless));
     out.push_back(toolbarBackground());
     static const std::vector<ControlRow> chorus = pageOnly(fx::chorusSection(), false);
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kChorusPage], chorus));

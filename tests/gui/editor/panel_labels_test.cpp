@@ -218,7 +218,8 @@ TEST(PanelLabels, OcrReadsASampleOfTheShippedLabelsAsTheTablesWriteThem) {
         {2003, "OSC 1"},    {2003, "DRIVER 2"}, {2003, "VCA 1"},   {2003, "CUTOFF"},   {2003, "TUNE"},
         {2003, "SIN"},      {2508, "RING MOD"}, {2514, "NOISE"},   {2500, "LOW PASS"}, {2511, "LFO 1"},
         {2610, "FOLLOW 1"}, {2512, "ATTACK"},   {2512, "RELEASE"}, {2005, "PHASER"},   {2003, "LINK"},
-        {2003, "PIVOT"},    {2513, "TIME"},
+        {2003, "PIVOT"},    {2513, "TIME"},     {2507, "VOWEL"},   {2512, "OUT"},      {2508, "DEPTH"},
+        {2506, "OUT B"},    {2003, "SEQ"},      {2003, "SLOPE"},   {2003, "DETUNE"},
     };
     for (const Sample& sample : samples) {
         SCOPED_TRACE(std::to_string(sample.bitmap) + " \"" + sample.text + "\"");

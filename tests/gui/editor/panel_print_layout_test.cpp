@@ -28,10 +28,8 @@ using panel_labels::Print;
 // A label names a control within this reach, when nearer to it than to any
 // other control.
 constexpr double kReach = 28.0;
-// The share of a page's controls that must be named. The oscillator bank's
-// synchro and driver jacks and the most crowded module plates have no room
-// for print yet; the aim is 95 percent.
-constexpr int kNamedPercent = 89;
+// The share of a page's controls that must be named.
+constexpr int kNamedPercent = 95;
 
 constexpr int kFrontPanel = 2003;
 // Where the racks' plates and the effect page stand on the patch panel.
@@ -145,7 +143,11 @@ TEST(PanelPrint, NoTwoPrintedWordsTouchAndNoControlStandsOnPrint) {
             const Label& a = p.labels[i];
             const Box ga = glyphsOf(a);
             SCOPED_TRACE(std::to_string(p.bitmap) + " \"" + a.text + "\"");
-            for (const Box& c : p.controls) EXPECT_FALSE(c.intersects(a.box)) << c.x << "," << c.y;
+            // Print keeps a clear pixel off every control's edge.
+            for (const Box& c : p.controls) {
+                const Box edge{c.x - 1, c.y - 1, c.width + 2, c.height + 2};
+                EXPECT_FALSE(edge.intersects(a.box)) << c.x << "," << c.y;
+            }
             for (const Box& w : p.widgets) EXPECT_FALSE(w.intersects(a.box)) << w.x << "," << w.y;
             for (std::size_t j = i + 1; j < p.labels.size(); ++j) {
                 const Label& b = p.labels[j];

@@ -174,12 +174,12 @@ inline constexpr ControlRow kOscillatorSyncSwitches[] = {
 };
 
 inline constexpr ControlRow kDriverSelects[] = {
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 930, .x = 35, .y = 499, .labels = kKeyboardSourceLabels},
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 931, .x = 54, .y = 499, .labels = kSequencerSourceLabels},
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 972, .x = 277, .y = 499, .labels = kKeyboardSourceLabels},
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 973, .x = 296, .y = 499, .labels = kSequencerSourceLabels},
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 1014, .x = 519, .y = 499, .labels = kKeyboardSourceLabels},
-    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 1015, .x = 538, .y = 499, .labels = kSequencerSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 930, .x = 35, .y = 499, .name = "Keyboard source", .labels = kKeyboardSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 931, .x = 54, .y = 499, .name = "Sequencer source", .labels = kSequencerSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 972, .x = 277, .y = 499, .name = "Keyboard source", .labels = kKeyboardSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 973, .x = 296, .y = 499, .name = "Sequencer source", .labels = kSequencerSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 1014, .x = 519, .y = 499, .name = "Keyboard source", .labels = kKeyboardSourceLabels},
+    {.widget = Widget::kSelect, .style = kitStyle(4020), .id = 1015, .x = 538, .y = 499, .name = "Sequencer source", .labels = kSequencerSourceLabels},
 };
 
 // clang-format on

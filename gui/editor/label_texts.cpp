@@ -13,9 +13,7 @@ struct Short {
     const char* label;
 };
 
-// Whole names (of jacks, without their module) printed another way; an
-// empty label leaves the control unlabelled, where a row of alike controls
-// is named once by its neighbours (the sequencer's step knobs).
+// Whole names (of jacks, without their module) printed another way.
 // clang-format off
 constexpr Short kWholeNames[] = {
     {"Input", "IN"}, {"Out", "OUT"}, {"Output", "OUT"}, {"Mod", "MOD"},
@@ -26,9 +24,10 @@ constexpr Short kWholeNames[] = {
     {"Joystick 1 X", "X1"}, {"Joystick 1 Y", "Y1"}, {"Joystick 2 X", "X2"}, {"Joystick 2 Y", "Y2"},
     {"Ext Left", "EXT L"}, {"Ext Right", "EXT R"}, {"Out TOS Left", "OUT L"}, {"Out TOS Right", "OUT R"},
     {"Freq. modulation 1", "FM 1"}, {"Freq. modulation 2", "FM 2"}, {"Freq. modulation 3", "FM 3"},
-    {"Res. modulation", "RM"}, {"Synchro", "SYNC"}, {"Out Mix", "MIX"},
+    {"Res. modulation", "RM"}, {"Synchro", "SYNC"}, {"synchro", "SYNC"}, {"Out Mix", "MIX"},
     {"White noise 1", "WHITE"}, {"White noise 2", "WHITE"}, {"Pink noise 1", "PINK"}, {"Pink noise 2", "PINK"},
     {"Dual Trigger 1", "TRIG 1"}, {"Dual Trigger 2", "TRIG 2"}, {"Control", "CTRL"}, {"Trigger", "TRIG"},
+    {"Keyboard source", "KEYB"}, {"Sequencer source", "SEQ"},
 };
 
 // Leading words of long names, the longest match winning; what follows them
@@ -44,11 +43,12 @@ constexpr Short kLeadingWords[] = {
     {"Amount GM", "GM"}, {"Amount DM", "DM"}, {"Amount Chorus", "AMOUNT"}, {"Amount Vowel", "VOWEL"},
     {"Synchro On", "SYNC"}, {"Gain", "GAIN"}, {"Rate", "RATE"}, {"Delay", "DELAY"}, {"Fade In", "FADE"},
     {"Lfo1 Tempo Sync. On", "SYNC"}, {"Lfo2 Tempo Sync. On", "SYNC"}, {"Delay Tempo Sync. On", "SYNC"},
-    {"Sequencer Tempo Sync. On", "SYNC"}, {"Out1 Step", ""}, {"Out2 Step", ""}, {"Out3 Step", ""},
-    {"Next Step", ""}, {"Sequencer Step", ""}, {"Sequencer Raw", ""}, {"Glide", "GLIDE"},
+    {"Sequencer Tempo Sync. On", "SYNC"}, {"Out1 Step", "ROW 1"}, {"Out2 Step", "ROW 2"},
+    {"Out3 Step", "ROW 3"}, {"Next Step", "NEXT"}, {"Sequencer Step", "STEP"}, {"Sequencer Raw", "ROW"},
+    {"Glide", "GLIDE"},
     {"Level Band", "LVL"}, {"Quality Band", "Q"}, {"Volum FilterBank", "VOL"}, {"FilterBank", "BANK"},
     {"Chorus", "CHORUS"}, {"RateLeft", "RATE L"}, {"RateRight", "RATE R"}, {"FeedBackLeft", "FB L"},
-    {"FeedBackRight", "FB R"}, {"CrossFeedBackLeft", "X FB L"}, {"CrossFeedBackRight", "X FB R"},
+    {"FeedBackRight", "FB R"}, {"CrossFeedBackLeft", "CROSS L"}, {"CrossFeedBackRight", "CROSS R"},
     {"Wet Level", "WET"}, {"Dry Level", "DRY"}, {"Sequencer On", "ON"}, {"Sequencer Off", "OFF"},
     {"Sustain Time", "SUSTAIN"}, {"Sequencer Forward/Backward", "DIR"}, {"Modulation Wheel", "WHEEL"},
     {"Pitch Bend Wheel", "BEND"}, {"CutOff", "CUTOFF"}, {"Keyb.", "KEYB"}, {"Osc. Coarse Bender", "OSC BEND"},
@@ -82,6 +82,13 @@ bool startsWithWord(std::string_view text, std::string_view word) {
 // A jack's name without its module and the module's number: "Osc 1 SAW"
 // under "Osc" is "SAW".
 std::string_view withoutModule(std::string_view name, std::string_view module) {
+    // A jack of a numbered unit inside the module ("Driver 1 FM 1" under
+    // "Osc") without the unit.
+    const std::size_t unit = name.find(' ');
+    if (startsWithWord(name, "Driver") && unit + 2 < name.size() &&
+        std::isdigit(static_cast<unsigned char>(name[unit + 1])) &&
+        name.find(' ', unit + 1) != std::string_view::npos)
+        return name.substr(name.find(' ', unit + 1) + 1);
     if (module.empty() || !startsWithWord(name, module) || name.size() == module.size()) return name;
     std::string_view rest = name.substr(module.size() + 1);
     const std::size_t space = rest.find(' ');
@@ -107,6 +114,15 @@ std::string shortLabel(std::string_view name) {
         }
     }
     return best ? std::string(best->label) : capitals(name);
+}
+
+bool namedByRow(const ControlRow& row) {
+    const char* longName = row.id >= 0 ? parameterLongName(row.id) : "";
+    if (!longName) return false;
+    for (std::string_view word : {"Out1 Step", "Out2 Step", "Out3 Step", "Next Step"}) {
+        if (startsWithWord(longName, word)) return true;
+    }
+    return false;
 }
 
 std::string controlLabel(const ControlRow& row) {

@@ -15,6 +15,9 @@ namespace ostinar::panel_labels {
 // The text for `row`, empty for a control that carries no label (lamps,
 // displays, the keyboard).
 std::string controlLabel(const ControlRow& row);
+// Whether `row` is named once with the alike controls of its row (the
+// sequencer's step rows) rather than each beside itself.
+bool namedByRow(const ControlRow& row);
 // Shortened text of a long name or a jack name, in capitals.
 std::string shortLabel(std::string_view name);
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "gui/editor/design_panel_table.h"
 #include "gui/editor/effects_section_table.h"
@@ -14,6 +20,7 @@
 #include "gui/editor/sequencer_panel_table.h"
 #include "gui/editor/shared_style_table.h"
 #include "gui/editor/toolbar_table.h"
+#include "plugin/params/long_names.h"
 
 namespace ostinar::panel_labels {
 
@@ -40,17 +47,62 @@ constexpr Box k2UTitleBand{2, 10, 111, 7};
 constexpr Box k1UTitleZone{0, 0, k1UWidth, 18};
 constexpr Box k2UTitleZone{0, 0, k2UWidth, 18};
 constexpr int kLabelHeight = 7 + 2 * kPadY;
+constexpr int kWordSpace = 6;
+constexpr int kLineSpace = 1;
 // How far left of a row's first control its name may stand: farther, it
 // would seem to name whatever stands there.
 constexpr int kRowLegendReach = 12;
+// How far apart two alike controls may stand to share one name.
+constexpr int kRowJoinReach = 16;
 
 // A table of controls placed at an offset, with the style records it names.
+// A row of alike controls without names of their own, by the line its
+// table places it on, and the name it is printed with once.
+struct RowName {
+    Widget widget;
+    int y;
+    const char* text;
+    // The style key a row's controls share where two rows share a line.
+    int style = -1;
+};
+
 struct Group {
     std::span<const ControlRow> rows;
     int dx = 0;
     int dy = 0;
     std::span<const StyleRow> styles;
+    std::span<const RowName> rowNames = {};
 };
+
+// The mixer's switch rows and the sequencer's per-step rows.
+constexpr RowName kDesignRows[] = {
+    {Widget::kSwitch, 514, "LINK"}, {Widget::kSwitch, 530, "CLIP"}, {Widget::kSwitch, 546, "INV"}};
+constexpr RowName kSequencerRows[] = {{Widget::kSwitch, 174, "LINK"},
+                                      {Widget::kSwitch, 199, "REPEAT"},
+                                      {Widget::kSelect, 203, "WAIT"},
+                                      {Widget::kSelect, 223, "NEXT"},
+                                      {Widget::kSelect, 205, "OUT 4"}};
+// The keyboard followers' rows and the voices select.
+constexpr RowName kKeyboardRows[] = {
+    {Widget::kSelect, 63, "PIVOT"},         {Widget::kSelect, 75, "THRESH"},
+    {Widget::kSelect, 87, "VOICES", 14020}, {Widget::kSelect, 87, "TRIG"},
+    {Widget::kSwitch, 114, "PORTA", 4018},  {Widget::kSwitch, 114, "BEND", 4019}};
+
+const char* rowNameOf(const Group& g, const ControlRow& row) {
+    for (const RowName& n : g.rowNames) {
+        if (n.widget == row.widget && n.y == row.y && (n.style < 0 || n.style == row.style.key))
+            return n.text;
+    }
+    return nullptr;
+}
+
+// The slot a slider's handle runs in: a narrow groove down the middle of
+// its frame, as far as the handle's middle travels.
+Box trackOf(const Box& slider) {
+    constexpr int kWidth = 4;
+    constexpr int kEnds = 6;
+    return {slider.x + (slider.width - kWidth) / 2, slider.y + kEnds, kWidth, slider.height - 2 * kEnds};
+}
 
 // A title printed centred over one control of a group.
 struct TitleAt {
@@ -88,6 +140,18 @@ Box frameOf(const ControlRow& row, std::span<const StyleRow> styles) {
     return {row.x, row.y, 0, 0};
 }
 
+// What a control's bitmap shows of its frame: a knob its disc, others the
+// whole frame.
+Box drawnOf(const ControlRow& row, std::span<const StyleRow> styles) {
+    const Box frame = frameOf(row, styles);
+    const bool knob = row.widget == Widget::kKnob || row.widget == Widget::kDoubleKnob;
+    return knob && frame.width > 0 && frame.height > 0 ? knobDisc(frame) : frame;
+}
+
+// The controls a user can touch: lamps and displays only show, and the
+// keyboard is played, not named.
+bool touchable(Widget w) { return w != Widget::kLamp && w != Widget::kDisplay && w != Widget::kKeyboard; }
+
 LabelKind kindOf(Widget w) {
     switch (w) {
         case Widget::kInput:
@@ -99,6 +163,40 @@ LabelKind kindOf(Widget w) {
             return LabelKind::kControl;
     }
 }
+
+// A name without the number that ends it: "OUT 12" is "OUT".
+std::string stemOf(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(text[end - 1]))) --end;
+    if (end == text.size() || end == 0 || text[end - 1] != ' ') return text;
+    return text.substr(0, end - 1);
+}
+
+// The places a w x h box may take about `d` pixels off `frame`, below,
+// above, right and left of it and round its corners, the most centred
+// first.
+std::vector<Box> around(const Box& frame, int w, int h, int d) {
+    std::vector<std::pair<int, Box>> spots;
+    const int cx = frame.x + (frame.width - w) / 2;
+    const int cy = frame.y + (frame.height - h) / 2;
+    for (int x = frame.x - w - d; x <= frame.right() + d; ++x) {
+        spots.push_back({std::abs(x - cx), {x, frame.bottom() + d, w, h}});
+        spots.push_back({std::abs(x - cx), {x, frame.y - d - h, w, h}});
+    }
+    for (int y = frame.y - h - d; y <= frame.bottom() + d; ++y) {
+        spots.push_back({std::abs(y - cy), {frame.right() + d, y, w, h}});
+        spots.push_back({std::abs(y - cy), {frame.x - d - w, y, w, h}});
+    }
+    std::stable_sort(spots.begin(), spots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Box> out;
+    out.reserve(spots.size());
+    for (const auto& s : spots) out.push_back(s.second);
+    return out;
+}
+
+// How far off its control a name may stand once no aligned place is free.
+constexpr int kNearReach = 4;
 
 // Where a label is tried first.
 enum class Side : std::uint8_t { kBelow, kAbove, kLeft, kRight };
@@ -116,17 +214,19 @@ public:
     void addWidgets(const Group& g) {
         for (const ControlRow& row : g.rows) {
             if (row.menuOnly) continue;
-            Box b = frameOf(row, g.styles);
+            Box b = drawnOf(row, g.styles);
             if (b.width <= 0 || b.height <= 0) continue;
             b.x += g.dx;
             b.y += g.dy;
             print.widgets.push_back(b);
+            if (touchable(row.widget)) print.controls.push_back(b);
+            if (row.widget == Widget::kSlider) print.tracks.push_back(trackOf(b));
         }
     }
 
     // A title in a fixed band, centred, where no widget stands.
     void titleIn(const Box& band, std::string text, pixel_font::Face face = pixel_font::kLabel) {
-        const int w = pixel_font::textWidth(face, text) + 2 * kPadX;
+        const int w = std::min(band.width, pixel_font::textWidth(face, text) + 2 * kPadX);
         const int h = std::min(band.height, face.glyphHeight + 2 * kPadY);
         const Box box{band.x + (band.width - w) / 2, band.y + (band.height - h) / 2, w, h};
         if (!free(box, false)) {
@@ -142,14 +242,18 @@ public:
     // A label beside `frame`, at the first free place.
     void beside(const Box& frame, std::string text, LabelKind kind, Side first = Side::kBelow) {
         if (text.empty()) return;
-        if (place(frame, text, kind, first, pixel_font::kLabel, kPadX)) return;
-        // A jack in a column of jacks: its name in the narrow type, tight in
-        // the gap beside it.
-        const bool jack = kind == LabelKind::kInput || kind == LabelKind::kOutput;
-        if (jack && pixel_font::printable(pixel_font::kNarrow, text) &&
-            place(frame, text, kind, Side::kRight, pixel_font::kNarrow, 0))
-            return;
+        if (placeAnyFace(frame, text, kind, first)) return;
         waiting.push_back({std::move(text), kind, frame});
+    }
+
+    // The name in the label type; on a crowded plate in the narrow type,
+    // tight in the gap beside the control, then in the mini type.
+    bool placeAnyFace(const Box& frame, const std::string& text, LabelKind kind, Side first = Side::kBelow) {
+        if (place(frame, text, kind, first, pixel_font::kLabel, kPadX)) return true;
+        for (const pixel_font::Face& face : {pixel_font::kNarrow, pixel_font::kMini}) {
+            if (pixel_font::printable(face, text) && place(frame, text, kind, first, face, 0)) return true;
+        }
+        return false;
     }
 
     // The first free place beside `frame` for `text` in `face`; false when
@@ -157,7 +261,7 @@ public:
     bool place(const Box& frame, const std::string& text, LabelKind kind, Side first, pixel_font::Face face,
                int padX) {
         const int w = pixel_font::textWidth(face, text) + 2 * padX;
-        const int h = kLabelHeight;
+        const int h = face.glyphHeight + 2 * kPadY;
         const int cx = frame.x + (frame.width - w) / 2;
         const int cy = frame.y + (frame.height - h) / 2;
         const Box below{cx, frame.bottom() + 1, w, h};
@@ -176,12 +280,30 @@ public:
             tries = {left, below, above, right, belowLeft, belowRight, aboveLeft, aboveRight};
         if (first == Side::kRight)
             tries = {right, left, below, above, belowLeft, belowRight, aboveLeft, aboveRight};
-        for (const Box& b : tries) {
-            if (!free(b)) continue;
+        auto take = [&](const Box& b) {
+            if (!free(b) || !owns(frame, b)) return false;
             print.labels.push_back({text, b, kind, face});
+            owners.resize(print.labels.size());
+            owners.back() = frame;
             return true;
+        };
+        if (std::any_of(tries.begin(), tries.end(), take)) return true;
+        // Then, on a crowded plate, anywhere close along its sides.
+        for (int d = 1; d <= (nearAnywhere ? kNearReach : 0); ++d) {
+            const std::vector<Box> spots = around(frame, w, h, d);
+            if (std::any_of(spots.begin(), spots.end(), take)) return true;
         }
         return false;
+    }
+
+    // Whether `label` stands nearer to the control drawn at `frame` than to
+    // any other control, so that it cannot seem to name a neighbour.
+    bool owns(const Box& frame, const Box& label) const {
+        const double own = gap(frame, label);
+        for (const Box& c : print.controls) {
+            if (!(c == frame) && gap(c, label) <= own) return false;
+        }
+        return true;
     }
 
     // The labels that found no place beside their control: where a row of
@@ -194,47 +316,143 @@ public:
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (done[i]) continue;
             const Waiting& first = waiting[i];
-            int members = 0;
-            int leftmost = first.frame.x;
+            // Alike controls on one line whose names differ only by their
+            // number ("OUT 1" .. "OUT 16") share the name without it; so
+            // do a column of jacks ("FM 1" .. "FM 3"), while a column of
+            // knobs shares a name only where all carry it.
+            const std::string stem = stemOf(first.text);
+            auto alike = [&](const Waiting& o) {
+                return stemOf(o.text) == stem && o.frame.height == first.frame.height &&
+                       o.frame.width == first.frame.width &&
+                       (o.frame.y == first.frame.y ||
+                        (o.frame.x == first.frame.x &&
+                         (o.text == first.text || o.kind != LabelKind::kControl)));
+            };
+            std::vector<Box> members;
+            std::string text = first.text;
             for (std::size_t j = i; j < waiting.size(); ++j) {
-                const Waiting& o = waiting[j];
-                if (o.text != first.text || o.frame.y != first.frame.y ||
-                    o.frame.height != first.frame.height)
-                    continue;
+                if (!alike(waiting[j])) continue;
                 done[j] = true;
-                ++members;
-                leftmost = std::min(leftmost, o.frame.x);
+                members.push_back(waiting[j].frame);
+                if (waiting[j].text != first.text) text = stem;
             }
-            const int w = pixel_font::textWidth(pixel_font::kLabel, first.text) + 2 * kPadX;
-            const int y = first.frame.y + (first.frame.height - kLabelHeight) / 2;
-            bool placed = false;
-            const int farthest = std::max(1, leftmost - 1 - w - kRowLegendReach);
-            for (int x = leftmost - 1 - w; members > 1 && x >= farthest && !placed; --x) {
-                const Box b{x, y, w, kLabelHeight};
-                if (!free(b)) continue;
-                print.labels.push_back({first.text, b, first.kind, pixel_font::kLabel});
-                placed = true;
-            }
-            if (!placed) {
+            if (members.size() == 1 && placeAnyFace(members[0], text, first.kind)) continue;
+            if (members.size() < 2 || !legend(text, first.kind, members)) {
+                if (joinRow(text, members)) continue;
                 for (std::size_t j = i; j < waiting.size(); ++j) {
-                    const Waiting& o = waiting[j];
-                    if (o.text == first.text && o.frame.y == first.frame.y &&
-                        o.frame.height == first.frame.height)
-                        print.unplaced.push_back(o.text);
+                    if (!alike(waiting[j])) continue;
+                    print.unplaced.push_back(waiting[j].text);
+                    unplacedAt.push_back(waiting[j].frame);
                 }
             }
         }
         waiting.clear();
     }
 
+    // A row's name at the first free place close to its ends: left of its
+    // first control, right of its last, then above or below either.
+    bool legend(const std::string& text, LabelKind kind, const std::vector<Box>& members) {
+        const auto [lo, hi] = std::minmax_element(members.begin(), members.end(),
+                                                  [](const Box& a, const Box& b) { return a.x < b.x; });
+        for (const pixel_font::Face& face : {pixel_font::kLabel, pixel_font::kNarrow, pixel_font::kMini}) {
+            if (!pixel_font::printable(face, text)) continue;
+            // The label type with room across, the smaller types tight.
+            const int w = pixel_font::textWidth(face, text) +
+                          (face.glyphWidth == pixel_font::kLabel.glyphWidth ? 2 * kPadX : 0);
+            const int h = face.glyphHeight + 2 * kPadY;
+            const int y = lo->y + (lo->height - h) / 2;
+            std::vector<Box> tries;
+            for (int d = 1; d <= kRowLegendReach; ++d) {
+                tries.push_back({lo->x - d - w, y, w, h});
+                tries.push_back({hi->right() + d, y, w, h});
+            }
+            const auto [up, down] = std::minmax_element(members.begin(), members.end(),
+                                                        [](const Box& a, const Box& b) { return a.y < b.y; });
+            for (const Box* end : {&*lo, &*hi, &*up, &*down}) {
+                tries.push_back({end->x + (end->width - w) / 2, end->y - 1 - h, w, h});
+                tries.push_back({end->x + (end->width - w) / 2, end->bottom() + 1, w, h});
+            }
+            // Then over or under any member, or in the gap between two.
+            for (const Box& m : members) {
+                for (int dx : {0, m.width / 2 + w / 2, -(m.width / 2 + w / 2)}) {
+                    tries.push_back({m.x + (m.width - w) / 2 + dx, m.y - 1 - h, w, h});
+                    tries.push_back({m.x + (m.width - w) / 2 + dx, m.bottom() + 1, w, h});
+                }
+            }
+            // Then anywhere close round a member.
+            for (int d = 1; d <= kRowLegendReach; ++d) {
+                for (const Box& m : members) {
+                    const std::vector<Box> spots = around(m, w, h, d);
+                    tries.insert(tries.end(), spots.begin(), spots.end());
+                }
+            }
+            for (const Box& b : tries) {
+                if (!free(b)) continue;
+                print.labels.push_back({text, b, kind, face, members});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Controls whose name found no place, beside an alike control on the
+    // same line named so already: that name becomes the legend of them all.
+    bool joinRow(const std::string& text, const std::vector<Box>& members) {
+        for (std::size_t i = 0; i < print.labels.size() && i < owners.size(); ++i) {
+            Label& l = print.labels[i];
+            const Box& own = owners[i];
+            if (l.text != text || own.width == 0 || !l.row.empty()) continue;
+            const bool alike = std::all_of(members.begin(), members.end(), [&](const Box& m) {
+                return m.width == own.width && m.height == own.height && (m.y == own.y || m.x == own.x);
+            });
+            const bool near = std::any_of(members.begin(), members.end(),
+                                          [&](const Box& m) { return gap(m, own) <= kRowJoinReach; });
+            if (!alike || !near) continue;
+            l.row = members;
+            l.row.insert(l.row.begin(), own);
+            return true;
+        }
+        return false;
+    }
+
+    // A control named once with the alike controls of its row.
+    void byRow(const Box& frame, std::string text, LabelKind kind) {
+        if (!text.empty()) waiting.push_back({std::move(text), kind, frame});
+    }
+
+    // The controls a former layout left without a name, labelled first on
+    // this one so that their neighbours' names make room for them.
+    void first(std::vector<Box> frames) { urgent = std::move(frames); }
+    // Whether a name with no aligned place free may stand anywhere close.
+    void closeAnywhere() { nearAnywhere = true; }
+
+    // Jacks first: a jack shows no popup, so its print is the only way to
+    // know it, and it gets the nearer places.
     void labelControls(const Group& g) {
+        for (bool early : {true, false}) {
+            if (early && urgent.empty()) continue;
+            labelControls(g, true, early);
+            labelControls(g, false, early);
+        }
+    }
+
+    void labelControls(const Group& g, bool jacks, bool early) {
         for (const ControlRow& row : g.rows) {
-            if (row.menuOnly) continue;
-            Box frame = frameOf(row, g.styles);
+            if (row.menuOnly || (kindOf(row.widget) != LabelKind::kControl) != jacks) continue;
+            Box frame = drawnOf(row, g.styles);
             if (frame.width <= 0 || frame.height <= 0) continue;
             frame.x += g.dx;
             frame.y += g.dy;
-            beside(frame, controlLabel(row), kindOf(row.widget));
+            if ((std::find(urgent.begin(), urgent.end(), frame) != urgent.end()) != early) continue;
+            const std::string text = controlLabel(row);
+            const char* rowName = text.empty() && touchable(row.widget) ? rowNameOf(g, row) : nullptr;
+            if (rowName) {
+                byRow(frame, rowName, kindOf(row.widget));
+            } else if (namedByRow(row)) {
+                byRow(frame, controlLabel(row), kindOf(row.widget));
+            } else {
+                beside(frame, controlLabel(row), kindOf(row.widget));
+            }
         }
     }
 
@@ -245,8 +463,10 @@ public:
         beside(frame, t.text, LabelKind::kTitle, Side::kAbove);
     }
 
-    Print take() {
+    // The print, and where the controls that found no name stand.
+    Print take(std::vector<Box>* nameless = nullptr) {
         nameRows();
+        if (nameless) *nameless = std::move(unplacedAt);
         return std::move(print);
     }
 
@@ -256,9 +476,20 @@ private:
         if (!Box{m, m, print.width - 2 * m, print.height - 2 * m}.contains(b)) return false;
         auto hits = [&b](const Box& o) { return o.intersects(b); };
         if (std::any_of(print.widgets.begin(), print.widgets.end(), hits)) return false;
+        // Print keeps a clear pixel off a control's edge, or it seems part
+        // of it.
+        const Box spacedOut{b.x - 1, b.y - 1, b.width + 2, b.height + 2};
+        if (std::any_of(print.controls.begin(), print.controls.end(),
+                        [&](const Box& c) { return c.intersects(spacedOut); }))
+            return false;
         if (std::any_of(reserved.begin(), reserved.end(), hits)) return false;
-        return std::none_of(print.labels.begin(), print.labels.end(),
-                            [&b](const Label& l) { return l.box.intersects(b); });
+        // Words on one line keep more than a letter's gap apart, lines a
+        // clear row, or they read as one.
+        return std::none_of(print.labels.begin(), print.labels.end(), [&b](const Label& l) {
+            const Box spaced{l.box.x - kWordSpace, l.box.y - kLineSpace, l.box.width + 2 * kWordSpace,
+                             l.box.height + 2 * kLineSpace};
+            return spaced.intersects(b);
+        });
     }
 
     struct Waiting {
@@ -270,7 +501,29 @@ private:
     Print print;
     std::vector<Box> reserved;
     std::vector<Waiting> waiting;
+    std::vector<Box> urgent;
+    std::vector<Box> unplacedAt;
+    bool nearAnywhere = false;
+    // The control each label placed beside one names, by the label's index.
+    std::vector<Box> owners;
 };
+
+// The layout `layOut` makes, laid out again with the controls it left
+// nameless labelled first, as long as that leaves fewer of them.
+template <typename LayOut>
+Print fewestNameless(LayOut layOut) {
+    constexpr int kRounds = 4;
+    std::vector<Box> urgent;
+    std::vector<Box> nameless;
+    Print best = layOut(urgent, nameless);
+    for (int round = 0; round < kRounds && !nameless.empty(); ++round) {
+        urgent.insert(urgent.end(), nameless.begin(), nameless.end());
+        Print next = layOut(urgent, nameless);
+        if (next.unplaced.size() >= best.unplaced.size()) break;
+        best = std::move(next);
+    }
+    return best;
+}
 
 // The effect page's controls that only one page shows, on that page's picture.
 std::vector<ControlRow> pageOnly(std::span<const ControlRow> rows, bool keepShared) {
@@ -281,7 +534,7 @@ std::vector<ControlRow> pageOnly(std::span<const ControlRow> rows, bool keepShar
     return out;
 }
 
-Print frontPanel() {
+Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
     namespace dp = design_panel;
     namespace seq = sequencer_panel;
     namespace fx = effects_section;
@@ -289,14 +542,14 @@ Print frontPanel() {
     Layout layout(2003, 1016, 1360);
     std::vector<Group> groups;
     for (std::span<const ControlRow> table : dp::buildOrder()) {
-        groups.push_back({table, kDesignX, kDesignY, dp::styles()});
+        groups.push_back({table, kDesignX, kDesignY, dp::styles(), kDesignRows});
     }
     static const std::vector<ControlRow> shared = pageOnly(fx::chorusSection(), true);
     for (std::span<const ControlRow> table : {seq::leadingControls(), fx::filterBankAndDelay(),
                                               std::span<const ControlRow>(shared), seq::trailingControls()}) {
-        groups.push_back({table, kSequencerX, kSequencerY, seq::styles()});
+        groups.push_back({table, kSequencerX, kSequencerY, seq::styles(), kSequencerRows});
     }
-    groups.push_back({kb::controls(), kKeyboardX, kKeyboardY, kb::styles()});
+    groups.push_back({kb::controls(), kKeyboardX, kKeyboardY, kb::styles(), kKeyboardRows});
     layout.block(kRack2U);
     layout.block(kRack1U);
     layout.block(kVersionZone);
@@ -317,8 +570,25 @@ Print frontPanel() {
     layout.titleOver({"VCA 1", dp::kVcaKnobs, 0}, design);
     layout.titleOver({"VCA 2", dp::kVcaKnobs, 4}, design);
     layout.titleOver({"LFO 2", dp::kLfo2Controls, 0}, design);
+    // The effects' sections: over the filter bank's first band and the
+    // delay's tempo-sync switch.
+    const Group effects{fx::filterBankAndDelay(), kSequencerX, kSequencerY, seq::styles()};
+    for (const auto& [title, name] :
+         {std::pair{"FILTER BANK", "Level Band"}, std::pair{"DELAY", "Delay Tempo Sync. On"}}) {
+        const std::span<const ControlRow> rows = effects.rows;
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const char* longName = rows[i].id >= 0 ? parameterLongName(rows[i].id) : nullptr;
+            if (!longName || std::string_view(longName).substr(0, std::strlen(name)) != name) continue;
+            if (!first || rows[i].y < rows[*first].y ||
+                (rows[i].y == rows[*first].y && rows[i].x < rows[*first].x))
+                first = i;
+        }
+        if (first) layout.titleOver({title, rows, *first}, effects);
+    }
+    layout.first(urgent);
     for (const Group& g : groups) layout.labelControls(g);
-    return layout.take();
+    return layout.take(&nameless);
 }
 
 // The toolbar's captions: the MIDI channel menu, the cable menu and the
@@ -341,24 +611,36 @@ Print effectPage(int bitmap, std::span<const ControlRow> rows) {
     namespace fx = effects_section;
     Layout layout(bitmap, fx::kPictureWidth, fx::kPictureHeight);
     const Group g{rows, -fx::kPictureX, -fx::kPictureY, sequencer_panel::styles()};
-    for (const auto& c : fx::kTitleCadres)
-        layout.block({c.x - fx::kPictureX, c.y - fx::kPictureY, c.width, c.height});
+    // The page's title stands in the frame that lights round it on hover.
+    const bool chorus = bitmap == fx::kPictureBitmaps[fx::kChorusPage];
+    const auto& cadre = fx::kTitleCadres[chorus ? fx::kChorusPage : fx::kPhaserPage];
+    const Box band{cadre.x - fx::kPictureX, cadre.y - fx::kPictureY, cadre.width, cadre.height};
     layout.addWidgets(g);
+    const char* title = chorus ? "CHORUS" : "PHASER";
+    const pixel_font::Face face = pixel_font::textWidth(pixel_font::kLabel, title) < band.width
+                                      ? pixel_font::kLabel
+                                      : pixel_font::kNarrow;
+    layout.titleIn(band, title, face);
+    layout.reserve({cadre.x - fx::kPictureX, cadre.y - fx::kPictureY, cadre.width, cadre.height});
     layout.labelControls(g);
     return layout.take();
 }
 
 Print modulePlate(int bitmap, int width, std::span<const ControlRow> rows, std::span<const StyleRow> styles,
                   const char* title) {
-    Layout layout(bitmap, width, kModuleHeight);
-    const Box& band = width == k1UWidth ? k1UTitleBand : k2UTitleBand;
-    const Group g{rows, 0, 0, styles};
-    layout.addWidgets(g);
-    if (title) layout.titleIn(band, title);
-    // The title zone opens the module menu and the header is copied there.
-    layout.reserve(width == k1UWidth ? k1UTitleZone : k2UTitleZone);
-    layout.labelControls(g);
-    return layout.take();
+    return fewestNameless([&](const std::vector<Box>& urgent, std::vector<Box>& nameless) {
+        Layout layout(bitmap, width, kModuleHeight);
+        const Box& band = width == k1UWidth ? k1UTitleBand : k2UTitleBand;
+        const Group g{rows, 0, 0, styles};
+        layout.addWidgets(g);
+        if (title) layout.titleIn(band, title);
+        // The title zone opens the module menu and the header is copied there.
+        layout.reserve(width == k1UWidth ? k1UTitleZone : k2UTitleZone);
+        layout.first(urgent);
+        layout.closeAnywhere();
+        layout.labelControls(g);
+        return layout.take(&nameless);
+    });
 }
 
 // A filter face: the rows it shows, where it shows them, with its styles.
@@ -389,7 +671,10 @@ std::vector<Print> build() {
     namespace u1 = rack_1u;
     namespace u2 = panel2u;
     std::vector<Print> out;
-    out.push_back(frontPanel());
+    // The front panel keeps its first layout: where its rows find no room
+    // for a name at each control, a legend names them once.
+    std::vector<Box> nameless;
+    out.push_back(frontPanel({}, nameless));
     out.push_back(toolbarBackground());
     static const std::vector<ControlRow> chorus = pageOnly(fx::chorusSection(), false);
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kChorusPage], chorus));
@@ -440,6 +725,17 @@ std::vector<Print> build() {
 }
 
 }  // namespace
+
+double gap(const Box& a, const Box& b) {
+    const int dx = std::max({0, a.x - b.right(), b.x - a.right()});
+    const int dy = std::max({0, a.y - b.bottom(), b.y - a.bottom()});
+    return std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+}
+
+Box knobDisc(const Box& frame) {
+    const int side = static_cast<int>(std::lround(std::min(frame.width, frame.height) * kKnobDiscShare));
+    return {frame.x + (frame.width - side) / 2, frame.y + (frame.height - side) / 2, side, side};
+}
 
 const std::vector<Print>& prints() {
     static const std::vector<Print> all = build();

@@ -39,7 +39,16 @@ struct Box {
     bool contains(const Box& o) const {
         return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
     }
+    bool operator==(const Box&) const = default;
 };
+
+// The gap between two boxes in pixels, 0 where they touch or overlap.
+double gap(const Box& a, const Box& b);
+
+// The share of its frame's shorter side a knob's disc spans, centred in the
+// frame: the frame's corners and margins show the panel, where print may go.
+inline constexpr double kKnobDiscShare = 0.64;
+Box knobDisc(const Box& frame);
 
 struct Label {
     std::string text;
@@ -48,6 +57,9 @@ struct Label {
     Box box;
     LabelKind kind = LabelKind::kControl;
     pixel_font::Face face = pixel_font::kLabel;
+    // A legend's row: the alike controls, evenly spaced on one line, it
+    // names together; empty for a label naming the control beside it.
+    std::vector<Box> row;
 };
 
 // Space around the glyphs inside a label's box; a narrow label squeezed into
@@ -70,6 +82,12 @@ struct Print {
     // Every widget standing on the picture (and every area another picture
     // covers): no label may touch them.
     std::vector<Box> widgets;
+    // The part of every control a user can touch (knobs, switches, sliders,
+    // selects, jacks) that its bitmap shows: where it stands drawn.
+    std::vector<Box> controls;
+    // The slots sliders without a background of their own run in, printed
+    // on the picture behind them.
+    std::vector<Box> tracks;
     // Controls that found no free place beside them, by their label text.
     std::vector<std::string> unplaced;
 };

@@ -98,18 +98,43 @@ constexpr Glyph kNarrowGlyphs[] = {
     {'&', {".#..", "#.#.", "#.#.", ".#..", "#.##", "#.#.", ".#.#"}},
 };
 
-// The mini type's rows are the first five of each glyph's seven.
+// The mini type's rows are the first five of each glyph's seven. It has no M:
+// three columns cannot tell one from an A or an H, so a name with an M
+// keeps a larger type.
 constexpr Glyph kMiniGlyphs[] = {
     {' ', {"...", "...", "...", "...", "...", nullptr, nullptr}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#", nullptr, nullptr}},
+    {'B', {"##.", "#.#", "###", "#.#", "##.", nullptr, nullptr}},
+    {'C', {".##", "#..", "#..", "#..", ".##", nullptr, nullptr}},
+    {'D', {"##.", "#.#", "#.#", "#.#", "##.", nullptr, nullptr}},
     {'E', {"###", "#..", "##.", "#..", "###", nullptr, nullptr}},
     {'F', {"###", "#..", "##.", "#..", "#..", nullptr, nullptr}},
+    {'G', {".##", "#..", "#.#", "#.#", ".##", nullptr, nullptr}},
+    {'H', {"#.#", "#.#", "###", "#.#", "#.#", nullptr, nullptr}},
     {'I', {"###", ".#.", ".#.", ".#.", "###", nullptr, nullptr}},
+    {'K', {"#.#", "#.#", "##.", "#.#", "#.#", nullptr, nullptr}},
     {'L', {"#..", "#..", "#..", "#..", "###", nullptr, nullptr}},
-    {'R', {"##.", "#.#", "##.", "#.#", "#.#", nullptr, nullptr}},
+    {'N', {"##.", "#.#", "#.#", "#.#", "#.#", nullptr, nullptr}},
+    {'O', {"###", "#.#", "#.#", "#.#", "###", nullptr, nullptr}},
+    {'P', {"##.", "#.#", "##.", "#..", "#..", nullptr, nullptr}},
+    {'Q', {".#.", "#.#", "#.#", "##.", ".##", nullptr, nullptr}},
+    {'R', {"##.", "#.#", "##.", "##.", "#.#", nullptr, nullptr}},
+    {'S', {".##", "#..", ".#.", "..#", "##.", nullptr, nullptr}},
     {'T', {"###", ".#.", ".#.", ".#.", ".#.", nullptr, nullptr}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###", nullptr, nullptr}},
+    {'V', {"#.#", "#.#", "#.#", "#.#", ".#.", nullptr, nullptr}},
+    {'W', {"#.#", "#.#", "###", "###", "#.#", nullptr, nullptr}},
+    {'X', {"#.#", "#.#", ".#.", "#.#", "#.#", nullptr, nullptr}},
+    {'Y', {"#.#", "#.#", ".#.", ".#.", ".#.", nullptr, nullptr}},
     {'1', {".#.", "##.", ".#.", ".#.", "###", nullptr, nullptr}},
     {'2', {"##.", "..#", ".#.", "#..", "###", nullptr, nullptr}},
     {'3', {"##.", "..#", ".#.", "..#", "##.", nullptr, nullptr}},
+    {'4', {"#.#", "#.#", "###", "..#", "..#", nullptr, nullptr}},
+    {'5', {"###", "#..", "##.", "..#", "##.", nullptr, nullptr}},
+    {'6', {".##", "#..", "###", "#.#", "###", nullptr, nullptr}},
+    {'7', {"###", "..#", ".#.", ".#.", ".#.", nullptr, nullptr}},
+    {'8', {"###", "#.#", "###", "#.#", "###", nullptr, nullptr}},
+    {'9', {"###", "#.#", "###", "..#", "##.", nullptr, nullptr}},
 };
 // clang-format on
 

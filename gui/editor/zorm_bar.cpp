@@ -138,7 +138,7 @@ void ZormBar::buildControls(CFrame* frame) {
     auto* exportMenu = addControl(new COptionMenu(rectOf(toolbar::kExportMenu), this, kExport,
                                                   getBitmap(9106), getBitmap(9106), kNoTextStyle),
                                   "Export preset");
-    for (const char* entry : {"Bank", "Subbank", "Preset"}) exportMenu->addEntry(entry);
+    for (const char* entry : {"Bank", "Sub-bank", "Preset"}) exportMenu->addEntry(entry);
 
     auto field = [this](long tag, const CRect& size, const char* tooltip) {
         auto* edit = addControl(new CTextEdit(size, this, tag, "", getBitmap(9104), 0), tooltip);

@@ -45,8 +45,12 @@ void panel(juce::Graphics& g, const juce::Rectangle<float>& r, int id) {
 }
 
 void knob(juce::Graphics& g, const juce::Rectangle<float>& r, float at) {
-    const float size = std::min(r.getWidth(), r.getHeight()) - 2.0f;
-    const auto body = juce::Rectangle<float>(size, size).withCentre(r.getCentre());
+    // The disc the labels' layout keeps clear of, in the frame's own place.
+    const panel_labels::Box disc =
+        panel_labels::knobDisc({0, 0, static_cast<int>(r.getWidth()), static_cast<int>(r.getHeight())});
+    const float size = static_cast<float>(disc.width);
+    const auto body = juce::Rectangle<float>(static_cast<float>(disc.x) + r.getX(),
+                                             static_cast<float>(disc.y) + r.getY(), size, size);
     g.setColour(juce::Colour(30, 30, 32));
     g.fillEllipse(body);
     g.setColour(kPanelLight.withAlpha(0.5f));
@@ -170,6 +174,19 @@ void glyphs(juce::Graphics& g, const panel_labels::Label& label, juce::Colour in
 // The print of a picture over its drawn background: each label on a clean
 // patch of the panel's colour (no grid line through the letters), outputs on
 // a dark plate, titles in the accent colour.
+// The slots printed behind sliders that bring no background of their own.
+void tracks(juce::Graphics& g, int id) {
+    const panel_labels::Print* print = panel_labels::printFor(id);
+    if (!print) return;
+    for (const panel_labels::Box& t : print->tracks) {
+        const juce::Rectangle<int> box(t.x, t.y, t.width, t.height);
+        g.setColour(kOutputPlate);
+        g.fillRect(box);
+        g.setColour(kPanelLight.withAlpha(0.5f));
+        g.drawRect(box.expanded(1), 1);
+    }
+}
+
 void printLabels(juce::Graphics& g, int id, juce::Colour ground) {
     const panel_labels::Print* print = panel_labels::printFor(id);
     if (!print) return;
@@ -377,6 +394,7 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
     switch (spec.look) {
         case Look::Panel:
             panel(g, r, spec.id);
+            tracks(g, spec.id);
             printLabels(g, spec.id, panelShade(spec.id));
             break;
         case Look::Knob:

@@ -79,12 +79,14 @@ constexpr auto makeRows(int f) {
                              .id = p::CHOIX_KEYB_FILTRE1 + 4 * f,
                              .x = 76,
                              .y = 226,
+                             .name = "Keyboard source",
                              .labels = kKeyboardLabels};
     rows[kSequencerSelect] = {.widget = Widget::kSelect,
                               .style = kitStyle(kChoiceSelect),
                               .id = p::CHOIX_SEQ_FILTRE1 + 4 * f,
                               .x = 95,
                               .y = 226,
+                              .name = "Sequencer source",
                               .labels = kSequencerLabels};
     rows[kFrequency] = knobRow(kBigKnob, p::FREQ_FILTRE1 + 7 * f);
     rows[kResonance] = knobRow(kKnob, p::RES_FILTRE1 + 7 * f);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "gui/editor/keyboard_panel_table.h"
 #include "gui/editor/panel_labels.h"
 #include "gui/editor/pixel_font.h"
 #include "platform/widgetkit/bitmap_resources.h"
@@ -31,6 +32,9 @@ namespace {
 using panel_labels::Label;
 using panel_labels::LabelKind;
 using panel_labels::Print;
+
+// Where the keyboard panel stands on the front panel's picture.
+constexpr int kKeyboardTop = 1013;
 
 juce::Image shippedPicture(int id) {
     const BitmapResource* r = findBitmapResource(id);
@@ -88,6 +92,11 @@ TEST(PanelLabels, EveryLabelStaysInsideItsPictureAndClearOfEveryWidgetAndOtherLa
             for (const Label& l : p.labels) std::cout << " [" << l.text << "]";
             std::cout << "\n  unplaced:";
             for (const std::string& t : p.unplaced) std::cout << " [" << t << "]";
+            std::cout << "\n  boxes:";
+            for (const Label& l : p.labels)
+                std::cout << " L" << l.box.x << "," << l.box.y << "," << l.box.width << "," << l.box.height;
+            for (const panel_labels::Box& c : p.controls)
+                std::cout << " C" << c.x << "," << c.y << "," << c.width << "," << c.height;
             std::cout << "\n";
         }
         const panel_labels::Box picture{0, 0, p.width, p.height};
@@ -122,7 +131,10 @@ TEST(PanelLabels, ModulesControlsAndJacksAreNamedOnTheirPictures) {
         {2514, "NOISE", LabelKind::kTitle},     {2511, "LFO 1", LabelKind::kTitle},
         {2606, "ENV 3", LabelKind::kTitle},     {2614, "S&H 1", LabelKind::kTitle},
         {2600, "FILTER 1", LabelKind::kTitle},  {9100, "MIDI", LabelKind::kControl},
-        {9100, "TENSION", LabelKind::kControl},
+        {9100, "TENSION", LabelKind::kControl}, {2512, "ATTACK", LabelKind::kControl},
+        {2512, "AUX 1", LabelKind::kInput},     {2004, "CHORUS", LabelKind::kTitle},
+        {2005, "PHASER", LabelKind::kTitle},    {2003, "ROW 1", LabelKind::kControl},
+        {2003, "LINK", LabelKind::kControl},    {2003, "SYNC", LabelKind::kControl},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(std::to_string(e.bitmap) + " \"" + e.text + "\"");
@@ -203,9 +215,11 @@ TEST(PanelLabels, OcrReadsASampleOfTheShippedLabelsAsTheTablesWriteThem) {
         const char* text;
     };
     const Sample samples[] = {
-        {2003, "OSC 1"},    {2003, "DRIVER 2"}, {2003, "VCA 1"},    {2003, "CUTOFF"},
-        {2003, "TUNE"},     {2003, "SIN"},      {2508, "RING MOD"}, {2514, "NOISE"},
-        {2500, "LOW PASS"}, {2511, "LFO 1"},    {2610, "FOLLOW 1"},
+        {2003, "OSC 1"},    {2003, "DRIVER 2"}, {2003, "VCA 1"},   {2003, "CUTOFF"},   {2003, "TUNE"},
+        {2003, "SIN"},      {2508, "RING MOD"}, {2514, "NOISE"},   {2500, "LOW PASS"}, {2511, "LFO 1"},
+        {2610, "FOLLOW 1"}, {2512, "ATTACK"},   {2512, "RELEASE"}, {2005, "PHASER"},   {2003, "LINK"},
+        {2003, "PIVOT"},    {2513, "TIME"},     {2507, "VOWEL"},   {2512, "OUT"},      {2508, "DEPTH"},
+        {2506, "OUT B"},    {2003, "SEQ"},      {2003, "SLOPE"},   {2003, "DETUNE"},
     };
     for (const Sample& sample : samples) {
         SCOPED_TRACE(std::to_string(sample.bitmap) + " \"" + sample.text + "\"");
@@ -216,6 +230,32 @@ TEST(PanelLabels, OcrReadsASampleOfTheShippedLabelsAsTheTablesWriteThem) {
         EXPECT_EQ(ocr(shippedPicture(sample.bitmap), *l, folder), expected);
     }
     std::filesystem::remove_all(folder);
+}
+
+// The sliders that bring no background of their own run in a slot printed
+// on the picture behind them, dark down its middle.
+TEST(PanelLabels, EverySliderWithoutABackgroundRunsInASlotOnThePicture) {
+    const Print* p = panel_labels::printFor(2003);
+    ASSERT_NE(p, nullptr);
+    const juce::Image picture = shippedPicture(2003);
+    ASSERT_TRUE(picture.isValid());
+    int sliders = 0;
+    for (const ControlRow& row : keyboard_panel::controls()) {
+        if (row.widget != Widget::kSlider) continue;
+        ++sliders;
+        const panel_labels::Box frame{row.x, row.y + kKeyboardTop, row.width, row.height};
+        SCOPED_TRACE(std::to_string(frame.x) + "," + std::to_string(frame.y));
+        const auto track = std::find_if(p->tracks.begin(), p->tracks.end(),
+                                        [&](const panel_labels::Box& t) { return frame.contains(t); });
+        ASSERT_NE(track, p->tracks.end());
+        EXPECT_GE(track->height, frame.height / 2);
+        const int x = track->x + track->width / 2;
+        for (int y = track->y; y < track->bottom(); ++y)
+            EXPECT_LT(luma(picture.getPixelAt(x, y)), 20.0f) << y;
+        // Beside the slot the panel shows as before.
+        EXPECT_GT(luma(picture.getPixelAt(frame.x + 1, frame.y + frame.height / 2)), 30.0f);
+    }
+    EXPECT_GT(sliders, 0);
 }
 
 class PanelLabelsOnScreenTest : public test::PanelRig {};

@@ -1,0 +1,190 @@
+// The print of the panels as a musician meets it, page by page: on each of
+// the three page views nearly every control a user can touch stands close
+// to a name of its own or to the legend of its row, no two printed words
+// touch, and no control is drawn over print. Computed from the labels and
+// the controls the layout keeps for every picture.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "gui/editor/effects_section_table.h"
+#include "gui/editor/panel_labels.h"
+#include "gui/editor/shared_style_table.h"
+#include "gui/editor/window_height.h"
+#include "gui/editor/zorm_panel.h"
+#include "platform/widgetkit/bitmap_resources.h"
+
+namespace ostinar {
+namespace {
+
+using panel_labels::Box;
+using panel_labels::gap;
+using panel_labels::Label;
+using panel_labels::Print;
+
+// A label names a control within this reach, when nearer to it than to any
+// other control.
+constexpr double kReach = 28.0;
+// The share of a page's controls that must be named.
+constexpr int kNamedPercent = 95;
+
+constexpr int kFrontPanel = 2003;
+// Where the racks' plates and the effect page stand on the patch panel.
+constexpr int kRackTop = 343;
+constexpr int kRackBottom = kRackTop + 237;
+constexpr int kRack2ULeft = 31;
+constexpr int kRack1ULeft = 511;
+constexpr int kEffectPageX = 14 + effects_section::kPictureX;
+constexpr int kEffectPageY = 9 + effects_section::kPictureY;
+
+// Whether `label` names `control` by standing next to it: within reach and
+// nearer to it than to any other control of its picture.
+bool namesBeside(const Label& label, const Box& control, const std::vector<Box>& controls) {
+    const double own = gap(label.box, control);
+    if (own > kReach) return false;
+    return std::none_of(controls.begin(), controls.end(),
+                        [&](const Box& c) { return !(c == control) && gap(label.box, c) <= own; });
+}
+
+// Whether a legend names `control` as a member of its row: the members are
+// alike and on one line, and the legend stands within reach of the nearest.
+bool namesInRow(const Label& legend, const Box& control) {
+    const auto& row = legend.row;
+    if (row.size() < 2 || std::find(row.begin(), row.end(), control) == row.end()) return false;
+    const bool oneLine = std::all_of(row.begin(), row.end(), [&](const Box& m) {
+        return m.width == row[0].width && m.height == row[0].height && (m.y == row[0].y || m.x == row[0].x);
+    });
+    double nearest = kReach + 1;
+    for (const Box& m : row) nearest = std::min(nearest, gap(legend.box, m));
+    return oneLine && nearest <= kReach;
+}
+
+// What one page view shows: how many controls, how many of them named, and
+// where the nameless stand on the patch panel.
+struct Tally {
+    int controls = 0;
+    int named = 0;
+    std::vector<std::string> nameless;
+};
+
+// Counts the controls of `print` whose middle lies in the band [top,
+// bottom) of the patch panel once the picture stands at (dx, dy).
+void count(Tally& t, const Print& print, int dx, int dy, int top, int bottom) {
+    for (const Box& c : print.controls) {
+        const int middle = c.y + dy + c.height / 2;
+        if (middle < top || middle >= bottom) continue;
+        ++t.controls;
+        const bool named = std::any_of(print.labels.begin(), print.labels.end(), [&](const Label& l) {
+            return namesBeside(l, c, print.controls) || namesInRow(l, c);
+        });
+        if (named) {
+            ++t.named;
+        } else {
+            t.nameless.push_back(std::to_string(print.bitmap) + "@" + std::to_string(c.x + dx) + "," +
+                                 std::to_string(c.y + dy));
+        }
+    }
+}
+
+bool isEffectPage(int bitmap) {
+    return std::find(effects_section::kPictureBitmaps.begin(), effects_section::kPictureBitmaps.end(),
+                     bitmap) != effects_section::kPictureBitmaps.end();
+}
+
+// The band a page button scrolls to in a window of the default height; in
+// it the front panel, both faces of the effect page and, where the band
+// shows the racks, every module plate, since a slot may hold any.
+TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
+    const int view = window::kDefaultHeight - window::kToolbarHeight;
+    const struct {
+        const char* name;
+        int scroll;
+    } pages[] = {{"Page 1", ZormPanel::kTopScroll},
+                 {"Page 2", ZormPanel::kFrontScroll},
+                 {"Page 3", ZormPanel::kKeyboardScroll}};
+    for (const auto& page : pages) {
+        const int top = std::min(page.scroll, window::kPanelHeight - view);
+        const int bottom = top + view;
+        Tally t;
+        for (const Print& p : panel_labels::prints()) {
+            if (p.bitmap == kFrontPanel) {
+                count(t, p, 0, 0, top, bottom);
+            } else if (isEffectPage(p.bitmap)) {
+                count(t, p, kEffectPageX, kEffectPageY, top, bottom);
+            } else if (p.height == kRackBottom - kRackTop && top < kRackBottom && bottom > kRackTop) {
+                count(t, p, p.width > 55 ? kRack2ULeft : kRack1ULeft, kRackTop, top, bottom);
+            }
+        }
+        std::printf("%s: %d of %d controls named (%.1f %%)\n", page.name, t.named, t.controls,
+                    t.controls ? 100.0 * t.named / t.controls : 0.0);
+        ASSERT_GT(t.controls, 0) << page.name;
+        std::string nameless;
+        for (const std::string& at : t.nameless) nameless += " " + at;
+        EXPECT_GE(t.named * 100, t.controls * kNamedPercent) << page.name << " nameless at" << nameless;
+    }
+}
+
+// The glyphs' own extent inside a label's box.
+Box glyphsOf(const Label& l) {
+    return {panel_labels::glyphLeft(l), panel_labels::glyphTop(l), pixel_font::textWidth(l.face, l.text),
+            l.face.glyphHeight};
+}
+
+TEST(PanelPrint, NoTwoPrintedWordsTouchAndNoControlStandsOnPrint) {
+    // Words on one line read as one below the width of a letter's gap and a
+    // half; lines apart need a clear row between them.
+    constexpr int kWordGap = 4;
+    constexpr int kLineGap = 2;
+    for (const Print& p : panel_labels::prints()) {
+        for (std::size_t i = 0; i < p.labels.size(); ++i) {
+            const Label& a = p.labels[i];
+            const Box ga = glyphsOf(a);
+            SCOPED_TRACE(std::to_string(p.bitmap) + " \"" + a.text + "\"");
+            // Print keeps a clear pixel off every control's edge.
+            for (const Box& c : p.controls) {
+                const Box edge{c.x - 1, c.y - 1, c.width + 2, c.height + 2};
+                EXPECT_FALSE(edge.intersects(a.box)) << c.x << "," << c.y;
+            }
+            for (const Box& w : p.widgets) EXPECT_FALSE(w.intersects(a.box)) << w.x << "," << w.y;
+            for (std::size_t j = i + 1; j < p.labels.size(); ++j) {
+                const Label& b = p.labels[j];
+                const Box gb = glyphsOf(b);
+                const int across = std::max(ga.x - gb.right(), gb.x - ga.right());
+                const int down = std::max(ga.y - gb.bottom(), gb.y - ga.bottom());
+                EXPECT_TRUE(across >= kWordGap || down >= kLineGap)
+                    << "\"" << b.text << "\" " << across << " across, " << down << " down";
+            }
+        }
+    }
+}
+
+// The layout keeps print off a knob's disc only: the knob bitmaps must show
+// nothing outside it, in any frame.
+TEST(PanelPrint, EveryKnobBitmapShowsNothingOutsideItsDisc) {
+    for (const shared_styles::KnobRow& k : shared_styles::kKnobRows) {
+        SCOPED_TRACE(k.bitmap);
+        const BitmapResource* r = findBitmapResource(k.bitmap);
+        ASSERT_NE(r, nullptr);
+        const juce::Image image = juce::ImageFileFormat::loadFrom(r->png, r->pngSize);
+        ASSERT_TRUE(image.isValid());
+        const Box disc = panel_labels::knobDisc({0, 0, k.width, k.height});
+        int outside = 0, inside = 0;
+        for (int y = 0; y < image.getHeight(); ++y) {
+            for (int x = 0; x < image.getWidth(); ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                const bool key = c.getRed() == 0 && c.getGreen() == 255 && c.getBlue() == 0;
+                if (key) continue;
+                const Box pixel{x, y % k.height, 1, 1};
+                (disc.contains(pixel) ? inside : outside) += 1;
+            }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+}  // namespace
+}  // namespace ostinar

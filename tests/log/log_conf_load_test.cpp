@@ -40,7 +40,7 @@ TEST_F(LogConfLoadTest, TheOutputFileIsAppendedToAndKeptForTheEngine) {
 
     EXPECT_THAT(output,
                 StartsWith("last session\n#### Stdout redirected to file " + outputPath().string() + "\n"));
-    EXPECT_THAT(output,
+    EXPECT_THAT(test::withoutMessageLines(output),
                 HasSubstr("## Config File : " + confPath().string() +
                           "\n"
                           "###################### \n## Log Conf parsing ## \n###################### \n"

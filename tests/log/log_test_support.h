@@ -67,4 +67,15 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// `text` without the lines of logged messages. The writer thread copies
+// those in on its own time, so they may fall between the lines an engine
+// prints at once (a conf report, its notices); a test of such a report
+// reads it from this.
+inline std::string withoutMessageLines(const std::string& text) {
+    std::string kept;
+    for (const std::string& line : splitLines(text))
+        if (line.rfind("[LOG] ", 0) != 0) kept += line + '\n';
+    return kept;
+}
+
 }  // namespace ostinar::test

@@ -215,25 +215,46 @@ protected:
         return found;
     }
 
-    // Runs the change in a child whose file steps fail or end it as step
-    // says; returns the child's status: kKilledStatus, or 0 when the change
-    // ran to its end without meeting step N.
-    int runInChild(int killAt) {
+    // Runs `work` in a child; returns the child's status: kKilledStatus when
+    // a kill ended it, or 0 when it ran to its end.
+    static int inChild(const std::function<void()>& work) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::alarm(60);
-            auto store = makeStore();
-            int steps = 0;
-            const ScopedFileFault kill([&](FileOperation, std::string_view) {
-                if (++steps == killAt) ::_exit(kKilledStatus);
-                return false;
-            });
-            GetParam().run(*store);
+            work();
             ::_exit(0);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // While it lives, the killAt-th file step ends the process.
+    static ScopedFileFault killAtStep(int killAt) {
+        return ScopedFileFault([killAt, steps = 0](FileOperation, std::string_view) mutable {
+            if (++steps == killAt) ::_exit(kKilledStatus);
+            return false;
+        });
+    }
+
+    // The change, in a child that opened its store before the steps count.
+    int runInChild(int killAt) {
+        return inChild([&] {
+            auto store = makeStore();
+            const ScopedFileFault kill = killAtStep(killAt);
+            GetParam().run(*store);
+        });
+    }
+
+    // The whole data folder, to lay the same disk down again.
+    std::filesystem::path keepDisk(const std::string& name) const {
+        const std::filesystem::path kept = dataPath().parent_path() / name;
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(dataPath(), kept, std::filesystem::copy_options::recursive);
+        return kept;
+    }
+    void putDisk(const std::filesystem::path& kept) const {
+        std::filesystem::remove_all(dataPath());
+        std::filesystem::copy(kept, dataPath(), std::filesystem::copy_options::recursive);
     }
 };
 
@@ -259,6 +280,40 @@ TEST_P(LibraryCrashTest, AKillAtAnyStepLeavesTheLibraryBeforeOrAfterTheChange) {
     }
     EXPECT_LT(killAt, 500) << "the change never ended";
     RecordProperty("crash_points", killAt - 1);
+}
+
+// The next process to open the library puts right what the killed change
+// left; killed in turn at any step of that, it leaves work the one after
+// finishes, never a library that is neither before nor after the change.
+TEST_P(LibraryCrashTest, AKillWhileAKilledChangeIsPutRightLeavesTheLibraryBeforeOrAfterIt) {
+    putLibrary();
+    const Listing before = freshListing();
+    const Listing after = GetParam().after(before);
+    int recoverySteps = 0;
+    for (int killAt = 1; killAt < 500; ++killAt) {
+        putLibrary();
+        if (runInChild(killAt) == 0) break;
+        const std::filesystem::path killed = keepDisk("killed-change");
+        for (int recoveryKill = 1; recoveryKill < 500; ++recoveryKill) {
+            putDisk(killed);
+            const int status = inChild([&] {
+                const ScopedFileFault kill = killAtStep(recoveryKill);
+                makeStore();
+            });
+            ASSERT_TRUE(status == kKilledStatus || status == 0)
+                << "change killed at step " << killAt << ", its recovery at " << recoveryKill;
+            const Listing listed = freshListing();
+            EXPECT_TRUE(listed == before || listed == after)
+                << "change killed at step " << killAt << ", its recovery at step " << recoveryKill
+                << ", listed:\n"
+                << ::testing::PrintToString(listed);
+            EXPECT_THAT(leftovers(), ::testing::IsEmpty())
+                << "change killed at step " << killAt << ", its recovery at step " << recoveryKill;
+            if (status == 0) break;
+            ++recoverySteps;
+        }
+    }
+    RecordProperty("recovery_kill_points", recoverySteps);
 }
 
 TEST_P(LibraryCrashTest, AStepTheDiskRefusesLeavesTheLibraryAsItWasAndIsReported) {

@@ -11,6 +11,13 @@ case "${1:-}" in
   "") ;;
   --asan)
     dir=build-asan
+    # This compiler's sanitizer runtime takes a dynamic thread-local block
+    # that happens to start 16 bytes into a page for one with an old C
+    # library's header, and the leak checker's tracer then faults reading a
+    # range that is not there, at the exit of programs that loaded the
+    # plug-in. Without that interception no such range is read; the caller's
+    # own options come after and win.
+    export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     light="-O1 -g1 -DNDEBUG"
     sanitizer=(-DOSTINAR_SANITIZE=ON -DOSTINAR_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$light"
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$light")

@@ -4,7 +4,6 @@
 // start chooses it, and a program nothing can select is an error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,17 +27,6 @@ protected:
                                          "57:100:0:0.4",   "--note",     "64:100:0:0.4", "-o",  name + ".wav",
                                          "--chunk-out",    name + ".bin"};
         args.insert(args.end(), choose.begin(), choose.end());
-#if defined(__SANITIZE_ADDRESS__)
-        // The leak checker's own tracer faults at these runs' exit, reading
-        // the stale thread-local range of the plug-in the host unloaded; the
-        // runs keep every other check of the sanitizers.
-        static const bool quietLeaks = [] {
-            const char* options = std::getenv("ASAN_OPTIONS");
-            const std::string all = std::string(options ? options : "") + ":detect_leaks=0";
-            return ::setenv("ASAN_OPTIONS", all.c_str(), 1) == 0;
-        }();
-        EXPECT_TRUE(quietLeaks);
-#endif
         return test::runProcess(args, dir);
     }
     std::vector<float> left(const std::string& name) const {

@@ -103,6 +103,9 @@ def presets(data_folder):
 def play(host, plugin, data_folder, work, midi, seconds, program, name):
     out = os.path.join(work, "program%d.wav" % program)
     env = dict(os.environ, XDG_DATA_HOME=data_folder, HOME=os.path.join(work, "home"))
+    # For a sanitizer build, as tools/test.sh --asan runs it: the leak checker
+    # stays on and its tracer does not fault at the host's exit.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, ["intercept_tls_get_addr=0", os.environ.get("ASAN_OPTIONS")]))
     run = subprocess.run([host, plugin, "--program", str(program), "--midi", midi, "--seconds", str(seconds),
                           "-o", out], env=env, capture_output=True, text=True)
     result = {"program": program, "name": name, "status": run.returncode, "log": run.stderr[-4000:]}

@@ -569,7 +569,8 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
     }
     layout.titleOver({"VCA 1", dp::kVcaKnobs, 0}, design);
     layout.titleOver({"VCA 2", dp::kVcaKnobs, 4}, design);
-    layout.titleOver({"LFO 2", dp::kLfo2Controls, 0}, design);
+    // Over its cycle lamp, as LFO 1's plate has it.
+    layout.titleOver({"LFO 2", dp::kLfo2Lamp, 0}, design);
     // The effects' sections: over the filter bank's first band and the
     // delay's tempo-sync switch.
     const Group effects{fx::filterBankAndDelay(), kSequencerX, kSequencerY, seq::styles()};

@@ -166,10 +166,6 @@ void ZormBar::buildControls(CFrame* frame) {
         addControl(new CHorizontalSlider(rectOf(toolbar::kTensionSlider), this, kTension, 634, 667,
                                          getBitmap(9130), getBitmap(9131), CPoint(0, 0), kLeft),
                    "Cable tension");
-    // The handle's picture has rounded corners in the key colour: drawn as
-    // it is, they would show as green dots; without its key colour the
-    // slider's track shows there.
-    tensionSlider->setDrawTransparentHandle(true);
 
     cableMenu = addControl(new COptionMenu(rectOf(toolbar::kCableMenu), this, kCableMenu, getBitmap(11900),
                                            getBitmap(11901), kCableMenuStyle),

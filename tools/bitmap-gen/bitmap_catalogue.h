@@ -10,19 +10,20 @@
 namespace ostinar::bitmaps {
 
 enum class Look {
-    Panel,     // opaque background picture
-    Knob,      // round knob, the pointer turning over the frames
-    Switch,    // lever whose position moves over the frames
-    Lamp,      // round lamp, dark then lit
-    Jack,      // socket; later frames show a plug or a growing amount
-    Button,    // toolbar button: raised, then pressed
-    Field,     // flat field behind a text, a select or a menu
-    WhiteKey,  // up, down, down beside a pressed neighbour
-    BlackKey,  // up, down
-    Handle,    // slider or joystick handle; the joystick's frames mark its position
-    Stick,     // joystick shaft
-    Header,    // module title band
-    Icon,      // cable-menu icon in a cable colour; the odd ids are filled
+    Panel,        // opaque background picture
+    Knob,         // round knob, the pointer turning over the frames
+    Switch,       // lever whose position moves over the frames
+    Lamp,         // round lamp, dark then lit
+    Jack,         // socket; later frames show a plug or a growing amount
+    Button,       // toolbar button: raised, then pressed
+    Field,        // flat field behind a text, a select or a menu
+    WhiteKey,     // up, down, down beside a pressed neighbour
+    BlackKey,     // up, down
+    Handle,       // slider or joystick handle; the joystick's frames mark its position
+    TrackHandle,  // slider handle drawn opaque on a field: its corners show the field
+    Stick,        // joystick shaft
+    Header,       // module title band
+    Icon,         // cable-menu icon in a cable colour; the odd ids are filled
 };
 
 struct BitmapSpec {
@@ -157,7 +158,7 @@ inline constexpr std::array kBitmapCatalogue = {
     BitmapSpec{9123, 29, 22, 2, Look::Button},
     BitmapSpec{9125, 19, 11, 2, Look::Button},
     BitmapSpec{9126, 19, 11, 2, Look::Button},
-    BitmapSpec{9130, 10, 10, 1, Look::Handle},
+    BitmapSpec{9130, 10, 10, 1, Look::TrackHandle},
     BitmapSpec{9131, 43, 10, 1, Look::Field},
     BitmapSpec{9147, 23, 22, 2, Look::Button},
     BitmapSpec{9200, 37, 22, 2, Look::Button},

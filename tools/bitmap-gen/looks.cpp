@@ -151,6 +151,18 @@ void handle(juce::Graphics& g, const juce::Rectangle<float>& r, int f, int n) {
     }
 }
 
+// The toolbar's tension slider draws its handle whole over its field, so
+// round the handle's corners lies the field as it runs under the handle:
+// its ground, with its edge along the top and the bottom.
+void trackHandle(juce::Graphics& g, const juce::Rectangle<float>& r) {
+    g.setColour(kFieldGround);
+    g.fillRect(r);
+    g.setColour(kPanelLight.withAlpha(0.5f));
+    g.fillRect(r.withHeight(1.0f));
+    g.fillRect(r.withTop(r.getBottom() - 1.0f));
+    handle(g, r, 0, 1);
+}
+
 void header(juce::Graphics& g, const juce::Rectangle<float>& r) {
     g.setColour(kHeaderBand);
     g.fillRect(r);
@@ -425,6 +437,9 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
             break;
         case Look::Handle:
             handle(g, r, f, spec.frames);
+            break;
+        case Look::TrackHandle:
+            trackHandle(g, r);
             break;
         case Look::Stick:
             field(g, r);

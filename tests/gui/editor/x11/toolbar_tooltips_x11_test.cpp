@@ -3,7 +3,7 @@
 // a window of its own, no sooner than half a second after the rest began and
 // well within 1.2 s, showing the control's text (the window's pixels are the
 // tooltip drawn with that text), beside the pointer, and goes when the
-// pointer moves on.
+// pointer moves on, to another control or off the editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +29,9 @@ constexpr int kLatestMs = 5000;
 // A point of the patch panel, below the toolbar: nothing there has a tooltip.
 constexpr int kPanelX = 500;
 constexpr int kPanelY = 300;
+// A point of the desktop beside the editor's window, which stands at the
+// screen's left edge and is narrower than the screen.
+constexpr int kOutsideX = 1150;
 
 struct TipCase {
     const char* control;
@@ -176,6 +179,23 @@ TEST_F(ToolbarTooltipsOnX, EachToolbarControlShowsItsOwnTextAfterTheDelayOnceThe
         EXPECT_TRUE(tip->getScreenBounds().expanded(32).contains(rootX, rootY))
             << "the tooltip at " << tip->getScreenBounds().toString() << " is far from the pointer";
     }
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// A user who rests on a control and then leaves the editor for another
+// window of the desktop: the tip goes with the pointer and none comes back
+// while the pointer stays away.
+TEST_F(ToolbarTooltipsOnX, ATipGoesWhenThePointerLeavesTheEditorAndNoneComesWhileItStaysAway) {
+    const TipCase& save = kTipCases[0];
+    moveTo(save.x, save.y);
+    ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs))
+        << "no tip on the save button";
+    // Right of the editor's window, level with the toolbar: the desktop.
+    moveTo(kOutsideX, save.y);
+    EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs))
+        << "the tip stays once the pointer left";
+    idleFor(2 * kDelayMs + 200);
+    EXPECT_EQ(shownTip(), nullptr) << "a tip came back while the pointer was away";
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
 }
 

@@ -46,7 +46,6 @@ constexpr Box k1UTitleBand{0, 9, k1UWidth, 8};
 constexpr Box k2UTitleBand{2, 10, 111, 7};
 constexpr Box k1UTitleZone{0, 0, k1UWidth, 18};
 constexpr Box k2UTitleZone{0, 0, k2UWidth, 18};
-constexpr int kLabelHeight = 7 + 2 * kPadY;
 constexpr int kWordSpace = 6;
 constexpr int kLineSpace = 1;
 // How far left of a row's first control its name may stand: farther, it

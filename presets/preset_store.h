@@ -108,10 +108,10 @@ public:
     // done, also when the renumbering behind it is refused: the entries then
     // keep the folders they have, which the next change puts in order. ----
     // New entries, named uniquely among their siblings; the texts receive
-    // the names chosen (also when the add then fails, for the caller's report). With writeParameters the (first) new preset's
-    // "Parametres" is written by it (into the open file; 0 or a failure)
-    // before the entry is published, else that file is empty: when anything
-    // fails before the publishing, nothing is added and the failure returned.
+    // the names chosen (also when the add then fails, for the caller's report). With writeParameters the
+    // (first) new preset's "Parametres" is written by it (into the open file; 0 or a failure) before the
+    // entry is published, else that file is empty: when anything fails before the publishing, nothing is
+    // added and the failure returned.
     int addBank(std::string& bankName, std::string& subBankName, std::string& presetName,
                 const PresetFileWriter& writeParameters = {});
     int addSubBank(std::string& subBankName, std::string& presetName, int b,

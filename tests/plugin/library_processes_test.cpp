@@ -43,7 +43,8 @@ protected:
                     plugin->setParameter(test::kMarkerId, -1.0f);
                     const bool loaded = plugin->selectPreset(b, s, p) == 0;
                     listed[plugin->bankNameOf(b) + "/" + plugin->subBankNameOf(b, s) + "/" +
-                           plugin->presetNameOf(b, s, p)] = loaded ? plugin->getParameter(test::kMarkerId) : -1.0f;
+                           plugin->presetNameOf(b, s, p)] =
+                        loaded ? plugin->getParameter(test::kMarkerId) : -1.0f;
                 }
         return listed;
     }
@@ -273,23 +274,22 @@ TEST_F(LibraryProcesses, AHostKilledWhileSavingANewPresetLeavesItWithItsSound) {
 // puts the sound under those names, leaving the preset at that number as it was.
 TEST_F(LibraryProcesses, AfterARefusedSelectTheInstanceNamesTheSoundItHolds) {
     auto mine = std::make_shared<Instance>();
-    test::ActorProcess stale({[this, mine] {
-                                  *mine = create();
-                                  return (*mine)->selectPreset(0, 0, 0) == 0;
-                              },
-                              [mine] {
-                                  (*mine)->setParameter(test::kMarkerId, 0.5f);
-                                  const bool refused =
-                                      (*mine)->selectPreset(0, 0, 0) == VstInstPresetInterface::kPresetGone;
-                                  const bool kept = (*mine)->getParameter(test::kMarkerId) == 0.5f;
-                                  const bool named = (*mine)->heldNames() ==
-                                                     std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
-                                  const bool saved = (*mine)->saveCurrentPreset() == 0;
-                                  const bool stillNamed = (*mine)->heldNames() ==
-                                                          std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
-                                  mine->reset();
-                                  return refused && kept && named && saved && stillNamed;
-                              }});
+    test::ActorProcess stale(
+        {[this, mine] {
+             *mine = create();
+             return (*mine)->selectPreset(0, 0, 0) == 0;
+         },
+         [mine] {
+             (*mine)->setParameter(test::kMarkerId, 0.5f);
+             const bool refused = (*mine)->selectPreset(0, 0, 0) == VstInstPresetInterface::kPresetGone;
+             const bool kept = (*mine)->getParameter(test::kMarkerId) == 0.5f;
+             const bool named = (*mine)->heldNames() == std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
+             const bool saved = (*mine)->saveCurrentPreset() == 0;
+             const bool stillNamed =
+                 (*mine)->heldNames() == std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
+             mine->reset();
+             return refused && kept && named && saved && stillNamed;
+         }});
     test::ActorProcess other({[this] {
         Instance plugin = create();
         return plugin->deletePreset(0, 0, 0) == 0;

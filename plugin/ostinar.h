@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -327,6 +328,9 @@ protected:
         std::string bank;
         std::string subBank;
         std::string preset;
+        // The names of the last entry the save tried to make, made or not;
+        // empty when it made none.
+        std::array<std::string, 3> tried;
     };
     // The steps of a save (preset_io.cpp): the selected entries found by
     // their current names or created; the pending new-entry requests; the
@@ -344,6 +348,11 @@ protected:
     int writeSelectedPresetFile();
     // The sound that plays, written into file as a preset under header's names.
     int writeSoundFile(CCPFileIO& file, const PresetFileHeader& header);
+    // Writes the sound that plays under these names, for a new entry's first
+    // preset. The names are read when it writes (the store has put the names
+    // it chose into them by then), so they must outlive it.
+    std::function<int(CCPFileIO&)> soundWriter(const std::string& bank, const std::string& subBank,
+                                               const std::string& preset);
     void removeAddedEntry(const AddedEntry& added);
     // A save that wrote nothing: what it added taken away, the names and the
     // position as before it, the failure logged; answers the failure.

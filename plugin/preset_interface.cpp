@@ -172,6 +172,15 @@ int VstInstPresetInterface::currentPresetIndex() {
     return position.presetIndex;
 }
 
+std::array<std::string, 3> VstInstPresetInterface::heldNames() {
+    StateGuard state(*this);
+    if (currentPresetName[0] == '\0')
+        return {store->bankName(position.bankIndex),
+                store->subBankName(position.bankIndex, position.subBankIndex),
+                store->presetName(position.bankIndex, position.subBankIndex, position.presetIndex)};
+    return {currentBankName, currentSubBankName, currentPresetName};
+}
+
 int VstInstPresetInterface::bankCountWithAll() const { return store->bankCountWithAll(); }
 
 int VstInstPresetInterface::subBankCountOf(int bank) const { return store->subBankCount(bank); }

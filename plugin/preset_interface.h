@@ -13,6 +13,7 @@
 // again when it lets the lock go, so no notification is lost and none waits
 // for an instance (which may itself be waiting for the library).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,12 @@ public:
     int currentBankIndex();
     int currentSubBankIndex();
     int currentPresetIndex();
+    // The bank, sub-bank and preset names of the sound the instance holds,
+    // as its toolbar shows them: its current names, also when the library
+    // lost that entry (another process deleted or renamed it, or a host's
+    // project brought names the library lacks) and the position names
+    // another entry; the entry at the position while no sound was taken.
+    std::array<std::string, 3> heldNames();
     // Banks plus the merged "All" bank, which comes last.
     int bankCountWithAll() const;
     // 0 for a bank that does not exist.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,12 +124,30 @@ COstinar::PresetPlace COstinar::realSubBankPlace() const {
     return place;
 }
 
+std::function<int(CCPFileIO&)> COstinar::soundWriter(const std::string& bank, const std::string& subBank,
+                                                     const std::string& preset) {
+    return [this, &bank, &subBank, &preset](CCPFileIO& file) {
+        PresetFileHeader header;
+        header.bankName = bank;
+        header.subBankName = subBank;
+        header.presetName = preset;
+        return writeSoundFile(file, header);
+    };
+}
+
 // New entries under the names given (the store makes them unique and may
-// change them), taken as the current names and selected. What the store
-// refuses leaves the names as they were.
+// change them), taken as the current names and selected. Each appears with
+// the sound it is saved for, never with an empty file a process that dies
+// before the save's last write would leave. What the store refuses leaves
+// the names as they were; `added.tried` names what it was to make.
 int COstinar::addBankNamed(std::string bank, std::string subBank, std::string preset, AddedEntry& added) {
-    if (const int made = presetStore().addBank(bank, subBank, preset); made != kFileOk) return made;
-    added = {0, bank, {}, {}};
+    const int made = presetStore().addBank(bank, subBank, preset, soundWriter(bank, subBank, preset));
+    added.tried = {bank, subBank, preset};
+    if (made != kFileOk) return made;
+    added.level = 0;
+    added.bank = bank;
+    added.subBank.clear();
+    added.preset.clear();
     copyName(currentBankName, bank);
     takeSubBankAndPresetNames(subBank, preset);
     resolveBankIndex(currentBankName);
@@ -140,8 +159,16 @@ int COstinar::addBankNamed(std::string bank, std::string subBank, std::string pr
 int COstinar::addSubBankNamed(const PresetPlace& owner, std::string subBank, std::string preset,
                               AddedEntry& added) {
     const std::string bank = bankNameOf(owner.bank);
-    if (const int made = presetStore().addSubBank(subBank, preset, owner.bank); made != kFileOk) return made;
-    if (added.level < 0 || added.level > 1) added = {1, bank, subBank, {}};
+    const int made =
+        presetStore().addSubBank(subBank, preset, owner.bank, soundWriter(bank, subBank, preset));
+    added.tried = {bank, subBank, preset};
+    if (made != kFileOk) return made;
+    if (added.level < 0 || added.level > 1) {
+        added.level = 1;
+        added.bank = bank;
+        added.subBank = subBank;
+        added.preset.clear();
+    }
     takeSubBankAndPresetNames(subBank, preset);
     resolveSubBankIndex(currentSubBankName);
     resolvePresetIndex(currentPresetName);
@@ -156,17 +183,16 @@ void COstinar::takeSubBankAndPresetNames(const std::string& subBank, const std::
 int COstinar::addPresetNamed(const PresetPlace& owner, std::string preset, AddedEntry& added) {
     const std::string bank = bankNameOf(owner.bank);
     const std::string subBank = subBankNameOf(owner.bank, owner.subBank);
-    // The new preset appears with the sound it is saved for, never with an
-    // empty file a process that dies before the save's last write would leave.
-    PresetFileHeader header;
-    header.bankName = bank;
-    header.subBankName = subBank;
-    header.presetName = preset;
-    const auto writeSound = [this, &header](CCPFileIO& file) { return writeSoundFile(file, header); };
-    if (const int made = presetStore().addPreset(preset, owner.bank, owner.subBank, writeSound);
-        made != kFileOk)
-        return made;
-    if (added.level < 0) added = {2, bank, subBank, preset};
+    const int made =
+        presetStore().addPreset(preset, owner.bank, owner.subBank, soundWriter(bank, subBank, preset));
+    added.tried = {bank, subBank, preset};
+    if (made != kFileOk) return made;
+    if (added.level < 0) {
+        added.level = 2;
+        added.bank = bank;
+        added.subBank = subBank;
+        added.preset = preset;
+    }
     copyName(currentPresetName, preset);
     resolvePresetIndex(currentPresetName);
     return kFileOk;
@@ -257,8 +283,8 @@ void COstinar::setNameTexts(const std::array<std::string, 6>& names) {
 }
 
 int32_t COstinar::abandonSave(int failure, const AddedEntry& added, const std::array<std::string, 6>& names) {
-    // An entry made for a sound that could not be written would be a preset
-    // without its sound: it goes again, and the selection is the one before.
+    // What an earlier step of the save added goes again, and the selection is
+    // the one before.
     removeAddedEntry(added);
     setNameTexts(names);
     resolveSelection();
@@ -266,8 +292,13 @@ int32_t COstinar::abandonSave(int failure, const AddedEntry& added, const std::a
     position.subBankIndex = std::max(position.subBankIndex, 0);
     position.presetIndex = std::max(position.presetIndex, 0);
     refreshPositionCounts();
-    juce::Logger::writeToLog(juce::String("Cannot save the preset ") + juce::String(names[3]) + "/" +
-                             juce::String(names[4]) + "/" + juce::String(names[5]) +
+    // The entry the save was writing: the new one it tried to make, else the selection.
+    const bool adding = !added.tried[0].empty();
+    const std::string& bank = adding ? added.tried[0] : names[3];
+    const std::string& subBank = adding ? added.tried[1] : names[4];
+    const std::string& preset = adding ? added.tried[2] : names[5];
+    juce::Logger::writeToLog(juce::String("Cannot save the preset ") + juce::String(bank) + "/" +
+                             juce::String(subBank) + "/" + juce::String(preset) +
                              ": the library refused it (code " + juce::String(failure) + ")");
     return failure;
 }
@@ -328,8 +359,12 @@ int32_t COstinar::saveCurrentPreset() {
     const bool selected = position.bankIndex >= 0 && position.subBankIndex >= 0 && position.presetIndex >= 0;
     if (selected) renameSelectedEntries();
     // Nothing written: the selection stays usable, and the selectors keep
-    // describing the sound that plays.
-    if (!selected || writeSelectedPresetFile() != 0) return abandonSave(1, added, before);
+    // describing the sound that plays. A preset the save made holds the sound
+    // from its first moment: written again with the names it got it is
+    // complete, and when the disk refuses that the save still stands, as the
+    // entry does (a full disk would refuse taking it out again too).
+    if (!selected) return abandonSave(1, added, before);
+    if (writeSelectedPresetFile() != 0 && added.level < 0) return abandonSave(1, added, before);
     refreshPositionCounts();
     programs[0].setValue(kBankSelector, selectorValue(position.bankIndex, position.bankCount));
     programs[0].setValue(kSubBankSelector, selectorValue(position.subBankIndex, position.subBankCount));

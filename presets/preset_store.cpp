@@ -54,7 +54,10 @@ PresetStore::~PresetStore() {
 void PresetStore::beginHold() {
     if (holdDepth_++ > 0) return;
     if (!libraryLock_.lock() || !loaded_) return;
-    if (libraryLock_.stamp() != seenStamp_) reloadFromFolders();
+    if (rereadDue_ || libraryLock_.stamp() != seenStamp_) {
+        rereadDue_ = false;
+        reloadFromFolders();
+    }
 }
 
 void PresetStore::endHold() {
@@ -121,6 +124,14 @@ void PresetStore::reloadFromFolders() {
     notify(Change::Banks);
     notify(Change::SubBanks);
     notify(Change::Presets);
+}
+
+void PresetStore::rereadAfterRefusal() {
+    std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+    reloadFromFolders();
+    staleBanks_.clear();
+    staleAll_.reset();
+    rereadDue_ = true;
 }
 
 PresetStore::Place PresetStore::currentPlace(int b, int s, int p) const {

@@ -102,16 +102,21 @@ public:
     const PresetStoreSettings& settings() const { return settings_; }
 
     // ---- Changing: 0, -1 for a number that names no real entry, or the
-    // first failure of the disk (the list then agrees with the disk). ----
+    // first failure of the disk (the list then agrees with the disk). A
+    // failure leaves the library as it was; once a change stands on the disk
+    // (its one publishing rename, or the name file replaced) it is reported
+    // done, also when the renumbering behind it is refused: the entries then
+    // keep the folders they have, which the next change puts in order. ----
     // New entries, named uniquely among their siblings; the texts receive
-    // the names given.
-    int addBank(std::string& bankName, std::string& subBankName, std::string& presetName);
-    int addSubBank(std::string& subBankName, std::string& presetName, int b);
-    int addPreset(std::string& presetName, int b, int s);
-    // As addPreset, the new preset's "Parametres" written by writeParameters
-    // (into the open file; 0 or a failure) before the preset is published:
-    // when anything fails, no preset is added and the failure returned.
-    int addPreset(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters);
+    // the names chosen (also when the add then fails, for the caller's report). With writeParameters the
+    // (first) new preset's "Parametres" is written by it (into the open file; 0 or a failure) before the
+    // entry is published, else that file is empty: when anything fails before the publishing, nothing is
+    // added and the failure returned.
+    int addBank(std::string& bankName, std::string& subBankName, std::string& presetName,
+                const PresetFileWriter& writeParameters = {});
+    int addSubBank(std::string& subBankName, std::string& presetName, int b,
+                   const PresetFileWriter& writeParameters = {});
+    int addPreset(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters = {});
     int removeBank(int b);
     int removeSubBank(int b, int s);
     int removePreset(int b, int s, int p);
@@ -217,6 +222,13 @@ private:
     // The tree read again from the folders, the one it replaces kept for
     // currentPlace until the outermost hold ends.
     void reloadFromFolders();
+    // The tree read again when the disk refused the renumbering behind a
+    // change: the caller's numbers are those of the tree read, which has no
+    // stale tree behind it. A disk that refused the renames may also have
+    // refused undoing them, leaving folders at their bare numbers, which
+    // the scan skips; the next hold reads the tree again after the recovery
+    // has finished them.
+    void rereadAfterRefusal();
     void markChanged() { changedUnderHold_ = true; }
     // Which banks of the tree replaced by a reload live on under another
     // name in the tree read; under treeMutex_.
@@ -238,8 +250,10 @@ private:
     int sortBanksInOrder();
     void mergeBanks();
 
-    int addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName);
-    int addSubBankLocked(std::string& subBankName, std::string& presetName, int b);
+    int addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName,
+                      const PresetFileWriter& writeParameters);
+    int addSubBankLocked(std::string& subBankName, std::string& presetName, int b,
+                         const PresetFileWriter& writeParameters);
     int addPresetLocked(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters);
     // Before a change's first step on the disk: a new change stamp, so that
     // whoever takes the library after this process died half way reads the
@@ -272,6 +286,7 @@ private:
     bool changedUnderHold_ = false;  // under holdMutex_
     bool changeStarted_ = false;     // under holdMutex_: startChange wrote its stamp
     bool loaded_ = false;            // under holdMutex_: the first tree has been read
+    bool rereadDue_ = false;         // under holdMutex_: a refused renumbering may hide entries
     std::string seenStamp_;          // under holdMutex_
     std::atomic<int> reloadCount_{0};
     std::vector<std::shared_ptr<Bank>> staleBanks_;  // under treeMutex_, with staleAll_

@@ -28,20 +28,16 @@ bool bankOrder(const std::shared_ptr<Bank>& a, const std::shared_ptr<Bank>& b) {
 
 }  // namespace
 
-int PresetStore::addBank(std::string& bankName, std::string& subBankName, std::string& presetName) {
+int PresetStore::addBank(std::string& bankName, std::string& subBankName, std::string& presetName,
+                         const PresetFileWriter& writeParameters) {
     ChangeScope scope(*this);
-    return addBankLocked(bankName, subBankName, presetName);
+    return addBankLocked(bankName, subBankName, presetName, writeParameters);
 }
 
-int PresetStore::addSubBank(std::string& subBankName, std::string& presetName, int b) {
+int PresetStore::addSubBank(std::string& subBankName, std::string& presetName, int b,
+                            const PresetFileWriter& writeParameters) {
     ChangeScope scope(*this);
-    return addSubBankLocked(subBankName, presetName, currentPlace(b).bank);
-}
-
-int PresetStore::addPreset(std::string& presetName, int b, int s) {
-    ChangeScope scope(*this);
-    const Place at = currentPlace(b, s);
-    return addPresetLocked(presetName, at.bank, at.subBank, {});
+    return addSubBankLocked(subBankName, presetName, currentPlace(b).bank, writeParameters);
 }
 
 int PresetStore::addPreset(std::string& presetName, int b, int s, const PresetFileWriter& writeParameters) {
@@ -58,32 +54,37 @@ std::string firstEntryName(std::string_view requested) {
     return presetAttributeText(uniqueName(requested, [](std::string_view) { return false; }));
 }
 
-// The parameter file of a preset folder being built, written by writer.
-int writeParameterFile(const PresetStoreSettings& settings, const std::string& presetFolder,
-                       const PresetFileWriter& writer) {
-    auto file = createFileIO(&settings);
-    const std::string path = joinLibraryPath(settings, presetFolder, kPresetParameterFileName);
-    if (file->open(path.c_str(), "wb") != kFileOk) return kFileCannotOpen;
-    const int written = writer(*file);
-    const int closed = file->close();
-    return written != kFileOk ? written : closed;
+// The parameter file of a preset folder being built, written by writer;
+// nothing to write (the file stays empty) without one.
+EntryContents parameterFile(const PresetStoreSettings& settings, const PresetFileWriter& writer) {
+    if (!writer) return {};
+    return [&settings, writer](const std::string& presetFolder) {
+        auto file = createFileIO(&settings);
+        const std::string path = joinLibraryPath(settings, presetFolder, kPresetParameterFileName);
+        if (file->open(path.c_str(), "wb") != kFileOk) return int(kFileCannotOpen);
+        const int written = writer(*file);
+        const int closed = file->close();
+        return written != kFileOk ? written : closed;
+    };
 }
 
 // The folder I0 of a new sub-bank, written into the sub-bank's folder being built.
-EntryContents firstPresetFolder(const PresetStoreSettings& settings, const std::string& presetName) {
-    return [&settings, presetName](const std::string& subBankFolder) {
+EntryContents firstPresetFolder(const PresetStoreSettings& settings, const std::string& presetName,
+                                const PresetFileWriter& writer) {
+    return [&settings, presetName, writer](const std::string& subBankFolder) {
         return writeEntryFolder(&settings, subBankFolder, numberedFolderName(kPresetFolderPrefix, 0),
-                                kPresetNameFileName, presetName, kPresetParameterFileName);
+                                kPresetNameFileName, presetName, kPresetParameterFileName,
+                                parameterFile(settings, writer));
     };
 }
 
 // B0 with its I0, written into a new bank's folder being built.
 EntryContents firstSubBankFolder(const PresetStoreSettings& settings, const std::string& subBankName,
-                                 const std::string& presetName) {
-    return [&settings, subBankName, presetName](const std::string& bankFolder) {
+                                 const std::string& presetName, const PresetFileWriter& writer) {
+    return [&settings, subBankName, presetName, writer](const std::string& bankFolder) {
         return writeEntryFolder(&settings, bankFolder, numberedFolderName(kSubBankFolderPrefix, 0),
                                 kSubBankNameFileName, subBankName, nullptr,
-                                firstPresetFolder(settings, presetName));
+                                firstPresetFolder(settings, presetName, writer));
     };
 }
 
@@ -99,21 +100,28 @@ std::shared_ptr<SubBank> subBankWithOnePreset(const PresetStoreSettings* setting
 
 }  // namespace
 
-// Each add writes the new entry whole (a bank with its sub-bank and preset)
-// under a hidden name and publishes it with one rename, then renumbers. When
-// the renumbering is refused the new entry is taken out again: an add either
-// happens whole or leaves the library as it was.
-int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName) {
+// Each add writes the new entry whole (a bank with its sub-bank and preset,
+// the preset with its sound) under a hidden name and publishes it with one
+// rename: up to that rename a failure leaves the library as it was, from it
+// on the entry stands. The renumbering after it may be refused (a full disk
+// refuses renames too); the entry is not taken out again then, which the same
+// disk would refuse as well, but keeps its folder, and the tree is read again
+// from the disk.
+int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, std::string& presetName,
+                               const PresetFileWriter& writeParameters) {
     startChange();
     const std::string name =
         uniqueName(presetAttributeText(bankName), [&](std::string_view n) { return bankNameTaken(n); });
     const std::string subBankChosen = firstEntryName(subBankName);
     const std::string presetChosen = firstEntryName(presetName);
+    bankName = name;
+    subBankName = subBankChosen;
+    presetName = presetChosen;
     const int number = int(banks_.size());
     const std::string folderName = numberedFolderName(kBankFolderPrefix, number);
     const int written =
         writeEntryFolder(&settings_, settings_.rootFolder(), folderName, kBankNameFileName, name, nullptr,
-                         firstSubBankFolder(settings_, subBankChosen, presetChosen));
+                         firstSubBankFolder(settings_, subBankChosen, presetChosen, writeParameters));
     if (written != kFileOk) return written;
     auto bank = std::make_shared<Bank>(&settings_);
     bank->setName(name.c_str());
@@ -122,19 +130,8 @@ int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, 
     {
         std::lock_guard<std::recursive_mutex> guard(treeMutex_);
         banks_.push_back(bank);
-        std::stable_sort(banks_.begin(), banks_.end(), bankOrder);
-        const int renumbered = renumberBankFolders();
-        if (renumbered != kFileOk) {
-            withdrawFolder(&settings_, settings_.rootFolder(),
-                           numberedFolderName(kBankFolderPrefix, bank->index()));
-            reloadFromFolders();
-            return renumbered;
-        }
-        rebuildAllBank();
+        if (sortBanksInOrder() != kFileOk) rereadAfterRefusal();
     }
-    bankName = name;
-    subBankName = subBankChosen;
-    presetName = presetChosen;
     notify(Change::Presets);
     notify(Change::SubBanks);
     notify(Change::Banks);
@@ -142,7 +139,8 @@ int PresetStore::addBankLocked(std::string& bankName, std::string& subBankName, 
     return kFileOk;
 }
 
-int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetName, int b) {
+int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetName, int b,
+                                  const PresetFileWriter& writeParameters) {
     const std::shared_ptr<Bank> bank = realBank(b);
     if (!bank) return kFileCannotOpen;
     startChange();
@@ -150,25 +148,16 @@ int PresetStore::addSubBankLocked(std::string& subBankName, std::string& presetN
         return bank->subBankIndexOf(std::string(n).c_str()) >= 0;
     });
     const std::string presetChosen = firstEntryName(presetName);
+    subBankName = name;
+    presetName = presetChosen;
     const std::string folder = folderOf(*bank);
     const int number = bank->subBankCount();
     const int written = Bank::writeSubBankFolder(&settings_, name, folder, number,
-                                                 firstPresetFolder(settings_, presetChosen));
+                                                 firstPresetFolder(settings_, presetChosen, writeParameters));
     if (written != kFileOk) return written;
-    const std::shared_ptr<SubBank> subBank = subBankWithOnePreset(&settings_, name, presetChosen);
-    bank->addSubBank(subBank, std::string(), false);
-    const int sorted = bank->sortSubBanks(folder);
-    if (sorted != kFileOk) {
-        withdrawFolder(&settings_, folder, numberedFolderName(kSubBankFolderPrefix, number));
-        reloadFromFolders();
-    }
+    bank->addSubBank(subBankWithOnePreset(&settings_, name, presetChosen), std::string(), false);
+    if (bank->sortSubBanks(folder) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
-    if (sorted != kFileOk) {
-        notify(Change::SubBanks);
-        return sorted;
-    }
-    subBankName = name;
-    presetName = presetChosen;
     notify(Change::Presets);
     notify(Change::SubBanks);
     notifyOtherInstances();
@@ -184,29 +173,18 @@ int PresetStore::addPresetLocked(std::string& presetName, int b, int s,
     const std::string name = uniqueName(presetAttributeText(presetName), [&](std::string_view n) {
         return subBank->presetIndexOf(std::string(n).c_str()) >= 0;
     });
+    presetName = name;
     const std::string folder = folderOf(*bank);
     const int number = subBank->presetCount();
-    EntryContents parameters;
-    if (writeParameters)
-        parameters = [&](const std::string& presetFolder) {
-            return writeParameterFile(settings_, presetFolder, writeParameters);
-        };
-    const int written =
-        SubBank::writePresetFolder(&settings_, name, folder, subBank->index(), number, parameters);
+    const int written = SubBank::writePresetFolder(&settings_, name, folder, subBank->index(), number,
+                                                   parameterFile(settings_, writeParameters));
     if (written != kFileOk) return written;
     auto preset = std::make_shared<Preset>();
     preset->setName(name.c_str());
     subBank->addPreset(preset, std::string(), -1, false);
-    const int sorted = subBank->sortPresets(folder, subBank->index());
-    if (sorted != kFileOk) {
-        withdrawFolder(&settings_, subBankFolderPath(settings_, folder, subBank->index()),
-                       numberedFolderName(kPresetFolderPrefix, number));
-        reloadFromFolders();
-    }
+    if (subBank->sortPresets(folder, subBank->index()) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
     notify(Change::Presets);
-    if (sorted != kFileOk) return sorted;
-    presetName = name;
     notifyOtherInstances();
     return kFileOk;
 }
@@ -220,7 +198,7 @@ int PresetStore::removeBank(int shown) {
     // The bank leaves the disk at once or not at all.
     if (const int deleted = deleteBankFolders(b); deleted != kFileOk) return deleted;
     banks_.erase(banks_.begin() + b);
-    if (sortBanksInOrder() != kFileOk) reloadFromFolders();
+    if (sortBanksInOrder() != kFileOk) rereadAfterRefusal();
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
@@ -228,8 +206,7 @@ int PresetStore::removeBank(int shown) {
 
 // A delete takes the entry off the disk at once (withdrawFolder); when the
 // renumbering behind it is refused, the entries keep their folders and the
-// tree is read again from the disk, whose next scan closes the gap. A rename
-// whose renumbering is refused gets its old name back.
+// tree is read again from the disk, whose next scan closes the gap.
 
 int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     ChangeScope scope(*this);
@@ -241,7 +218,7 @@ int PresetStore::removeSubBank(int shownBank, int shownSubBank) {
     startChange();
     const std::string folder = folderOf(*bank);
     if (const int removed = bank->removeSubBank(folder, s); removed != kFileOk) return removed;
-    if (bank->sortSubBanks(folder) != kFileOk) reloadFromFolders();
+    if (bank->sortSubBanks(folder) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
     notify(Change::SubBanks);
     notifyOtherInstances();
@@ -258,13 +235,16 @@ int PresetStore::removePreset(int shownBank, int shownSubBank, int shownPreset) 
     const std::string folder = folderOf(*bank);
     if (const int removed = subBank->removePreset(folder, subBank->index(), p); removed != kFileOk)
         return removed;
-    if (subBank->sortPresets(folder, subBank->index()) != kFileOk) reloadFromFolders();
+    if (subBank->sortPresets(folder, subBank->index()) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
     notify(Change::Presets);
     notifyOtherInstances();
     return kFileOk;
 }
 
+// A rename stands once the entry's name file is replaced (one rename over
+// the old file); a refused renumbering behind it leaves the entries in the
+// folders they have, as after a delete.
 int PresetStore::renameBank(const std::string& name, int shown) {
     ChangeScope scope(*this);
     const int b = currentPlace(shown).bank;
@@ -272,18 +252,9 @@ int PresetStore::renameBank(const std::string& name, int shown) {
     if (!bank) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
-    const std::string old = bank->name();
-    const int written = writeBankNameFile(word, b);
-    if (written != kFileOk) return written;
+    if (const int written = writeBankNameFile(word, b); written != kFileOk) return written;
     bank->setName(word.c_str());
-    if (const int sorted = sortBanksInOrder(); sorted != kFileOk) {
-        // The folders are where they were: the bank's among them, by its index.
-        bank->setName(old.c_str());
-        writeTerminatedNameFile(joinLibraryPath(settings_, folderOf(*bank), kBankNameFileName),
-                                bank->isUser() ? old : old + " " + kFactoryWord);
-        reloadFromFolders();
-        return sorted;
-    }
+    if (sortBanksInOrder() != kFileOk) rereadAfterRefusal();
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
@@ -299,18 +270,13 @@ int PresetStore::renameSubBank(const std::string& name, int shownBank, int shown
     if (!subBank) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
-    const std::string old = subBank->name();
     if (const int written = writeSubBankNameFile(word, b, s); written != kFileOk) return written;
     subBank->setName(word.c_str());
-    const int sorted = bank->sortSubBanks(folderOf(*bank));
-    if (sorted != kFileOk) {
-        writeSubBankNameFile(old, b, s);
-        reloadFromFolders();
-    }
+    if (bank->sortSubBanks(folderOf(*bank)) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
     notify(Change::SubBanks);
-    if (sorted == kFileOk) notifyOtherInstances();
-    return sorted;
+    notifyOtherInstances();
+    return kFileOk;
 }
 
 int PresetStore::renamePreset(const std::string& name, int shownBank, int shownSubBank, int shownPreset) {
@@ -322,18 +288,13 @@ int PresetStore::renamePreset(const std::string& name, int shownBank, int shownS
     if (!preset) return kFileCannotOpen;
     startChange();
     const std::string word = presetAttributeText(name);
-    const std::string old = preset->name();
     if (const int written = writePresetNameFile(word, b, s, p); written != kFileOk) return written;
     preset->setName(word.c_str());
-    const int sorted = subBank->sortPresets(folderOf(*bank), subBank->index());
-    if (sorted != kFileOk) {
-        writePresetNameFile(old, b, s, p);
-        reloadFromFolders();
-    }
+    if (subBank->sortPresets(folderOf(*bank), subBank->index()) != kFileOk) rereadAfterRefusal();
     rebuildAllBank();
     notify(Change::Presets);
-    if (sorted == kFileOk) notifyOtherInstances();
-    return sorted;
+    notifyOtherInstances();
+    return kFileOk;
 }
 
 void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {

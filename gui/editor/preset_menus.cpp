@@ -228,11 +228,11 @@ void ZormBar::showCurrentMenus() {
 
 void ZormBar::refreshNames() {
     if (!interface) return;
-    const int cb = interface->currentBank();
-    const int cs = interface->currentSubBank();
-    const std::string preset = interface->presetName(cb, cs, interface->currentPreset());
-    bankField->setText(interface->bankName(cb));
-    subBankField->setText(interface->subBankName(cb, cs));
+    // The names of the sound that plays, which a save goes to, even when the
+    // library lost that entry and the position names another now.
+    const auto [bank, subBank, preset] = interface->heldNames();
+    bankField->setText(bank);
+    subBankField->setText(subBank);
     presetField->setText(modified ? "* " + preset : preset);
     for (CView* field : {static_cast<CView*>(bankField), static_cast<CView*>(subBankField),
                          static_cast<CView*>(presetField)})

@@ -292,6 +292,7 @@ int ZormInterface::writableBankCount() {
 int ZormInterface::currentBank() { return plugin.currentBankIndex(); }
 int ZormInterface::currentSubBank() { return plugin.currentSubBankIndex(); }
 int ZormInterface::currentPreset() { return plugin.currentPresetIndex(); }
+std::array<std::string, 3> ZormInterface::heldNames() { return plugin.heldNames(); }
 bool ZormInterface::isBankNameTaken(const std::string& name) { return plugin.isBankNameTaken(name.c_str()); }
 bool ZormInterface::isSubBankNameTaken(int bank, const std::string& name) {
     return plugin.isSubBankNameTaken(name.c_str(), bank);
@@ -358,20 +359,16 @@ int ZormInterface::newBank() { return markSaved(plugin.newBank()); }
 int ZormInterface::savePreset() { return markSaved(plugin.saveCurrentPreset()); }
 
 int ZormInterface::saveAs(int bank, int subBank, int preset) {
-    int made = 0;
-    if (bank >= bankCount()) {
-        made = plugin.newBank();
-    } else if (subBank >= subBankCount(bank)) {
-        made = newSubBank(bank);
-    } else if (preset < presetCount(bank, subBank)) {
-        plugin.setKeepCurrentSound(1);
-        made = selectPreset(bank, subBank, preset);
-        plugin.setKeepCurrentSound(0);
-    } else {
-        made = newPreset(bank, subBank);
-    }
-    // A step that failed leaves the selection where it was: the sound is not
-    // written over that one.
+    // A new entry is made by a save of its own, the sound in it from the
+    // start; saving it once more could only fail after it stands.
+    if (bank >= bankCount()) return newBank();
+    if (subBank >= subBankCount(bank)) return newSubBank(bank);
+    if (preset >= presetCount(bank, subBank)) return newPreset(bank, subBank);
+    plugin.setKeepCurrentSound(1);
+    int made = selectPreset(bank, subBank, preset);
+    plugin.setKeepCurrentSound(0);
+    // A select that failed leaves the selection where it was: the sound is
+    // not written over that one.
     if (made == 0) made = plugin.saveCurrentPreset();
     return markSaved(made);
 }

@@ -10,6 +10,7 @@
 //
 // Threads: the GUI thread only.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,8 @@ public:
     int currentBank();
     int currentSubBank();
     int currentPreset();
+    // The bank, sub-bank and preset names of the sound that plays.
+    std::array<std::string, 3> heldNames();
     bool isBankNameTaken(const std::string& name);
     bool isSubBankNameTaken(int bank, const std::string& name);
     bool isPresetNameTaken(int bank, int subBank, const std::string& name);

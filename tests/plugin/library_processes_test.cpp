@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,22 @@ protected:
     void SetUp() override {
         FixturePresets::SetUp();
         writeFixtureLibrary({{2}, {1}});
+    }
+    // The library as a fresh process lists it: "bank/sub/preset" with the
+    // marker of the sound the preset loads (-1 for one that loads nothing).
+    std::map<std::string, float> soundsListed() {
+        std::map<std::string, float> listed;
+        Instance plugin = create();
+        for (int b = 0; b + 1 < plugin->bankCountWithAll(); ++b)
+            for (int s = 0; s < plugin->subBankCountOf(b); ++s)
+                for (int p = 0; p < plugin->presetCountOf(b, s); ++p) {
+                    plugin->setParameter(test::kMarkerId, -1.0f);
+                    const bool loaded = plugin->selectPreset(b, s, p) == 0;
+                    listed[plugin->bankNameOf(b) + "/" + plugin->subBankNameOf(b, s) + "/" +
+                           plugin->presetNameOf(b, s, p)] =
+                        loaded ? plugin->getParameter(test::kMarkerId) : -1.0f;
+                }
+        return listed;
     }
 };
 
@@ -248,6 +266,107 @@ TEST_F(LibraryProcesses, AHostKilledWhileSavingANewPresetLeavesItWithItsSound) {
     EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", added), 0.77f);
     EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
     EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p1"), marker(0, 0, 1));
+}
+
+// Another process deletes the preset this instance plays, and this
+// instance's select of it by its older tree is refused. The instance goes on
+// naming the sound it holds, not the preset now at that number, and its save
+// puts the sound under those names, leaving the preset at that number as it was.
+TEST_F(LibraryProcesses, AfterARefusedSelectTheInstanceNamesTheSoundItHolds) {
+    auto mine = std::make_shared<Instance>();
+    test::ActorProcess stale(
+        {[this, mine] {
+             *mine = create();
+             return (*mine)->selectPreset(0, 0, 0) == 0;
+         },
+         [mine] {
+             (*mine)->setParameter(test::kMarkerId, 0.5f);
+             const bool refused = (*mine)->selectPreset(0, 0, 0) == VstInstPresetInterface::kPresetGone;
+             const bool kept = (*mine)->getParameter(test::kMarkerId) == 0.5f;
+             const bool named = (*mine)->heldNames() == std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
+             const bool saved = (*mine)->saveCurrentPreset() == 0;
+             const bool stillNamed =
+                 (*mine)->heldNames() == std::array<std::string, 3>{"Bank0", "Sub0", "b0s0p0"};
+             mine->reset();
+             return refused && kept && named && saved && stillNamed;
+         }});
+    test::ActorProcess other({[this] {
+        Instance plugin = create();
+        return plugin->deletePreset(0, 0, 0) == 0;
+    }});
+    ASSERT_TRUE(stale.step());
+    ASSERT_TRUE(other.step());
+    EXPECT_TRUE(stale.step());
+    EXPECT_EQ(stale.finish(), 0);
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), 0.5f);
+    EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p1"), marker(0, 0, 1));
+}
+
+// A new bank, sub-bank or preset saved onto a disk that fills up at any
+// step of the save (from then on it refuses every step that takes room:
+// folders, files, their fsync, renames). A failure reported leaves the
+// library as it was and its log names the entry being made; a save reported
+// done leaves one new preset, with the sound saved.
+TEST_F(LibraryProcesses, ANewEntrySavedOntoADiskThatFillsUpIsThereWithItsSoundOrNotAtAll) {
+    struct Case {
+        const char* what;
+        int32_t (COstinar::*make)();
+    };
+    const Case cases[] = {{"new bank", &COstinar::newBank},
+                          {"new sub-bank", &COstinar::newSubBank},
+                          {"new preset", &COstinar::newPreset}};
+    const std::map<std::string, float> before = soundsListed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fullAt = 1;
+        int failed = 0;
+        int done = 0;
+        for (; fullAt < 300; ++fullAt) {
+            std::filesystem::remove_all(dataFolder());
+            writeFixtureLibrary({{2}, {1}});
+            int steps = 0;
+            int32_t result = 0;
+            test::CapturingLogger log;
+            {
+                Instance plugin = create();
+                ASSERT_EQ(plugin->selectPreset(0, 0, 1), 0);
+                plugin->setParameter(test::kMarkerId, 0.77f);
+                const ScopedFileFault full([&](FileOperation operation, std::string_view) {
+                    if (operation == FileOperation::DeleteFile || operation == FileOperation::DeleteFolder)
+                        return false;
+                    return ++steps >= fullAt;
+                });
+                result = ((*plugin).*c.make)();
+            }
+            const std::map<std::string, float> listed = soundsListed();
+            if (result != 0) {
+                ++failed;
+                EXPECT_EQ(listed, before) << "full from step " << fullAt << ", failure " << result;
+                EXPECT_EQ(log.countContaining("Cannot save the preset"), 1) << "full from step " << fullAt;
+                EXPECT_EQ(log.countContaining("Cannot save the preset Bank0/Sub0/b0s0p1:"), 0)
+                    << "the log names the entry being made, full from step " << fullAt;
+            } else {
+                done += steps >= fullAt ? 1 : 0;
+                std::vector<std::string> added;
+                for (const auto& [key, sound] : listed)
+                    if (!before.contains(key)) {
+                        added.push_back(key);
+                        EXPECT_FLOAT_EQ(sound, 0.77f) << key << ", full from step " << fullAt;
+                    }
+                EXPECT_EQ(added.size(), 1u) << "full from step " << fullAt;
+                for (const auto& [key, sound] : before) {
+                    const auto kept = listed.find(key);
+                    EXPECT_TRUE(kept != listed.end() && kept->second == sound) << key << " as before";
+                }
+            }
+            if (steps < fullAt) break;
+        }
+        EXPECT_LT(fullAt, 300);
+        RecordProperty(std::string(c.what) + " fill points", fullAt - 1);
+        RecordProperty(std::string(c.what) + " reported failed, as before", failed);
+        RecordProperty(std::string(c.what) + " done, as after", done);
+    }
 }
 
 }  // namespace

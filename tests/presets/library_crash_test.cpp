@@ -8,6 +8,7 @@
 #include "presets/bank.h"
 #include "presets/file_io.h"
 #include "presets/preset_store.h"
+#include "presets/preset_store_scope.h"
 #include "store_fixture.h"
 
 #include <sys/wait.h>
@@ -106,30 +107,51 @@ struct LibraryChange {
     std::function<Listing(const Listing&)> after;
 };
 
+// The sound a new entry's first preset is made with, as the plug-in hands it over.
+PresetFileWriter soundOf(const std::string& text) {
+    return [text](CCPFileIO& file) { return writeText(file, text); };
+}
+
 const LibraryChange kChanges[] = {
     {"AddBankSortingLast",
      [](PresetStore& store) {
          std::string bank = "Delta", subBank = "S", preset = "p";
-         return store.addBank(bank, subBank, preset);
+         return store.addBank(bank, subBank, preset, soundOf("TAG delta\n"));
      },
      [](const Listing& before) {
-         return with(before, {{"Delta/", ""}, {"Delta/S/", ""}, {"Delta/S/p", ""}});
+         return with(before, {{"Delta/", ""}, {"Delta/S/", ""}, {"Delta/S/p", "TAG delta\n"}});
      }},
     {"AddBankSortingFirst",
      [](PresetStore& store) {
          std::string bank = "Aaa", subBank = "S", preset = "p";
+         return store.addBank(bank, subBank, preset, soundOf("TAG aaa\n"));
+     },
+     [](const Listing& before) {
+         return with(before, {{"Aaa/", ""}, {"Aaa/S/", ""}, {"Aaa/S/p", "TAG aaa\n"}});
+     }},
+    {"AddBankWithoutASound",
+     [](PresetStore& store) {
+         std::string bank = "Aab", subBank = "S", preset = "p";
          return store.addBank(bank, subBank, preset);
      },
      [](const Listing& before) {
-         return with(before, {{"Aaa/", ""}, {"Aaa/S/", ""}, {"Aaa/S/p", ""}});
+         return with(before, {{"Aab/", ""}, {"Aab/S/", ""}, {"Aab/S/p", ""}});
      }},
     {"AddSubBankSortingFirst",
      [](PresetStore& store) {
          std::string subBank = "Extra", preset = "p";
-         return store.addSubBank(subBank, preset, 0);
+         return store.addSubBank(subBank, preset, 0, soundOf("TAG extra\n"));
      },
      [](const Listing& before) {
-         return with(before, {{"Alpha/Extra/", ""}, {"Alpha/Extra/p", ""}});
+         return with(before, {{"Alpha/Extra/", ""}, {"Alpha/Extra/p", "TAG extra\n"}});
+     }},
+    {"AddSubBankSortingLast",
+     [](PresetStore& store) {
+         std::string subBank = "Zed", preset = "p";
+         return store.addSubBank(subBank, preset, 0, soundOf("TAG zed\n"));
+     },
+     [](const Listing& before) {
+         return with(before, {{"Alpha/Zed/", ""}, {"Alpha/Zed/p", "TAG zed\n"}});
      }},
     {"AddPresetBetweenOthers",
      [](PresetStore& store) {
@@ -263,11 +285,19 @@ TEST_P(LibraryCrashTest, AKillAtAnyStepLeavesTheLibraryBeforeOrAfterTheChange) {
     const Listing before = freshListing();
     const Listing after = GetParam().after(before);
     int killAt = 1;
+    int leftBefore = 0;
+    int leftAfter = 0;
     for (; killAt < 500; ++killAt) {
         putLibrary();
         const int status = runInChild(killAt);
         ASSERT_TRUE(status == kKilledStatus || status == 0) << "step " << killAt << ": status " << status;
         const Listing listed = freshListing();
+        if (status == kKilledStatus) {
+            if (listed == before)
+                ++leftBefore;
+            else if (listed == after)
+                ++leftAfter;
+        }
         EXPECT_TRUE(listed == before || listed == after) << "killed at step " << killAt << ", listed:\n"
                                                          << ::testing::PrintToString(listed);
         EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << "killed at step " << killAt;
@@ -280,6 +310,8 @@ TEST_P(LibraryCrashTest, AKillAtAnyStepLeavesTheLibraryBeforeOrAfterTheChange) {
     }
     EXPECT_LT(killAt, 500) << "the change never ended";
     RecordProperty("crash_points", killAt - 1);
+    RecordProperty("crash_points_left_before", leftBefore);
+    RecordProperty("crash_points_left_after", leftAfter);
 }
 
 // The next process to open the library puts right what the killed change
@@ -316,39 +348,93 @@ TEST_P(LibraryCrashTest, AKillWhileAKilledChangeIsPutRightLeavesTheLibraryBefore
     RecordProperty("recovery_kill_points", recoverySteps);
 }
 
+// How the disk refuses: that one step, or from that step on every step of
+// the kinds named (none named: every kind). A full disk refuses what takes
+// room, a rename that needs a new directory block included, and the fsync of
+// a file being saved (its ReplaceFile step: the sync and the rename over the
+// old file); a disk gone bad or read-only refuses the deletes too.
+struct Refusal {
+    const char* name;
+    bool lasting;
+    std::vector<FileOperation> kinds;
+
+    bool refuses(FileOperation operation) const {
+        return kinds.empty() || std::find(kinds.begin(), kinds.end(), operation) != kinds.end();
+    }
+};
+
+const Refusal kRefusals[] = {
+    {"OneStep", false, {}},
+    {"FullDisk",
+     true,
+     {FileOperation::CreateFolder, FileOperation::Rename, FileOperation::WriteFile,
+      FileOperation::ReplaceFile}},
+    {"EveryRename", true, {FileOperation::Rename, FileOperation::ReplaceFile}},
+    {"EveryFsync", true, {FileOperation::ReplaceFile}},
+    {"EveryStep", true, {}},
+};
+
 TEST_P(LibraryCrashTest, AStepTheDiskRefusesLeavesTheLibraryAsItWasAndIsReported) {
     putLibrary();
     const Listing before = freshListing();
     const Listing after = GetParam().after(before);
-    int refusedAt = 1;
-    for (; refusedAt < 500; ++refusedAt) {
-        putLibrary();
-        auto store = makeStore();
-        int steps = 0;
-        int result = 0;
-        {
-            const ScopedFileFault fault(
-                [&](FileOperation, std::string_view) { return ++steps == refusedAt; });
-            result = GetParam().run(*store);
+    for (const Refusal& refusal : kRefusals) {
+        SCOPED_TRACE(refusal.name);
+        int refusedAt = 1;
+        int reportedBefore = 0;
+        int doneAfter = 0;
+        for (; refusedAt < 500; ++refusedAt) {
+            putLibrary();
+            auto store = makeStore();
+            // Steps of the kinds refused, counted from the change's first.
+            int steps = 0;
+            int result = 0;
+            {
+                const ScopedFileFault fault([&](FileOperation operation, std::string_view) {
+                    if (!refusal.refuses(operation)) return false;
+                    ++steps;
+                    return refusal.lasting ? steps >= refusedAt : steps == refusedAt;
+                });
+                result = GetParam().run(*store);
+            }
+            // A disk that keeps refusing may refuse undoing a renumbering too;
+            // the store lists the library whole from its next hold on.
+            if (refusal.lasting) {
+                const PresetStore::LibraryHold hold(*store);
+            }
+            std::vector<std::string> twice;
+            const Listing live = listingOf(*store, twice);
+            EXPECT_THAT(twice, ::testing::IsEmpty());
+            store.reset();
+            const Listing listed = freshListing();
+            // A failure reported leaves the library as it was; a change that
+            // reports none is done whole.
+            const bool refused = steps >= refusedAt;
+            if (result == 0) {
+                EXPECT_EQ(listed, after) << "step " << refusedAt << " refused, no failure reported";
+                doneAfter += refused ? 1 : 0;
+            } else {
+                EXPECT_EQ(listed, before) << "step " << refusedAt << " refused, failure " << result;
+                reportedBefore += refused ? 1 : 0;
+            }
+            EXPECT_EQ(live, listed) << "the store that met the failure lists what the disk holds, step "
+                                    << refusedAt;
+            // A disk that refuses deletes too keeps a bank import's hidden
+            // folder, which goes once its process has ended (this one lives on).
+            std::vector<std::string> left = leftovers();
+            if (refusal.kinds.empty() && refusal.lasting)
+                std::erase_if(left, [](const std::string& path) {
+                    return path.rfind("save/.import-" + std::to_string(::getpid()) + "-", 0) == 0;
+                });
+            EXPECT_THAT(left, ::testing::IsEmpty()) << "step " << refusedAt << " refused";
+            if (!refused) break;
         }
-        std::vector<std::string> twice;
-        const Listing live = listingOf(*store, twice);
-        EXPECT_THAT(twice, ::testing::IsEmpty());
-        store.reset();
-        const Listing listed = freshListing();
-        // A step that fails once the change is done (a withdrawn folder that
-        // is not deleted yet) need not undo it; every other one is reported
-        // and undone.
-        if (result == 0)
-            EXPECT_EQ(listed, after) << "step " << refusedAt << " refused, no failure reported";
-        else
-            EXPECT_EQ(listed, before) << "step " << refusedAt << " refused, failure " << result;
-        EXPECT_EQ(live, listed) << "the store that met the failure lists what the disk holds, step "
-                                << refusedAt;
-        EXPECT_THAT(leftovers(), ::testing::IsEmpty()) << "step " << refusedAt << " refused";
-        if (steps < refusedAt) break;
+        EXPECT_LT(refusedAt, 500) << "the change never ended";
+        const std::string key = std::string("refused_") + refusal.name;
+        RecordProperty(key + "_points", refusedAt - 1);
+        RecordProperty(key + "_reported_as_before", reportedBefore);
+        RecordProperty(key + "_done_as_after", doneAfter);
     }
-    EXPECT_LT(refusedAt, 500) << "the change never ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChange, LibraryCrashTest, ::testing::ValuesIn(kChanges),

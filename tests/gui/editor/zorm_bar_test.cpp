@@ -197,9 +197,8 @@ TEST_F(ZormBarTest, EditsMarkThePresetModifiedAndChoosingAPresetClearsIt) {
 
 // A save that writes nothing says so with the toolbar's alert and keeps the
 // mark: in a factory bank, onto a preset file the disk refuses, and into a
-// new preset the disk has no room for, or whose sound it refuses once the
-// entry stands, which then leaves no entry behind and does not write the
-// sound over the preset shown before.
+// new preset the disk has no room for, which then leaves no entry behind and
+// does not write the sound over the preset shown before.
 TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
     const std::string failed = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kSaveFailedAlert;
     const std::string factory = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kFactorySaveAlert;
@@ -241,19 +240,6 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
          },
          failed,
          true},
-        {"Save As into a new preset whose sound the disk refuses after the entry was made",
-         {{"U1", {{"S", {"A", "B"}}}}},
-         [] {},
-         [this] {
-             COptionMenu* presets =
-                 bar().getSaveAsMenu()->getEntry(0)->getSubmenu()->getEntry(0)->getSubmenu();
-             choose(presets, 3);  // "New preset..."
-         },
-         failed,
-         true,
-         [](FileOperation operation, std::string_view path) {
-             return operation == FileOperation::ReplaceFile && path == "save\\P0\\B0\\I2\\Parametres";
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,6 +269,36 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
                   "A");
         plugin.reset();
     }
+}
+
+// A new preset stands with the sound from its first moment: a disk that
+// refuses the save's later write of its file leaves the save done, with no
+// alert, the mark cleared and the new preset shown, holding the sound.
+TEST_F(ZormBarTest, ASaveAsNewPresetWhoseFileTheDiskRefusesOnceItStandsIsDone) {
+    openWith({{"U1", {{"S", {"A", "B"}}}}});
+    interface().setParameter(40, 0.3f);
+    const float saved = interface().getParameter(40);
+    {
+        const ScopedFileFault refusal([](FileOperation operation, std::string_view path) {
+            return operation == FileOperation::ReplaceFile && path == "save\\P0\\B0\\I2\\Parametres";
+        });
+        COptionMenu* presets = bar().getSaveAsMenu()->getEntry(0)->getSubmenu()->getEntry(0)->getSubmenu();
+        choose(presets, 3);  // "New preset..."
+        idle();
+    }
+    EXPECT_TRUE(bar().alertsShown().empty());
+    EXPECT_FALSE(bar().isModified());
+    ASSERT_EQ(interface().presetCount(0, 0), 3);
+    const int made = interface().currentPreset();
+    const std::string name = interface().presetName(0, 0, made);
+    EXPECT_NE(name, "A");
+    EXPECT_NE(name, "B");
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), name);
+    interface().setParameter(40, 0.7f);
+    interface().selectPreset(0, 0, 0);
+    interface().selectPreset(0, 0, made);
+    EXPECT_EQ(interface().getParameter(40), saved) << "the new preset holds the sound";
+    plugin.reset();
 }
 
 }  // namespace

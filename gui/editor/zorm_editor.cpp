@@ -69,7 +69,9 @@ bool ZormEditor::getRect(ERect** out) {
 }
 
 bool ZormEditor::open(void* parent) {
-    AEffGUIEditor::open(parent);
+    // No window without a display; the instance plays on all the same.
+    if (!AEffGUIEditor::open(parent)) return false;
+    if (parent) installDialogLook();
     guiThread.store(std::this_thread::get_id());
     // What other threads told while the window was closed is read afresh below.
     for (auto kind : {ParameterMailbox::Kind::Value, ParameterMailbox::Kind::LearnState})
@@ -167,6 +169,9 @@ bool ZormEditor::isKeyShownDown(int key) const {
 }
 
 void ZormEditor::idle() {
+    // The X server went: the tree and its dialogs go with the window, which
+    // stays empty until the host closes it; the instance plays on.
+    if (isWindowLost()) releaseGui();
     const int64_t now = clock();
     const bool tickDue = now - lastTick > kTickPeriodMs - 1;
     // Only what the widgets were told can need painting between ticks.

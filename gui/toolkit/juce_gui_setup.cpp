@@ -15,6 +15,7 @@ constexpr int kTooltipDelayMs = 300;
 struct DialogSupport {
     std::mutex lock;
     bool up = false;
+    bool lookInstalled = false;  // JUCE's desktop holds the look
     std::unique_ptr<juce::TooltipWindow> tooltips;
     std::unique_ptr<CMapLookAndFeel> look;
 };
@@ -40,7 +41,16 @@ void initJuceGui() {
     s.up = true;
     juce::Font::setFallbackFontName(juce::Font::getDefaultSansSerifFontName());
     if (!s.look) s.look = std::make_unique<CMapLookAndFeel>();
+}
+
+void installDialogLook() {
+    DialogSupport& s = support();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.up || s.lookInstalled) return;
+    // JUCE's desktop holds the default look; making the desktop connects to
+    // the X server.
     juce::LookAndFeel::setDefaultLookAndFeel(s.look.get());
+    s.lookInstalled = true;
 }
 
 void followDialogWindows() {
@@ -67,7 +77,8 @@ void shutdownJuceGui() {
         window->removeFromDesktop();
         delete window;
     }
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    if (s.lookInstalled) juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    s.lookInstalled = false;
     s.look.reset();
     s.up = false;
     releaseJuceGui();

@@ -4,6 +4,7 @@
 
 #include "platform/vst2/audio_effect_x.h"
 #include "platform/widgetkit/gui_thread.h"
+#include "platform/widgetkit/juce_display.h"
 
 namespace ostinar {
 
@@ -26,10 +27,14 @@ bool AEffGUIEditor::getRect(ERect** out) {
 }
 
 bool AEffGUIEditor::open(void* parent) {
-    AEffEditor::open(parent);
     adoptGuiThread();
+    // A window needs JUCE's display; an offscreen editor (no parent) none.
+    if (parent && !openJuceDisplay()) return false;
+    AEffEditor::open(parent);
     return true;
 }
+
+bool AEffGUIEditor::isWindowLost() const { return frame && frame->isWindowed() && isJuceDisplayLost(); }
 
 void AEffGUIEditor::close() { AEffEditor::close(); }
 

@@ -5,7 +5,6 @@
 #include <juce_events/juce_events.h>
 
 #include "platform/widgetkit/juce_display.h"
-#include "platform/widgetkit/window_manager_atoms.h"
 
 namespace juce {
 // JUCE's own single pass over the system queue (declared in its sources, not
@@ -27,17 +26,17 @@ int users = 0;  // under guiLock
 
 void acquireJuceGui() {
     std::lock_guard<std::mutex> guard(guiLock());
-    if (users++ == 0) {
-        // Before JUCE looks them up, once for the life of its windowing.
-        createWindowManagerAtoms();
-        juce::initialiseJuce_GUI();
-    }
+    // JUCE's message queue only: its display opens with an editor window.
+    if (users++ == 0) juce::initialiseJuce_GUI();
 }
 
 void releaseJuceGui() {
     std::lock_guard<std::mutex> guard(guiLock());
     if (users == 0) return;
-    if (--users == 0) juce::shutdownJuce_GUI();
+    if (--users == 0) {
+        closeJuceDisplay();
+        juce::shutdownJuce_GUI();
+    }
 }
 
 bool isJuceGuiUp() {
@@ -57,6 +56,7 @@ void pumpGuiMessages(int limit) {
         if (!juce::dispatchNextMessageOnSystemQueue(true)) break;
     }
     handleQueuedJuceEvents();
+    retireLostJuceDisplay();
 }
 
 }  // namespace ostinar

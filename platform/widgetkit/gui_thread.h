@@ -9,8 +9,10 @@
 // the same thread and drain the same queue.
 //
 // The GUI support itself is counted: it starts with the first user and
-// stops with the last. Starting it puts nothing on the desktop, so a plug-in
-// may be built on any thread.
+// stops with the last. Starting it puts nothing on the desktop and talks to
+// no X server (the display opens with the first editor window, see
+// juce_display.h), so a plug-in may be built on any thread and in a process
+// without a display.
 #pragma once
 
 namespace ostinar {
@@ -22,6 +24,7 @@ bool isJuceGuiUp();
 // The calling thread becomes JUCE's message thread (editor open).
 void adoptGuiThread();
 // Runs what JUCE's queue holds now, at most `limit` messages; never waits.
+// Closes a lost display once its windows are gone.
 void pumpGuiMessages(int limit = 256);
 
 }  // namespace ostinar

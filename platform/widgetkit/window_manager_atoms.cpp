@@ -5,30 +5,24 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/widgetkit/xlib_library.h"
+
 namespace ostinar {
 
 namespace {
 
-// Xlib's own types, as JUCE does loaded at run time: the plug-in links no
-// X library, so a headless process loads none.
+// Xlib's own types: the library is loaded at run time.
 using XDisplay = void;
 using XAtom = unsigned long;
 using OpenDisplay = XDisplay* (*)(const char*);
 using InternAtoms = int (*)(XDisplay*, char**, int, int, XAtom*);
 using CloseDisplay = int (*)(XDisplay*);
 
-void* loadXlib() {
-    for (const char* name : {"libX11.so.6", "libX11.so"})
-        if (void* library = dlopen(name, RTLD_LAZY | RTLD_LOCAL)) return library;
-    return nullptr;
-}
-
 }  // namespace
 
 void createWindowManagerAtoms() {
     if (!std::getenv("DISPLAY")) return;
-    // Kept loaded: JUCE loads the same library for its windows.
-    static void* const xlib = loadXlib();
+    void* const xlib = xlibLibrary();
     if (!xlib) return;
     const auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
     const auto intern = reinterpret_cast<InternAtoms>(dlsym(xlib, "XInternAtoms"));

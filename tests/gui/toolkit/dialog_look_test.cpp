@@ -90,9 +90,12 @@ public:
 };
 
 TEST(JuceGuiSetup, FirstInstanceInstallsLastRemovesAndClosesLeftoverWindows) {
+    installDialogLook();  // GUI support down: nothing to install
+    EXPECT_EQ(dialogLookAndFeel(), nullptr);
     initJuceGui();
     initJuceGui();  // a second call reuses what is there
     ASSERT_NE(dialogLookAndFeel(), nullptr);
+    installDialogLook();  // the first editor window's open
     EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), dialogLookAndFeel());
     EXPECT_EQ(dialogTooltipWindow(), nullptr);  // nothing on the desktop yet
 

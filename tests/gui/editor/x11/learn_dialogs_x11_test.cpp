@@ -12,6 +12,7 @@
 
 #include "gui/editor/learn_dialogs.h"
 #include "platform/widgetkit/gui_thread.h"
+#include "platform/widgetkit/juce_display.h"
 
 namespace ostinar {
 namespace {
@@ -30,7 +31,9 @@ protected:
 
     void SetUp() override {
         acquireJuceGui();
+        // As an editor window's open does.
         adoptGuiThread();
+        ASSERT_TRUE(openJuceDisplay()) << "no X server (run under xvfb-run)";
     }
     void TearDown() override {
         dialogs.reset();

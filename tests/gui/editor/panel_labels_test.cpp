@@ -135,6 +135,8 @@ TEST(PanelLabels, ModulesControlsAndJacksAreNamedOnTheirPictures) {
         {2512, "AUX 1", LabelKind::kInput},     {2004, "CHORUS", LabelKind::kTitle},
         {2005, "PHASER", LabelKind::kTitle},    {2003, "ROW 1", LabelKind::kControl},
         {2003, "LINK", LabelKind::kControl},    {2003, "SYNC", LabelKind::kControl},
+        // The slot menu's name for the plate, as its title.
+        {2506, "BODE SHIFTER", LabelKind::kTitle},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(std::to_string(e.bitmap) + " \"" + e.text + "\"");

@@ -322,7 +322,8 @@ public:
         for (std::size_t i = 0; i < print.labels.size() && i < owners.size(); ++i) {
             const Label& l = print.labels[i];
             const Box& own = owners[i];
-            if (own.width != frame.width || own.height != frame.height || (own.x != frame.x && own.y != frame.y))
+            if (own.width != frame.width || own.height != frame.height ||
+                (own.x != frame.x && own.y != frame.y))
                 continue;
             if (l.kind == kind && l.row.empty() && stemOf(l.text) == stemOf(text) &&
                 pixel_font::textWidth(l.face, l.text) == pixel_font::textWidth(l.face, text))
@@ -518,7 +519,8 @@ private:
                         [&](const Box& c) { return c.intersects(spacedOut); }))
             return false;
         if (std::any_of(reserved.begin(), reserved.end(), hits)) return false;
-        if (std::any_of(viewTops.begin(), viewTops.end(), [&b](int row) { return b.y < row && row < b.bottom(); }))
+        if (std::any_of(viewTops.begin(), viewTops.end(),
+                        [&b](int row) { return b.y < row && row < b.bottom(); }))
             return false;
         // Words on one line keep more than a letter's gap apart, lines a
         // clear row, or they read as one.

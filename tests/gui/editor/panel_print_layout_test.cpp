@@ -173,8 +173,8 @@ TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageView) {
         const int top = std::min(scroll, window::kPanelHeight - view);
         for (const Label& l : p->labels) {
             const Box g = glyphsOf(l);
-            EXPECT_FALSE(g.y < top && top < g.bottom()) << "\"" << l.text << "\" at " << g.x << "," << g.y
-                                                        << " across row " << top;
+            EXPECT_FALSE(g.y < top && top < g.bottom())
+                << "\"" << l.text << "\" at " << g.x << "," << g.y << " across row " << top;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "gui/editor/sequencer_panel_table.h"
 #include "gui/editor/shared_style_table.h"
 #include "gui/editor/toolbar_table.h"
+#include "gui/editor/window_height.h"
 #include "plugin/params/long_names.h"
 
 namespace ostinar::panel_labels {
@@ -237,6 +238,8 @@ public:
 
     // An area control labels keep off (a title band), though it is no widget.
     void reserve(const Box& b) { reserved.push_back(b); }
+    // A row a view begins at: the toolbar above it would cut print across it.
+    void keepWhole(int row) { viewTops.push_back(row); }
 
     // A label beside `frame`, at the first free place.
     void beside(const Box& frame, std::string text, LabelKind kind, Side first = Side::kBelow) {
@@ -248,6 +251,16 @@ public:
     // The name in the label type; on a crowded plate in the narrow type,
     // tight in the gap beside the control, then in the mini type.
     bool placeAnyFace(const Box& frame, const std::string& text, LabelKind kind, Side first = Side::kBelow) {
+        const Label* twin = twinOf(frame, text, kind);
+        if (twin) {
+            const Box& own = owners[static_cast<std::size_t>(twin - print.labels.data())];
+            const Box b{twin->box.x + frame.x - own.x, twin->box.y + frame.y - own.y, twin->box.width,
+                        twin->box.height};
+            const pixel_font::Face face = twin->face;
+            if (put(frame, b, text, kind, face)) return true;
+            const int padX = face.glyphWidth == pixel_font::kLabel.glyphWidth ? kPadX : 0;
+            if (place(frame, text, kind, first, face, padX)) return true;
+        }
         if (place(frame, text, kind, first, pixel_font::kLabel, kPadX)) return true;
         for (const pixel_font::Face& face : {pixel_font::kNarrow, pixel_font::kMini}) {
             if (pixel_font::printable(face, text) && place(frame, text, kind, first, face, 0)) return true;
@@ -279,13 +292,7 @@ public:
             tries = {left, below, above, right, belowLeft, belowRight, aboveLeft, aboveRight};
         if (first == Side::kRight)
             tries = {right, left, below, above, belowLeft, belowRight, aboveLeft, aboveRight};
-        auto take = [&](const Box& b) {
-            if (!free(b) || !owns(frame, b)) return false;
-            print.labels.push_back({text, b, kind, face});
-            owners.resize(print.labels.size());
-            owners.back() = frame;
-            return true;
-        };
+        auto take = [&](const Box& b) { return put(frame, b, text, kind, face); };
         if (std::any_of(tries.begin(), tries.end(), take)) return true;
         // Then, on a crowded plate, anywhere close along its sides.
         for (int d = 1; d <= (nearAnywhere ? kNearReach : 0); ++d) {
@@ -293,6 +300,36 @@ public:
             if (std::any_of(spots.begin(), spots.end(), take)) return true;
         }
         return false;
+    }
+
+    // A label naming the control drawn at `frame`, when `b` is free and
+    // nearer to that control than to any other.
+    bool put(const Box& frame, const Box& b, const std::string& text, LabelKind kind, pixel_font::Face face) {
+        if (!free(b) || !owns(frame, b)) return false;
+        print.labels.push_back({text, b, kind, face});
+        owners.resize(print.labels.size());
+        owners.back() = frame;
+        return true;
+    }
+
+    // Alike outputs and knobs in a line (the nine oscillators' TRI outputs,
+    // the two VCAs' knobs) are named alike: the first of them named so far,
+    // whose type and place beside its control the others take where free.
+    // Inputs stand too close for that: each takes the room its neighbours
+    // leave.
+    const Label* twinOf(const Box& frame, const std::string& text, LabelKind kind) const {
+        if (kind == LabelKind::kInput) return nullptr;
+        for (std::size_t i = 0; i < print.labels.size() && i < owners.size(); ++i) {
+            const Label& l = print.labels[i];
+            const Box& own = owners[i];
+            if (own.width != frame.width || own.height != frame.height ||
+                (own.x != frame.x && own.y != frame.y))
+                continue;
+            if (l.kind == kind && l.row.empty() && stemOf(l.text) == stemOf(text) &&
+                pixel_font::textWidth(l.face, l.text) == pixel_font::textWidth(l.face, text))
+                return &l;
+        }
+        return nullptr;
     }
 
     // Whether `label` stands nearer to the control drawn at `frame` than to
@@ -482,6 +519,9 @@ private:
                         [&](const Box& c) { return c.intersects(spacedOut); }))
             return false;
         if (std::any_of(reserved.begin(), reserved.end(), hits)) return false;
+        if (std::any_of(viewTops.begin(), viewTops.end(),
+                        [&b](int row) { return b.y < row && row < b.bottom(); }))
+            return false;
         // Words on one line keep more than a letter's gap apart, lines a
         // clear row, or they read as one.
         return std::none_of(print.labels.begin(), print.labels.end(), [&b](const Label& l) {
@@ -499,6 +539,7 @@ private:
 
     Print print;
     std::vector<Box> reserved;
+    std::vector<int> viewTops;
     std::vector<Waiting> waiting;
     std::vector<Box> urgent;
     std::vector<Box> unplacedAt;
@@ -549,6 +590,9 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
         groups.push_back({table, kSequencerX, kSequencerY, seq::styles(), kSequencerRows});
     }
     groups.push_back({kb::controls(), kKeyboardX, kKeyboardY, kb::styles(), kKeyboardRows});
+    // The page buttons' views in a window of the default height begin at
+    // these rows: no label stands across them.
+    for (int scroll : window::kPageScrolls) layout.keepWhole(window::viewTop(scroll, window::kDefaultHeight));
     layout.block(kRack2U);
     layout.block(kRack1U);
     layout.block(kVersionZone);
@@ -690,7 +734,7 @@ std::vector<Print> build() {
     }
     out.push_back(modulePlate(u2::kLfoBackground, k2UWidth, u2::kLfoControls, u2::kLfoStyles, "LFO 1"));
     out.push_back(
-        modulePlate(u2::kBodeBackground, k2UWidth, u2::kBodeControls, u2::kBodeStyles, "FREQ SHIFT"));
+        modulePlate(u2::kBodeBackground, k2UWidth, u2::kBodeControls, u2::kBodeStyles, "BODE SHIFTER"));
     out.push_back(modulePlate(u2::kFormantBackground, k2UWidth, u2::kFormantControls, {}, "FORMANT"));
 
     static const auto envelope = u1::envelopeRows(0);

@@ -16,6 +16,20 @@ inline constexpr int kMaxHeight = kPanelHeight;
 inline constexpr int kStepHeight = 40;
 inline constexpr int kKeyboardOnlyHeight = 348;
 
+// Where the page views scroll the patch panel to: the sequencer and effects,
+// the front panel and the keyboard. The frame keeps a view inside the panel,
+// so the keyboard's page starts higher in all but the shortest windows.
+inline constexpr int kTopScroll = 0;
+inline constexpr int kFrontScroll = 322;
+inline constexpr int kKeyboardScroll = 1013;
+inline constexpr int kPageScrolls[] = {kTopScroll, kFrontScroll, kKeyboardScroll};
+
+// The panel row a window of `height` shows first when asked to scroll to
+// `scroll`: right under the toolbar, which cuts whatever stands across it.
+constexpr int viewTop(int scroll, int height) {
+    return std::clamp(scroll, 0, std::max(0, kPanelHeight - (height - kToolbarHeight)));
+}
+
 // A height read from the preferences file, which anyone may have edited.
 constexpr int clampStoredHeight(int height) { return std::clamp(height, kMinHeight, kMaxHeight); }
 

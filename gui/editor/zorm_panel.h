@@ -15,6 +15,7 @@
 //
 // Threads: the GUI thread only.
 
+#include "gui/editor/window_height.h"
 #include "gui/toolkit/a_cable_panel.h"
 
 namespace ostinar {
@@ -30,9 +31,9 @@ class ZormSequencerPanel;
 
 class ZormPanel : public ACablePanel {
 public:
-    static constexpr int kFrontScroll = 322;
-    static constexpr int kTopScroll = 0;
-    static constexpr int kKeyboardScroll = 1013;
+    static constexpr int kFrontScroll = window::kFrontScroll;
+    static constexpr int kTopScroll = window::kTopScroll;
+    static constexpr int kKeyboardScroll = window::kKeyboardScroll;
 
     ZormPanel(AFrame* frame, ZormInterface* interface, ZormGuiInterface* gui,
               ZormConnectionManager* connections, int windowHeight);

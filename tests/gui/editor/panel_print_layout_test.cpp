@@ -161,6 +161,45 @@ TEST(PanelPrint, NoTwoPrintedWordsTouchAndNoControlStandsOnPrint) {
     }
 }
 
+// A page button scrolls the front panel's picture so that a row of it stands
+// right under the toolbar (the frame keeps the view inside the panel, so the
+// keyboard's page starts higher than asked): no printed word may stand across
+// that row, where the toolbar would cut its letters.
+TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageView) {
+    const int view = window::kDefaultHeight - window::kToolbarHeight;
+    const Print* p = panel_labels::printFor(kFrontPanel);
+    ASSERT_NE(p, nullptr);
+    for (int scroll : {ZormPanel::kTopScroll, ZormPanel::kFrontScroll, ZormPanel::kKeyboardScroll}) {
+        const int top = std::min(scroll, window::kPanelHeight - view);
+        for (const Label& l : p->labels) {
+            const Box g = glyphsOf(l);
+            EXPECT_FALSE(g.y < top && top < g.bottom())
+                << "\"" << l.text << "\" at " << g.x << "," << g.y << " across row " << top;
+        }
+    }
+}
+
+// The nine oscillators' outputs stand alike in one line each: their names
+// are printed alike, so that no oscillator's read smaller than the next's.
+TEST(PanelPrint, TheOscillatorsNameTheirTriangleOutputsInOneType) {
+    const Print* p = panel_labels::printFor(kFrontPanel);
+    ASSERT_NE(p, nullptr);
+    std::vector<const Label*> tri;
+    for (const Label& l : p->labels) {
+        if (l.text == "TRI" && l.row.empty()) tri.push_back(&l);
+    }
+    // LFO 2's TRI output stands on the front panel as well, in a row of its own.
+    ASSERT_GE(tri.size(), 9u);
+    int sameLine = 0;
+    for (const Label* l : tri) {
+        if (l->box.y != tri[0]->box.y) continue;
+        ++sameLine;
+        EXPECT_EQ(l->face.glyphWidth, tri[0]->face.glyphWidth) << l->box.x;
+        EXPECT_EQ(l->box.width, tri[0]->box.width) << l->box.x;
+    }
+    EXPECT_EQ(sameLine, 9);
+}
+
 // The layout keeps print off a knob's disc only: the knob bitmaps must show
 // nothing outside it, in any frame.
 TEST(PanelPrint, EveryKnobBitmapShowsNothingOutsideItsDisc) {

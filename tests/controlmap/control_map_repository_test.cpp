@@ -79,14 +79,16 @@ TEST_F(ControlMapRepositoryTest, TwoFilesWithOneIdEndUpWithThatIdAndTheSmallestF
     EXPECT_EQ(repository->nameOfId(7), "");
 }
 
+// A fresh id is none that a file of the folder holds, so a file read later
+// keeps the id a project may have stored.
 TEST_F(ControlMapRepositoryTest, FilesWithoutIdsAfterTheFirstGetFreshOnes) {
     writeMap("a", "");
     writeMap("b", "");
     writeMap("c", " id=\"0\"");
     Repository::Reference repository = open();
     EXPECT_EQ(repository->get("a")->getId(), -1);
-    EXPECT_EQ(repository->get("b")->getId(), 0);
-    EXPECT_EQ(repository->get("c")->getId(), 1);
+    EXPECT_EQ(repository->get("b")->getId(), 1);
+    EXPECT_EQ(repository->get("c")->getId(), 0);
 }
 
 TEST_F(ControlMapRepositoryTest, TheDefaultIsTheNamedConfigurationElseTheFirstByName) {

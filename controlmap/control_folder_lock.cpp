@@ -32,7 +32,8 @@ ControlFolderLock::~ControlFolderLock() {
 
 void removeAbandonedTemporaries(const std::filesystem::path& folder) {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (!isAbandonedTemporary(it->path().filename().string())) continue;
         std::error_code ignored;
         if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);

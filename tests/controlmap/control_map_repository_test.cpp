@@ -501,8 +501,7 @@ TEST_F(ControlMapRepositoryTest, IdsStayUniqueWhateverTheCounterHoldsWhileAnothe
         {"deleted", [&] { std::filesystem::remove(counter); }},
         {"corrupted", [&] { test::writeBytes(counter, "x9"); }},
         {"counted back", [&] { test::writeBytes(counter, "0\n"); }},
-        {"unreadable",
-         [&] { std::filesystem::permissions(counter, std::filesystem::perms::none); }},
+        {"unreadable", [&] { std::filesystem::permissions(counter, std::filesystem::perms::none); }},
         {"a link it cannot be opened through",
          [&] {
              std::filesystem::remove(counter);
@@ -565,9 +564,9 @@ TEST_F(ControlMapRepositoryTest, IdsStayUniqueWhateverTheCounterHoldsWhileAnothe
                                << entry.path().stem().string();
         }
         EXPECT_EQ(owners[2], "A new");
-        EXPECT_TRUE(std::any_of(owners.begin(), owners.end(),
-                                [](const auto& owner) { return owner.second == "B new"; }))
-            << "B's map was made";
+        EXPECT_TRUE(std::any_of(owners.begin(), owners.end(), [](const auto& owner) {
+            return owner.second == "B new";
+        })) << "B's map was made";
     }
 }
 

@@ -23,7 +23,9 @@ public:
     using ArmFn = void (*)(const char*, long, int, int);
     using DisarmFn = long (*)();
     static ArmFn arm() { return reinterpret_cast<ArmFn>(::dlsym(RTLD_DEFAULT, "ostinar_fault_arm")); }
-    static DisarmFn disarm() { return reinterpret_cast<DisarmFn>(::dlsym(RTLD_DEFAULT, "ostinar_fault_disarm")); }
+    static DisarmFn disarm() {
+        return reinterpret_cast<DisarmFn>(::dlsym(RTLD_DEFAULT, "ostinar_fault_disarm"));
+    }
 };
 
 // While it lives, the step-th file call under folder ends the process with

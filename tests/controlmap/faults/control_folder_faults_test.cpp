@@ -69,7 +69,9 @@ void PrintTo(const FolderChange& change, std::ostream* out) { *out << change.nam
 
 class ControlFolderFaults : public test::TempFolderTest, public ::testing::WithParamInterface<FolderChange> {
 protected:
-    void SetUp() override { ASSERT_TRUE(test::FaultShim::loaded()) << "run through ctest: it preloads the shim"; }
+    void SetUp() override {
+        ASSERT_TRUE(test::FaultShim::loaded()) << "run through ctest: it preloads the shim";
+    }
 
     void putFolder() {
         std::filesystem::remove_all(folder_);
@@ -152,8 +154,8 @@ TEST_P(ControlFolderFaults, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfterWithNo
         });
         ASSERT_TRUE(status == test::kKilledStatus || status == 0) << "step " << killAt << ": " << status;
         const Folder left = afterALaterStart();
-        EXPECT_TRUE(left == before || left == expectedAfter)
-            << "killed at step " << killAt << ":\n" << ::testing::PrintToString(left);
+        EXPECT_TRUE(left == before || left == expectedAfter) << "killed at step " << killAt << ":\n"
+                                                             << ::testing::PrintToString(left);
         EXPECT_THAT(temporaries(left), ::testing::IsEmpty()) << "killed at step " << killAt;
         if (status == 0) break;
     }

@@ -101,6 +101,7 @@ void ControlMapRepository::scanFolder() {
     configurations_.clear();
     unreadable_.clear();
     seen_.clear();
+    loaded_.clear();
     changed_.clear();
     currentMoved_ = false;
     current_ = configurations_.end();
@@ -137,6 +138,7 @@ void ControlMapRepository::scanFolder() {
             // Read, not changed: written back only once a user changes it.
             changed_.erase(name);
             seen_[name] = *bytes;
+            loaded_[name] = xmlFileText(*configurations_.at(name).toXml());
         } catch (const std::runtime_error&) {
             // A file whose name could not be written back is left alone.
         }
@@ -323,6 +325,7 @@ bool ControlMapRepository::writeBack(const juce::String& name, std::filesystem::
         return false;
     }
     seen_[name] = text;
+    loaded_[name] = text;
     return true;
 }
 
@@ -371,6 +374,12 @@ void ControlMapRepository::saveAll() {
         juce::Logger::writeToLog("Cannot save the control maps in " + folder_.getFullPathName() +
                                  ": the folder cannot be locked");
         return;
+    }
+    // Instances change stored configurations in place too (a learned tie, a
+    // range): whatever no longer reads as it was read or written is changed.
+    for (const auto& [name, map] : configurations_) {
+        const auto loaded = loaded_.find(name);
+        if (loaded == loaded_.end() || xmlFileText(*map.toXml()) != loaded->second) changed_.insert(name);
     }
     // The default moves on only with the removal that moved it: its file is
     // withdrawn first and comes back when the default cannot be written.

@@ -7,8 +7,9 @@
 // so a process that never closes its instances leaves the folder as it was.
 //
 // Other processes share the folder. What this one writes back is only what
-// its own users changed: each configuration added, saved or removed here,
-// and the default when removing the current configuration moved it. Each of
+// its own users changed: each configuration added, saved, removed or edited
+// in place (through an instance's pointer) here, and the default when
+// removing the current configuration moved it. Each of
 // those is checked under the folder's lock (control_folder_lock.h) against
 // the file as this process last saw it: a file another process saved,
 // deleted or made since is left as that process left it, and the change
@@ -129,6 +130,9 @@ private:
     // The bytes of each file as this process last saw them on disk (read or
     // written); a name not here had no file then.
     std::map<juce::String, std::string> seen_;
+    // The text each configuration would be written as, as it was read or
+    // last written: one that differs at the end was changed in place.
+    std::map<juce::String, std::string> loaded_;
     std::set<juce::String> changed_;     // added, saved or removed here since
     juce::String defaultSeen_;           // "default" as the scan read it
     bool currentMoved_ = false;          // a removal here moved the current one

@@ -386,7 +386,9 @@ TEST_F(ControlMapRepositoryTest, ConfigurationsMadeByTwoProcessesAtOnceNeverShar
             const juce::String name(process + "-" + std::to_string(i));
             repository->add(name, ControlMap(repository->nextFreeId(), name));
         }
-        return repository->names().size() == kEach + 1;
+        // The other's are there too when it was done before this one opened.
+        const std::size_t count = repository->names().size();
+        return repository->contains("old") && (count == kEach + 1 || count == 2 * kEach + 1);
     });
     ASSERT_EQ(failed, 0);
     // The ids as the files hold them, before a scan could mend a clash.

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <set>
 #include <string>
+#include <system_error>
+
+#include "presets/temporary_names.h"
 
 namespace ostinar {
 
@@ -14,10 +18,13 @@ namespace {
 
 // Far longer than any count: a longer file holds none.
 constexpr std::size_t kMaxCountBytes = 32;
+constexpr std::string_view kReservationPrefix = ".configuration-id-";
+constexpr std::string_view kTemporaryMark = ".tmp";
 
-class LockedFile {
+// The counter file, also locked on its own: older builds lock only it.
+class CounterFile {
 public:
-    explicit LockedFile(const std::filesystem::path& path)
+    explicit CounterFile(const std::filesystem::path& path)
         : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
         if (fd_ < 0) return;
         int locked = 0;
@@ -29,28 +36,58 @@ public:
             fd_ = -1;
         }
     }
-    ~LockedFile() {
+    ~CounterFile() {
         if (fd_ < 0) return;
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
+    CounterFile(const CounterFile&) = delete;
+    CounterFile& operator=(const CounterFile&) = delete;
 
-    bool held() const { return fd_ >= 0; }
-    std::string read() const {
+    // The count it holds; none when it holds none or cannot be opened.
+    std::optional<int> count() const {
+        if (fd_ < 0) return std::nullopt;
         char bytes[kMaxCountBytes + 1];
         const ssize_t n = ::pread(fd_, bytes, sizeof bytes, 0);
-        return n > 0 ? std::string(bytes, std::size_t(n)) : std::string();
+        if (n <= 0) return std::nullopt;
+        return parseConfigurationIdCount(std::string_view(bytes, std::size_t(n)));
     }
-    bool write(const std::string& text) const {
-        return ::pwrite(fd_, text.data(), text.size(), 0) == ssize_t(text.size()) &&
-               ::ftruncate(fd_, off_t(text.size())) == 0;
+    void write(int count) const {
+        if (fd_ < 0) return;
+        const std::string text = std::to_string(count) + "\n";
+        // A count that does not reach the disk only costs the ids of
+        // deleted configurations: the reservations keep the live ones apart.
+        if (::pwrite(fd_, text.data(), text.size(), 0) == ssize_t(text.size()))
+            (void)::ftruncate(fd_, off_t(text.size()));
     }
 
 private:
     int fd_;
 };
+
+// The ids live processes (this one included) reserved.
+std::set<int> liveReservations(const std::filesystem::path& folder) {
+    std::set<int> ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<int> id = reservedConfigurationId(name);
+        if (id && !isAbandonedTemporary(name)) ids.insert(*id);
+    }
+    return ids;
+}
+
+bool reserve(const std::filesystem::path& folder, int id) {
+    const std::filesystem::path path =
+        folder / temporaryName(std::string(kReservationPrefix.substr(1)) + std::to_string(id));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    if (::close(fd) == 0) return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
+}
 
 }  // namespace
 
@@ -66,14 +103,46 @@ std::optional<int> parseConfigurationIdCount(std::string_view text) {
     return int(count);
 }
 
+std::optional<int> reservedConfigurationId(std::string_view name) {
+    if (!name.starts_with(kReservationPrefix) || !temporaryOwner(name)) return std::nullopt;
+    name.remove_prefix(kReservationPrefix.size());
+    const std::size_t mark = name.find(kTemporaryMark);
+    if (mark == 0 || mark == std::string_view::npos || mark > 10) return std::nullopt;
+    long long id = 0;
+    for (const char c : name.substr(0, mark)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id > INT_MAX ? std::nullopt : std::optional<int>(int(id));
+}
+
 std::optional<int> takeConfigurationId(const std::filesystem::path& folder,
                                        const std::function<bool(int)>& taken) {
-    const LockedFile file(folder / kConfigurationIdsFileName);
-    if (!file.held()) return std::nullopt;
-    int id = parseConfigurationIdCount(file.read()).value_or(0);
-    while (id < INT_MAX && taken(id)) ++id;
-    if (id == INT_MAX || !file.write(std::to_string(id + 1) + "\n")) return std::nullopt;
+    const CounterFile counter(folder / kConfigurationIdsFileName);
+    const std::set<int> reserved = liveReservations(folder);
+    const auto freeFrom = [&](int id) {
+        while (id < INT_MAX && (taken(id) || reserved.count(id) != 0)) ++id;
+        return id;
+    };
+    // At the end of the ids the count holds nothing any more: what the
+    // folder holds still keeps the ids apart.
+    int id = freeFrom(counter.count().value_or(0));
+    if (id == INT_MAX) id = freeFrom(0);
+    if (id == INT_MAX || !reserve(folder, id)) return std::nullopt;
+    counter.write(id + 1);
     return id;
+}
+
+void releaseConfigurationIds(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<long> owner = temporaryOwner(name);
+        if (!reservedConfigurationId(name) || !owner || *owner != long(::getpid())) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace ostinar

@@ -22,4 +22,13 @@ public:
     ControlMapInvalidName() : std::runtime_error("could not add configuration, invalid name") {}
 };
 
+// No id can be made sure of: the control folder cannot be locked or take the
+// id's reservation (a full or read-only disk), so a configuration made now
+// could share its id with another process's.
+class ControlMapNoFreeId : public std::runtime_error {
+public:
+    ControlMapNoFreeId()
+        : std::runtime_error("could not add configuration, no id can be reserved in the control folder") {}
+};
+
 }  // namespace ostinar

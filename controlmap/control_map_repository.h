@@ -2,10 +2,22 @@
 // The named control-map configurations every plug-in instance of the process
 // shares. They live as "<name>.xml" files in the control folder, read once
 // when the folder is set, and "configurations.props" there names the one new
-// instances select ("default"). Changes stay in memory: the disk is written,
-// after the files of removed configurations are deleted, only when the
-// repository is destroyed (when the last instance lets it go), so a process
-// that never closes its instances leaves the folder as it was.
+// instances select ("default"). Changes stay in memory: the disk is written
+// only when the repository is destroyed (when the last instance lets it go),
+// so a process that never closes its instances leaves the folder as it was.
+//
+// Other processes share the folder. What this one writes back is only what
+// its own users changed: each configuration added, saved, removed or edited
+// in place (through an instance's pointer) here, and the default when
+// removing the current configuration moved it. Each of
+// those is checked under the folder's lock (control_folder_lock.h) against
+// the file as this process last saw it: a file another process saved,
+// deleted or made since is left as that process left it, and the change
+// made here is dropped and logged. So a configuration one process saved or
+// deleted is never undone by another's close. Every file is replaced by one
+// atomic rename or deleted by one unlink, so a kill leaves each file as it
+// was or as it was to become; temporaries of processes that died are taken
+// away when the next process sets the folder.
 //
 // Instances keep pointers into the stored configurations (get, current);
 // such a pointer stays valid until its configuration is removed or the
@@ -14,17 +26,20 @@
 //
 // Every operation takes the repository lock. It may be taken while the
 // control-map state lock is held, never the other way round; the map lock is
-// taken inside it.
+// taken inside it, and the folder's lock inside it too.
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "controlmap/control_folder_lock.h"
 #include "controlmap/control_map.h"
 #include "controlmap/control_map_errors.h"
 
@@ -38,8 +53,9 @@ public:
     // Writes everything back (saveAll).
     virtual ~ControlMapRepository();
 
-    // Accepts the first existing folder it is given and scans it; later calls
-    // and folders that do not exist change nothing.
+    // Accepts the first existing folder it is given, takes away the
+    // temporaries dead processes left there and scans it; later calls and
+    // folders that do not exist change nothing.
     void setFolder(const juce::File& folder);
     juce::File getFolder() const;
     // Reads every "*.xml" file of the folder and the default from
@@ -54,7 +70,8 @@ public:
     // stored name or the name of a file the scan could not read; the
     // repository is then unchanged.
     void add(const juce::String& name, const ControlMap& map);
-    // Forgets the configuration; its file goes at the final save. A removed
+    // Forgets the configuration; its file goes at the final save (unless
+    // another process saved it in the meantime). A removed
     // current configuration passes current to the next by name, or the first.
     // Throws ControlMapNotFound.
     void remove(const juce::String& name);
@@ -74,28 +91,58 @@ public:
     // share an id; an id this process handed out and a failed add gave back
     // comes first. Without a folder, the smallest such id >= 0. It stays
     // reserved until a configuration takes it or an add with it fails.
+    // Throws ControlMapNoFreeId when the folder cannot keep the id apart
+    // from other processes' (it cannot be locked or take the reservation).
     int nextFreeId();
 
+    // Writes the configuration's file now, as the final save would, and
+    // answers whether the file on disk now holds it. False (logged) when the
+    // write fails or another process changed the file since this one saw
+    // it, and without a folder.
+    bool saveToDisk(const juce::String& name);
+
 protected:
-    // The destruction's write-back: deletions first, then every
-    // configuration, then the default. Nothing without a folder.
+    // The destruction's write-back of what changed here: each changed
+    // configuration's file (written, or deleted when it was removed), then
+    // the default. Nothing without a folder.
     void saveAll();
 
 private:
     using Configurations = std::map<juce::String, ControlMap>;
+    // The folder's lock for as long as the outermost hold lives.
+    class FolderHold;
     bool isIdTaken(int id) const;
+    std::set<int> idsOnDisk() const;
     static void reportUnreadable(const juce::File& file, const std::string& problem);
     juce::File fileOf(const juce::String& name) const;
+    std::filesystem::path folderPath() const;
+    // Under the folder hold: writes or deletes the file of a changed name; a
+    // deleted one is withdrawn to a temporary name, left there when withdrawn
+    // is given. False (logged) when the file is left as it was.
+    bool writeBack(const juce::String& name, std::filesystem::path* withdrawn = nullptr);
+    // The default, when a removal here moved it; false (logged) when the
+    // disk refused it.
+    bool writeDefault();
 
     juce::File folder_;
     Configurations configurations_;
     Configurations::iterator current_ = configurations_.end();
-    std::vector<juce::File> filesToDelete_;
+    // The bytes of each file as this process last saw them on disk (read or
+    // written); a name not here had no file then.
+    std::map<juce::String, std::string> seen_;
+    // The text each configuration would be written as, as it was read or
+    // last written: one that differs at the end was changed in place.
+    std::map<juce::String, std::string> loaded_;
+    std::set<juce::String> changed_;     // added, saved or removed here since
+    juce::String defaultSeen_;           // "default" as the scan read it
+    bool currentMoved_ = false;          // a removal here moved the current one
     std::set<juce::String> unreadable_;  // names of files the scan could not read
     std::set<int> reservedIds_;
     std::set<int> releasedIds_;  // handed out here, given back by a failed add
     mutable std::recursive_mutex lock_;
     bool folderSet_ = false;
+    int folderHolds_ = 0;
+    std::optional<ControlFolderLock> folderLock_;
     std::unique_ptr<ControlMap> unnamed_;
 };
 

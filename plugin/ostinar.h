@@ -266,7 +266,9 @@ protected:
     // Old-style controller table to "none" and, once per preferences file, the
     // import of the old-style MIDI template (startup_state.cpp); runs once after init.
     int loadSession();
-    void importMidiTemplate();
+    // True when there is nothing (more) to import: no template, or its
+    // configuration is on disk.
+    bool importMidiTemplate();
     void allNotesOff();
     // The render loop of both process calls: engine frames until the host's
     // buffers are full; silence while the render is held off or the engine is

@@ -3,9 +3,12 @@
 //
 // The template "save\controlMidi" holds lines of an internal parameter name and
 // a controller id (0..127 a MIDI controller, 128..16511 an NRPN + 128, -1 none).
-// The preference "configimported" is set before the file is looked at, so the
-// import is attempted once whether or not a template exists.
+// The preference "configimported" is set once the import is done: when there
+// is no template to import, or once the imported configuration is on disk.
+// A start cut short before that (a kill, a full disk) leaves it unset, so a
+// later start imports again, into the configuration of the same name.
 
+#include <stdexcept>
 #include <string>
 
 #include "controlmap/control_map_state.h"
@@ -28,14 +31,13 @@ int COstinar::loadSession() {
     jucePreferencesManagerImplementation* preferences = getPreferences();
     if (!preferences) return 0;
     if (preferences->getBoolValue(kConfigImportedPreference, false)) return 0;
-    preferences->setValue(kConfigImportedPreference, true);
-    importMidiTemplate();
+    if (importMidiTemplate()) preferences->setValue(kConfigImportedPreference, true);
     return 0;
 }
 
-void COstinar::importMidiTemplate() {
+bool COstinar::importMidiTemplate() {
     std::unique_ptr<CCPFileIO> file = openMidiTemplateForRead();
-    if (!file) return;
+    if (!file) return true;
     ControlMapState& maps = controlMaps().state();
     const juce::String name(kImportedConfigurationName);
     try {
@@ -44,6 +46,10 @@ void COstinar::importMidiTemplate() {
         // The import owns this configuration: it is taken again and emptied.
         maps.selectConfiguration(name);
         maps.clearCurrentConfiguration();
+    } catch (const std::runtime_error& e) {
+        juce::Logger::writeToLog("Cannot import the old-style MIDI template: " + juce::String(e.what()));
+        file->close();
+        return false;
     }
     std::string word;
     for (;;) {
@@ -61,6 +67,8 @@ void COstinar::importMidiTemplate() {
     }
     maps.saveCurrentConfiguration();
     file->close();
+    // The repository logs why when the file cannot be written.
+    return maps.repository().saveToDisk(name);
 }
 
 }  // namespace ostinar

@@ -59,8 +59,7 @@ private:
     // writer's of this process.
     void removeLeftovers(const std::string& folder, bool folders) {
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Files)) {
-            const std::optional<long> owner = temporaryOwner(name);
-            if (owner && processIsGone(*owner) && file_->deleteFile(path(folder, name).c_str()) == kFileOk)
+            if (isAbandonedTemporary(name) && file_->deleteFile(path(folder, name).c_str()) == kFileOk)
                 changed_ = true;
         }
         if (!folders) return;

@@ -63,4 +63,9 @@ bool processIsGone(long pid) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+bool isAbandonedTemporary(std::string_view name) {
+    const std::optional<long> owner = temporaryOwner(name);
+    return owner && processIsGone(*owner);
+}
+
 }  // namespace ostinar

@@ -25,4 +25,8 @@ std::optional<long> importFolderOwner(std::string_view name);
 // True when no process of that number runs any more (this one runs).
 bool processIsGone(long pid);
 
+// A temporary file of the form above whose process is gone: nobody's work,
+// to be taken away by whoever finds it.
+bool isAbandonedTemporary(std::string_view name);
+
 }  // namespace ostinar

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "controlmap/refcounted_singleton.h"
 #include "controlmap/xml_file.h"
 #include "tests/presets/capturing_logger.h"
+#include "support/fault_shim.h"
 #include "support/process_test_support.h"
 #include "support/temp_folder.h"
 
@@ -79,14 +82,16 @@ TEST_F(ControlMapRepositoryTest, TwoFilesWithOneIdEndUpWithThatIdAndTheSmallestF
     EXPECT_EQ(repository->nameOfId(7), "");
 }
 
+// A fresh id is none that a file of the folder holds, so a file read later
+// keeps the id a project may have stored.
 TEST_F(ControlMapRepositoryTest, FilesWithoutIdsAfterTheFirstGetFreshOnes) {
     writeMap("a", "");
     writeMap("b", "");
     writeMap("c", " id=\"0\"");
     Repository::Reference repository = open();
     EXPECT_EQ(repository->get("a")->getId(), -1);
-    EXPECT_EQ(repository->get("b")->getId(), 0);
-    EXPECT_EQ(repository->get("c")->getId(), 1);
+    EXPECT_EQ(repository->get("b")->getId(), 1);
+    EXPECT_EQ(repository->get("c")->getId(), 0);
 }
 
 TEST_F(ControlMapRepositoryTest, TheDefaultIsTheNamedConfigurationElseTheFirstByName) {
@@ -381,7 +386,9 @@ TEST_F(ControlMapRepositoryTest, ConfigurationsMadeByTwoProcessesAtOnceNeverShar
             const juce::String name(process + "-" + std::to_string(i));
             repository->add(name, ControlMap(repository->nextFreeId(), name));
         }
-        return repository->names().size() == kEach + 1;
+        // The other's are there too when it was done before this one opened.
+        const std::size_t count = repository->names().size();
+        return repository->contains("old") && (count == kEach + 1 || count == 2 * kEach + 1);
     });
     ASSERT_EQ(failed, 0);
     // The ids as the files hold them, before a scan could mend a clash.
@@ -432,6 +439,178 @@ TEST_F(ControlMapRepositoryTest, TheIdCountReadsOnlyAsDigitsAndAnUnreadableOneCo
         // own ids still decide.
         EXPECT_EQ(repository->nextFreeId(), expected);
         if (text != "2147483647") EXPECT_EQ(test::readBytes(counter), std::to_string(expected + 1) + "\n");
+    }
+}
+
+// Two processes on one folder, A opened first and closed last: what B saved
+// or deleted in between stands, and A's own changes to the files B changed
+// are dropped (and logged), never written over B's.
+TEST_F(ControlMapRepositoryTest, AnotherProcessesSaveAndDeleteSurviveTheCloseOfOneThatOpenedFirst) {
+    writeMap("M1", " id=\"0\"", 7, 6);
+    writeMap("M2", " id=\"1\"", 8, 6);
+    writeMap("M3", " id=\"2\"", 9, 6);
+    writeDefault("M1");
+    std::optional<Repository::Reference> held;
+    const auto close = [&held] {
+        held.reset();
+        return true;
+    };
+    test::ActorProcess a({[&] {
+                              held.emplace(open());
+                              return (*held)->names().size() == 3;
+                          },
+                          [&] {
+                              // A edits the map B saves and the one B deletes, and one of its own.
+                              for (const char* name : {"M1", "M2", "M3"}) {
+                                  ControlMap edited(*(*held)->get(name));
+                                  edited.assign(kControllerTypeCc, 40, 12);
+                                  (*held)->save(name, edited);
+                              }
+                              return true;
+                          },
+                          close});
+    test::ActorProcess b({[&] {
+                              held.emplace(open());
+                              ControlMap edited(*(*held)->get("M1"));
+                              edited.assign(kControllerTypeCc, 30, 9);
+                              (*held)->save("M1", edited);
+                              (*held)->remove("M2");
+                              return true;
+                          },
+                          close});
+    ASSERT_TRUE(a.step());
+    ASSERT_TRUE(b.step());
+    ASSERT_TRUE(a.step());
+    ASSERT_TRUE(b.step());
+    ASSERT_TRUE(a.step());
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+
+    Repository::Reference repository = open();
+    EXPECT_EQ(repository->names(), (std::vector<juce::String>{"M1", "M3"})) << "M2 stays deleted";
+    EXPECT_EQ(repository->get("M1")->controllerOf(9), 30) << "B's assignment is kept";
+    EXPECT_EQ(repository->get("M1")->controllerOf(12), -1) << "A's edit of a map B saved is dropped";
+    EXPECT_EQ(repository->get("M3")->controllerOf(12), 40) << "A's edit of a map nobody else touched is kept";
+    EXPECT_EQ(defaultOnDisk(), "M1");
+}
+
+// While A holds a new map it has not written (id 2), the counter is lost,
+// damaged, unreadable or in the way: B's new map still gets another id, and
+// so does one A makes after it.
+TEST_F(ControlMapRepositoryTest, IdsStayUniqueWhateverTheCounterHoldsWhileAnotherProcessHoldsAnUnsavedMap) {
+    const auto counter = folder_ / kConfigurationIdsFileName;
+    const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+        {"deleted", [&] { std::filesystem::remove(counter); }},
+        {"corrupted", [&] { test::writeBytes(counter, "x9"); }},
+        {"counted back", [&] { test::writeBytes(counter, "0\n"); }},
+        {"unreadable", [&] { std::filesystem::permissions(counter, std::filesystem::perms::none); }},
+        {"a link it cannot be opened through",
+         [&] {
+             std::filesystem::remove(counter);
+             std::filesystem::create_symlink(temp_ / "elsewhere", counter);
+         }},
+        {"a folder",
+         [&] {
+             std::filesystem::remove(counter);
+             std::filesystem::create_directory(counter);
+         }},
+    };
+    for (const auto& [mode, damage] : damages) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        writeMap("M0", " id=\"0\"");
+        writeMap("M1", " id=\"1\"");
+        test::writeBytes(counter, "2\n");
+        std::optional<Repository::Reference> held;
+        int aId = -1, bId = -1, aLaterId = -1;
+        const auto make = [&held](const char* name, int& id) {
+            try {
+                id = (*held)->nextFreeId();
+                (*held)->add(name, ControlMap(id, name));
+                return true;
+            } catch (const ControlMapNoFreeId&) {
+                return true;  // refused with its message: never a duplicate
+            }
+        };
+        // The ids travel back as exit statuses of one step each.
+        test::ActorProcess a({[&] {
+                                  held.emplace(open());
+                                  return make("A new", aId) && aId == 2;
+                              },
+                              [&] {
+                                  make("A later", aLaterId);
+                                  held.reset();
+                                  return true;
+                              }});
+        ASSERT_TRUE(a.step());
+        damage();
+        EXPECT_EQ(test::inChild([&] {
+                      held.emplace(open());
+                      make("B new", bId);
+                      held.reset();
+                      return true;
+                  }),
+                  0);
+        ASSERT_TRUE(a.step());
+        EXPECT_EQ(a.finish(), 0);
+        // The ids as the files hold them.
+        std::map<int, std::string> owners;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            if (entry.path().extension() != ".xml") continue;
+            ControlMap map(-1, {});
+            std::string problem;
+            ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
+            const auto [at, fresh] = owners.emplace(map.getId(), entry.path().stem().string());
+            EXPECT_TRUE(fresh) << "id " << map.getId() << " is both " << at->second << " and "
+                               << entry.path().stem().string();
+        }
+        EXPECT_EQ(owners[2], "A new");
+        EXPECT_TRUE(std::any_of(owners.begin(), owners.end(), [](const auto& owner) {
+            return owner.second == "B new";
+        })) << "B's map was made";
+    }
+}
+
+// Two processes at once, round after round, each making a map, saving it
+// and deleting the maps of the round before: after every round the folder
+// holds exactly the two maps of that round, with ids of their own, and the
+// counter has moved on by two. OSTINAR_CONTROL_STRESS_ROUNDS sets the
+// number of rounds (a short run here; a long one by hand).
+TEST_F(ControlMapRepositoryTest, TwoProcessesMakingSavingAndDeletingMapsRoundAfterRoundLoseNone) {
+    const char* asked = std::getenv("OSTINAR_CONTROL_STRESS_ROUNDS");
+    const int rounds = asked != nullptr ? std::atoi(asked) : 40;
+    const auto counter = folder_ / kConfigurationIdsFileName;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string prefix = "r" + std::to_string(round) + "-";
+        const std::string previous = "r" + std::to_string(round - 1) + "-";
+        const int failed = test::runAtOnce(2, [&] {
+            Repository::Reference repository = open();
+            const juce::String name(prefix + std::to_string(::getpid()));
+            ControlMap map(repository->nextFreeId(), name);
+            map.assign(kControllerTypeCc, 7, 6);
+            repository->add(name, map);
+            repository->save(name, map);
+            for (const juce::String& old : repository->names())
+                if (old.startsWith(juce::String(previous))) repository->remove(old);
+            return true;
+        });
+        ASSERT_EQ(failed, 0);
+        std::set<int> ids;
+        int maps = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            if (entry.path().extension() != ".xml") continue;
+            ++maps;
+            EXPECT_EQ(entry.path().filename().string().rfind(prefix, 0), 0u) << entry.path();
+            ControlMap map(-1, {});
+            std::string problem;
+            ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
+            ids.insert(map.getId());
+        }
+        ASSERT_EQ(maps, 2);
+        ASSERT_EQ(ids.size(), 2u);
+        ASSERT_EQ(test::readBytes(counter), std::to_string(2 * (round + 1)) + "\n");
     }
 }
 

@@ -110,6 +110,7 @@ void CFrame::popupMenu(COptionMenu* menu) {
     if (!menu) return;
     if (openMenu && openMenu != menu) closeMenu(openMenu);
     openMenu = menu;
+    if (tooltips) tooltips->onMenuOpened();
     if (peer) peer->showMenu(menu);
 }
 

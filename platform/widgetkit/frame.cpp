@@ -23,6 +23,8 @@ CFrame::~CFrame() {
     removeAll(true);
 }
 
+juce::Component* CFrame::getDesktopComponent() const { return peer ? peer->desktopComponent() : nullptr; }
+
 const juce::Image& CFrame::getBackBuffer() const { return backBuffer->getImage(); }
 
 void CFrame::idle() {

@@ -10,6 +10,7 @@
 #include "platform/widgetkit/geometry.h"
 
 namespace juce {
+class Component;
 struct MouseWheelDetails;
 }
 
@@ -31,6 +32,7 @@ public:
     void paintNow();
     void setSize(CCoord width, CCoord height);
     bool getScreenPosition(CPoint& where) const;
+    juce::Component* desktopComponent() const;
 
     void showMenu(COptionMenu* menu);
     void dismissMenu(COptionMenu* menu);

@@ -88,7 +88,7 @@ protected:
         EditorRig::SetUp();
         script = {};
         setLearnDialogsFactory(
-            [](bool) -> std::unique_ptr<LearnMenuDialogs> { return std::make_unique<ForwardingDialogs>(); });
+            [](bool, juce::Component*) -> std::unique_ptr<LearnMenuDialogs> { return std::make_unique<ForwardingDialogs>(); });
     }
     void TearDown() override {
         setLearnDialogsFactory(nullptr);

@@ -5,6 +5,7 @@
 // over the editor's window with their icon inside their outline.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

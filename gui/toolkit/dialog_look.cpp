@@ -100,8 +100,7 @@ constexpr int kAlertIconLargest = kAlertIconColumn - kAlertIconInset - 4;
 
 juce::Rectangle<int> CMapLookAndFeel::alertIconArea(int boxWidth, int boxHeight, int textHeight,
                                                     bool withFields) {
-    int side = std::min({kAlertIconLargest, boxHeight - 2 * kAlertIconInset,
-                         boxWidth - 2 * kAlertIconInset});
+    int side = std::min({kAlertIconLargest, boxHeight - 2 * kAlertIconInset, boxWidth - 2 * kAlertIconInset});
     // Fields and their labels start below the text: the icon ends above them.
     if (withFields) side = std::min(side, kAlertTextTop + textHeight - 2 * kAlertIconInset);
     side = std::max(side, 0);

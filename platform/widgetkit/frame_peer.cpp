@@ -138,8 +138,9 @@ void FramePeer::beginTextEdit(CTextEdit* edit) {
     const CFontDesc* font = edit->getFont() ? edit->getFont() : kNormalFontSmall;
     const juce::Font face = CFontDesc::toJuce(font->getName(), font->getSize(), font->getStyle());
     field->setBorder(juce::BorderSize<int>(kFieldBorderPx));
-    field->setIndents(kFieldLeftIndentPx,
-                      std::max(0, (r.height() - 2 * kFieldBorderPx - juce::roundToInt(face.getHeight())) / 2));
+    field->setIndents(
+        kFieldLeftIndentPx,
+        std::max(0, (r.height() - 2 * kFieldBorderPx - juce::roundToInt(face.getHeight())) / 2));
     field->setFont(face);
     field->setText(juce::String::fromUTF8(edit->getText().c_str()), false);
     field->selectAll();

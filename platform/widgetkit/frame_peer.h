@@ -12,7 +12,7 @@
 namespace juce {
 class Component;
 struct MouseWheelDetails;
-}
+}  // namespace juce
 
 namespace ostinar {
 

@@ -147,7 +147,8 @@ TEST_F(ModuleRacksSnapshotTest, EachModulesHoverFrameGoesRoundItsTitleNotThrough
                     const juce::Colour before = plain.getPixelAt(x, y);
                     if (before == hovered.getPixelAt(x, y)) continue;
                     ++changed;
-                    if (before.getRed() > 200 && before.getGreen() > 180 && before.getBlue() < 80) ++overPrint;
+                    if (before.getRed() > 200 && before.getGreen() > 180 && before.getBlue() < 80)
+                        ++overPrint;
                 }
             }
             EXPECT_GT(changed, 0) << "no hover frame";

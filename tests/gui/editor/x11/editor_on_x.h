@@ -154,8 +154,9 @@ protected:
         for (int j = 0; j < height; ++j) {
             for (int i = 0; i < width; ++i) {
                 const unsigned long p = XGetPixel(image, i, j);
-                out.setPixelAt(i, j, juce::Colour(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                                                  static_cast<uint8_t>(p)));
+                out.setPixelAt(i, j,
+                               juce::Colour(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                            static_cast<uint8_t>(p)));
             }
         }
         XDestroyImage(image);

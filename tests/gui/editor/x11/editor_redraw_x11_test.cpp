@@ -78,7 +78,9 @@ protected:
     juce::Image settledPanel() {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display, window, &attributes);
-        auto take = [&] { return grab(0, kToolbarHeight, attributes.width, attributes.height - kToolbarHeight); };
+        auto take = [&] {
+            return grab(0, kToolbarHeight, attributes.width, attributes.height - kToolbarHeight);
+        };
         juce::Image last = take();
         for (int round = 0; round < 40; ++round) {
             idleFor(250);

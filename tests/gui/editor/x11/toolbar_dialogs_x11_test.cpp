@@ -46,7 +46,8 @@ protected:
     juce::TextEditor* openField() {
         juce::Component* window = frame().getCFrame()->getDesktopComponent();
         for (juce::Component* child : window->getChildren())
-            if (auto* field = dynamic_cast<juce::TextEditor*>(child); field && field->isShowing()) return field;
+            if (auto* field = dynamic_cast<juce::TextEditor*>(child); field && field->isShowing())
+                return field;
         return nullptr;
     }
 
@@ -58,7 +59,8 @@ protected:
     void type(const std::string& text) {
         const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
         for (const char c : text) {
-            const KeySym symbol = c == '_' ? XK_underscore : static_cast<KeySym>(static_cast<unsigned char>(c));
+            const KeySym symbol =
+                c == '_' ? XK_underscore : static_cast<KeySym>(static_cast<unsigned char>(c));
             const KeyCode code = XKeysymToKeycode(display, symbol);
             ASSERT_NE(code, 0) << "no key types '" << c << "'";
             const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
@@ -146,14 +148,15 @@ TEST_F(ToolbarDialogsOnX, ANameTypedWithUnderscoresShowsThemAndIsStoredAsTyped) 
     // something darker than the field's ground under the line.
     const juce::Rectangle<int> inside = field.getLocalBounds().reduced(1);
     const juce::Rectangle<int> onWindow = field.getBoundsInParent();
-    const juce::Image shown = grab(onWindow.getX(), onWindow.getY(), onWindow.getWidth(), onWindow.getHeight());
+    const juce::Image shown =
+        grab(onWindow.getX(), onWindow.getY(), onWindow.getWidth(), onWindow.getHeight());
     ASSERT_TRUE(shown.isValid());
     const juce::Colour ground = shown.getPixelAt(shown.getWidth() - 4, shown.getHeight() / 2);
     for (const int at : {4, 8}) {
         SCOPED_TRACE("the underscore at " + std::to_string(at));
         const juce::Rectangle<int> glyph = field.getTextBounds({at, at + 1}).getBounds();
-        EXPECT_TRUE(inside.contains(glyph)) << "its line " << glyph.toString() << " leaves the field "
-                                            << inside.toString();
+        EXPECT_TRUE(inside.contains(glyph))
+            << "its line " << glyph.toString() << " leaves the field " << inside.toString();
         int ink = 0;
         const juce::Rectangle<int> seen = glyph.getIntersection(inside);
         for (int y = seen.getY(); y < seen.getBottom(); ++y)

@@ -211,10 +211,12 @@ TEST_F(ToolbarTooltipsOnX, NoTipShowsWhileAToolbarMenuIsOpen) {
         SCOPED_TRACE(c.control);
         ++menus;
         moveTo(c.x, c.y);
-        ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs)) << "no tip before the click";
+        ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs))
+            << "no tip before the click";
         click(c.x, c.y);
         ASSERT_TRUE(idleUntil([] { return shownMenu() != nullptr; })) << "the menu did not open";
-        EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs)) << "the tip stays over the menu";
+        EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs))
+            << "the tip stays over the menu";
         const Clock::time_point opened = Clock::now();
         bool tipCame = false;
         while (msSince(opened) < 3 * kDelayMs + 300 && !tipCame) {

@@ -22,7 +22,8 @@ constexpr CColor kLearnMenuColour{203, 188, 169, 255};
 
 void ZormBar::buildLearnControls(CFrame* frame) {
     if (!interface) return;
-    learnDialogs = makeLearnDialogs(frame != nullptr && frame->isWindowed());
+    learnDialogs = makeLearnDialogs(frame != nullptr && frame->isWindowed(),
+                                    frame ? frame->getDesktopComponent() : nullptr);
     learnSupport = std::make_unique<LearnMenuSupport>(this, *learnDialogs);
     learnMenu = addControl(new COptionMenu(CRect(861, 0, 873, 24), this, kLearnMenu, getBitmap(99100),
                                            getBitmap(99101), kLearnMenuStyle),

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui/toolkit/info_box.h"
+
 namespace ostinar {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr int kSaveResult = 1;
 
 class JuceLearnDialogs final : public LearnMenuDialogs {
 public:
-    explicit JuceLearnDialogs(bool desktop) : onDesktop(desktop) {}
+    JuceLearnDialogs(bool desktop, juce::Component* window) : onDesktop(desktop), over(window) {}
 
     ~JuceLearnDialogs() override {
         // Prompts still open go with the editor; their answers find `alive` expired.
@@ -27,7 +29,7 @@ public:
         if (!onDesktop) return;
         auto prompt = std::make_unique<juce::AlertWindow>(
             "New configuration name", "Please enter the name of the configuration being saved",
-            juce::MessageBoxIconType::QuestionIcon);
+            juce::MessageBoxIconType::QuestionIcon, over);
         prompt->addTextEditor(kNameField, "New Config", "Configuration name:");
         prompt->addButton("Save", kSaveResult, juce::KeyPress(juce::KeyPress::returnKey));
         prompt->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
@@ -48,13 +50,13 @@ public:
 
     void showMessage(const juce::String& title, const juce::String& text) override {
         if (!onDesktop) return;
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title, text);
+        showInfoBox(over, title, text);
     }
 
     void confirm(const juce::String& title, const juce::String& text, ConfirmAnswer answer) override {
         if (!onDesktop) return;
         juce::AlertWindow::showOkCancelBox(
-            juce::MessageBoxIconType::InfoIcon, title, text, "Yes", "No", nullptr,
+            juce::MessageBoxIconType::InfoIcon, title, text, "Yes", "No", over,
             juce::ModalCallbackFunction::create(
                 [token = std::weak_ptr<JuceLearnDialogs*>(alive), answer = std::move(answer)](int result) {
                     if (token.lock()) answer(result != 0);
@@ -73,12 +75,14 @@ private:
     }
 
     bool onDesktop;
+    // The editor's window, which the dialogs open over; it outlives them.
+    juce::Component* over;
     std::vector<std::unique_ptr<juce::AlertWindow>> prompts;
     std::shared_ptr<JuceLearnDialogs*> alive = std::make_shared<JuceLearnDialogs*>(this);
 };
 
-std::unique_ptr<LearnMenuDialogs> makeJuceLearnDialogs(bool onDesktop) {
-    return std::make_unique<JuceLearnDialogs>(onDesktop);
+std::unique_ptr<LearnMenuDialogs> makeJuceLearnDialogs(bool onDesktop, juce::Component* over) {
+    return std::make_unique<JuceLearnDialogs>(onDesktop, over);
 }
 
 std::atomic<LearnDialogsFactory> dialogsFactory{&makeJuceLearnDialogs};
@@ -89,8 +93,8 @@ void setLearnDialogsFactory(LearnDialogsFactory factory) {
     dialogsFactory.store(factory ? factory : &makeJuceLearnDialogs);
 }
 
-std::unique_ptr<LearnMenuDialogs> makeLearnDialogs(bool onDesktop) {
-    return dialogsFactory.load()(onDesktop);
+std::unique_ptr<LearnMenuDialogs> makeLearnDialogs(bool onDesktop, juce::Component* over) {
+    return dialogsFactory.load()(onDesktop, over);
 }
 
 }  // namespace ostinar

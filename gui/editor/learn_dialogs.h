@@ -8,13 +8,18 @@
 
 #include "controlmap/learn_menu_support.h"
 
+namespace juce {
+class Component;
+}
+
 namespace ostinar {
 
 // What makes the dialogs of a new editor opening: JUCE windows by default
-// (none are shown without a desktop, as in an offscreen editor); tests put
+// (none are shown without a desktop, as in an offscreen editor), centred on
+// the editor's window `over` (null leaves the place to JUCE); tests put
 // their own.
-using LearnDialogsFactory = std::unique_ptr<LearnMenuDialogs> (*)(bool onDesktop);
+using LearnDialogsFactory = std::unique_ptr<LearnMenuDialogs> (*)(bool onDesktop, juce::Component* over);
 void setLearnDialogsFactory(LearnDialogsFactory factory);
-std::unique_ptr<LearnMenuDialogs> makeLearnDialogs(bool onDesktop);
+std::unique_ptr<LearnMenuDialogs> makeLearnDialogs(bool onDesktop, juce::Component* over = nullptr);
 
 }  // namespace ostinar

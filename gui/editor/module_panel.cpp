@@ -24,11 +24,13 @@ bool isInput(Widget w) { return w == Widget::kInput || w == Widget::kModulationI
 
 }  // namespace
 
+// Each cadre stands one pixel above and below the header band, so that its
+// frame goes round the title printed there instead of through its top row.
 const ModuleShape Panel1U::kShape{
     .width = 55,
     .height = 237,
     .blankBackground = 2505,
-    .cadre = {1, 9, 53, 9},
+    .cadre = {1, 8, 53, 10},
     .titleLeft = 11,
     .titleRight = 49,
     .titleTop = 0,
@@ -40,7 +42,7 @@ const ModuleShape Panel2U::kShape{
     .width = 115,
     .height = 237,
     .blankBackground = 2504,
-    .cadre = {2, 10, 112, 8},
+    .cadre = {2, 9, 112, 9},
     .titleLeft = 11,
     .titleRight = 101,
     .titleTop = 0,

@@ -9,6 +9,7 @@
 #include "gui/editor/zorm_bar.h"
 #include "gui/editor/zorm_interface.h"
 #include "gui/toolkit/bitmap_cache.h"
+#include "gui/toolkit/info_box.h"
 #include "platform/widgetkit/frame.h"
 #include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/text_edit.h"
@@ -398,9 +399,8 @@ void ZormBar::rename(long tag) {
 void ZormBar::showAlert(const std::string& message, const char* title) {
     alerts.push_back(std::string(title) + ": " + message);
     // Offscreen editors (tests) have no desktop to show a box on.
-    if (getFrame() && getFrame()->isWindowed())
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, title,
-                                               juce::String::fromUTF8(message.c_str()));
+    if (juce::Component* window = getFrame() ? getFrame()->getDesktopComponent() : nullptr)
+        showInfoBox(window, title, juce::String::fromUTF8(message.c_str()));
 }
 
 }  // namespace ostinar

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "gui/toolkit/info_box.h"
+
 #ifndef OSTINAR_PRODUCT_VERSION
 #error "the build stamps the product version"
 #endif
@@ -34,10 +36,8 @@ std::string versionBoxText(const BuildStamp& stamp, int wordBits) {
     return text;
 }
 
-void showVersionBox(const std::string& text, bool onDesktop) {
-    if (!onDesktop) return;
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, kVersionBoxTitle,
-                                           juce::String::fromUTF8(text.c_str()));
+void showVersionBox(const std::string& text, juce::Component* window) {
+    if (window) showInfoBox(window, kVersionBoxTitle, juce::String::fromUTF8(text.c_str()));
 }
 
 }  // namespace ostinar

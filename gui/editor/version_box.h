@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace juce {
+class Component;
+}
+
 namespace ostinar {
 
 inline constexpr const char* kVersionBoxTitle = "Ostinar";
@@ -27,8 +31,8 @@ const BuildStamp& buildStamp();
 // "1.0.0 7   64-bit\n\"rev\"\n(Dec 17 2026 / 16:10:29)"
 std::string versionBoxText(const BuildStamp& stamp, int wordBits);
 
-// Shows the box on the desktop and returns at once; an editor without a
-// desktop window (offscreen) shows nothing.
-void showVersionBox(const std::string& text, bool onDesktop);
+// Shows the box over the editor's window and returns at once; an editor
+// without a desktop window (offscreen, a null `window`) shows nothing.
+void showVersionBox(const std::string& text, juce::Component* window);
 
 }  // namespace ostinar

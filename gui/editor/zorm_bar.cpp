@@ -166,6 +166,10 @@ void ZormBar::buildControls(CFrame* frame) {
         addControl(new CHorizontalSlider(rectOf(toolbar::kTensionSlider), this, kTension, 634, 667,
                                          getBitmap(9130), getBitmap(9131), CPoint(0, 0), kLeft),
                    "Cable tension");
+    // The handle is drawn as its picture is: the picture's corners carry the
+    // field it runs on, so nothing of the key colour is left to cut out, and
+    // cutting it would let the track show through the handle.
+    tensionSlider->setDrawTransparentHandle(false);
 
     cableMenu = addControl(new COptionMenu(rectOf(toolbar::kCableMenu), this, kCableMenu, getBitmap(11900),
                                            getBitmap(11901), kCableMenuStyle),

@@ -109,6 +109,7 @@ public:
     COptionMenu* getBankMenu() const { return bankMenu; }
     COptionMenu* getSaveAsMenu() const { return saveAsMenu; }
     COptionMenu* getCableMenu() const { return cableMenu; }
+    CHorizontalSlider* getTensionSlider() const { return tensionSlider; }
     COptionMenu* getMidiChannelMenu() const { return midiChannelMenu; }
     CMovieBitmap* getMidiLamp() const { return midiLamp; }
     COptionMenu* getLearnMenu() const { return learnMenu; }

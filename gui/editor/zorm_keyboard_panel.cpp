@@ -117,7 +117,7 @@ void ZormKeyboardPanel::hitZoneClicked(int /*zoneId*/) {
     versionText = versionBoxText(buildStamp(), kWordBits);
     AFrame* frame = getFrame();
     CFrame* window = frame ? frame->getCFrame() : nullptr;
-    showVersionBox(versionText, window && window->isWindowed());
+    showVersionBox(versionText, window ? window->getDesktopComponent() : nullptr);
 }
 
 }  // namespace ostinar

@@ -215,14 +215,21 @@ bool AFrame::scrollByWheel(CDrawContext* /*context*/, const CPoint& /*where*/, l
 void AFrame::tick(int px, int py) {
     if (!root) return;
     if (gui) gui->deliverPendingChanges();
-    const CPoint pointer(px, py);
-    if (!(pointer == lastPolled) && !dragging) {
-        const CPoint p = toRoot(pointer);
-        root->mouseMoved(p.x, p.y);
-    }
-    lastPolled = pointer;
+    if (!dragging) hoverAt(CPoint(px, py));
     root->idle();
     if (!root->isClean()) markRootChanged();
+}
+
+void AFrame::hoverAt(const CPoint& pointer) {
+    const bool inside = getViewSize().pointInside(pointer);
+    const CPoint p = inside ? toRoot(pointer) : kOffFrame;
+    if (p == lastHovered) return;
+    lastHovered = p;
+    if (inside) {
+        root->mouseMoved(p.x, p.y);
+    } else {
+        root->mouseExited();
+    }
 }
 
 void AFrame::showChanges() {

@@ -5,7 +5,8 @@
 // invalidation the whole band; otherwise only what the root repainted, plus
 // whatever area the window asks for), keeps a vertical scroll offset over a root taller than the window,
 // turns the kit's mouse and key callbacks into component calls, polls the
-// pointer for hover at every tick and shows the kit's option menus.
+// pointer for hover at every tick (after a scroll too) and shows the kit's
+// option menus.
 //
 // Coordinates: a kit position (px, py) becomes (px - left, py - top +
 // scroll) for the root panel. The visible area, in root coordinates, is the
@@ -102,6 +103,11 @@ public:
 
 private:
     CPoint toRoot(const CPoint& where) const;
+    // Hover follows what lies under the pointer: the point is compared in
+    // the root's coordinates, so a scroll under a resting pointer hovers
+    // anew as a move would, and a pointer off the frame (on the toolbar, off
+    // the window) hovers nothing.
+    void hoverAt(const CPoint& pointer);
     int maxScroll() const;
     // The root has changes to paint: the window needs only those.
     void markRootChanged() { CControl::setDirty(true); }
@@ -123,7 +129,9 @@ private:
     DirtyRegion repainted;
     bool copyWholeBand = true;
     int copiedScroll = -1;
-    CPoint lastPolled{-1, -1};
+    // The root point hovered last; kOffFrame while the pointer is off the frame.
+    static constexpr CPoint kOffFrame{-1, -1};
+    CPoint lastHovered = kOffFrame;
     bool dragging = false;
     CPoint offset;
     int viewWidth;

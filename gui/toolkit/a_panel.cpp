@@ -80,7 +80,13 @@ std::unique_ptr<AComponent> APanel::removeChild(AComponent* child) {
         std::find_if(children.begin(), children.end(), [child](const auto& c) { return c.get() == child; });
     if (it == children.end()) return nullptr;
     if (focusedChild == child) focusedChild = nullptr;
-    if (hoveredChild == child) hoveredChild = nullptr;
+    if (hoveredChild == child) {
+        // The pointer is over it no more: its hover (a cadre's frame, a
+        // child's) ends now, or it would come back with the panel the next
+        // time the panel is shown.
+        hoveredChild = nullptr;
+        child->mouseExited();
+    }
     addPending(child->bounds());
     std::unique_ptr<AComponent> taken = std::move(*it);
     children.erase(it);

@@ -86,6 +86,69 @@ void CMapLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& bu
                      juce::Justification::centredLeft, 10, 0.7f);
 }
 
+namespace {
+
+// JUCE's alert box keeps this column left of its text for the icon; the
+// fields below the text begin this far below the text's own height.
+constexpr int kAlertIconColumn = 80;
+constexpr int kAlertTextTop = 40;
+// The icon stays this far inside the outline and never grows past this.
+constexpr int kAlertIconInset = 12;
+constexpr int kAlertIconLargest = kAlertIconColumn - kAlertIconInset - 4;
+
+}  // namespace
+
+juce::Rectangle<int> CMapLookAndFeel::alertIconArea(int boxWidth, int boxHeight, int textHeight,
+                                                    bool withFields) {
+    int side = std::min({kAlertIconLargest, boxHeight - 2 * kAlertIconInset, boxWidth - 2 * kAlertIconInset});
+    // Fields and their labels start below the text: the icon ends above them.
+    if (withFields) side = std::min(side, kAlertTextTop + textHeight - 2 * kAlertIconInset);
+    side = std::max(side, 0);
+    return {kAlertIconInset, kAlertIconInset, side, side};
+}
+
+void CMapLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
+                                   const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout) {
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+    int iconSpace = 0;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon) {
+        const juce::Rectangle<float> area =
+            alertIconArea(alert.getWidth(), alert.getHeight(), static_cast<int>(textLayout.getHeight()),
+                          alert.containsAnyExtraComponents())
+                .toFloat();
+        juce::Path icon;
+        uint32_t colour = 0x40b69900;
+        char character = '?';
+        if (type == juce::MessageBoxIconType::WarningIcon) {
+            colour = 0x55ff5555;
+            character = '!';
+            icon.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                             area.getBottom());
+            icon = icon.createPathWithRoundedCorners(5.0f);
+        } else {
+            if (type == juce::MessageBoxIconType::InfoIcon) {
+                colour = 0x605555ff;
+                character = 'i';
+            }
+            icon.addEllipse(area);
+        }
+        juce::GlyphArrangement glyph;
+        glyph.addFittedText(juce::Font(area.getHeight() * 0.9f, juce::Font::bold),
+                            juce::String::charToString(static_cast<juce::juce_wchar>(character)), area.getX(),
+                            area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
+        glyph.createPath(icon);
+        icon.setUsingNonZeroWinding(false);
+        g.setColour(juce::Colour(colour));
+        g.fillPath(icon);
+        iconSpace = kAlertIconColumn;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, textArea.withTrimmedLeft(iconSpace).toFloat());
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRect(0, 0, alert.getWidth(), alert.getHeight());
+}
+
 void CMapLookAndFeel::drawTickSquare(juce::Graphics& g, juce::Component& component, int x, int y, int width,
                                      int height, bool ticked, bool /*enabled*/, bool /*mouseOver*/,
                                      bool /*buttonDown*/) {

@@ -1,6 +1,6 @@
 // The look of the plug-in's JUCE dialogs (alerts, prompts, choosers): the
-// front panel's dark and light greys, square tick boxes and flat table
-// headers.
+// front panel's dark and light greys, square tick boxes, flat table headers
+// and alert icons that stay inside their box's outline.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,6 +24,14 @@ public:
     void drawTableHeaderColumn(juce::Graphics& g, juce::TableHeaderComponent& header,
                                const juce::String& name, int columnId, int width, int height, bool mouseOver,
                                bool mouseDown, int flags) override;
+    // The box, its text and outline as JUCE draws them, with the round (or
+    // three-cornered) icon inside the outline, in the column the box leaves
+    // left of its text, above any field or button.
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+    // Where that icon goes in a box of the given size whose text takes
+    // `textHeight` pixels.
+    static juce::Rectangle<int> alertIconArea(int boxWidth, int boxHeight, int textHeight, bool withFields);
     virtual void drawTickSquare(juce::Graphics& g, juce::Component& component, int x, int y, int width,
                                 int height, bool ticked, bool enabled, bool mouseOver, bool buttonDown);
 };

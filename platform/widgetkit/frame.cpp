@@ -23,6 +23,8 @@ CFrame::~CFrame() {
     removeAll(true);
 }
 
+juce::Component* CFrame::getDesktopComponent() const { return peer ? peer->desktopComponent() : nullptr; }
+
 const juce::Image& CFrame::getBackBuffer() const { return backBuffer->getImage(); }
 
 void CFrame::idle() {
@@ -110,6 +112,7 @@ void CFrame::popupMenu(COptionMenu* menu) {
     if (!menu) return;
     if (openMenu && openMenu != menu) closeMenu(openMenu);
     openMenu = menu;
+    if (tooltips) tooltips->onMenuOpened();
     if (peer) peer->showMenu(menu);
 }
 

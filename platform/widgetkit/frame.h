@@ -18,6 +18,10 @@
 
 #include "platform/widgetkit/view_container.h"
 
+namespace juce {
+class Component;
+}
+
 namespace ostinar {
 
 class COffscreenContext;
@@ -44,6 +48,9 @@ public:
     ~CFrame() override;
 
     bool isWindowed() const { return peer != nullptr; }
+    // The frame's component on the desktop, which the editor's dialogs are
+    // centred on; null for an offscreen frame.
+    juce::Component* getDesktopComponent() const;
     VSTGUIEditorInterface* getEditor() const { return editor; }
 
     // Draws what changed into the back buffer and shows it; runs the tooltips.

@@ -1,7 +1,10 @@
 #include "platform/widgetkit/frame_peer.h"
 
+#include <algorithm>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/widgetkit/font.h"
 #include "platform/widgetkit/frame.h"
 #include "platform/widgetkit/juce_display.h"
 #include "platform/widgetkit/menu_popup.h"
@@ -9,6 +12,14 @@
 #include "platform/widgetkit/text_edit.h"
 
 namespace ostinar {
+
+namespace {
+
+// A text edit's system field: its outline and where its text begins.
+constexpr int kFieldBorderPx = 1;
+constexpr int kFieldLeftIndentPx = 2;
+
+}  // namespace
 
 long buttonsFromJuce(int flags) {
     const juce::ModifierKeys keys(flags);
@@ -102,6 +113,8 @@ bool FramePeer::getScreenPosition(CPoint& where) const {
     return true;
 }
 
+juce::Component* FramePeer::desktopComponent() const { return component.get(); }
+
 void FramePeer::showMenu(COptionMenu* menu) {
     auto popup = std::make_shared<MenuPopup>(*menu);
     const CRect r = menu->getFrameRect();
@@ -118,6 +131,17 @@ void FramePeer::beginTextEdit(CTextEdit* edit) {
     auto field = std::make_unique<juce::TextEditor>();
     const CRect r = edit->getFrameRect();
     field->setBounds(r.left, r.top, r.width(), r.height());
+    // The edit's own font, its line centred in the field: JUCE's larger
+    // default, below its default indent, would put the part of the line
+    // under the baseline (an underscore, the tails of g, p, y) past the
+    // field's bottom edge, and "Init_Saw" would read "Init Saw".
+    const CFontDesc* font = edit->getFont() ? edit->getFont() : kNormalFontSmall;
+    const juce::Font face = CFontDesc::toJuce(font->getName(), font->getSize(), font->getStyle());
+    field->setBorder(juce::BorderSize<int>(kFieldBorderPx));
+    field->setIndents(
+        kFieldLeftIndentPx,
+        std::max(0, (r.height() - 2 * kFieldBorderPx - juce::roundToInt(face.getHeight())) / 2));
+    field->setFont(face);
     field->setText(juce::String::fromUTF8(edit->getText().c_str()), false);
     field->selectAll();
     // The field reports through the frame's tree: the edit may be gone by

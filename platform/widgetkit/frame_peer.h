@@ -10,8 +10,9 @@
 #include "platform/widgetkit/geometry.h"
 
 namespace juce {
+class Component;
 struct MouseWheelDetails;
-}
+}  // namespace juce
 
 namespace ostinar {
 
@@ -31,6 +32,7 @@ public:
     void paintNow();
     void setSize(CCoord width, CCoord height);
     bool getScreenPosition(CPoint& where) const;
+    juce::Component* desktopComponent() const;
 
     void showMenu(COptionMenu* menu);
     void dismissMenu(COptionMenu* menu);

@@ -21,6 +21,7 @@ public:
 
     // Opaque handles are drawn as they are, others without their key colour.
     void setDrawTransparentHandle(bool state) { transparentHandle = state; }
+    bool getDrawTransparentHandle() const { return transparentHandle; }
     CRect handleRect() const;
 
     void draw(CDrawContext* context) override;

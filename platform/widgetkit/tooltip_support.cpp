@@ -30,7 +30,13 @@ void CTooltipSupport::onMouseDown() {
     restingSince = currentTimeMillis();
 }
 
+void CTooltipSupport::onMenuOpened() { onMouseDown(); }
+
 void CTooltipSupport::idle() {
+    if (frame && frame->getOpenMenu()) {
+        onMenuOpened();
+        return;
+    }
     if (!hovered || !shown.empty() || hovered->getTooltipText().empty()) return;
     if (currentTimeMillis() - restingSince < delayMs) return;
     shown = hovered->getTooltipText();

@@ -1,7 +1,9 @@
 // Tooltips of a frame: when the pointer has rested on a view with a tooltip
 // text for the delay, the frame shows the text beside the pointer; a move to
-// another view or a click hides it. Driven by the frame's idle, so no timer
-// outlives the frame or the view.
+// another view or a click hides it. While a menu of the frame is open no tip
+// shows (it would cover the menu's entries): the one shown goes as the menu
+// opens, and the rest counts again from when it closed. Driven by the
+// frame's idle, so no timer outlives the frame or the view.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ public:
 
     void onMouseMoved(CView* view, const CPoint& where);
     void onMouseDown();
+    void onMenuOpened();
     void idle();
     void forgetView(CView* view);
     // The text shown now; empty when none.

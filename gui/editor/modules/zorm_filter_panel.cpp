@@ -17,11 +17,12 @@ namespace fp = filter_panel;
 constexpr ModuleRect kHeaderBand{41, 3, 33, 5};
 constexpr ModuleRect kLabelCadre{41, 2, 34, 8};
 
-// Hover zones and the frames drawn around them (right and bottom edges out).
+// Hover zones and the frames drawn around them: the cadres' own, so that
+// each print has one frame round it, clear of its letters.
 constexpr bool inLabel(int x, int y) { return x >= 42 && x <= 76 && y >= 3 && y <= 7; }
 constexpr bool inTitleBand(int x, int y) { return x >= 11 && x <= 101 && y >= 9 && y <= 17; }
-constexpr ModuleRect kLabelFrame{41, 3, 35, 6};
-constexpr ModuleRect kTitleFrame{3, 9, 107, 9};
+constexpr const ModuleRect& kLabelFrame = kLabelCadre;
+const ModuleRect& kTitleFrame = Panel2U::kShape.cadre;
 
 bool isFace(int layout) { return layout >= 0 && layout < fp::kLayouts; }
 

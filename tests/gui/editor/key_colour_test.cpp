@@ -16,9 +16,12 @@
 #include "gui/editor/midi_learn_window.h"
 #include "gui/editor/window_height.h"
 #include "gui/toolkit/a_frame.h"
+#include "gui/toolkit/bitmap_cache.h"
+#include "platform/widgetkit/bitmap.h"
 #include "platform/widgetkit/color.h"
 #include "platform/widgetkit/frame.h"
 #include "platform/widgetkit/movie_bitmap.h"
+#include "platform/widgetkit/slider.h"
 #include "plugin/params/parameter_names.h"
 #include "gui/editor/zorm_bar.h"
 #include "tests/gui/editor/panel_rig.h"
@@ -131,6 +134,33 @@ TEST_F(KeyColourTest, NoToolbarControlShowsTheKeyColourInItsOtherState) {
         settle();
         ASSERT_EQ(interface().getParameter(control::kCableTension) > 0.5f, end.value > 0.5f);
         EXPECT_EQ(keyPixels(), "") << "the tension handle moved to " << x;
+    }
+}
+
+// The tension slider draws its handle opaque: the toolbar asks for that
+// mode, and the window shows the handle's picture pixel for pixel, the
+// track nowhere through it, at both ends of its travel and between.
+TEST_F(KeyColourTest, TheTensionHandleIsDrawnOpaqueAsItsPicture) {
+    CHorizontalSlider* slider = editor().getToolbar()->getTensionSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->getDrawTransparentHandle()) << "the handle is drawn without its key colour";
+    CBitmap* handle = getBitmap(9130);
+    ASSERT_TRUE(handle && handle->isLoaded());
+    for (const float value : {0.0f, 0.5f, 1.0f}) {
+        interface().setParameter(control::kCableTension, value);
+        editor().getToolbar()->updateTensionDisplay();
+        settle();
+        const CRect place = slider->handleRect();
+        ASSERT_EQ(place.width(), handle->getWidth());
+        ASSERT_EQ(place.height(), handle->getHeight());
+        const juce::Image& shown = editor().getFrame()->getBackBuffer();
+        int differing = 0;
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                if (shown.getPixelAt(place.left + x, place.top + y).getARGB() !=
+                    handle->image().getPixelAt(x, y).withAlpha(1.0f).getARGB())
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "pixels of the handle at tension " << value << " differ from its picture";
     }
 }
 

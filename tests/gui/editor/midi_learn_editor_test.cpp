@@ -87,8 +87,9 @@ protected:
     void SetUp() override {
         EditorRig::SetUp();
         script = {};
-        setLearnDialogsFactory(
-            [](bool) -> std::unique_ptr<LearnMenuDialogs> { return std::make_unique<ForwardingDialogs>(); });
+        setLearnDialogsFactory([](bool, juce::Component*) -> std::unique_ptr<LearnMenuDialogs> {
+            return std::make_unique<ForwardingDialogs>();
+        });
     }
     void TearDown() override {
         setLearnDialogsFactory(nullptr);

@@ -155,11 +155,11 @@ TEST_F(ModuleRackTest, BothWidthsHaveTheirCadreFirstAndOpenTheMenuOnlyFromTheTit
     };
     Case cases[] = {
         {std::make_unique<Panel1U>(&interface(), "Empty", &recorder),
-         CRect(1, 9, 54, 18),
+         CRect(1, 8, 54, 18),
          {{11, 0}, {49, 17}, {30, 9}},
          {{10, 5}, {30, 18}, {50, 0}}},
         {std::make_unique<Panel2U>(&interface(), "Empty", &recorder),
-         CRect(2, 10, 114, 18),
+         CRect(2, 9, 114, 18),
          {{101, 17}, {11, 0}},
          {{102, 5}, {10, 17}, {60, 18}}},
     };

@@ -3,8 +3,9 @@
 // module of both racks in some slot. In each, every slot's panel lies at its
 // slot's rectangle: the picture shows its background (and header) wherever
 // none of its controls lies, and the widget under each of its jacks' centres
-// is that jack.
+// is that jack. Each module's hover frame goes round its title.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "gui/editor/rack_2u.h"
 #include "gui/editor/zorm_design_panel.h"
 #include "gui/toolkit/a_cable.h"
+#include "gui/toolkit/a_display.h"
 #include "gui/toolkit/bitmap_cache.h"
 #include "platform/widgetkit/bitmap.h"
+#include "platform/widgetkit/draw_context.h"
 #include "tests/gui/editor/panel_rig.h"
 #include "tests/gui/editor/rack_arrangements.h"
 #include "tests/platform/widgetkit/pixels.h"
@@ -105,6 +108,51 @@ TEST_F(ModuleRacksSnapshotTest, EveryModuleStandsAtItsSlotWithItsJacksUnderTheir
         for (int m = 0; m < r.rack->moduleCount(); ++m) {
             const std::string name = r.rack->module(m)->getName();
             EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostinar::test
+
+namespace ostinar::test {
+namespace {
+
+// With the pointer on its header, each module of both racks (and each blank
+// plate) shows its hover frame round its title: every pixel the hover
+// changes is a frame pixel, and none of them lay on the yellow print.
+TEST_F(ModuleRacksSnapshotTest, EachModulesHoverFrameGoesRoundItsTitleNotThroughIt) {
+    ZormDesignPanel* design = root().getDesignPanel();
+    for (ModuleRack* rack : std::initializer_list<ModuleRack*>{design->getRack1U(), design->getRack2U()}) {
+        std::vector<ModulePanel*> panels;
+        for (int m = 0; m < rack->moduleCount(); ++m) panels.push_back(rack->module(m));
+        panels.push_back(rack->blankPanel(0));
+        for (ModulePanel* panel : panels) {
+            SCOPED_TRACE(panel->getName());
+            auto picture = [panel] {
+                COffscreenContext context(nullptr, panel->getWidth(), panel->getHeight());
+                panel->draw(&context, 0, 0);
+                return context.getImage().createCopy();
+            };
+            panel->mouseExited();
+            const juce::Image plain = picture();
+            const AComponent* cadre = panel->getCadre();
+            panel->mouseMoved(cadre->getX() + cadre->getWidth() / 2, cadre->getY() + cadre->getHeight() / 2);
+            const juce::Image hovered = picture();
+            panel->mouseExited();
+            int changed = 0;
+            int overPrint = 0;
+            for (int y = 0; y < plain.getHeight(); ++y) {
+                for (int x = 0; x < plain.getWidth(); ++x) {
+                    const juce::Colour before = plain.getPixelAt(x, y);
+                    if (before == hovered.getPixelAt(x, y)) continue;
+                    ++changed;
+                    if (before.getRed() > 200 && before.getGreen() > 180 && before.getBlue() < 80)
+                        ++overPrint;
+                }
+            }
+            EXPECT_GT(changed, 0) << "no hover frame";
+            EXPECT_EQ(overPrint, 0) << "the hover frame covers pixels of the title";
         }
     }
 }

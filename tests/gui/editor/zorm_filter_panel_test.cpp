@@ -364,20 +364,26 @@ TEST_F(FilterPanelTest, HoverFramesAreDrawnAroundTheLabelAndTheTitleBand) {
         // The panel's hover frame, and the highlight cadre under the mouse.
         Frame hover, cadre;
     };
-    const Case cases[] = {{50, 5, {41, 3, 76, 9}, {41, 2, 75, 10}},
-                          {50, 12, {3, 9, 110, 18}, {2, 10, 114, 18}}};
+    // One frame round each print: the panel's and the cadre's coincide.
+    const Case cases[] = {{50, 5, {41, 2, 75, 10}, {41, 2, 75, 10}},
+                          {50, 12, {2, 9, 114, 18}, {2, 9, 114, 18}}};
     for (const Case& c : cases) {
         panel->mouseMoved(c.x, c.y);
         const auto hovered = drawn();
         int wrong = 0;
+        int overPrint = 0;
         for (int y = 0; y < 237; ++y) {
             for (int x = 0; x < 115; ++x) {
                 const bool edge = c.hover.edge(x, y) || c.cadre.edge(x, y);
-                const CColor expected = edge ? white : pixelAt(plain->getImage(), x, y);
+                const CColor under = pixelAt(plain->getImage(), x, y);
+                const CColor expected = edge ? white : under;
                 wrong += pixelAt(hovered->getImage(), x, y) == expected ? 0 : 1;
+                // The print (the title, the FILTER label) is yellow.
+                if (edge && under.red > 200 && under.green > 180 && under.blue < 80) ++overPrint;
             }
         }
         EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+        EXPECT_EQ(overPrint, 0) << c.x << "," << c.y << ": the frame runs through the print";
         panel->mouseExited();
     }
     EXPECT_EQ(countPixels(drawn()->getImage(), CRect(0, 0, 115, 237), white),

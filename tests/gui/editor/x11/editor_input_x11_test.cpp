@@ -22,22 +22,10 @@ namespace {
 
 using test::EditorOnX;
 using test::listed;
+using test::shownMenu;
 using test::xErrors;
 
 constexpr int kVca1Input = 660;
-
-// The open pop-up menu's window (temporary, holding rows), or null.
-juce::Component* shownMenu() {
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i) {
-        juce::Component* c = desktop.getComponent(i);
-        const auto* peer = c->getPeer();
-        if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0 && c->isShowing() &&
-            c->getNumChildComponents() > 0)
-            return c;
-    }
-    return nullptr;
-}
 
 TEST_F(EditorOnX, AWheelNotchScrollsThirtyPixels) {
     open();

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "gui/editor/zorm_editor.h"
 #include "gui/toolkit/a_frame.h"
 #include "platform/vst2/host/host_callback.h"
@@ -51,6 +53,19 @@ inline std::string listed(const std::vector<std::string>& lines) {
     std::string all;
     for (const auto& line : lines) all += line + "\n";
     return all;
+}
+
+// The open pop-up menu's window (temporary, holding rows), or null.
+inline juce::Component* shownMenu() {
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        juce::Component* c = desktop.getComponent(i);
+        const auto* peer = c->getPeer();
+        if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0 && c->isShowing() &&
+            c->getNumChildComponents() > 0)
+            return c;
+    }
+    return nullptr;
 }
 
 class EditorOnX : public PrivateDataFolder {
@@ -127,6 +142,25 @@ protected:
     }
     void idleFor(int ms) {
         idleUntil([] { return false; }, ms);
+    }
+
+    // A rectangle of the window as the server shows it; an empty image
+    // when the server gives none.
+    juce::Image grab(int x, int y, int width, int height) {
+        XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image) return {};
+        juce::Image out(juce::Image::RGB, width, height, false);
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                const unsigned long p = XGetPixel(image, i, j);
+                out.setPixelAt(i, j,
+                               juce::Colour(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                            static_cast<uint8_t>(p)));
+            }
+        }
+        XDestroyImage(image);
+        return out;
     }
 
     unsigned long pixel(int x, int y) {

@@ -3,7 +3,8 @@
 // a window of its own, no sooner than half a second after the rest began and
 // well within 1.2 s, showing the control's text (the window's pixels are the
 // tooltip drawn with that text), beside the pointer, and goes when the
-// pointer moves on, to another control or off the editor.
+// pointer moves on, to another control or off the editor, or when the
+// control's menu opens; none comes while a menu is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@ namespace {
 
 using test::EditorOnX;
 using test::listed;
+using test::shownMenu;
 using test::xErrors;
 
 constexpr int kDelayMs = 500;
@@ -196,6 +198,37 @@ TEST_F(ToolbarTooltipsOnX, ATipGoesWhenThePointerLeavesTheEditorAndNoneComesWhil
         << "the tip stays once the pointer left";
     idleFor(2 * kDelayMs + 200);
     EXPECT_EQ(shownTip(), nullptr) << "a tip came back while the pointer was away";
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// A user opens each menu of the toolbar and reads it with the pointer still
+// on the menu's button: the tip the rest brought goes as the menu opens, and
+// none comes over the entries however long the menu stays open.
+TEST_F(ToolbarTooltipsOnX, NoTipShowsWhileAToolbarMenuIsOpen) {
+    int menus = 0;
+    for (const TipCase& c : kTipCases) {
+        if (std::string(c.control).find("menu") == std::string::npos) continue;
+        SCOPED_TRACE(c.control);
+        ++menus;
+        moveTo(c.x, c.y);
+        ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs))
+            << "no tip before the click";
+        click(c.x, c.y);
+        ASSERT_TRUE(idleUntil([] { return shownMenu() != nullptr; })) << "the menu did not open";
+        EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs))
+            << "the tip stays over the menu";
+        const Clock::time_point opened = Clock::now();
+        bool tipCame = false;
+        while (msSince(opened) < 3 * kDelayMs + 300 && !tipCame) {
+            idleFor(30);
+            tipCame = shownTip() != nullptr;
+        }
+        EXPECT_FALSE(tipCame) << "a tip came over the open menu after " << msSince(opened) << " ms";
+        EXPECT_NE(shownMenu(), nullptr) << "the menu closed by itself";
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(idleUntil([] { return shownMenu() == nullptr; }));
+    }
+    EXPECT_EQ(menus, 8);
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
 }
 

@@ -141,8 +141,10 @@ TEST(PreferencePairs, EachKeyOnceInTheOrderOfItsFirstLineWithTheValueOfItsLast) 
         {"interleaved keys", "a:1\nb:1\nA:2\nc:1\nB:2\n", {{"a", "2"}, {"b", "2"}, {"c", "1"}}},
         {"a later line empties the value", "a:full\na\n", {{"a", ""}}},
         {"non-ASCII values",
-         "Caf\xc3\xa9:cr\xc3\xa8me\nCAF\xc3\xa9:br\xc3\xbbl\xc3\xa9" "e\n",
-         {{juce::String::fromUTF8("Caf\xc3\xa9"), juce::String::fromUTF8("br\xc3\xbbl\xc3\xa9" "e")}}},
+         "Caf\xc3\xa9:cr\xc3\xa8me\nCAF\xc3\xa9:br\xc3\xbbl\xc3\xa9"
+         "e\n",
+         {{juce::String::fromUTF8("Caf\xc3\xa9"), juce::String::fromUTF8("br\xc3\xbbl\xc3\xa9"
+                                                                         "e")}}},
         // Which letters past ASCII have a case is the locale's: only the set's own answer counts.
         {"non-ASCII keys", "\xc3\x89t\xc3\xa9:1\n\xc3\xa9t\xc3\xa9:x\n\xc3\xa9T\xc3\x89:2\n", {}, false},
         {"a file grown by repeating its lines",

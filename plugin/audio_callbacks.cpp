@@ -1,12 +1,13 @@
 // The host's audio thread: MIDI in, the render loop, host tempo and transport.
 //
-// Notes wait in the event queue with their frame offsets. The render takes
-// frames from the engine's output FIFO, which the engine refills one 44-sample
-// block at a time; before each new block it applies the queued notes whose
-// offset has been reached and ticks the control maps. A note at frame f
-// therefore enters the first engine block that starts at or after f, wherever
-// the host's block boundaries fall, so the output does not depend on the
-// host's block size.
+// MIDI events wait in the event queue with their frame offsets, in the order
+// the host sent them. The render takes frames from the engine's output FIFO,
+// which the engine refills one 44-sample block at a time; before each new
+// block it applies the queued events whose offset has been reached and ticks
+// the control maps. An event at frame f therefore enters the first engine
+// block that starts at or after f, wherever the host's block boundaries fall,
+// so the output does not depend on the host's block size. Only a program
+// change acts when it arrives: its load holds the render off anyway.
 
 #include <cstring>
 
@@ -34,7 +35,6 @@ constexpr int kProgramChangeStatus = 0xC0;
 constexpr int kChannelPressureStatus = 0xD0;
 constexpr int kPitchBendStatus = 0xE0;
 constexpr int kFirstSystemStatus = 0xF0;
-constexpr int kTimingClock = 0xF8;
 constexpr int kMidiStart = 0xFA;
 constexpr int kMidiStop = 0xFC;
 constexpr int kFirstAllNotesOffController = 123;
@@ -60,21 +60,15 @@ VstInt32 COstinar::processEvents(VstEvents* events) {
         const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const HeldMidiEvent e{static_cast<uint8_t>(midi->midiData[0]),
-                              static_cast<uint8_t>(midi->midiData[1]),
-                              static_cast<uint8_t>(midi->midiData[2]), midi->deltaFrames};
-        if (heldEvents.isHolding()) {
-            heldEvents.push(e);
-        } else {
-            handleMidiEvent(e);
-        }
+        receiveMidiEvent({static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                          static_cast<uint8_t>(midi->midiData[2]), midi->deltaFrames});
     }
     return 1;
 }
 
 void COstinar::releaseHeldEvents() {
     if (!heldEvents.isHolding() || programChangeWorker.isBusy()) return;
-    heldEvents.release([this](const HeldMidiEvent& e) { handleMidiEvent(e); });
+    heldEvents.release([this](const MidiEvent& e) { receiveMidiEvent(e); });
 }
 
 void COstinar::requestProgramChange(int program) {
@@ -91,27 +85,44 @@ void COstinar::requestProgramChange(int program) {
     }
 }
 
-void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
+void COstinar::receiveMidiEvent(const MidiEvent& e) {
+    if (heldEvents.isHolding()) {
+        heldEvents.push(e);
+        return;
+    }
     const int inputChannel = midiInputChannel.load();
+    const int status = e.status;
+    // System messages carry no channel: start and stop pass whatever channel is
+    // set; every other one (the timing clock among them) does nothing.
+    if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) return;
+    if (status >= kFirstSystemStatus && status != kMidiStart && status != kMidiStop) return;
+    midiActivity.store(1);
+    const auto apply = [this](const MidiEvent& waiting) { applyMidiEvent(waiting); };
+    if ((status & 0xF0) == kProgramChangeStatus) {
+        // Its load holds the render off for whole blocks, so it cannot wait for
+        // its frame: it takes effect now, and the events before it go first.
+        midiQueue.applyAll(apply);
+        applyMidiEvent(e);
+        return;
+    }
+    midiQueue.push(e, apply);
+}
+
+void COstinar::applyMidiEvent(const MidiEvent& e) {
     const int status = e.status;
     const int data1 = e.data1 & 0x7F;
     const int data2 = e.data2 & 0x7F;
-    // System messages carry no channel: start and stop pass whatever channel is set.
-    if (status < kFirstSystemStatus && inputChannel > 0 && (status & 0x0F) != inputChannel - 1) return;
-    if (status == kTimingClock) return;
-    const int channel = status & 0x0F;
-    bool known = true;
     switch (status < kFirstSystemStatus ? status & 0xF0 : status) {
         case kNoteOffStatus:
-            midiQueue.push(data1, 0, channel, e.deltaFrames);
+            playQueuedNote(data1, 0);
             break;
         case kNoteOnStatus:
-            midiQueue.push(data1, data2, channel, e.deltaFrames);
+            playQueuedNote(data1, data2);
             break;
         case kControllerStatus:
             if (controlMaps().handleNrpnController(data1, data2)) break;
             if (data1 >= kFirstAllNotesOffController) {
-                midiQueue.push(MidiEventQueue::kAllNotes, 0, channel, e.deltaFrames);
+                playQueuedNote(kAllNotes, 0);
                 break;
             }
             if (data1 == kModWheelController)
@@ -144,10 +155,8 @@ void COstinar::handleMidiEvent(const HeldMidiEvent& e) {
             if (transportRunning) stopTransport();
             break;
         default:
-            known = false;
             break;
     }
-    if (known) midiActivity.store(1);
 }
 
 // The worker thread's half of a program change or bank select: holding the
@@ -259,13 +268,11 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
 
     releaseHeldEvents();
     followHostTime();
-    midiQueue.readIndex = 0;
     engine.pushExternalInput(inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr, frames);
 
     int32_t done = 0;
     for (;;) {
-        midiQueue.applyDue(
-            done, [this](int note, int velocity, int /*channel*/) { playQueuedNote(note, velocity); });
+        midiQueue.applyDue(done, [this](const MidiEvent& e) { applyMidiEvent(e); });
         if (done >= frames) break;
         int32_t count = frames - done;
         const int32_t buffered = engine.outFifo.framesBuffered();
@@ -292,7 +299,7 @@ void COstinar::render(float** inputs, float** outputs, VstInt32 sampleFrames, bo
         }
         done += count;
     }
-    // Entries not applied (offsets beyond the block) are dropped.
+    // Events not applied (offsets beyond the block) are dropped.
     midiQueue.clear();
 }
 

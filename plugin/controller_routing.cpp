@@ -79,7 +79,7 @@ void COstinar::playQueuedNote(int note, int velocity) {
 template <typename Send>
 void COstinar::playNoteWith(int note, int velocity, Send send) {
     PluginEditor* editor = pluginEditor();
-    if (note == MidiEventQueue::kAllNotes) {
+    if (note == kAllNotes) {
         // Every note released as if its key went up (the sustain pedal still
         // holds them): the engine takes note -1 for an ordinary low note.
         for (std::size_t word = 0; word < heldNotes.size(); ++word) {
@@ -95,7 +95,7 @@ void COstinar::playNoteWith(int note, int velocity, Send send) {
                 });
             }
         }
-        if (editor) editor->noteOff(MidiEventQueue::kAllNotes);
+        if (editor) editor->noteOff(kAllNotes);
         return;
     }
     send(ModuleCode::Note, [note, velocity](ModuleMessage& m) {

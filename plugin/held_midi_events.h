@@ -3,22 +3,17 @@
 // the program-change worker; every event after the program change must land on
 // the loaded preset, so from the program change on the events wait here, in
 // arrival order, and are handled as if they had just arrived once the load has
-// landed. Notes among them then play at their recorded frame offsets within the
-// first block after the load, as notes sent while the render is held off do.
+// landed. They then take effect at their recorded frame offsets within the
+// first block after the load, as events sent while the render is held off do.
 //
 // A fixed ring inside the plug-in object, used by the host's audio thread only:
 // nothing is allocated. When it is full the newest events are dropped.
 
 #include <cstdint>
 
-namespace ostinar {
+#include "plugin/midi_event.h"
 
-struct HeldMidiEvent {
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-    int32_t deltaFrames = 0;
-};
+namespace ostinar {
 
 class HeldMidiEvents {
 public:
@@ -28,7 +23,7 @@ public:
     void hold() noexcept { holding_ = true; }
     bool isHolding() const noexcept { return holding_; }
 
-    void push(const HeldMidiEvent& event) noexcept {
+    void push(const MidiEvent& event) noexcept {
         if (head_ - tail_ >= kCapacity) return;
         ring_[head_ % kCapacity] = event;
         ++head_;
@@ -40,14 +35,14 @@ public:
     void release(Handle&& handle) {
         holding_ = false;
         while (!holding_ && tail_ != head_) {
-            const HeldMidiEvent event = ring_[tail_ % kCapacity];
+            const MidiEvent event = ring_[tail_ % kCapacity];
             ++tail_;
             handle(event);
         }
     }
 
 private:
-    HeldMidiEvent ring_[kCapacity] = {};
+    MidiEvent ring_[kCapacity] = {};
     uint32_t head_ = 0;
     uint32_t tail_ = 0;
     bool holding_ = false;

@@ -1,55 +1,65 @@
 #pragma once
-// The queue of note events between processEvents and the render loop. The host
-// hands its MIDI for a block before rendering that block; notes (and the
-// all-notes-off controllers) wait here with their frame offsets so the render
-// can play each one at the engine block where it falls.
+// The queue of MIDI events between processEvents and the render loop. The host
+// hands its MIDI for a block before rendering that block; every event waits
+// here with its frame offset, in arrival order, so the render can apply each
+// one at the engine block where it falls: a controller or a bend sent after a
+// note in the same block never acts before that note.
 //
-// Fixed arrays inside the plug-in object: nothing is allocated, and the render
-// empties it by resetting the count. Both sides run on the host's audio thread.
+// A fixed ring inside the plug-in object: nothing is allocated, and the render
+// empties it at the end of each callback. Both sides run on the host's audio
+// thread. When it is full, the oldest waiting event is applied at once to make
+// room: it acts early, but none is lost and none overtakes another.
 
 #include <cstdint>
 
+#include "plugin/midi_event.h"
+
 namespace ostinar {
 
-struct MidiEventQueue {
-    static constexpr int kCapacity = 128;
-    // Entries applied per drain; later events of the same block all land in the
-    // last slot, which is never applied.
-    static constexpr int kApplied = kCapacity - 1;
-    // The note of an entry that releases every note.
-    static constexpr int kAllNotes = -1;
+class MidiEventQueue {
+public:
+    // Far more events than a host hands over for one block.
+    static constexpr uint32_t kCapacity = 1024;
 
-    int note[kCapacity] = {};
-    int velocity[kCapacity] = {};  // 0 is a note off
-    int channel[kCapacity] = {};
-    int deltaFrames[kCapacity] = {};
-    int count = 0;
-    int readIndex = 0;
-
-    void push(int noteNumber, int noteVelocity, int midiChannel, int frameOffset) noexcept {
-        note[count] = noteNumber;
-        velocity[count] = noteVelocity;
-        channel[count] = midiChannel;
-        deltaFrames[count] = frameOffset;
-        if (++count >= kCapacity) count = kApplied;
+    // Adds an event behind the waiting ones; on a full queue `apply` takes the
+    // oldest first.
+    template <typename Apply>
+    void push(const MidiEvent& event, Apply&& apply) {
+        if (tail_ - head_ >= kCapacity) apply(ring_[head_++ % kCapacity]);
+        ring_[tail_++ % kCapacity] = event;
     }
 
-    // Calls play(note, velocity, channel) for the entries, in order, whose frame
-    // offset is at or before `frame`; an entry not yet due holds back the ones
-    // behind it.
-    template <typename Play>
-    void applyDue(int frame, Play&& play) {
-        while (readIndex < count && deltaFrames[readIndex] <= frame) {
-            const int i = readIndex++;
-            play(note[i], velocity[i], channel[i]);
+    // Hands `apply` the events, in order, whose frame offset is at or before
+    // `frame`; an event not yet due holds back the ones behind it.
+    template <typename Apply>
+    void applyDue(int32_t frame, Apply&& apply) {
+        while (head_ != tail_ && ring_[head_ % kCapacity].deltaFrames <= frame) {
+            const MidiEvent event = ring_[head_++ % kCapacity];
+            apply(event);
         }
     }
 
-    // Drops every entry, applied or not.
-    void clear() noexcept {
-        count = 0;
-        readIndex = 0;
+    // Hands `apply` every waiting event, in order, whatever its offset.
+    template <typename Apply>
+    void applyAll(Apply&& apply) {
+        while (head_ != tail_) {
+            const MidiEvent event = ring_[head_++ % kCapacity];
+            apply(event);
+        }
     }
+
+    bool empty() const noexcept { return head_ == tail_; }
+
+    // Drops every waiting event.
+    void clear() noexcept {
+        head_ = 0;
+        tail_ = 0;
+    }
+
+private:
+    MidiEvent ring_[kCapacity] = {};
+    uint32_t head_ = 0;  // next event to apply
+    uint32_t tail_ = 0;  // next slot to write
 };
 
 }  // namespace ostinar

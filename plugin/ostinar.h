@@ -81,8 +81,9 @@ public:
     // ---- Host requests (AudioEffect / AudioEffectX) ----
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
-    // MIDI in (audio_callbacks.cpp): notes and all-notes-off wait in the event
-    // queue for the render; everything else takes effect at once. Returns 1.
+    // MIDI in (audio_callbacks.cpp): events wait in the event queue for the
+    // render, which applies each at its frame offset; a program change takes
+    // effect at once, after the events before it. Returns 1.
     VstInt32 processEvents(VstEvents* events) override;
 
     void setParameter(VstInt32 index, float value) override;
@@ -212,7 +213,9 @@ public:
     void pitchBendRangeReceived(int semitones) override;
     // One control-map smoothing step; the render calls it before every engine block.
     void tickControlMap();
-    // The editor's keyboard: a note on (velocity above 0) or off; note -1
+    // The note that releases every note played and not yet released.
+    static constexpr int kAllNotes = -1;
+    // The editor's keyboard: a note on (velocity above 0) or off; kAllNotes
     // releases every note played and not yet released. The channel is not used.
     void playNote(int note, int velocity, int channel) override;
     // The same for the render loop's queued notes: never waits.
@@ -281,8 +284,12 @@ protected:
     void stopTransport();
     // A MIDI program change or bank select, on the worker thread.
     void serveProgramChange(ProgramChangeWorker::Kind kind, int value);
-    // One MIDI event from the host, at once (audio_callbacks.cpp).
-    void handleMidiEvent(const HeldMidiEvent& event);
+    // One MIDI event from the host as it arrives (audio_callbacks.cpp): held
+    // behind a loading program change, dropped when not for this instance's
+    // channel, else queued for the render (a program change acts at once).
+    void receiveMidiEvent(const MidiEvent& event);
+    // One MIDI event taking effect: the render calls it when the event is due.
+    void applyMidiEvent(const MidiEvent& event);
     // Hands a program change to the worker; the events after it wait for the load.
     void requestProgramChange(int program);
     // The events held behind a program change, once its load has landed.

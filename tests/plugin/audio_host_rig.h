@@ -77,6 +77,11 @@ protected:
 
     void SetUp() override {
         PrivateDataFolder::SetUp();
+        openPlugin();
+    }
+    // A fresh instance in the same data folder, with the sounding patch.
+    void openPlugin() {
+        plugin.reset();
         plugin = std::make_unique<Vst2Plugin>(OSTINAR_SO, host);
         plugin->open();
         plugin->setSampleRate(static_cast<float>(kRate));

@@ -31,7 +31,7 @@ std::string tie(const char* type, int controller, int param, float min = 0.0f, f
 
 TEST_F(MidiController, ModulationWheelSetsItsParameterAndDrivesItsTie) {
     restartWithControlMap(tie("cc", 1, 6, 0.5f, 0.6f));
-    send({{0, 0xB0, 1, 127}});
+    sendAndApply({{0, 0xB0, 1, 127}});
     EXPECT_EQ(plugin->getParameter(244), 1.0f);
     renderBlocks(kBlocksToSettle);
     EXPECT_FLOAT_EQ(plugin->getParameter(6), 0.6f);
@@ -92,7 +92,7 @@ TEST_F(MidiController, PitchBendAndItsRange) {
         float value;
     };
     for (const Bend& b : {Bend{0x00, 0x40, 0.5f}, Bend{0x7F, 0x7F, 16383.0f / 16384.0f}, Bend{0, 0, 0.0f}}) {
-        send({{0, 0xE0, b.lsb, b.msb}});
+        sendAndApply({{0, 0xE0, b.lsb, b.msb}});
         EXPECT_EQ(plugin->getParameter(243), b.value);
     }
     struct Range {

@@ -43,10 +43,10 @@ protected:
 TEST_F(MidiLearn, TheNextOtherControllerIsLearnedAndDrivesTheParameter) {
     restartWithControlMap(R"(<control type="cc" id="7"><entry param="12" min="0.2" max="0.3"/></control>)");
     beginLearning(kLearned);
-    send({{0, 0xB0, 7, 100}});
+    sendAndApply({{0, 0xB0, 7, 100}});
     maps().processPendingAssignments();
     EXPECT_EQ(maps().controllerOf(kLearned), 7) << "its own controller queues nothing";
-    send({{0, 0xB0, 8, 0}, {0, 0xB0, 8, 127}});
+    sendAndApply({{0, 0xB0, 8, 0}, {0, 0xB0, 8, 127}});
     EXPECT_EQ(maps().controllerOf(kLearned), 7) << "tied only at the drain";
     maps().processPendingAssignments();
     EXPECT_EQ(maps().controllerOf(kLearned), 8);
@@ -60,7 +60,7 @@ TEST_F(MidiLearn, TheNextOtherControllerIsLearnedAndDrivesTheParameter) {
         EXPECT_FLOAT_EQ(plugin->getParameter(kLearned), value / 127.0f);
     }
     // An NRPN re-ties it, as NRPN id 128 + 2.
-    send({{0, 0xB0, 99, 0}, {0, 0xB0, 98, 2}, {0, 0xB0, 6, 127}});
+    sendAndApply({{0, 0xB0, 99, 0}, {0, 0xB0, 98, 2}, {0, 0xB0, 6, 127}});
     maps().processPendingAssignments();
     EXPECT_EQ(maps().typeOf(kLearned), kControllerTypeNrpn);
     EXPECT_EQ(maps().controllerOf(kLearned), 130);
@@ -69,7 +69,7 @@ TEST_F(MidiLearn, TheNextOtherControllerIsLearnedAndDrivesTheParameter) {
 TEST_F(MidiLearn, ALearnedTieIsSavedAndTheChunkFindsItAgain) {
     restartWithControlMap("");
     beginLearning(kLearned);
-    send({{0, 0xB0, 8, 5}});
+    sendAndApply({{0, 0xB0, 8, 5}});
     maps().processPendingAssignments();
     maps().setLearnMode(false);
     void* data = nullptr;
@@ -107,7 +107,7 @@ TEST_F(MidiLearn, InstancesShareTheirConfigurationAndARemovalMovesThemAll) {
     ASSERT_EQ(maps(*second).current()->getName(), "Rig");
     // A tie learned in one instance drives the other at once.
     beginLearning(kLearned);
-    send({{0, 0xB0, 20, 0}});
+    sendAndApply({{0, 0xB0, 20, 0}});
     maps().processPendingAssignments();
     sendTo(*second, {{0, 0xB0, 20, 127}});
     renderOn(*second, kBlocksToSettle);

@@ -56,6 +56,12 @@ protected:
         MidiList list(items);
         plugin->processEvents(list.get());
     }
+    // The same, then a callback of no frames: the events at offset 0 take
+    // effect, as they do at the start of a block, and nothing is rendered.
+    void sendAndApply(const std::vector<MidiAt>& items) {
+        send(items);
+        render(0);
+    }
     // Renders whole engine blocks: one control-map step each.
     void renderBlocks(int blocks) { render(blocks * kBlockSize); }
     void render(int frames) {

@@ -99,6 +99,31 @@ TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndE
     }
 }
 
+// The events before a program change in the same block take effect before the
+// load, which starts the loaded preset from silence: a note sent just before
+// the change is gone with the old sound, one sent just after plays the new one.
+TEST_F(ProgramChangeOrder, AProgramChangeOvertakesNoNoteSentBeforeIt) {
+    host.setProcessLevel(kVstProcessLevelOffline);
+    struct Case {
+        const char* name;
+        std::vector<MidiAt> events;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {"note before", {{kBlock, 0x90, 60, 100}, {kBlock + 10, 0xC0, 1, 0}}, false},
+        {"note after", {{kBlock, 0xC0, 1, 0}, {kBlock + 10, 0x90, 60, 100}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> out = renderSchedule(c.events, 20 * kBlock, false);
+        if (c.sounds) {
+            EXPECT_GT(rms(out, 10 * kBlock), 1e-3);
+        } else {
+            EXPECT_LT(rms(out, 10 * kBlock), 1e-6);
+        }
+    }
+}
+
 TEST_F(ProgramChangeOrder, LiveEventsAfterAProgramChangeWaitForTheLoadAndThenTakeEffect) {
     Instance plugin = started();
     std::vector<float> out;

@@ -54,9 +54,14 @@ std::vector<TimedMidi> readMidiFile(const std::string& path, double rate, double
 }
 
 void sortTimeline(std::vector<TimedMidi>& events) {
-    std::stable_sort(events.begin(), events.end(), [](const TimedMidi& a, const TimedMidi& b) {
+    // The plug-in takes events in the order they are handed over.
+    const auto rank = [](const TimedMidi& e) {
+        if ((e.bytes[0] & 0xF0) == 0xC0) return 0;
+        return isNoteOff(e) ? 1 : 2;
+    };
+    std::stable_sort(events.begin(), events.end(), [&](const TimedMidi& a, const TimedMidi& b) {
         if (a.frame != b.frame) return a.frame < b.frame;
-        return isNoteOff(a) && !isNoteOff(b);
+        return rank(a) < rank(b);
     });
 }
 

@@ -22,8 +22,9 @@ std::vector<TimedMidi> notesToEvents(const std::vector<NoteSpec>& notes, double 
 // receives the time of the file's last event. Throws std::runtime_error.
 std::vector<TimedMidi> readMidiFile(const std::string& path, double rate, double& endSeconds);
 
-// Time order; at one frame note-offs come first, so a note ending where the
-// same note starts again is retriggered, not cut. Otherwise stable.
+// Time order; at one frame program changes come first, so the notes there
+// play the sound chosen, then note-offs, so a note ending where the same note
+// starts again is retriggered, not cut. Otherwise stable.
 void sortTimeline(std::vector<TimedMidi>& events);
 
 bool isNoteOff(const TimedMidi& event);

@@ -139,6 +139,8 @@ protected:
         list.numEvents = 1;
         list.events[0] = reinterpret_cast<VstEvent*>(&event);
         plugin->processEvents(&list);
+        // A callback of no frames: the controller takes effect, as at the start of a block.
+        renderBlocks(0);
     }
     void renderBlocks(int blocks) {
         std::vector<float> left(static_cast<std::size_t>(blocks * kBlockSize)), right(left);

@@ -6,6 +6,8 @@
 //   TwoOscillator/notes:32                two saws, a biquad low-pass with its envelope, VCA 1
 //   Ladder/notes:32                       one saw through the ladder into VCA 1
 //   Idle/block:512                        the whole patch with no note held
+//   SyncFmLoop/notes:0 and 1              a hard-sync and FM loop of two fixed-pitch oscillators
+//   SyncFmLoopFree/notes:0 and 1          the same loop without its sync cable
 // Counters (bench/realtime_counters.h): "x_realtime" (seconds of audio per second of CPU) and
 // "cpu_percent" (the share of one core that playing in real time takes).
 #include <benchmark/benchmark.h>
@@ -91,6 +93,18 @@ BENCHMARK(BM_Ladder)->ArgName("notes")->Arg(32)->Unit(benchmark::kMicrosecond);
 
 void BM_Idle(benchmark::State& state) { playPatch(state, "Bench_Full", 0, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_Idle)->ArgName("block")->Arg(512)->Unit(benchmark::kMicrosecond);
+
+// A patch's cost may never run far above its cost without the sync cables: the two are measured
+// side by side.
+void BM_SyncFmLoop(benchmark::State& state) {
+    playPatch(state, "Bench_SyncFm", static_cast<int>(state.range(0)), 512);
+}
+BENCHMARK(BM_SyncFmLoop)->ArgName("notes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SyncFmLoopFree(benchmark::State& state) {
+    playPatch(state, "Bench_SyncFmFree", static_cast<int>(state.range(0)), 512);
+}
+BENCHMARK(BM_SyncFmLoopFree)->ArgName("notes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -518,46 +518,51 @@ OSTINAR_HOT_INLINE void OscillatorCore::fastStretch(OscillatorVoice& s, BlockCon
     }
 }
 
-// A master's cycle restarting within the window starts a sync edge, placed once the lookahead has
-// passed; a pending sync whose source was unplugged still completes, so it cannot
-// hold off the natural edges.
+// A fall of the master's cycle positions within the window starts a sync edge, placed once the
+// lookahead has passed from the position the master shows then; a pending sync whose source was
+// unplugged still completes (placed now), so it cannot hold off the natural edges.
 //
-// The master's positions fall a sample or two before its edge (they count ticks to the edge
-// there), so the fall arms the sync and the countdown starts only at the sample the edge lies in:
-// natural edges of the slave that come first are still taken, and the sync edge is placed from
-// the position seen there, never from one of a later master cycle. While an edge is pending or
-// being counted no new fall is taken: the samples rendered again after it see the fall afresh.
+// Two kinds of fall are counted from the fall itself instead, so that every sync edge restarts the
+// ramp within a sample of where its step goes:
+// - one while a sync is pending, which is not taken. Where the master's cycle is shorter than the
+//   countdown, taking every fall afresh would restart the countdown at each cycle, hold off every
+//   edge for good and let the ramp run away. The fall is left where it is, for the samples
+//   rendered again after the edge to see afresh; the pending edge's own fall lies further back
+//   than the master's position by then tells.
+// - one that lands more than a sample into the master's cycle (its positions rescaled as FM
+//   shortens its period): the ramp taken back that far would pass through many of its own cycles
+//   and be flung as far away, for the natural edges to climb back one by one. Its edge is taken
+//   as lying a sample back.
+// A master whose positions restart at its edges and whose cycle outlasts the countdown gives
+// neither: there the rule is the master's position at the fall and at the due sample.
 OSTINAR_HOT_INLINE void OscillatorCore::syncEdge(OscillatorVoice& s, const RenderSetup& r, int counter,
                                                  LazyPosition& position, DueEdge& edge) const {
     const int64_t ticks = r.ticks;
     const bool syncBound = s.syncMode > 0 && r.sync != nullptr;
-    if (!syncBound) {
-        s.syncArmed = 0;
-    } else if (s.edgeState == 0) {
-        const int64_t cur = r.sync[counter];
+    int64_t cur = 0;
+    if (syncBound) {
+        cur = r.sync[counter];
         const int64_t before = r.sync[counter - 1];
-        const bool leadIn = cur > -30 * ticks && cur < r.syncWindow;
-        if (before - cur > r.syncWindow && leadIn) {
-            r.sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
-            s.syncArmed = 1;
-        }
-        if (s.syncArmed && !leadIn) s.syncArmed = 0;  // the positions went elsewhere: no edge to wait for
-        const double phase = double(cur) * s.slopeTick + s.ramp;  // the ramp at the master's edge
-        // At the edge's sample: a natural edge of the slave that falls before it is taken first.
-        if (s.syncArmed && cur >= 0 && !(phase < halfThreshold(s) - 0.5 * s.slope)) {
-            s.syncArmed = 0;
-            if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
-                s.edgeState = 2;
-                s.edgeCount = 1;
-                s.syncPhase = phase;
-                s.syncTicks = cur;
+        if (before - cur > r.syncWindow && cur < r.syncWindow && cur > -30 * ticks) {
+            if (s.edgeState == 2) {
+                s.syncCounted = 1;
+            } else if (s.edgeState == 0) {
+                r.sync[counter - 1] = kNoPosition;  // consumed: later slaves see nothing
+                if (!(s.syncMode == 2 && !(float(s.position) > float(s.cycleTicks) * 0.75f))) {
+                    const int64_t seen = std::min(cur, ticks);
+                    s.edgeState = 2;
+                    s.edgeCount = 1;
+                    s.syncPhase = double(seen) * s.slopeTick + s.ramp;  // the ramp at the master's edge
+                    s.syncTicks = seen;
+                    s.syncCounted = cur > seen ? 1 : 0;
+                }
             }
         }
     }
     if (s.edgeCount > 0 && s.edgeState == 2) {
         // Ticks since the master's edge; one that lies further back than the rewind reaches is
         // placed now.
-        const int64_t since = s.syncTicks + int64_t(s.edgeCount - 1) * ticks;
+        const int64_t since = s.syncCounted ? s.syncTicks + int64_t(s.edgeCount - 1) * ticks : cur;
         const int64_t k = since > int64_t(r.rewindSamples + 1) * ticks ? 0 : since;
         s.edgeCount += 1;
         if (s.edgeCount > r.rewindSamples + 1) {
@@ -1159,7 +1164,7 @@ void OscillatorCore::resetVoice(int voice) {
     s.width = 0.0f;
     s.edgeCount = 0;
     s.edgeState = 0;
-    s.syncArmed = 0;
+    s.syncCounted = 0;
     s.frequencyPending = 0;
     s.widthPending = 0;
     s.sinePhase = 0.0f;

@@ -65,7 +65,7 @@ struct OscillatorCoreInputs {
 
 struct OscillatorVoice {
     double syncPhase = 0;
-    int64_t syncTicks = 0;  // the master's cycle position where the pending sync was seen
+    int64_t syncTicks = 0;  // ticks from the master's edge to the pending sync's fall
     int ringPosition = 0;
     float frequency = 1.0f;
     float period = 1.0f;
@@ -84,8 +84,8 @@ struct OscillatorVoice {
     int startFlag = 1;
     int hasRun = 0;
     int edgeCount = 0;
-    int edgeState = 0;  // 0 none, 1 natural edge counted, 2 sync pending
-    int syncArmed = 0;  // the master's positions fell: a sync waits for the master's edge
+    int edgeState = 0;    // 0 none, 1 natural edge counted, 2 sync pending
+    int syncCounted = 0;  // the pending edge is placed from syncTicks, not from the master's position
     int widthPending = 0;
     int frequencyPending = 0;
     float baseFrequency = 0;

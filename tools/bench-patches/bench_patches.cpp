@@ -1,6 +1,8 @@
 #include "tools/bench-patches/bench_patches.h"
 
 #include <array>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 #include "tools/factory-presets/design_values.h"
@@ -209,11 +211,34 @@ constexpr CableSetting kLadderCables[] = {
     {"INPUT_VCA1", "OUT_FILT1_OUTPUT"},
 };
 
+// ---- Bench_SyncFm and Bench_SyncFmFree ----
+// A sync and FM loop: oscillator 7 at the top of its range, hard-synced to oscillator 9 in the
+// lowest range, whose pitch oscillator 7's square moves by the full FM amount. Both play a fixed
+// pitch, so they run with no note held. The free twin is the same patch without its sync cable.
+constexpr ValueSetting kSyncFmValues[] = {
+    {"RANGE_OSC7", factory::range(5)},
+    {"FREQ_OSC7", 1.0f},
+    {"WIDTH_OSC7", 0.25f},  // a pulse a tenth of the cycle wide
+    {"CHOIX_KEYB_OSC7", 0.0f},
+    {"RANGE_OSC9", factory::range(0)},
+    {"CHOIX_KEYB_OSC9", 0.0f},
+    {"AMOUNT_FM1_OSC9", 1.0f},
+};
+constexpr CableSetting kSyncFmCables[] = {
+    {"IN_TRIGG_ADSR_VCA1", "OUT_TRIGG_CLAVIER"},
+    {"INPUT_VCA1", "OUT_OSC7_SAW"},
+    {"IN_FM1_OSC9", "OUT_OSC7_SQR"},
+    {"IN_SYNC_OSC7", "OUT_OSC9_SYNCHRO"},
+};
+constexpr std::span<const CableSetting> kSyncFmFreeCables{kSyncFmCables, std::size(kSyncFmCables) - 1};
+
 constexpr std::array kPatches = {
     PresetDesign{"Bench_Full", kFullEnvelopes, kFullValues, kFullCables},
     PresetDesign{"Bench_Saw", kSawEnvelopes, kThirtyTwoVoices, kSawCables},
     PresetDesign{"Bench_TwoOsc", kSawEnvelopes, kTwoOscValues, kTwoOscCables},
     PresetDesign{"Bench_Ladder", kSawEnvelopes, kLadderValues, kLadderCables},
+    PresetDesign{"Bench_SyncFm", kSawEnvelopes, kSyncFmValues, kSyncFmCables},
+    PresetDesign{"Bench_SyncFmFree", kSawEnvelopes, kSyncFmValues, kSyncFmFreeCables},
 };
 
 }  // namespace

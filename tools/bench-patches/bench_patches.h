@@ -13,6 +13,11 @@
 //   Bench_TwoOsc  two detuned saws mixed into a biquad low-pass that an
 //                 envelope of its own opens, then VCA 1: a classic voice.
 //   Bench_Ladder  one saw through the ladder low-pass into VCA 1.
+//   Bench_SyncFm  two oscillators in a loop at fixed pitches, running with no
+//                 note held: one at the top of its range hard-synced to the
+//                 other, in the lowest range, which the first's square
+//                 frequency-modulates by the full amount.
+//   Bench_SyncFmFree  the same without the sync cable.
 #include <cstdint>
 #include <span>
 #include <string>

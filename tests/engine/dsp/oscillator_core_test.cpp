@@ -312,8 +312,12 @@ TEST(OscillatorCore, SyncedRampKeepsItsLevelAndMeanOverTheKeyboard) {
                 SCOPED_TRACE(testing::Message() << c.rate << " Hz, mode " << c.mode << ", note " << note
                                                 << ", slave " << synced.frequency << " Hz");
                 ASSERT_TRUE(finite);
-                // Band-limited steps close together ring a little more than a lone one.
-                EXPECT_LT(peak[0], 1.35 * std::max(peak[1], peak[2]));
+                // Band-limited steps close together ring a little more than a lone one. A slave
+                // edge that falls between the master's fall and its edge is not taken: the ramp runs
+                // on past its threshold for up to a couple of samples before the sync edge restarts
+                // it, which a slave of a few samples' cycle shows as a peak of up to about twice.
+                const double slope = double(synced.frequency) / c.rate;  // the ramp's fall per sample
+                EXPECT_LT(peak[0], std::max(1.35, 1.0 + 5.0 * slope) * std::max(peak[1], peak[2]));
                 if (c.mode != 1) continue;
                 // The free ramp's own offset, over whole cycles of its own.
                 const double freeCycle = c.rate / double(free.frequency);
@@ -321,8 +325,10 @@ TEST(OscillatorCore, SyncedRampKeepsItsLevelAndMeanOverTheKeyboard) {
                 const double expected =
                     syncedRampMean(double(synced.frequency) / masterHz) + mean(out[1], skip, freeN);
                 // Each sync edge's step lies a fraction of a sample from where its jump is counted,
-                // an offset that grows with the rate of sync edges.
-                EXPECT_NEAR(mean(out[0], skip, n), expected, 0.01 + 0.2 * masterHz / c.rate);
+                // an offset that grows with the rate of sync edges; the run past a slave edge falling
+                // just before the master's adds up to a couple of samples of its fall per master cycle.
+                EXPECT_NEAR(mean(out[0], skip, n), expected,
+                            0.01 + 0.2 * masterHz / c.rate + 3.0 * slope * masterHz / c.rate);
             }
         }
     }

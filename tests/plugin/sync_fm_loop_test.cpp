@@ -1,0 +1,80 @@
+// A hard-sync and FM loop (bench patch Bench_SyncFm): an oscillator at the top of its range synced
+// to one in the lowest range whose pitch the first one's square swings by the full FM amount, so
+// that the master's cycle positions fall deep into its cycle whenever its period shrinks. With a
+// note held the synced oscillator's output stays finite and within a few times the level of the
+// same patch without its sync cable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/vst2/host/host_callback.h"
+#include "platform/vst2/host/plugin_loader.h"
+#include "plugin_test_support.h"
+#include "tools/bench-patches/bench_patches.h"
+
+namespace ostinar {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 512;
+constexpr int kFrames = kRate;  // a second with the note held
+
+struct Level {
+    bool finite = true;
+    double peak = 0.0;
+};
+
+Level heldNoteLevel(const std::string& patch) {
+    Vst2HostCallback host;
+    host.setSampleRate(kRate);
+    host.setBlockSize(kBlock);
+    Vst2Plugin plugin(OSTINAR_SO, host);
+    plugin.open();
+    plugin.setSampleRate(static_cast<float>(kRate));
+    plugin.setBlockSize(kBlock);
+    plugin.setChunk(benchpatch::benchChunk(patch), true);
+    plugin.resume();
+    host.setPlaying(true);
+
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+    plugin.processEvents(&list);
+
+    std::vector<float> left(kBlock), right(kBlock), silence(kBlock, 0.0f);
+    float* outs[] = {left.data(), right.data()};
+    float* ins[] = {silence.data(), silence.data()};
+    Level level;
+    for (int at = 0; at < kFrames; at += kBlock) {
+        plugin.processReplacing(ins, outs, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            for (float x : {left[i], right[i]}) {
+                level.finite = level.finite && std::isfinite(x);
+                level.peak = std::max(level.peak, double(std::fabs(x)));
+            }
+    }
+    plugin.close();
+    return level;
+}
+
+class SyncFmLoop : public test::PrivateDataFolder {};
+
+TEST_F(SyncFmLoop, SyncedOutputStaysFiniteAndNearTheUnsyncedLevel) {
+    const Level synced = heldNoteLevel("Bench_SyncFm"), free = heldNoteLevel("Bench_SyncFmFree");
+    ASSERT_TRUE(free.finite);
+    EXPECT_GT(free.peak, 0.01) << "the held note is silent";
+    ASSERT_TRUE(synced.finite);
+    EXPECT_LT(synced.peak, 4.0 * free.peak) << "synced " << synced.peak << ", free " << free.peak;
+}
+
+}  // namespace
+}  // namespace ostinar

@@ -164,6 +164,18 @@ LabelKind kindOf(Widget w) {
     }
 }
 
+// Who a control is, to tell it in a report: a jack by its cable-menu name
+// (which carries its module), a control by its parameter's long name.
+std::string whoOf(const ControlRow& row) {
+    const char* longName =
+        row.id >= 0 && kindOf(row.widget) == LabelKind::kControl ? parameterLongName(row.id) : nullptr;
+    if (longName && *longName) return longName;
+    std::string who = row.module && row.name && std::string_view(row.name).find(row.module) != 0
+                          ? std::string(row.module) + " "
+                          : std::string();
+    return who + (row.name ? row.name : "control " + std::to_string(row.id));
+}
+
 // A name without the number that ends it: "OUT 12" is "OUT".
 std::string stemOf(const std::string& text) {
     std::size_t end = text.size();
@@ -219,7 +231,10 @@ public:
             b.x += g.dx;
             b.y += g.dy;
             print.widgets.push_back(b);
-            if (touchable(row.widget)) print.controls.push_back(b);
+            if (touchable(row.widget)) {
+                print.controls.push_back(b);
+                print.controlWho.push_back({row.widget, whoOf(row)});
+            }
             if (row.widget == Widget::kSlider) print.tracks.push_back(trackOf(b));
         }
     }
@@ -252,7 +267,7 @@ public:
     // tight in the gap beside the control, then in the mini type.
     bool placeAnyFace(const Box& frame, const std::string& text, LabelKind kind, Side first = Side::kBelow) {
         const Label* twin = twinOf(frame, text, kind);
-        if (twin) {
+        if (twin && pixel_font::printable(twin->face, text)) {
             const Box& own = owners[static_cast<std::size_t>(twin - print.labels.data())];
             const Box b{twin->box.x + frame.x - own.x, twin->box.y + frame.y - own.y, twin->box.width,
                         twin->box.height};
@@ -265,15 +280,18 @@ public:
         for (const pixel_font::Face& face : {pixel_font::kNarrow, pixel_font::kMini}) {
             if (pixel_font::printable(face, text) && place(frame, text, kind, first, face, 0)) return true;
         }
-        return false;
+        // Last, the mini type with no room above or below its glyphs, for a
+        // jack whose only free place is a strip along the plate's edge.
+        return pixel_font::printable(pixel_font::kMini, text) &&
+               place(frame, text, kind, first, pixel_font::kMini, 0, 0);
     }
 
     // The first free place beside `frame` for `text` in `face`; false when
     // there is none.
     bool place(const Box& frame, const std::string& text, LabelKind kind, Side first, pixel_font::Face face,
-               int padX) {
+               int padX, int padY = kPadY) {
         const int w = pixel_font::textWidth(face, text) + 2 * padX;
-        const int h = face.glyphHeight + 2 * kPadY;
+        const int h = face.glyphHeight + 2 * padY;
         const int cx = frame.x + (frame.width - w) / 2;
         const int cy = frame.y + (frame.height - h) / 2;
         const Box below{cx, frame.bottom() + 1, w, h};
@@ -715,10 +733,10 @@ std::vector<Print> build() {
     namespace u1 = rack_1u;
     namespace u2 = panel2u;
     std::vector<Print> out;
-    // The front panel keeps its first layout: where its rows find no room
-    // for a name at each control, a legend names them once.
-    std::vector<Box> nameless;
-    out.push_back(frontPanel({}, nameless));
+    // The front panel, laid out again with the controls a layout left
+    // nameless named first, as the plates are; where its rows still find no
+    // room for a name at each control, a legend names them once.
+    out.push_back(fewestNameless(frontPanel));
     out.push_back(toolbarBackground());
     static const std::vector<ControlRow> chorus = pageOnly(fx::chorusSection(), false);
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kChorusPage], chorus));

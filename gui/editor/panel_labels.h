@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/editor/panel_controls.h"
 #include "gui/editor/pixel_font.h"
 
 namespace ostinar::panel_labels {
@@ -85,6 +86,13 @@ struct Print {
     // The part of every control a user can touch (knobs, switches, sliders,
     // selects, jacks) that its bitmap shows: where it stands drawn.
     std::vector<Box> controls;
+    // What each of `controls` is, by the same index: its widget and who it
+    // is (a jack's cable-menu name, else its parameter's long name).
+    struct Who {
+        Widget widget;
+        std::string name;
+    };
+    std::vector<Who> controlWho;
     // The slots sliders without a background of their own run in, printed
     // on the picture behind them.
     std::vector<Box> tracks;

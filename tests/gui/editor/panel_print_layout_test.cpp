@@ -127,6 +127,53 @@ TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
     }
 }
 
+// Whether any label of `print` names its control `c`, beside it or in a row.
+bool named(const Print& print, const Box& c) {
+    return std::any_of(print.labels.begin(), print.labels.end(),
+                       [&](const Label& l) { return namesBeside(l, c, print.controls) || namesInRow(l, c); });
+}
+
+// Controls the layout still finds no room to name, by picture and who they
+// are. The list may only shrink: a control named since fails the test until
+// it is struck off, and any control missing from it fails as nameless.
+struct StillNameless {
+    int bitmap;
+    const char* who;
+};
+constexpr StillNameless kStillNameless[] = {
+    {kFrontPanel, "Mixer Out 10"}, {kFrontPanel, "VCA 2 Mod"}, {kFrontPanel, "Sequencer LFO off"},
+    {kFrontPanel, "control 814"},  {2503, "Sequencer source"}, {2502, "Sequencer source"},
+    {2506, "Bode shifter FM 2"},   {2510, "S&H 1 trigg out"},
+};
+
+bool stillNameless(int bitmap, const std::string& who) {
+    return std::any_of(std::begin(kStillNameless), std::end(kStillNameless),
+                       [&](const StillNameless& s) { return s.bitmap == bitmap && who == s.who; });
+}
+
+// A jack, a switch or a select shows no popup while the pointer rests on it:
+// its print is the only way to know it, on every picture, whatever the page.
+TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
+    for (const Print& p : panel_labels::prints()) {
+        ASSERT_EQ(p.controlWho.size(), p.controls.size()) << p.bitmap;
+        std::string title;
+        for (const Label& l : p.labels) {
+            if (l.kind == panel_labels::LabelKind::kTitle && title.empty()) title = l.text;
+        }
+        for (std::size_t i = 0; i < p.controls.size(); ++i) {
+            const Widget w = p.controlWho[i].widget;
+            if (w == Widget::kKnob || w == Widget::kDoubleKnob || w == Widget::kSlider ||
+                w == Widget::kJoystick)
+                continue;
+            const Box& c = p.controls[i];
+            const std::string& who = p.controlWho[i].name;
+            EXPECT_NE(named(p, c), stillNameless(p.bitmap, who))
+                << p.bitmap << " (" << title << "): \"" << who << "\" at " << c.x << "," << c.y
+                << (named(p, c) ? " is named now: strike it off the list" : " has no name");
+        }
+    }
+}
+
 // The glyphs' own extent inside a label's box.
 Box glyphsOf(const Label& l) {
     return {panel_labels::glyphLeft(l), panel_labels::glyphTop(l), pixel_font::textWidth(l.face, l.text),

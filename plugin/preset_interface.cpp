@@ -418,4 +418,8 @@ std::unique_ptr<CCPFileIO> VstInstPresetInterface::openMidiTemplateForRead() {
     return file;
 }
 
+bool VstInstPresetInterface::midiTemplateIsAbsent() {
+    return createFileIO(settings.get())->isAbsent(settings->midiTemplatePath().c_str());
+}
+
 }  // namespace ostinar

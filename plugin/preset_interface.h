@@ -137,6 +137,9 @@ public:
     // it cannot be opened. The caller closes it.
     std::unique_ptr<CCPFileIO> openMidiTemplateForWrite();
     std::unique_ptr<CCPFileIO> openMidiTemplateForRead();
+    // True when there is no template at all, rather than one that cannot be
+    // opened now.
+    bool midiTemplateIsAbsent();
 
     PresetStoreSettings& storeSettings() { return *settings; }
     const PresetStoreSettings& storeSettings() const { return *settings; }

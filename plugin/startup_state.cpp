@@ -5,8 +5,11 @@
 // a controller id (0..127 a MIDI controller, 128..16511 an NRPN + 128, -1 none).
 // The preference "configimported" is set once the import is done: when there
 // is no template to import, or once the imported configuration is on disk.
-// A start cut short before that (a kill, a full disk) leaves it unset, so a
-// later start imports again, into the configuration of the same name.
+// A start cut short before that (a kill, a full disk), or a template that is
+// there but cannot be opened now, leaves it unset, so a later start imports
+// again, into the configuration of the same name. The reader takes what it
+// can from a damaged template (lines it cannot use are skipped) and that is
+// the import: it is not tried again. The template itself is never written.
 
 #include <stdexcept>
 #include <string>
@@ -37,7 +40,12 @@ int COstinar::loadSession() {
 
 bool COstinar::importMidiTemplate() {
     std::unique_ptr<CCPFileIO> file = openMidiTemplateForRead();
-    if (!file) return true;
+    if (!file) {
+        if (midiTemplateIsAbsent()) return true;
+        juce::Logger::writeToLog(
+            "Cannot import the old-style MIDI template: it cannot be opened; a later start tries again");
+        return false;
+    }
     ControlMapState& maps = controlMaps().state();
     const juce::String name(kImportedConfigurationName);
     try {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <juce_core/juce_core.h>
+
 #include "gui/toolkit/juce_gui_setup.h"
 #include "plugin/params/constants.h"
 #include "presets/data_folder.h"
@@ -40,8 +42,12 @@ VstInstInterface::VstInstInterface() {
         // Made here: the control maps only take a folder that exists, and
         // without one every configuration made in this session is lost at exit.
         controlFolder = dataFolder / settings->controlFolderName();
-        std::error_code ignored;
-        std::filesystem::create_directories(controlFolder, ignored);
+        std::error_code error;
+        std::filesystem::create_directories(controlFolder, error);
+        if (error)
+            juce::Logger::writeToLog(
+                "Cannot make the control folder " + juce::String(controlFolder.string()) + " (" +
+                juce::String(error.message()) + "): the control maps of this session are not saved");
     }
     controlMap = createControlMapAccess(controlFolder, this);
     std::lock_guard<std::mutex> guard(instanceLock());

@@ -113,6 +113,11 @@ public:
     virtual int listFolders(const char* relativePath, int max, char** names) = 0;
     virtual int listAll(const char* relativePath, int max, char** names) = 0;
 
+    // True when nothing is at the path (a link to nothing counts as
+    // nothing): a file that cannot be opened because there is none, not one
+    // the disk refuses. False whenever the file system cannot tell.
+    virtual bool isAbsent(const char* relativePath) = 0;
+
     // The data folder's full path; kFileOpFailed (out empty) when the
     // platform gives no data folder.
     virtual int dataFolderPath(std::string& out) = 0;

@@ -384,6 +384,16 @@ int CStdFileIO::listAll(const char* relativePath, int max, char** names) {
     return names == nullptr ? kNoInputOrBuffer : listEntries(relativePath, EntryKind::Any, max, names);
 }
 
+bool CStdFileIO::isAbsent(const char* relativePath) {
+    if (relativePath == nullptr || dataFolder_.empty()) return false;
+    std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
+    if (!path) return false;
+    // A missing folder on the way (or a file where one should be) is
+    // "not found" too; a refusal of the look itself leaves the type unknown.
+    std::error_code error;
+    return std::filesystem::status(*path, error).type() == std::filesystem::file_type::not_found;
+}
+
 int CStdFileIO::dataFolderPath(std::string& out) {
     out = dataFolder_.string();
     return dataFolder_.empty() ? kFileOpFailed : kFileOk;

@@ -59,6 +59,25 @@ TEST_F(FileIoTest, OpeningWhatIsNoReadableFileFails) {
     EXPECT_EQ(file->state(), kFileStateClosed);
 }
 
+// What cannot be opened because it is not there, told from what is there.
+TEST_F(FileIoTest, OnlyWhatIsNotThereIsAbsent) {
+    putFile("save/controlMidi", "VOLUME_VCA1 7\n");
+    putFile("save/a file", "x");
+    fs::create_directories(dataPath() / "save" / "P0");
+    fs::create_symlink(dataPath() / "save" / "gone", dataPath() / "save" / "dangling");
+    struct Case {
+        const char* path;
+        bool absent;
+    };
+    auto file = make();
+    for (const Case& c :
+         {Case{"save\\missing", true}, Case{"nofolder\\file", true}, Case{"save\\a file\\below", true},
+          Case{"save\\dangling", true}, Case{"save\\controlMidi", false}, Case{"save\\P0", false},
+          Case{"..\\outside", false}, Case{"", false}})
+        EXPECT_EQ(file->isAbsent(c.path), c.absent) << c.path;
+    EXPECT_FALSE(file->isAbsent(nullptr));
+}
+
 TEST_F(FileIoTest, ReadGivesTheCountUntilTooFewBytesRemain) {
     putFile("data.bin", "ABCDEFG");
     auto file = make();

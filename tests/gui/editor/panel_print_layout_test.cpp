@@ -141,9 +141,7 @@ struct StillNameless {
     const char* who;
 };
 constexpr StillNameless kStillNameless[] = {
-    {kFrontPanel, "Mixer Out 10"}, {kFrontPanel, "VCA 2 Mod"}, {kFrontPanel, "Sequencer LFO off"},
-    {kFrontPanel, "control 814"},  {2503, "Sequencer source"}, {2502, "Sequencer source"},
-    {2506, "Bode shifter FM 2"},   {2510, "S&H 1 trigg out"},
+    {kFrontPanel, "VCA 2 Mod"},
 };
 
 bool stillNameless(int bitmap, const std::string& who) {

@@ -243,8 +243,15 @@ constexpr SetLabel kSetLabels[] = {
     {kBodeBitmap, "Bode shifter FM 1", kNarrow, {23, 202, 19, 9}},
     {kBodeBitmap, "Bode shifter FM 2", kNarrow, {48, 202, 19, 9}},
     {kSampleAndHoldBitmap, "S&H 1 trigg out", kNarrow, {15, 78, 39, 9}},
-    // The second VCA's trigger input named over it, as the first's is.
+    // The two VCAs name their controls alike: the trigger input over it,
+    // the soft clip switch over it, so that each modulation input finds
+    // room for its name over it.
     {kFrontPanelBitmap, "Trigg Envelope VCA 2", kMini, {941, 822, 15, 7}},
+    {kFrontPanelBitmap, "Vca1 Soft Clip", kMini, {881, 853, 15, 5}},
+    {kFrontPanelBitmap, "Vca2 Soft Clip", kMini, {942, 853, 15, 5}},
+    {kFrontPanelBitmap, "VCA 1 Mod", kNarrow, {881, 876, 14, 7}},
+    {kFrontPanelBitmap, "VCA 2 Mod", kNarrow, {941, 876, 14, 7}},
+    {kFrontPanelBitmap, "VCA 2 Input", kNarrow, {985, 889, 9, 9}},
     // The mixer's tenth output named under it, as the ninth is.
     {kFrontPanelBitmap, "Mixer Out 10", kNarrow, {527, 944, 29, 9}},
     {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},

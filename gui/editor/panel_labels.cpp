@@ -252,8 +252,16 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "VCA 1 Mod", kNarrow, {881, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Mod", kNarrow, {941, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Input", kNarrow, {985, 889, 9, 9}},
-    // The mixer's tenth output named under it, as the ninth is.
+    // The mixer's outputs named under them in one type, the last gain
+    // knob beside it as the others are.
     {kFrontPanelBitmap, "Mixer Out 10", kNarrow, {527, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 11", kNarrow, {577, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 12", kNarrow, {627, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 13", kNarrow, {677, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 14", kNarrow, {727, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 15", kNarrow, {777, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 16", kNarrow, {827, 944, 29, 9}},
+    {kFrontPanelBitmap, "Gain Mixer16", kNarrow, {842, 898, 19, 9}},
     {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},
 };
 

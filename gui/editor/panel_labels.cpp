@@ -262,6 +262,12 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "Mixer Out 15", kNarrow, {777, 944, 29, 9}},
     {kFrontPanelBitmap, "Mixer Out 16", kNarrow, {827, 944, 29, 9}},
     {kFrontPanelBitmap, "Gain Mixer16", kNarrow, {842, 898, 19, 9}},
+    // Every oscillator's SQR output named at its right, as its other
+    // outputs are.
+    {kFrontPanelBitmap, "Osc 1 SQR", kNarrow, {139, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 5 SQR", kNarrow, {440, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 8 SQR", kNarrow, {681, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 9 SQR", kNarrow, {741, 822, 14, 9}},
     {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},
 };
 

@@ -268,6 +268,10 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "Osc 5 SQR", kNarrow, {440, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 8 SQR", kNarrow, {681, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 9 SQR", kNarrow, {741, 822, 14, 9}},
+    // The first driver's keyboard select named in the narrow type, as the
+    // other two drivers' are (the others' frames are too far off this
+    // place to take it).
+    {kFrontPanelBitmap, "Keyboard source", kNarrow, {18, 832, 19, 9}},
     {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},
 };
 

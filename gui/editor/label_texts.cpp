@@ -61,6 +61,7 @@ constexpr Short kLeadingWords[] = {
     {"Trigg Delay Mode", "MODE"}, {"Trigg Delay", "TIME"}, {"Depth", "DEPTH"}, {"Ring Mod. HiQ", "HIQ"},
     {"Vowel", "VOWEL"}, {"Vca1 Soft Clip", "SOFT"}, {"Vca2 Soft Clip", "SOFT"}, {"Joystick1", "JOY 1"},
     {"Joystick2", "JOY 2"}, {"LFO On", "LFO"}, {"LFO Off", "OFF"},
+    {"LFO off", "OFF"}, {"S&H 1 trigg out", "TRIG OUT"}, {"S&H 2 trigg out", "TRIG OUT"},
 };
 // clang-format on
 

@@ -207,6 +207,74 @@ std::vector<Box> around(const Box& frame, int w, int h, int d) {
     return out;
 }
 
+// Names the layout finds no room for by itself, set by hand where a
+// crowded picture keeps a place for them: a neighbour's name moves into
+// the mini type or aside, and the controls alike in two modules take the
+// same places. Each is checked as any label is; a control whose place here
+// is not free is laid out as the others are.
+struct SetLabel {
+    int bitmap;
+    // Who the control is (its parameter's long name, a jack its cable-menu
+    // name).
+    const char* who;
+    pixel_font::Face face;
+    Box box;
+};
+constexpr int kFrontPanelBitmap = 2003;
+constexpr int kMultimodeBitmap = filter_panel::kLayoutTable[0].background;
+constexpr int kCouplerBitmap = filter_panel::kLayoutTable[3].background;
+constexpr int kBodeBitmap = panel2u::kBodeBackground;
+constexpr int kSampleAndHoldBitmap = rack_1u::kSampleAndHoldBackground;
+constexpr pixel_font::Face kMini = pixel_font::kMini;
+constexpr pixel_font::Face kNarrow = pixel_font::kNarrow;
+// Pictures whose controls stand where another's do, and take its hand-set
+// names: the coupler's face places its jacks and selects as the
+// multimode's.
+constexpr std::pair<int, int> kSetAlike[] = {{kCouplerBitmap, kMultimodeBitmap}};
+constexpr SetLabel kSetLabels[] = {
+    // The filter's FM inputs in the narrow type, so that the sequencer
+    // select under them finds room above.
+    {kMultimodeBitmap, "Filter 1 Freq. modulation 2", kNarrow, {50, 212, 19, 7}},
+    {kMultimodeBitmap, "Filter 1 Freq. modulation 3", kNarrow, {75, 212, 19, 7}},
+    {kMultimodeBitmap, "Sequencer source", kMini, {98, 220, 11, 5}},
+    // The shifter's first two FM inputs named over them, its B output in
+    // the mini type to leave them room.
+    {kBodeBitmap, "Bode shifter OUT B", kMini, {74, 202, 19, 5}},
+    {kBodeBitmap, "Bode shifter FM 1", kNarrow, {23, 202, 19, 9}},
+    {kBodeBitmap, "Bode shifter FM 2", kNarrow, {48, 202, 19, 9}},
+    {kSampleAndHoldBitmap, "S&H 1 trigg out", kNarrow, {15, 78, 39, 9}},
+    // The two VCAs name their controls alike: the trigger input over it,
+    // the soft clip switch over it, so that each modulation input finds
+    // room for its name over it.
+    {kFrontPanelBitmap, "Trigg Envelope VCA 2", kMini, {941, 822, 15, 7}},
+    {kFrontPanelBitmap, "Vca1 Soft Clip", kMini, {881, 853, 15, 5}},
+    {kFrontPanelBitmap, "Vca2 Soft Clip", kMini, {942, 853, 15, 5}},
+    {kFrontPanelBitmap, "VCA 1 Mod", kNarrow, {881, 876, 14, 7}},
+    {kFrontPanelBitmap, "VCA 2 Mod", kNarrow, {941, 876, 14, 7}},
+    {kFrontPanelBitmap, "VCA 2 Input", kNarrow, {985, 889, 9, 9}},
+    // The mixer's outputs named under them in one type, the last gain
+    // knob beside it as the others are.
+    {kFrontPanelBitmap, "Mixer Out 10", kNarrow, {527, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 11", kNarrow, {577, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 12", kNarrow, {627, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 13", kNarrow, {677, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 14", kNarrow, {727, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 15", kNarrow, {777, 944, 29, 9}},
+    {kFrontPanelBitmap, "Mixer Out 16", kNarrow, {827, 944, 29, 9}},
+    {kFrontPanelBitmap, "Gain Mixer16", kNarrow, {842, 898, 19, 9}},
+    // Every oscillator's SQR output named at its right, as its other
+    // outputs are.
+    {kFrontPanelBitmap, "Osc 1 SQR", kNarrow, {139, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 5 SQR", kNarrow, {440, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 8 SQR", kNarrow, {681, 822, 14, 9}},
+    {kFrontPanelBitmap, "Osc 9 SQR", kNarrow, {741, 822, 14, 9}},
+    // The first driver's keyboard select named in the narrow type, as the
+    // other two drivers' are (the others' frames are too far off this
+    // place to take it).
+    {kFrontPanelBitmap, "Keyboard source", kNarrow, {18, 832, 19, 9}},
+    {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},
+};
+
 // How far off its control a name may stand once no aligned place is free.
 constexpr int kNearReach = 4;
 
@@ -474,6 +542,30 @@ public:
         if (!text.empty()) waiting.push_back({std::move(text), kind, frame});
     }
 
+    // The names of `g`'s controls set by hand for this picture, before any
+    // other control's.
+    void setByHand(const Group& g) {
+        for (const ControlRow& row : g.rows) {
+            if (row.menuOnly || !touchable(row.widget)) continue;
+            Box frame = drawnOf(row, g.styles);
+            frame.x += g.dx;
+            frame.y += g.dy;
+            const std::string who = whoOf(row);
+            int bitmap = print.bitmap;
+            for (const auto& [alike, model] : kSetAlike) {
+                if (alike == bitmap) bitmap = model;
+            }
+            for (const SetLabel& s : kSetLabels) {
+                if (s.bitmap != bitmap || who != s.who) continue;
+                const std::string text = controlLabel(row);
+                const bool fits = pixel_font::printable(s.face, text) &&
+                                  pixel_font::textWidth(s.face, text) <= s.box.width &&
+                                  s.face.glyphHeight <= s.box.height;
+                if (fits && put(frame, s.box, text, kindOf(row.widget), s.face)) handSet.push_back(frame);
+            }
+        }
+    }
+
     // The controls a former layout left without a name, labelled first on
     // this one so that their neighbours' names make room for them.
     void first(std::vector<Box> frames) { urgent = std::move(frames); }
@@ -498,6 +590,7 @@ public:
             frame.x += g.dx;
             frame.y += g.dy;
             if ((std::find(urgent.begin(), urgent.end(), frame) != urgent.end()) != early) continue;
+            if (std::find(handSet.begin(), handSet.end(), frame) != handSet.end()) continue;
             const std::string text = controlLabel(row);
             const char* rowName = text.empty() && touchable(row.widget) ? rowNameOf(g, row) : nullptr;
             if (rowName) {
@@ -564,6 +657,8 @@ private:
     bool nearAnywhere = false;
     // The control each label placed beside one names, by the label's index.
     std::vector<Box> owners;
+    // The controls named from the hand-set table.
+    std::vector<Box> handSet;
 };
 
 // The layout `layOut` makes, laid out again with the controls it left
@@ -597,7 +692,7 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
     namespace seq = sequencer_panel;
     namespace fx = effects_section;
     namespace kb = keyboard_panel;
-    Layout layout(2003, 1016, 1360);
+    Layout layout(kFrontPanelBitmap, 1016, 1360);
     std::vector<Group> groups;
     for (std::span<const ControlRow> table : dp::buildOrder()) {
         groups.push_back({table, kDesignX, kDesignY, dp::styles(), kDesignRows});
@@ -648,6 +743,7 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
         }
         if (first) layout.titleOver({title, rows, *first}, effects);
     }
+    for (const Group& g : groups) layout.setByHand(g);
     layout.first(urgent);
     for (const Group& g : groups) layout.labelControls(g);
     return layout.take(&nameless);
@@ -698,6 +794,7 @@ Print modulePlate(int bitmap, int width, std::span<const ControlRow> rows, std::
         if (title) layout.titleIn(band, title);
         // The title zone opens the module menu and the header is copied there.
         layout.reserve(width == k1UWidth ? k1UTitleZone : k2UTitleZone);
+        layout.setByHand(g);
         layout.first(urgent);
         layout.closeAnywhere();
         layout.labelControls(g);

@@ -177,7 +177,8 @@ constexpr auto makeClock() {
         rows[i++] = jack(Widget::kOutput, kFirstStepOutput + s - 1, 0, 0, kStepJackNames[s - 1]);
     rows[i++] = widget(Widget::kSwitch, kTempoSync, p::SYNC_TEMPO_SEQUENCEUR, 34, 95);
     rows[i++] = {Widget::kSwitch, sharedSwitchStyle(kSharedDirection), p::PROGRESSION_SEQUENCEUR, 33, 175};
-    rows[i++] = widget(Widget::kKickButton, kButton, kResetFilterBankCommand, 721, 282);
+    rows[i] = widget(Widget::kKickButton, kButton, kResetFilterBankCommand, 721, 282);
+    rows[i++].name = "Reset";
     rows[i++] = widget(Widget::kLamp, kLamp, -1, 38, 17);
     return rows;
 }

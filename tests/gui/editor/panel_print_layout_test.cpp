@@ -133,24 +133,6 @@ bool named(const Print& print, const Box& c) {
                        [&](const Label& l) { return namesBeside(l, c, print.controls) || namesInRow(l, c); });
 }
 
-// Controls the layout still finds no room to name, by picture and who they
-// are. The list may only shrink: a control named since fails the test until
-// it is struck off, and any control missing from it fails as nameless.
-struct StillNameless {
-    int bitmap;
-    const char* who;
-};
-constexpr StillNameless kStillNameless[] = {
-    {kFrontPanel, "Mixer Out 10"}, {kFrontPanel, "VCA 2 Mod"}, {kFrontPanel, "Sequencer LFO off"},
-    {kFrontPanel, "control 814"},  {2503, "Sequencer source"}, {2502, "Sequencer source"},
-    {2506, "Bode shifter FM 2"},   {2510, "S&H 1 trigg out"},
-};
-
-bool stillNameless(int bitmap, const std::string& who) {
-    return std::any_of(std::begin(kStillNameless), std::end(kStillNameless),
-                       [&](const StillNameless& s) { return s.bitmap == bitmap && who == s.who; });
-}
-
 // A jack, a switch or a select shows no popup while the pointer rests on it:
 // its print is the only way to know it, on every picture, whatever the page.
 TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
@@ -167,9 +149,8 @@ TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
                 continue;
             const Box& c = p.controls[i];
             const std::string& who = p.controlWho[i].name;
-            EXPECT_NE(named(p, c), stillNameless(p.bitmap, who))
-                << p.bitmap << " (" << title << "): \"" << who << "\" at " << c.x << "," << c.y
-                << (named(p, c) ? " is named now: strike it off the list" : " has no name");
+            EXPECT_TRUE(named(p, c)) << p.bitmap << " (" << title << "): \"" << who << "\" at " << c.x << ","
+                                     << c.y << " has no name";
         }
     }
 }

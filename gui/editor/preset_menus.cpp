@@ -62,9 +62,38 @@ ZormBar::MenuPlace& ZormBar::addPlace(COptionMenu* menu, int bank, int subBank) 
     place.bankCount = interface->bankCount();
     place.subBankCount = bank >= 0 ? interface->subBankCount(bank) : 0;
     place.presetCount = subBank >= 0 ? interface->presetCount(bank, subBank) : 0;
-    place.currentBank = interface->currentBank();
-    place.currentSubBank = interface->currentSubBank();
-    place.currentPreset = interface->currentPreset();
+    return place;
+}
+
+std::array<int, 3> ZormBar::heldPlace() {
+    const std::array<std::string, 3> held = interface->heldNames();
+    const std::array<int, 3> position = {interface->currentBank(), interface->currentSubBank(),
+                                         interface->currentPreset()};
+    std::array<int, 3> place = {-1, -1, -1};
+    // The position is tried first while it names the held entry's levels
+    // above: the merged bank may list a name twice.
+    bool onPosition = true;
+    for (std::size_t level = 0; level < 3; ++level) {
+        const int b = place[0];
+        const int s = place[1];
+        const int count = level == 0   ? interface->bankCount()
+                          : level == 1 ? interface->subBankCount(b)
+                                       : interface->presetCount(b, s);
+        const auto named = [&](int k) {
+            if (k < 0 || k >= count) return false;
+            return (level == 0   ? interface->bankName(k)
+                    : level == 1 ? interface->subBankName(b, k)
+                                 : interface->presetName(b, s, k)) == held[level];
+        };
+        onPosition = onPosition && named(position[level]);
+        if (onPosition) {
+            place[level] = position[level];
+            continue;
+        }
+        for (int k = 0; k < count && place[level] < 0; ++k)
+            if (named(k)) place[level] = k;
+        if (place[level] < 0) break;
+    }
     return place;
 }
 
@@ -101,6 +130,7 @@ void ZormBar::releasePresetMenus() {
 void ZormBar::buildPresetMenus() {
     releasePresetMenus();
     if (!interface) return;
+    menusHeld = heldPlace();
     bankMenu = makeMenu(kBrowse, 77, 3, 87, 20, kMenuBitmap, "Bank");
     saveAsMenu = makeMenu(kSaveAs, 34, 1, 64, 23, kSaveAsBitmap, "Save As");
     MenuPlace& banks = addPlace(bankMenu, -1, -1);
@@ -154,10 +184,11 @@ void ZormBar::buildPresetMenus() {
 }
 
 void ZormBar::refreshMenuCommands() {
-    const int cb = interface->currentBank();
-    const int cs = interface->currentSubBank();
-    const int cp = interface->currentPreset();
-    const bool currentWritable = interface->isBankWritable(cb);
+    // The Delete entries name the entry whose sound the instance holds, not
+    // whatever the position's numbers name since another process changed the
+    // library; none for a level the library lost.
+    const auto [cb, cs, cp] = menusHeld;
+    const bool currentWritable = cb >= 0 && interface->isBankWritable(cb);
     for (MenuPlace& place : places) {
         if (place.menu->getTag() != kBrowse) continue;
         const bool writable = place.bank >= 0 && interface->isBankWritable(place.bank);
@@ -173,7 +204,7 @@ void ZormBar::refreshMenuCommands() {
             if (!writable) continue;
             addSeparator(place);
             addEntry(place, "New sub-bank...", {MenuAction::Kind::NewSubBank, -1, {}});
-            if (place.bank == cb) {
+            if (place.bank == cb && cs >= 0) {
                 addSeparator(place);
                 const std::string name = interface->subBankName(cb, cs);
                 addEntry(place, commandText("Delete sub bank", name),
@@ -183,7 +214,7 @@ void ZormBar::refreshMenuCommands() {
             if (!writable) continue;
             addSeparator(place);
             addEntry(place, "New preset...", {MenuAction::Kind::NewPreset, -1, {}});
-            if (place.bank == cb && place.subBank == cs) {
+            if (place.bank == cb && place.subBank == cs && cp >= 0) {
                 addSeparator(place);
                 const std::string name = interface->presetName(cb, cs, cp);
                 addEntry(place, commandText("Delete preset", name),
@@ -305,24 +336,25 @@ bool ZormBar::stillHolds(const MenuPlace& place, const MenuAction& action) {
     if (place.bank >= 0 && interface->subBankCount(place.bank) != place.subBankCount) return false;
     if (place.subBank >= 0 && interface->presetCount(place.bank, place.subBank) != place.presetCount)
         return false;
-    const int cb = interface->currentBank();
-    const int cs = interface->currentSubBank();
     switch (action.kind) {
         case MenuAction::Kind::Select:
         case MenuAction::Kind::SaveAs:
             return interface->presetName(place.bank, place.subBank, action.preset) == action.name;
         case MenuAction::Kind::DeleteBank:
-            return cb == place.currentBank && interface->bankName(cb) == action.name;
         case MenuAction::Kind::DeleteSubBank:
-            return cb == place.currentBank && cs == place.currentSubBank &&
-                   interface->subBankName(cb, cs) == action.name;
         case MenuAction::Kind::DeletePreset:
-            return cb == place.currentBank && cs == place.currentSubBank &&
-                   interface->currentPreset() == action.preset &&
-                   interface->presetName(cb, cs, action.preset) == action.name;
+            // The held entry as the menus named it, still there under that name.
+            return heldPlace() == menusHeld && deletedName(action) == action.name;
         default:
             return true;
     }
+}
+
+std::string ZormBar::deletedName(const MenuAction& action) {
+    const auto [b, s, p] = menusHeld;
+    if (action.kind == MenuAction::Kind::DeleteBank) return interface->bankName(b);
+    if (action.kind == MenuAction::Kind::DeleteSubBank) return interface->subBankName(b, s);
+    return interface->presetName(b, s, p);
 }
 
 int ZormBar::runAction(const MenuPlace& place, const MenuAction& action) {
@@ -341,10 +373,10 @@ int ZormBar::runAction(const MenuPlace& place, const MenuAction& action) {
         case MenuAction::Kind::NewPreset:
             return interface->newPreset(b, s);
         case MenuAction::Kind::DeleteBank:
-            interface->deleteBank(interface->currentBank());
+            interface->deleteBank(menusHeld[0]);
             return 0;
         case MenuAction::Kind::DeleteSubBank:
-            interface->deleteSubBank(b, interface->currentSubBank());
+            interface->deleteSubBank(b, menusHeld[1]);
             return 0;
         case MenuAction::Kind::DeletePreset:
             interface->deletePreset(b, s, action.preset);

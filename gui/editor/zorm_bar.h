@@ -149,13 +149,10 @@ private:
         COptionMenu* menu;
         int bank;
         int subBank;
-        // The library as the menu showed it: counts and the current position.
+        // The library as the menu showed it: counts.
         int bankCount;
         int subBankCount;
         int presetCount;
-        int currentBank;
-        int currentSubBank;
-        int currentPreset;
         std::vector<MenuAction> actions;  // one per entry, in entry order
     };
 
@@ -187,6 +184,12 @@ private:
     // 0, or the failure of a command that creates or saves.
     int runAction(const MenuPlace& place, const MenuAction& action);
     bool stillHolds(const MenuPlace& place, const MenuAction& action);
+    // The bank, sub-bank and preset numbers of the entry named as the sound
+    // the instance holds (the names the fields show), the current position
+    // first; -1 from the level the library no longer holds by that name.
+    std::array<int, 3> heldPlace();
+    // The library's name now of the held entry a Delete entry deletes.
+    std::string deletedName(const MenuAction& action);
     MenuPlace* placeOf(const COptionMenu* menu);
     void rename(long tag);
     void showAlert(const std::string& message, const char* title = kAlertTitle);
@@ -229,6 +232,8 @@ private:
     COptionMenu* saveAsMenu = nullptr;
     std::vector<COptionMenu*> ownedMenus;
     std::deque<MenuPlace> places;  // stable while menus are made inside menus
+    // heldPlace() when the menus were last made: their Delete entries name it.
+    std::array<int, 3> menusHeld{-1, -1, -1};
     COptionMenu* shownSubBank = nullptr;
     COptionMenu* shownPreset = nullptr;
     bool bankMenuShown = false;

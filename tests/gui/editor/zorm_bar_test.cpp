@@ -19,6 +19,7 @@
 #include "presets/file_io.h"
 #include "tests/gui/editor/editor_fixture.h"
 #include "tests/presets/capturing_logger.h"
+#include "tests/support/process_test_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace ostinar {
@@ -104,6 +105,38 @@ TEST_F(ZormBarTest, AMenuMadeBeforeTheLibraryChangedActsOnNothing) {
     // Entries outside the menu pick nothing.
     choose(presets, 99);
     EXPECT_EQ(interface().currentPreset(), 0);
+}
+
+// Another process deletes the preset this instance plays, and this
+// instance's select of it by its older tree is refused: the position's
+// number names the next preset now, but the menus, like the fields, go by
+// the sound the instance holds, so no Delete entry offers the preset that
+// took its number; once the sound is saved again under its name, it is.
+TEST_F(ZormBarTest, AfterARefusedSelectTheMenusOfferToDeleteOnlyTheEntryHeld) {
+    // Forked before this process makes its store, as another host would be.
+    test::ActorProcess other({[this] {
+        create();
+        const bool deleted = plugin->deletePreset(0, 0, 0) == 0;
+        plugin.reset();
+        return deleted;
+    }});
+    openWith({{"U1", {{"S", {"A", "B", "C"}}}}});
+    ASSERT_EQ(titles(bar().shownPresetMenu()),
+              (std::vector<std::string>{"A", "B", "C", "-", "New preset...", "-", "Delete preset \"A\""}));
+    ASSERT_TRUE(other.step());
+    ASSERT_EQ(other.finish(), 0);
+    EXPECT_EQ(interface().selectPreset(0, 0, 0), VstInstPresetInterface::kPresetGone);
+    bar().requestFullRefresh();
+    idle();
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "A");
+    EXPECT_EQ(titles(bar().shownPresetMenu()), (std::vector<std::string>{"B", "C", "-", "New preset..."}));
+    EXPECT_EQ(titles(bar().shownSubBankMenu()).back(), "Delete sub bank \"S\"");
+    EXPECT_EQ(titles(bar().getBankMenu()).back(), "Delete bank \"U1\"");
+    ASSERT_EQ(interface().savePreset(), 0);
+    bar().requestFullRefresh();
+    idle();
+    EXPECT_EQ(titles(bar().shownPresetMenu()).back(), "Delete preset \"A\"");
+    EXPECT_EQ(interface().presetCount(0, 0), 3);
 }
 
 TEST_F(ZormBarTest, RenamingRefusesFactoryBanksTakenAndInvalidNames) {

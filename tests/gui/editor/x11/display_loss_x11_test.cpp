@@ -84,7 +84,7 @@ public:
                     if (!std::isfinite(left[i]) || !std::isfinite(right[i])) notFinite.fetch_add(1);
                     sum += static_cast<double>(left[i]) * left[i];
                 }
-                if (std::sqrt(sum / kBlock) > 1e-3) soundingBlocks.fetch_add(1);
+                if (std::sqrt(sum / kBlock) <= 1e-3) silentBlocks.fetch_add(1);
                 blocks.fetch_add(1);
             }
         });
@@ -99,17 +99,19 @@ public:
     // Blocks rendered and sounding from now on, over at least `ms`.
     void expectPlayingFor(int ms) {
         const long blocksBefore = blocks.load();
-        const long soundingBefore = soundingBlocks.load();
+        // Silent blocks are counted on their own: two counters read one after
+        // the other could be a block apart while the thread renders.
+        const long silentBefore = silentBlocks.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         EXPECT_GT(blocks.load() - blocksBefore, 10);
-        EXPECT_EQ(soundingBlocks.load() - soundingBefore, blocks.load() - blocksBefore) << "a silent block";
+        EXPECT_EQ(silentBlocks.load() - silentBefore, 0) << "a silent block";
         EXPECT_EQ(notFinite.load(), 0);
     }
 
     COstinar& plugin;
     std::atomic<bool> stopping{false};
     std::atomic<long> blocks{0};
-    std::atomic<long> soundingBlocks{0};
+    std::atomic<long> silentBlocks{0};
     std::atomic<long> notFinite{0};
     std::thread thread;
 };

@@ -112,11 +112,11 @@ void ParameterApplier::sendParkedFromAudio() {
 }
 
 bool ParameterApplier::sendParked() {
-    parking_.sendParameters([this](ParameterId id) { return sendStored(id, parameterGroup(id)); });
-    return parking_.sendEvents([this](const AudioParking::Event& e) {
-        message_ = e.message;
-        return send(e.code);
-    });
+    return parking_.send([this](ParameterId id) { return sendStored(id, parameterGroup(id)); },
+                         [this](const AudioParking::Event& e) {
+                             message_ = e.message;
+                             return send(e.code);
+                         });
 }
 
 void ParameterApplier::applyStored(ParameterId id, GroupRef ref) {

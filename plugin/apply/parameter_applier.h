@@ -173,8 +173,8 @@ private:
     // Under the order: the commands of a stored id's group. False when the audio
     // thread's turn could not send them all.
     bool sendStored(ParameterId id, GroupRef ref);
-    // Under the order: what the audio thread parked, parameters first. False when
-    // something stays parked (only on the audio thread's turn).
+    // Under the order: what the audio thread parked, in the order it was parked.
+    // False when something stays parked (only on the audio thread's turn).
     bool sendParked();
     void notifyVowelBands(GroupRef ref);
     // Tempo cells of a module whose sync switch is on below one half: the host

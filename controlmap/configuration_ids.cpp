@@ -1,7 +1,6 @@
 #include "controlmap/configuration_ids.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "controlmap/control_folder_lock.h"
 #include "presets/temporary_names.h"
 
 namespace ostinar {
@@ -25,22 +25,8 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 class CounterFile {
 public:
     explicit CounterFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {
-        if (fd_ < 0) return;
-        int locked = 0;
-        do {
-            locked = ::flock(fd_, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~CounterFile() {
-        if (fd_ < 0) return;
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
+        : fd_(openExclusivelyLocked(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {}
+    ~CounterFile() { unlockAndClose(fd_); }
     CounterFile(const CounterFile&) = delete;
     CounterFile& operator=(const CounterFile&) = delete;
 

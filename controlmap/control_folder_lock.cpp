@@ -11,24 +11,28 @@
 
 namespace ostinar {
 
-ControlFolderLock::ControlFolderLock(const std::filesystem::path& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
+int openExclusivelyLocked(const std::filesystem::path& path, int flags, unsigned mode) {
+    const int fd = ::open(path.c_str(), flags, mode);
+    if (fd < 0) return -1;
     int locked = 0;
     do {
-        locked = ::flock(fd_, LOCK_EX);
+        locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (locked == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
-ControlFolderLock::~ControlFolderLock() {
-    if (fd_ < 0) return;
-    ::flock(fd_, LOCK_UN);
-    ::close(fd_);
+void unlockAndClose(int fd) {
+    if (fd < 0) return;
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
 }
+
+ControlFolderLock::ControlFolderLock(const std::filesystem::path& folder)
+    : fd_(openExclusivelyLocked(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+ControlFolderLock::~ControlFolderLock() { unlockAndClose(fd_); }
 
 void removeAbandonedTemporaries(const std::filesystem::path& folder) {
     std::error_code error;

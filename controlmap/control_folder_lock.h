@@ -25,6 +25,12 @@ private:
     int fd_ = -1;
 };
 
+// Opens `path` with the open(2) `flags` (and `mode` where it creates) and waits
+// for an exclusive flock on it: the descriptor, or -1 when either failed.
+// Unlock and close it with unlockAndClose().
+int openExclusivelyLocked(const std::filesystem::path& path, int flags, unsigned mode = 0);
+void unlockAndClose(int fd);
+
 // Takes away the temporary files (the ".<name>.tmp<pid>-<n>" that an atomic
 // save or an id reservation leaves) of processes that are gone. Run under
 // the lock, before the folder is read.

@@ -10,6 +10,7 @@
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
 #include "tests/fuzz/fuzz_folder.h"
+#include "tests/support/one_midi_event.h"
 
 namespace {
 
@@ -44,16 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     plugin.getProgramName(text);
 
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&note);
-    plugin.processEvents(&list);
+    test::OneMidiEvent note(0x90, 60, 100);
+    plugin.processEvents(note.events());
     float left[128], right[128];
     float* outputs[2] = {left, right};
     plugin.processReplacing(nullptr, outputs, 128);

@@ -20,6 +20,7 @@
 #include "platform/platform_test_support.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "factory_library_run.h"
+#include "support/one_midi_event.h"
 #include "support/virtual_x_server.h"
 #include "support/x_display_listener.h"
 
@@ -219,16 +220,8 @@ TEST_F(HeadlessDisplay, AnEditorOpenWithoutADisplayFailsAndTheInstancePlaysOn) {
         }
         plugin.dispatch(effEditIdle);
 
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof note;
-        note.midiData[0] = static_cast<char>(0x90);
-        note.midiData[1] = 57;
-        note.midiData[2] = 100;
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
-        plugin.processEvents(&events);
+        test::OneMidiEvent note(0x90, 57, 100);
+        plugin.processEvents(note.events());
         std::vector<float> left(kBlock * 40);
         std::vector<float> right(left.size());
         for (std::size_t at = 0; at < left.size(); at += kBlock) {

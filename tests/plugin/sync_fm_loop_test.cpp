@@ -13,6 +13,7 @@
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
 #include "plugin_test_support.h"
+#include "support/one_midi_event.h"
 #include "tools/bench-patches/bench_patches.h"
 
 namespace ostinar {
@@ -39,16 +40,8 @@ Level heldNoteLevel(const std::string& patch) {
     plugin.resume();
     host.setPlaying(true);
 
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 60;
-    note.midiData[2] = 100;
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&note);
-    plugin.processEvents(&list);
+    test::OneMidiEvent note(0x90, 60, 100);
+    plugin.processEvents(note.events());
 
     std::vector<float> left(kBlock), right(kBlock), silence(kBlock, 0.0f);
     float* outs[] = {left.data(), right.data()};

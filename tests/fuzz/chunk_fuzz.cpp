@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 128; ++i) {
         if (!std::isfinite(left[i]) || !std::isfinite(right[i])) __builtin_trap();
     }
-    note.midiData[0] = static_cast<char>(0xB0);
-    note.midiData[1] = 123;
-    note.midiData[2] = 0;
-    plugin.processEvents(&list);
+    test::OneMidiEvent allNotesOff(0xB0, 123, 0);
+    plugin.processEvents(allNotesOff.events());
     return 0;
 }

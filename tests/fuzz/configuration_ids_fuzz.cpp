@@ -1,7 +1,8 @@
 // The id count of the control folder, the input being the whole counter
 // file: it reads as a count only when it is digits up to the largest int and
 // at most a newline; an id taken from it is never one already taken, never
-// below a count the file held, and leaves the count just past it.
+// below a count the file held unless that count is at the end of the ids (the
+// search then starts again from 0), and leaves the count just past it.
 
 #include "controlmap/configuration_ids.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -43,19 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(count.has_value() == holdsACount(text));
     if (count) check(*count >= 0);
 
+    // Each input starts from a folder this process holds no ids in: a reservation of an earlier
+    // input (the fuzzer runs an input again for its leak check) would take the id this one expects.
+    ostinar::releaseConfigurationIds(folder);
     const std::filesystem::path path = folder / ostinar::kConfigurationIdsFileName;
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
     // Ids below 3 and the odd ones are taken.
     auto taken = [](int id) { return id < 3 || id % 2 == 1; };
     const std::optional<int> id = ostinar::takeConfigurationId(folder, taken);
-    if (!id) {
-        // Only a count at the end of ids gives none; the file then stays.
-        check(count == INT_MAX);
-        check(contents(path) == text);
-        return 0;
-    }
+    // Every even id from 4 is free, so one is always found.
+    check(id.has_value());
     check(!taken(*id));
-    if (count) check(*id >= *count);
+    if (count && *count < INT_MAX) check(*id >= *count);
+    if (count == INT_MAX) check(*id == 4);
     check(ostinar::parseConfigurationIdCount(contents(path)) == *id + 1);
     return 0;
 }

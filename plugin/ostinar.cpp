@@ -30,9 +30,6 @@ constexpr float kInitialTempo = 120.0f;
 // Toolbar controls of the editor whose gestures the host never hears of.
 bool isToolbarControl(VstInt32 index) { return index == 9107 || (index >= 9111 && index <= 9113); }
 
-// The sequencer's command button ids, in latch order.
-constexpr int kSequencerButtonIds[13] = {358, 359, 368, 369, 370, 371, 372, 373, 374, 375, 376, 377, 378};
-
 }  // namespace
 
 // ---- Allocation ----

@@ -36,8 +36,6 @@ constexpr CColor kGrey{127, 127, 127, 255};
 // The window frames its panel: 4 pixels at the sides and below, 16 above.
 constexpr int kPanelX = 4;
 constexpr int kPanelY = 16;
-constexpr int kWindowWidth = LearnPanel::kWidth + 8;
-constexpr int kWindowHeight = LearnPanel::kHeight + 20;
 
 std::vector<std::string> numberedTexts(const char* format, int count) {
     std::vector<std::string> texts;

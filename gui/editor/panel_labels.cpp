@@ -316,7 +316,7 @@ public:
             print.unplaced.push_back(std::move(text));
             return;
         }
-        print.labels.push_back({std::move(text), box, LabelKind::kTitle, face});
+        print.labels.push_back({std::move(text), box, LabelKind::kTitle, face, {}});
     }
 
     // An area control labels keep off (a title band), though it is no widget.
@@ -392,7 +392,7 @@ public:
     // nearer to that control than to any other.
     bool put(const Box& frame, const Box& b, const std::string& text, LabelKind kind, pixel_font::Face face) {
         if (!free(b) || !owns(frame, b)) return false;
-        print.labels.push_back({text, b, kind, face});
+        print.labels.push_back({text, b, kind, face, {}});
         owners.resize(print.labels.size());
         owners.back() = frame;
         return true;

@@ -57,6 +57,7 @@ public:
     CMouseEventResult onMouseUp(CPoint& where, long buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, long buttons) override;
     bool onWheel(const CPoint& where, float distance, long buttons) override;
+    using CControl::valueChanged;
     void valueChanged(CControl*) override {}
 
     // The editor's idle, at most every 34 ms, with the pointer in kit coordinates.
@@ -77,6 +78,7 @@ public:
     void setScrollable(bool state);
     void scrollTo(int y);
     int getScrollOffset() const { return scroll; }
+    using CControl::setViewSize;
     bool setViewSize(int width, int height);
     void setHeight(int height);
     void setCFrame(CFrame* frame) { cframe = frame; }

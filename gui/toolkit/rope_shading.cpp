@@ -11,8 +11,6 @@ namespace ostinar {
 namespace {
 
 constexpr float kDarkest = 40.0f;
-// Lines run through pixel centres, as the widget kit draws them.
-constexpr float kPixelCentre = 0.5f;
 constexpr float kHalfWayToWhite = 0.5019608f;
 constexpr double kShadePi = 3.14159265;
 // The top line's brightness runs one half sine wave over this many segments.

@@ -109,7 +109,9 @@ TEST_F(Rack1UTest, TheTitleZoneOpensTheMenuAndOtherClicksReachTheChildren) {
             root().mouseDown(x, y, 1);
             root().mouseUp(x, y, 1);
             EXPECT_EQ(shownMenu() != nullptr, c.opens) << slot << ": " << c.x << "," << c.y;
-            if (c.opens) EXPECT_EQ(rack().getMenuParameterId(), kFirstSlot + slot);
+            if (c.opens) {
+                EXPECT_EQ(rack().getMenuParameterId(), kFirstSlot + slot);
+            }
         }
     }
 }

@@ -119,7 +119,9 @@ TEST_F(Rack2UTest, TitleZonesOpenTheMenuOrReachTheChildren) {
         closeMenu();
         clickInSlot(c.slot, c.x, c.y);
         EXPECT_EQ(shownMenu() == rack().getMenu(), c.opens) << c.slot << ": " << c.x << "," << c.y;
-        if (c.opens) EXPECT_EQ(rack().getMenuParameterId(), kFirstSlot + c.slot);
+        if (c.opens) {
+            EXPECT_EQ(rack().getMenuParameterId(), kFirstSlot + c.slot);
+        }
     }
     closeMenu();
 }

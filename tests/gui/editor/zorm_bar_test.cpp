@@ -296,7 +296,9 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
         EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), "* A");
         EXPECT_EQ(log.countContaining("Cannot save the preset"), c.logged ? 1 : 0);
         EXPECT_EQ(interface().presetCount(0, 0), 2) << "no entry is left without its sound";
-        if (aFile) EXPECT_EQ(test::readBytes(soundFile), soundBefore) << "the shown preset keeps its sound";
+        if (aFile) {
+            EXPECT_EQ(test::readBytes(soundFile), soundBefore) << "the shown preset keeps its sound";
+        }
         EXPECT_EQ(interface().presetName(interface().currentBank(), interface().currentSubBank(),
                                          interface().currentPreset()),
                   "A");

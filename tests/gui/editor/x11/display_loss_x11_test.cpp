@@ -21,6 +21,7 @@
 #include "tests/plugin/plugin_test_support.h"
 #include "tools/factory-presets/factory_library.h"
 #include "tests/support/virtual_x_server.h"
+#include "tests/gui/editor/x11/window_pixel.h"
 
 // Last: Xlib's macros would rename words of the headers above.
 #include <X11/Xlib.h>
@@ -55,13 +56,7 @@ struct HostWindow {
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    unsigned long pixel(int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-        XDestroyImage(image);
-        return p;
-    }
+    unsigned long pixel(int x, int y) { return test::windowPixel(display, window, x, y); }
     void* id() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
     Display* display = nullptr;

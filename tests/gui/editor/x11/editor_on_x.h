@@ -21,6 +21,7 @@
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
 #include "tests/plugin/plugin_test_support.h"
+#include "tests/gui/editor/x11/window_pixel.h"
 
 // Last: Xlib's macros would rename words of the headers above.
 #include <X11/Xlib.h>
@@ -163,13 +164,7 @@ protected:
         return out;
     }
 
-    unsigned long pixel(int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
-        XDestroyImage(image);
-        return p;
-    }
+    unsigned long pixel(int x, int y) { return test::windowPixel(display, window, x, y); }
 
     // A window point in root coordinates.
     void moveTo(int x, int y) {

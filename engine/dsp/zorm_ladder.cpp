@@ -111,6 +111,17 @@ using PairInts = int32_t __attribute__((vector_size(2 * kLanes * sizeof(int32_t)
 template <int G>
 using LaneRows = float[kBlockSize][G][kLanes];
 
+// The rows as one run of floats: the kernels step through all of them, a vector at a time that may
+// span two groups, which a pointer into the first row's first group may not reach.
+template <int G>
+const float* runOf(const LaneRows<G>& rows) {
+    return reinterpret_cast<const float*>(&rows);
+}
+template <int G>
+float* runOf(LaneRows<G>& rows) {
+    return reinterpret_cast<float*>(&rows);
+}
+
 template <typename V>
 struct GroupOf {
     V y[4];
@@ -305,7 +316,7 @@ OSTINAR_LANE_BODY void groupBody(Group (&memory)[G], const LaneRows<G>& x, const
                                  int32_t voices) {
     Group l[G];  // a local the output stores cannot alias, so the lanes stay in registers
     for (int k = 0; k < G; ++k) l[k] = memory[k];
-    stepBlockFlushed(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+    stepBlockFlushed(l, runOf<G>(x), runOf<G>(e), runOf<G>(out), blockSize, setup,
                      SaturationReads{setup.saturation}, voices);
     for (int k = 0; k < G; ++k) memory[k] = l[k];
 }
@@ -331,7 +342,7 @@ OSTINAR_LANE_BODY void pairedBody(Group (&memory)[G], const LaneRows<G>& x, cons
     static_assert(G % 2 == 0);
     GroupOf<PairFloats> l[G / 2];
     for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, true);
-    stepBlockFlushed(l, &x[0][0][0], &e[0][0][0], &out[0][0][0], blockSize, setup,
+    stepBlockFlushed(l, runOf<G>(x), runOf<G>(e), runOf<G>(out), blockSize, setup,
                      SaturationPermutes(setup.saturation), voices);
     for (int k = 0; k < G; ++k) pairLanes(memory[k], l[k / 2], k % 2, false);
 }

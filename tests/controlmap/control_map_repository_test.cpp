@@ -438,7 +438,9 @@ TEST_F(ControlMapRepositoryTest, TheIdCountReadsOnlyAsDigitsAndAnUnreadableOneCo
         // At the end of ids, or with a count that holds none, the folder's
         // own ids still decide.
         EXPECT_EQ(repository->nextFreeId(), expected);
-        if (text != "2147483647") EXPECT_EQ(test::readBytes(counter), std::to_string(expected + 1) + "\n");
+        if (text != "2147483647") {
+            EXPECT_EQ(test::readBytes(counter), std::to_string(expected + 1) + "\n");
+        }
     }
 }
 

@@ -142,7 +142,7 @@ TEST(OscillatorModule, EachOscillatorTakesItsOwnFactorsOfTheKeyboardPitch) {
     SynthEngine& e = rig.engine();
     smoke::buildTestPatch(e, rig.message());
     // Oscillators 3, 4, 6 and 9 run too, feeding oscillator 2, which does not run.
-    for (const auto [from, input] : {std::pair{3, 1}, {4, 2}, {6, 4}, {9, 5}})
+    for (const auto& [from, input] : {std::pair{3, 1}, {4, 2}, {6, 4}, {9, 5}})
         rig.connect(sawJack(from), fmInput(2, input));
     for (int i = 0; i < kOscillatorCount; ++i) {
         e.oscBendFactor[i] = 1.0f + 0.01f * float(i);

@@ -66,7 +66,9 @@ TEST(MonoVoices, SecondKeyIsLegatoOnlyWhileAVcaInUseSoundsTheFirst) {
         rig.on(64);
         EXPECT_EQ(rig.e.voiceNote[0], 64);
         EXPECT_EQ(rig.e.stackDepth, c.legato ? 1 : 0);
-        if (c.legato) EXPECT_EQ(rig.e.stackNote[0], 60);
+        if (c.legato) {
+            EXPECT_EQ(rig.e.stackNote[0], 60);
+        }
     }
 }
 

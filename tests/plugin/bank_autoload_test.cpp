@@ -90,7 +90,9 @@ TEST_F(BankAutoload, FilesAreImportedByTheirNameWhateverTheCaseOfTheExtension) {
         for (const auto& [file, bank] : c.files) putAutoload(file, bankFile(bank));
         EXPECT_EQ(bankNames(), c.first);
         EXPECT_EQ(bankNames(), c.second);
-        if (c.files.empty()) EXPECT_FALSE(std::filesystem::exists(dataFolder() / "autoload"));
+        if (c.files.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(dataFolder() / "autoload"));
+        }
     }
 }
 

@@ -102,7 +102,9 @@ TEST_F(LibraryHostRun, AutoloadImportsEachBankOnceAndAlwaysPlays) {
         EXPECT_EQ(bankFolders(), c.first);
         EXPECT_GT(run(), 0.01);
         EXPECT_EQ(bankFolders(), c.second);
-        if (c.files.empty()) EXPECT_FALSE(std::filesystem::exists(dataFolder() / "autoload"));
+        if (c.files.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(dataFolder() / "autoload"));
+        }
     }
 }
 

@@ -39,7 +39,9 @@ std::vector<float> renderNote(int note) {
     std::string error;
     const factory::PresetDesign* design = factoryDesign("Sync_Lead");
     EXPECT_NE(design, nullptr);
-    if (design) EXPECT_TRUE(factory::buildPresetRecord(*design, record, error)) << error;
+    if (design) {
+        EXPECT_TRUE(factory::buildPresetRecord(*design, record, error)) << error;
+    }
     synth.setState(record);
     synth.render(0.1);
     const std::size_t from = synth.left.size();

@@ -120,7 +120,9 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
             EXPECT_TRUE(onDisk() == file_) << onDisk().size() << " bytes on disk";
             EXPECT_EQ(job.Checksum(), request.checksum.empty() ? "" : md5Of(file_));
         }
-        if (c.state == Job::kStateStopped) EXPECT_TRUE(onDisk() == file_.substr(0, onDisk().size()));
+        if (c.state == Job::kStateStopped) {
+            EXPECT_TRUE(onDisk() == file_.substr(0, onDisk().size()));
+        }
     }
 }
 

@@ -43,7 +43,9 @@ TEST(ParseResourcesReplyTest, OnlyACompleteNonEmptyListIsValid) {
         const ParseResourcesReply reply(jsonTree(json));
         EXPECT_EQ(reply.IsValid(), valid) << json;
         EXPECT_EQ(reply.First().get<std::string>("version", ""), version) << json;
-        if (!valid) EXPECT_TRUE(reply.First().empty()) << json;
+        if (!valid) {
+            EXPECT_TRUE(reply.First().empty()) << json;
+        }
     }
 }
 
@@ -70,7 +72,9 @@ TEST_F(GetJsonTest, SucceedsOnlyWithAWholeJsonBody) {
         ptree tree;
         EXPECT_EQ(GetJson(request, url, tree), ok) << url;
         EXPECT_EQ(request.Status(), status) << url;
-        if (ok) EXPECT_EQ(ParseResourcesReply(tree).First().get<std::string>("version"), "2.0");
+        if (ok) {
+            EXPECT_EQ(ParseResourcesReply(tree).First().get<std::string>("version"), "2.0");
+        }
     }
     const std::string log = finishLog();
     EXPECT_THAT(log, HasSubstr("| web             | error  | Invalid json format Response: "));

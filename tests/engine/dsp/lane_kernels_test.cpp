@@ -431,7 +431,9 @@ TEST(MixerSteadyGain, EverySampleIsTheTargetTimesTheClampedSample) {
                         const float expected = c.target * clampFinite(x[i], MixerGainStage::kInputLimit);
                         ASSERT_EQ(std::memcmp(&y[i], &expected, sizeof(float)), 0)
                             << where << ", sample " << i;
-                        if (into) ASSERT_EQ(sum[i], before[i] + expected) << where << ", sample " << i;
+                        if (into) {
+                            ASSERT_EQ(sum[i], before[i] + expected) << where << ", sample " << i;
+                        }
                     }
                 }
             }

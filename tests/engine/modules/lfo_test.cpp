@@ -160,7 +160,9 @@ TEST(Lfo, StruckVoiceFadesInAfterItsDelayWithTheFadeTimeConstant) {
             const double blockMs = 1000.0 * kBlockSize / rate;
             for (const auto& [ms, fade] : level) {
                 const double t = ms - c.delayMs;
-                if (t < -2.0 * blockMs) EXPECT_EQ(fade, 0.0) << ms;
+                if (t < -2.0 * blockMs) {
+                    EXPECT_EQ(fade, 0.0) << ms;
+                }
                 if (t > 2.0 * blockMs) {
                     const double expected = c.fadeMs > 0.0f ? 1.0 - std::exp(-t / c.fadeMs) : 1.0;
                     EXPECT_NEAR(fade, expected, 0.03) << ms;

@@ -199,7 +199,9 @@ TEST(PhaserEffect, ARunOfThirteenZerosClearsTheMemories) {
         in.resize(end + 13, 0.0f);
         in[end] = 1e-30f;
         p.run(in, l, r);
-        if (cleared) EXPECT_EQ(test::peak(std::span(l).subspan(end - 1, 1)), 0.0);
+        if (cleared) {
+            EXPECT_EQ(test::peak(std::span(l).subspan(end - 1, 1)), 0.0);
+        }
         const auto after = std::span(l).subspan(end);
         if (cleared)
             EXPECT_LT(test::peak(after), 1e-20);

@@ -292,11 +292,12 @@ struct LfoRig {
             std::vector<float> now(d - kHistoryLength, d + kBlockSize);
             for (int i = 1; i < kBlockSize; ++i)
                 ASSERT_EQ(std::memcmp(&d[i], &d[0], sizeof(float)), 0) << where << ", voice " << v;
-            if (!last[size_t(v)].empty())
+            if (!last[size_t(v)].empty()) {
                 ASSERT_EQ(std::memcmp(now.data(), last[size_t(v)].data() + kBlockSize,
                                       sizeof(float) * kHistoryLength),
                           0)
                     << where << ", voice " << v;
+            }
             last[size_t(v)] = now;
         }
     }
@@ -337,8 +338,9 @@ TEST(RestingVoices, LfoRefillsBlocksThatWereSilenced) {
     for (int b = 0; b < 3; ++b) {
         r.lfo.process();
         for (int i = -kHistoryLength; i < kBlockSize; ++i)
-            if (b > 0 || i >= 0)
+            if (b > 0 || i >= 0) {
                 ASSERT_EQ(r.lfo.port(selector, 0)->data[i], held) << "block " << b << ", " << i;
+            }
     }
 }
 

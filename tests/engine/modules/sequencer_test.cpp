@@ -136,7 +136,9 @@ TEST(Sequencer, EveryRowBlockCarriesTheLastTailAndOneValue) {
         }
         for (int32_t i = 1; i < kBlockSize; ++i)
             ASSERT_EQ(now[size_t(history + i)], now[size_t(history)]) << "block " << b << ", sample " << i;
-        if (b < 150 || b > 280) ASSERT_EQ(now[size_t(history)], (s.step() + 1) / 10.0f) << "block " << b;
+        if (b < 150 || b > 280) {
+            ASSERT_EQ(now[size_t(history)], (s.step() + 1) / 10.0f) << "block " << b;
+        }
         last = now;
     }
 }

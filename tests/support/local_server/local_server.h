@@ -26,22 +26,22 @@ class StreamSocket;
 namespace ostinar::test {
 
 struct Route {
-    std::string body;
+    std::string body{};
     // A fixed answer: this status with `body` as its page, "Content-Range"
     // when `contentRange` is set, whatever was asked.
     int status = 0;
-    std::string contentRange;
-    bool ignoreRange = false;               // 200 with the whole body to a range request
-    std::optional<std::int64_t> rangeFrom;  // 206 from this offset, whatever was asked
-    std::optional<std::size_t> dropAfter;   // close after this many body bytes...
-    int drops = 1;                          // ...for this many requests
-    std::int64_t extraLength = 0;           // "Content-Length" above the body, then close
-    bool noLength = false;                  // no "Content-Length": the body, then close
-    std::optional<std::size_t> corruptAt;   // this byte of the resource sent altered
-    std::size_t chunkBytes = 8192;          // body bytes per write
-    std::chrono::milliseconds pause{0};     // between writes
-    std::string basicAuth;                  // required "Authorization" value, when not empty
-    std::optional<std::string> raw;         // sent as it stands in place of a reply, then close
+    std::string contentRange{};
+    bool ignoreRange = false;                 // 200 with the whole body to a range request
+    std::optional<std::int64_t> rangeFrom{};  // 206 from this offset, whatever was asked
+    std::optional<std::size_t> dropAfter{};   // close after this many body bytes...
+    int drops = 1;                            // ...for this many requests
+    std::int64_t extraLength = 0;             // "Content-Length" above the body, then close
+    bool noLength = false;                    // no "Content-Length": the body, then close
+    std::optional<std::size_t> corruptAt{};   // this byte of the resource sent altered
+    std::size_t chunkBytes = 8192;            // body bytes per write
+    std::chrono::milliseconds pause{0};       // between writes
+    std::string basicAuth{};                  // required "Authorization" value, when not empty
+    std::optional<std::string> raw{};         // sent as it stands in place of a reply, then close
 };
 
 struct RecordedRequest {

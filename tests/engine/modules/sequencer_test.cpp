@@ -13,7 +13,7 @@
 namespace ostinar::test {
 namespace {
 
-constexpr int32_t kOutRow1 = 104, kOutSequenceTrigger = 108;
+constexpr int32_t kOutRow1 = 104;
 constexpr int32_t kInFm = 154, kInNext = 157, kInRow3 = 160, kInSetStep6 = 166;
 constexpr int32_t kOutKeyboardGate = 77;
 // An input that only holds the cable: the noise low-pass runs only while its own output is taken.

@@ -65,6 +65,30 @@ protected:
         return r->current() ? r->current()->getName().toStdString() : "<none>";
     }
 
+    struct MapFile {
+        std::string name;  // the file's name without ".xml"
+        int id;
+    };
+    // Every map file of the folder, read as the next process would read it.
+    void readMapFiles(std::vector<MapFile>& files) const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            if (entry.path().extension() != ".xml") continue;
+            ControlMap map(-1, {});
+            std::string problem;
+            ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
+            files.push_back({entry.path().stem().string(), map.getId()});
+        }
+    }
+    // The files' ids with the file holding each; no id may stand in two.
+    static std::map<int, std::string> idOwners(const std::vector<MapFile>& files) {
+        std::map<int, std::string> owners;
+        for (const MapFile& file : files) {
+            const auto [at, fresh] = owners.emplace(file.id, file.name);
+            EXPECT_TRUE(fresh) << "id " << file.id << " is both " << at->second << " and " << file.name;
+        }
+        return owners;
+    }
+
     test::ScopedEnv xdg_{"XDG_DATA_HOME", temp_.c_str()};
     std::filesystem::path folder_ = temp_ / "Corvane" / "Ostinar" / "control";
 };
@@ -392,19 +416,10 @@ TEST_F(ControlMapRepositoryTest, ConfigurationsMadeByTwoProcessesAtOnceNeverShar
     });
     ASSERT_EQ(failed, 0);
     // The ids as the files hold them, before a scan could mend a clash.
-    std::map<int, std::string> owners;
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-        if (entry.path().extension() != ".xml") continue;
-        ++files;
-        ControlMap map(-1, {});
-        std::string problem;
-        ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
-        const auto [at, fresh] = owners.emplace(map.getId(), entry.path().stem().string());
-        EXPECT_TRUE(fresh) << "id " << map.getId() << " is both " << at->second << " and "
-                           << entry.path().stem().string();
-    }
-    EXPECT_EQ(files, 2 * kEach + 1);
+    std::vector<MapFile> files;
+    ASSERT_NO_FATAL_FAILURE(readMapFiles(files));
+    std::map<int, std::string> owners = idOwners(files);
+    EXPECT_EQ(files.size(), std::size_t(2 * kEach + 1));
     EXPECT_EQ(owners[4], "old");
     Repository::Reference repository = open();
     for (const auto& [id, name] : owners) EXPECT_EQ(repository->nameOfId(id).toStdString(), name) << id;
@@ -557,16 +572,9 @@ TEST_F(ControlMapRepositoryTest, IdsStayUniqueWhateverTheCounterHoldsWhileAnothe
         ASSERT_TRUE(a.step());
         EXPECT_EQ(a.finish(), 0);
         // The ids as the files hold them.
-        std::map<int, std::string> owners;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-            if (entry.path().extension() != ".xml") continue;
-            ControlMap map(-1, {});
-            std::string problem;
-            ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
-            const auto [at, fresh] = owners.emplace(map.getId(), entry.path().stem().string());
-            EXPECT_TRUE(fresh) << "id " << map.getId() << " is both " << at->second << " and "
-                               << entry.path().stem().string();
-        }
+        std::vector<MapFile> files;
+        ASSERT_NO_FATAL_FAILURE(readMapFiles(files));
+        std::map<int, std::string> owners = idOwners(files);
         EXPECT_EQ(owners[2], "A new");
         EXPECT_TRUE(std::any_of(owners.begin(), owners.end(), [](const auto& owner) {
             return owner.second == "B new";
@@ -599,18 +607,14 @@ TEST_F(ControlMapRepositoryTest, TwoProcessesMakingSavingAndDeletingMapsRoundAft
             return true;
         });
         ASSERT_EQ(failed, 0);
+        std::vector<MapFile> files;
+        ASSERT_NO_FATAL_FAILURE(readMapFiles(files));
         std::set<int> ids;
-        int maps = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-            if (entry.path().extension() != ".xml") continue;
-            ++maps;
-            EXPECT_EQ(entry.path().filename().string().rfind(prefix, 0), 0u) << entry.path();
-            ControlMap map(-1, {});
-            std::string problem;
-            ASSERT_TRUE(map.readControlMapFile(juceFile(entry.path()), problem)) << entry.path();
-            ids.insert(map.getId());
+        for (const MapFile& file : files) {
+            EXPECT_EQ(file.name.rfind(prefix, 0), 0u) << file.name;
+            ids.insert(file.id);
         }
-        ASSERT_EQ(maps, 2);
+        ASSERT_EQ(files.size(), 2u);
         ASSERT_EQ(ids.size(), 2u);
         ASSERT_EQ(test::readBytes(counter), std::to_string(2 * (round + 1)) + "\n");
     }

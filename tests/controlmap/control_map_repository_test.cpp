@@ -375,8 +375,12 @@ TEST_F(ControlMapRepositoryTest, InstancesComeAndGoOnTwoThreadsWhileAThirdAddsCo
             (void)repository->names();
         }
     };
+    // The adder stops on its own after a while: every id it takes is reserved in the folder until
+    // the last instance goes, each take reads the folder, and a mutex that is not fair may leave
+    // the other two threads waiting behind it until it does.
+    constexpr int kMostAdds = 400;
     std::thread adder([&] {
-        for (int i = 0; !stop; ++i) {
+        for (int i = 0; !stop && i < kMostAdds; ++i) {
             Repository::Reference repository = open();
             const juce::String name = "added " + juce::String(i);
             repository->add(name, ControlMap(repository->nextFreeId(), name));

@@ -11,17 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/jack_names.h"
 #include "plugin/params/internal_names.h"
 #include "plugin/params/parameter_names.h"
 #include "plugin/params/value_scrambler.h"
-#include "preset_fixture.h"
-#include "tests/support/one_midi_event.h"
+#include "sounding_presets.h"
 
 namespace ostinar {
 namespace {
@@ -38,8 +35,6 @@ struct Level {
 constexpr Level kLevels[] = {{param::VOLUME_GENERAL, "VOLUME_GENERAL", 0.8f},
                              {param::VOLUME_VCA1, "VOLUME_VCA1", 0.3f},
                              {param::ROUTAGE_PAN_VCA1, "ROUTAGE_PAN_VCA1", 0.5f}};
-constexpr ParameterId kGateCable = 699;  // IN_TRIGG_ADSR_VCA1
-constexpr ParameterId kVca1Input = 660;  // INPUT_VCA1
 
 enum class Road { HostParameter, Chunk, StartUpPreset, AutoloadedBank };
 
@@ -79,16 +74,10 @@ struct Sound {
     double right = 0;
 };
 
-class HeldValues : public test::FixturePresets {
+class HeldValues : public test::SoundingPresets {
 protected:
     void SetUp() override {
-        FixturePresets::SetUp();
-        // The start-up preset sounds: the keyboard gate opens VCA 1, oscillator 1's saw goes through it.
-        writeFixtureLibrary({{1}}, [](ProgramRecord& record) {
-            record.setValue(kGateCable, static_cast<float>(outputJackFromName("OUT_TRIGG_CLAVIER")));
-            record.setValue(kVca1Input, static_cast<float>(outputJackFromName("OUT_OSC1_SAW")));
-            for (const Level& level : kLevels) record.setValue(level.id, level.byDefault);
-        });
+        SoundingPresets::SetUp();
         std::ifstream in(startUpPresetFile(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -98,17 +87,6 @@ protected:
 
     std::string pristinePreset;
     int banksDropped = 0;
-
-    Instance start() {
-        Instance plugin = create();
-        EXPECT_TRUE(plugin);
-        if (!plugin) return plugin;
-        host.attach(plugin->getAeffect());
-        plugin->setSampleRate(44100.0f);
-        plugin->setBlockSize(256);
-        plugin->resume();
-        return plugin;
-    }
 
     // An instance whose levels came from outside by `road`.
     Instance restoreBy(Road road, float value) {
@@ -145,10 +123,6 @@ protected:
             }
         }
         return nullptr;
-    }
-
-    std::filesystem::path startUpPresetFile() const {
-        return dataFolder() / "save" / "P0" / "B0" / "I0" / "Parametres";
     }
 
     // The start-up preset's lines of the three levels, spelt for `value`; a level its file cannot
@@ -195,24 +169,18 @@ protected:
     }
 
     // A note held for 0.3 s: the RMS of each channel over its last 0.1 s.
-    Sound play(COstinar& plugin) {
-        test::OneMidiEvent note(0x90, 60, 100);
-        plugin.processEvents(note.events());
-        std::vector<float> left(256), right(256);
-        float* outputs[2] = {left.data(), right.data()};
+    static Sound play(COstinar& plugin) {
+        noteOn(plugin);
+        render(plugin, 35);
+        const std::vector<float> last = render(plugin, 17);
         double sumLeft = 0, sumRight = 0;
-        long counted = 0;
-        constexpr int kBlocks = 52;
-        for (int b = 0; b < kBlocks; ++b) {
-            plugin.processReplacing(nullptr, outputs, 256);
-            if (b < kBlocks - 17) continue;
-            for (std::size_t i = 0; i < left.size(); ++i) {
-                sumLeft += double(left[i]) * left[i];
-                sumRight += double(right[i]) * right[i];
+        for (std::size_t block = 0; block < last.size(); block += 2 * kHostBlock)
+            for (std::size_t i = 0; i < kHostBlock; ++i) {
+                sumLeft += double(last[block + i]) * last[block + i];
+                sumRight += double(last[block + kHostBlock + i]) * last[block + kHostBlock + i];
             }
-            counted += 256;
-        }
-        return {std::sqrt(sumLeft / double(counted)), std::sqrt(sumRight / double(counted))};
+        const double count = double(last.size() / 2);
+        return {std::sqrt(sumLeft / count), std::sqrt(sumRight / count)};
     }
 
     // The sound of the levels set, in range, as a host sets them.

@@ -11,7 +11,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "gui/editor/effects_section_table.h"
+#include "gui/editor/page_tops.h"
 #include "gui/editor/panel_labels.h"
+#include "gui/editor/panel_words.h"
 #include "gui/editor/shared_style_table.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_panel.h"
@@ -189,20 +191,48 @@ TEST(PanelPrint, NoTwoPrintedWordsTouchAndNoControlStandsOnPrint) {
     }
 }
 
-// A page button scrolls the front panel's picture so that a row of it stands
-// right under the toolbar (the frame keeps the view inside the panel, so the
-// keyboard's page starts higher than asked): no printed word may stand across
-// that row, where the toolbar would cut its letters.
-TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageView) {
-    const int view = window::kDefaultHeight - window::kToolbarHeight;
-    const Print* p = panel_labels::printFor(kFrontPanel);
-    ASSERT_NE(p, nullptr);
-    for (int scroll : {ZormPanel::kTopScroll, ZormPanel::kFrontScroll, ZormPanel::kKeyboardScroll}) {
-        const int top = std::min(scroll, window::kPanelHeight - view);
-        for (const Label& l : p->labels) {
-            const Box g = glyphsOf(l);
-            EXPECT_FALSE(g.y < top && top < g.bottom())
-                << "\"" << l.text << "\" at " << g.x << "," << g.y << " across row " << top;
+// The words an edge right above `row` cuts, to tell them.
+std::string cutAt(int row) {
+    std::string told;
+    for (const panel_labels::PanelWord* w : panel_labels::wordsCutAt(row)) {
+        told += " \"" + w->text + "\" (" + std::to_string(w->bitmap) + ", rows " + std::to_string(w->top) +
+                ".." + std::to_string(w->bottom - 1) + ")";
+    }
+    return told;
+}
+
+// A page button's view, at every height the window's steps take it to
+// (from the default up to the panel's height and down to the floor, and
+// back down the other series from there), and the keyboard alone in its
+// short window: the toolbar cuts no printed word of any picture a slot or
+// the effect page may show. Where the view was raised above the row the
+// frame would give, as little as that takes, the window's lower edge cuts
+// none either.
+TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageViewAtAnyHeight) {
+    std::vector<std::pair<int, int>> views;
+    const std::vector<int> heights = window::heightsTaken();
+    ASSERT_EQ(heights.front(), window::kMinHeight);
+    ASSERT_EQ(heights.back(), window::kMaxHeight);
+    ASSERT_NE(std::find(heights.begin(), heights.end(), window::kMaxHeight - window::kStepHeight),
+              heights.end());
+    for (int height : heights) {
+        for (int scroll : window::kPageScrolls) views.push_back({scroll, height});
+    }
+    views.push_back({window::kKeyboardScroll, window::kKeyboardOnlyHeight});
+    for (const auto& [scroll, height] : views) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll) + ", window " + std::to_string(height) + " high");
+        const int view = height - window::kToolbarHeight;
+        const int frameTop = window::viewTop(scroll, height);
+        const int top = window::pageTop(scroll, height);
+        EXPECT_LE(top, frameTop);
+        EXPECT_GE(top, 0);
+        EXPECT_EQ(cutAt(top), "") << "across row " << top;
+        if (top == frameTop) continue;
+        EXPECT_EQ(frameTop, window::bottomViewTop(height)) << "only a view down to the panel's bottom rises";
+        EXPECT_LE(frameTop - top, panel_labels::kMostRaise);
+        EXPECT_EQ(cutAt(top + view), "") << "across row " << top + view;
+        for (int lower = top + 1; lower < frameTop; ++lower) {
+            EXPECT_FALSE(cutAt(lower).empty() && cutAt(lower + view).empty()) << "raised past row " << lower;
         }
     }
 }

@@ -99,6 +99,28 @@ TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndE
     }
 }
 
+// A bank select only moves the selection: an offline render with bank selects is the render of
+// its notes alone, every time (no block silenced while the selection moves).
+TEST_F(ProgramChangeOrder, OfflineRenderWithBankSelectsIsTheSameEveryTimeAndEqualsTheNotesAlone) {
+    host.setProcessLevel(kVstProcessLevelOffline);
+    const std::vector<MidiAt> notes = {{0, 0x90, 60, 100}, {70 * kBlock + 5, 0x90, 67, 100}};
+    std::vector<MidiAt> schedule = notes;
+    for (int i = 1; i <= 12; ++i) {
+        const long at = i * 10L * kBlock + (i % 3) * 7;
+        schedule.push_back({at, 0xB0, 0, static_cast<unsigned char>(1 + i % 2)});
+        schedule.push_back({at + 1, 0xB0, 32, 1});
+    }
+    const long frames = 130 * kBlock;
+    const std::vector<float> alone = renderSchedule(notes, frames, false);
+    ASSERT_GT(rms(alone, 120 * kBlock), 1e-3) << "the notes sound to the end";
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        const std::vector<float> out = renderSchedule(schedule, frames, false);
+        ASSERT_EQ(out.size(), alone.size());
+        EXPECT_TRUE(out == alone);
+    }
+}
+
 // The events before a program change in the same block take effect before the
 // load, which starts the loaded preset from silence: a note sent just before
 // the change is gone with the old sound, one sent just after plays the new one.

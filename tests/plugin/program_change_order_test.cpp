@@ -73,6 +73,15 @@ protected:
         }
         return out;
     }
+
+    // Ten renders of the schedule, each sample for sample the expected one.
+    void expectEveryRunEquals(const std::vector<MidiAt>& schedule, long frames,
+                              const std::vector<float>& expected) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_TRUE(renderSchedule(schedule, frames, false) == expected);
+        }
+    }
 };
 
 TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndEqualsLoadingInPlace) {
@@ -91,12 +100,7 @@ TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndE
     const long frames = 160 * kBlock;
     const std::vector<float> inPlace = renderSchedule(schedule, frames, true);
     ASSERT_GT(rms(inPlace, 150 * kBlock), 1e-3) << "the last preset sounds";
-    for (int run = 0; run < 10; ++run) {
-        SCOPED_TRACE(run);
-        const std::vector<float> out = renderSchedule(schedule, frames, false);
-        ASSERT_EQ(out.size(), inPlace.size());
-        EXPECT_TRUE(out == inPlace);
-    }
+    expectEveryRunEquals(schedule, frames, inPlace);
 }
 
 // A bank select only moves the selection: an offline render with bank selects is the render of
@@ -113,12 +117,7 @@ TEST_F(ProgramChangeOrder, OfflineRenderWithBankSelectsIsTheSameEveryTimeAndEqua
     const long frames = 130 * kBlock;
     const std::vector<float> alone = renderSchedule(notes, frames, false);
     ASSERT_GT(rms(alone, 120 * kBlock), 1e-3) << "the notes sound to the end";
-    for (int run = 0; run < 10; ++run) {
-        SCOPED_TRACE(run);
-        const std::vector<float> out = renderSchedule(schedule, frames, false);
-        ASSERT_EQ(out.size(), alone.size());
-        EXPECT_TRUE(out == alone);
-    }
+    expectEveryRunEquals(schedule, frames, alone);
 }
 
 // The events before a program change in the same block take effect before the

@@ -166,6 +166,8 @@ void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
     const int reloads = presetStore().reloadCount();
     const PresetStore::LibraryHold library(presetStore());
     StateGuard state(*this);
+    // A chunk the host restored after this request stands.
+    if (programChangeWorker.currentRequestVoid()) return;
     if (kind != ProgramChangeWorker::Kind::Program) {
         // A bank select only moves the selection: the sound plays on, and the
         // render is not held off, so no block falls silent wherever it lands.

@@ -7,7 +7,9 @@
 // the control maps. An event at frame f therefore enters the first engine
 // block that starts at or after f, wherever the host's block boundaries fall,
 // so the output does not depend on the host's block size. Only a program
-// change acts when it arrives: its load holds the render off anyway.
+// change acts when it arrives (its load holds the render off anyway), and so
+// does the oldest waiting event when a host block brings more than the queue
+// holds.
 
 #include <cstring>
 

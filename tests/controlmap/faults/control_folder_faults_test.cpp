@@ -227,8 +227,9 @@ TEST_F(ControlFolderTest, ANewMapWhoseWriteFailsIsNeverNamedTheDefault) {
                 return fault.disarmed() >= step;
             });
             ASSERT_TRUE(status == 0 || status == 1 || status == test::kKilledStatus) << status;
-            if (readConfigurationsProperty(props, "default") == "M2a")
+            if (readConfigurationsProperty(props, "default") == "M2a") {
                 EXPECT_TRUE(std::filesystem::exists(folder_ / "M2a.xml"));
+            }
             const Folder left = afterALaterStart();
             EXPECT_THAT(temporaries(left), ::testing::IsEmpty());
             if (status == 1) break;

@@ -22,6 +22,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "presets/bounded_lock.h"
+
 namespace ostinar {
 
 // How long a lock of the control folder waits for another holder: far longer
@@ -51,17 +53,6 @@ private:
     bool busy_ = false;
     bool onCounter_ = false;
 };
-
-// The result of an exclusive flock waited for at most some patience.
-enum class LockResult { taken, busy, refused };
-
-// Opens `path` with the open(2) `flags` (and `mode` where it creates) and waits
-// at most `patience` for an exclusive flock on it: the descriptor, or -1 when
-// either failed (result, when given, says which way). Unlock and close it with
-// unlockAndClose().
-int openExclusivelyLocked(const std::filesystem::path& path, int flags, unsigned mode,
-                          std::chrono::milliseconds patience, LockResult* result = nullptr);
-void unlockAndClose(int fd);
 
 // Takes away the temporary files (the ".<name>.tmp<pid>-<n>" that an atomic
 // save or an id reservation leaves) of processes that are gone. Run under

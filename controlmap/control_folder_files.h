@@ -35,17 +35,19 @@ enum class FolderFileRead { absent, read, unreadable };
 
 // Reads a file of the folder whole: absent when there is none; unreadable
 // (problem says why) when it is no regular file, is larger than any map
-// could be or cannot be read; else its bytes and stamp.
-FolderFileRead readFolderFile(const std::filesystem::path& path, std::string& bytes, FileStamp& stamp,
-                              std::string& problem);
+// could be or cannot be read; else its bytes, with the stamp it had while
+// they were read (none when it changed meanwhile).
+FolderFileRead readFolderFile(const std::filesystem::path& path, std::string& bytes,
+                              std::optional<FileStamp>& stamp, std::string& problem);
 
 // True for the names of the folder's map files ("<name>.xml").
 bool isMapFileName(const std::string& fileName);
 
 class MapFileIds {
 public:
-    // The id a file held at that stamp (none: unreadable or no id).
-    void remember(const std::string& fileName, const FileStamp& stamp, std::optional<int> id);
+    // The id a file held at that stamp (none: unreadable or no id); a file
+    // read without a steady stamp is read again next time.
+    void remember(const std::string& fileName, const std::optional<FileStamp>& stamp, std::optional<int> id);
     // Every id >= 0 the map files of the folder hold now.
     std::set<int> idsIn(const std::filesystem::path& folder);
     void clear() { files_.clear(); }

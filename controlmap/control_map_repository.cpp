@@ -128,7 +128,7 @@ void ControlMapRepository::scan(const ControlFolderLock& hold) {
         const std::string fileName = path.filename().string();
         Found file{juce::String::fromUTF8(path.stem().c_str()), {}};
         std::string problem;
-        FileStamp stamp;
+        std::optional<FileStamp> stamp;
         const FolderFileRead read = readFolderFile(path, file.bytes, stamp, problem);
         if (read == FolderFileRead::absent) continue;
         if (read == FolderFileRead::unreadable || !file.map.readControlMapBytes(file.bytes, problem)) {
@@ -348,7 +348,7 @@ bool ControlMapRepository::writeBack(const juce::String& name, std::filesystem::
     const std::filesystem::path path = pathOf(file);
     const auto kept = configurations_.find(name);
     std::string onDisk, problem;
-    FileStamp stamp;
+    std::optional<FileStamp> stamp;
     const FolderFileRead read = readFolderFile(path, onDisk, stamp, problem);
     if (read == FolderFileRead::unreadable) {
         logSaveFailure(file, "it cannot be read, so it is left as it is");

@@ -83,7 +83,7 @@ public:  // the tables' lambdas arrange through the fixture
     std::filesystem::path installerFile() const { return temp_ / "downloads" / release_.file; }
 
     void writePartial(std::size_t bytes) const {
-        writeBytes(installerFile(), release_.bytes.substr(0, bytes));
+        writeBytes(PartialFilePath(installerFile()), release_.bytes.substr(0, bytes));
     }
     // The whole installer with the confirm file a verified download leaves.
     void writeVerified() {
@@ -280,7 +280,7 @@ TEST_F(UpdateManagerTest, TransitionsOfTheStatusMachine) {
              writeBytes(t.installerFile(), t.release_.bytes + "x");
              return poll(t);
          },
-         kStatusInstallerAvailable, true, kStatusDownloadPaused},
+         kStatusInstallerAvailable, true, kStatusUpdateNeeded},
         {"poll: partial installer", [](Fixture& t) { t.writePartial(100); }, poll, kStatusDownloadPaused,
          true, kStatusDownloadPaused},
         {"poll: install complete stays", none, poll, kStatusInstallComplete, true, kStatusInstallComplete},

@@ -93,7 +93,7 @@ void Installer::UpdateStatus(const std::string& localVersion, const std::string&
 }
 
 bool Installer::IsConfirmed() const {
-    if (!entryExists(path_)) return false;
+    if (!entryExists(path_) || !entryExists(ConfirmFilePath())) return false;
     const std::int64_t confirmed = ReadConfirmFile(ConfirmFilePath()).size;
     return confirmed != 0 && confirmed == fileSize(path_);
 }

@@ -323,6 +323,26 @@ TEST_F(UpdateManagerTest, AForcedDownloadStartsFromByteZero) {
     EXPECT_EQ(readBytes(installerFile()), release_.bytes);
 }
 
+TEST_F(UpdateManagerTest, AFileOfTheInstallersNameIsReplacedOnlyByAVerifiedDownload) {
+    const std::string users = "the user's own Setup";
+    added(routeWith([](Route& r) { r.corruptAt = 10; }));
+    writeBytes(installerFile(), users);
+    entry().installer.UpdateStatus("0.0", "1.2.0");
+    EXPECT_EQ(status(), kStatusUpdateNeeded) << "a file no confirm file records is not a download";
+    ASSERT_TRUE(manager_->LaunchDownload(kKey, false));
+    EXPECT_EQ(settle(), kStatusDownloadError);
+    EXPECT_EQ(readBytes(installerFile()), users);
+    ASSERT_TRUE(manager_->RemoveDownload(kKey));
+    EXPECT_EQ(readBytes(installerFile()), users) << "removing a failed download leaves it";
+
+    ostinar::test::serveRelease(server_, kPlatform, release_);
+    ASSERT_TRUE(manager_->LaunchDownload(kKey, false));
+    EXPECT_EQ(settle(), kStatusInstallerAvailable);
+    EXPECT_EQ(readBytes(installerFile()), release_.bytes);
+    ASSERT_TRUE(manager_->RemoveDownload(kKey));
+    EXPECT_FALSE(std::filesystem::exists(installerFile())) << "a verified download of ours goes";
+}
+
 TEST_F(UpdateManagerTest, AVerifiedDownloadSendsItsEndThenTheChange) {
     added();
     ASSERT_TRUE(manager_->LaunchDownload(kKey, false));

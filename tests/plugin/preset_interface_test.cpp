@@ -298,7 +298,9 @@ TEST_F(PresetInterface, ImportGivesTheFirstFreeNameAndItsFolderCarriesIt) {
 
 // A folder the list lacks (written behind the store's back) makes the
 // import's folder differ from the list's end: the name goes to the folder
-// the import wrote, and the stranger's name file stays as it was.
+// the import wrote, and the stranger's name file stays as it was. The
+// stranger's folder blocks the renumbering, so the store lists the banks as
+// the disk holds them.
 TEST_F(PresetInterface, ImportNamesTheFolderItWroteWhenTheDiskHoldsMoreThanTheList) {
     writeNamedLibrary({{"Pads", {{"Sub", {"One"}}}}});
     Counted plugin = make();
@@ -306,13 +308,14 @@ TEST_F(PresetInterface, ImportNamesTheFolderItWroteWhenTheDiskHoldsMoreThanTheLi
     const std::filesystem::path file = root / "Pads.kvb";
     writeFile(file, test::oneSoundBankFile("Pads"));
     EXPECT_EQ(plugin->importFile(openFile(file, "rb").get()), 0);
-    EXPECT_EQ(bankNames(*plugin), (std::vector<std::string>{"Pads", "Pads0", "All"}));
+    const std::vector<std::string> listed = bankNames(*plugin);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Pads", "Stray", "Pads0", "All"}));
     std::vector<std::string> nameFiles;
     for (int n = 0; n < 3; ++n)
         nameFiles.push_back(readBytes(dataFolder() / "save" / ("P" + std::to_string(n)) / "NomPreset"));
     EXPECT_EQ(std::count(nameFiles.begin(), nameFiles.end(), "Stray"), 1);
     EXPECT_EQ(std::count(nameFiles.begin(), nameFiles.end(), std::string("Pads0", 6)), 1);
-    ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
+    ASSERT_EQ(plugin->selectPreset(2, 0, 0), 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
 }
 

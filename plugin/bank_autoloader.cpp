@@ -80,19 +80,27 @@ void BankAutoLoader::run() {
     const QuietWarningsScope quiet;
     for (const juce::File& file : files_) {
         if (support_.isAlreadyImported(nameWithoutExtension(file).c_str())) continue;
-        const AutoloadEntry entry = entryOf(file);
-        if (record_ != nullptr && !keepRecordOf(entry)) continue;
+        // A file the file layer refuses to read is logged by it.
         std::unique_ptr<CCPFileIO> bankFile = createFileIO(&settings_);
-        const bool imported = bankFile->openAbsolute(file.getFullPathName().toRawUTF8(), "rb") == kFileOk &&
-                              support_.importBank(bankFile.get());
+        if (bankFile->openAbsolute(file.getFullPathName().toRawUTF8(), "rb") != kFileOk) continue;
+        const AutoloadEntry entry = entryOf(file);
+        if (record_ != nullptr && !keepRecordOf(entry, file)) {
+            bankFile->close();
+            continue;
+        }
+        const bool imported = support_.importBank(bankFile.get());
         bankFile->close();
         // A file that does not import is tried again at the next start.
         if (!imported && record_ != nullptr) forgetRecordOf(entry);
     }
 }
 
-bool BankAutoLoader::keepRecordOf(const AutoloadEntry& entry) {
-    if (entry.fileName.empty()) return false;
+bool BankAutoLoader::keepRecordOf(const AutoloadEntry& entry, const juce::File& file) {
+    if (entry.fileName.empty()) {
+        juce::Logger::writeToLog("Autoload: " + file.getFileName() +
+                                 " cannot be read whole; it is not imported");
+        return false;
+    }
     record_->add(entry);
     if (record_->write() == kFileOk) return true;
     record_->remove(entry);

@@ -57,9 +57,9 @@ public:
     void run() override;
 
 private:
-    // The entry into the record, kept on the disk; false (logged, the record
-    // as it was) when it cannot be.
-    bool keepRecordOf(const AutoloadEntry& entry);
+    // The entry of file into the record, kept on the disk; false (logged, the
+    // record as it was) when it cannot be.
+    bool keepRecordOf(const AutoloadEntry& entry, const juce::File& file);
     // The entry out of the record again after an import that failed.
     void forgetRecordOf(const AutoloadEntry& entry);
 

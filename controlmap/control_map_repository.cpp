@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "controlmap/configuration_name.h"
 #include "controlmap/configurations_file.h"
 #include "controlmap/xml_file.h"
+#include "platform/folders/regular_file.h"
 #include "presets/atomic_file.h"
 #include "presets/file_result.h"
 #include "presets/temporary_names.h"
@@ -24,19 +24,19 @@ namespace {
 
 using RepositoryGuard = std::lock_guard<std::recursive_mutex>;
 
-// What a file of the folder holds: nothing when there is none; false when
-// it is there but cannot be read.
-bool readFileBytes(const juce::File& file, std::optional<std::string>& bytes) {
+// What a file of the folder holds: nothing when there is none; false, with
+// the reason in why, when it is there but cannot be read.
+bool readFileBytes(const juce::File& file, std::optional<std::string>& bytes, std::string* why = nullptr) {
     bytes.reset();
     const std::filesystem::path path(file.getFullPathName().toStdString());
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (status.type() == std::filesystem::file_type::not_found) return true;
     if (error) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    FileBytes read = readRegularFile(path, kMaxXmlFileBytes);
+    if (!read.bytes && why != nullptr) *why = "it " + describeRefusal(read.refusal, kMaxXmlFileBytes);
+    bytes = std::move(read.bytes);
+    return bytes.has_value();
 }
 
 void logSaveFailure(const juce::File& file, const char* why) {
@@ -117,7 +117,9 @@ void ControlMapRepository::scanFolder() {
         ControlMap map(-1, {});
         std::string problem;
         std::optional<std::string> bytes;
-        if (!readFileBytes(file, bytes) || !bytes) problem = "it cannot be opened";
+        if (!readFileBytes(file, bytes, &problem) || !bytes) {
+            if (problem.empty()) problem = "it cannot be opened";
+        }
         if (!problem.empty() || !map.readControlMapFile(file, problem)) {
             // Never listed, so never written over or deleted, and its name
             // stays taken so that no new configuration is saved onto it.

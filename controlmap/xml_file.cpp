@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/folders/regular_file.h"
 #include "presets/atomic_file.h"
 #include "presets/file_result.h"
 #include "presets/utf8_text.h"
@@ -75,11 +76,11 @@ ParsedXml parseGuardedXml(const char* bytes, std::size_t size) {
 }
 
 ParsedXml readGuardedXmlFile(const juce::File& file) {
-    if (!file.existsAsFile()) return refused("it does not exist");
-    if (file.getSize() > static_cast<juce::int64>(kMaxXmlFileBytes)) return refused("it is larger than 4 MB");
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes)) return refused("it cannot be opened");
-    return parseGuardedXml(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const FileBytes read =
+        readRegularFile(std::filesystem::path(file.getFullPathName().toStdString()), kMaxXmlFileBytes);
+    if (read.refusal == FileRefusal::TooLarge) return refused("it is larger than 4 MB");
+    if (!read.bytes) return refused("it " + describeRefusal(read.refusal, kMaxXmlFileBytes));
+    return parseGuardedXml(read.bytes->data(), read.bytes->size());
 }
 
 std::string xmlFileText(const juce::XmlElement& root) {

@@ -136,6 +136,8 @@ void note(SynthEngine& e, ModuleMessage& m, int32_t) {
             e.noteOnPoly(m);
         else
             e.noteOnMono(m);
+    } else if (m.note < 0) {
+        e.releaseEveryKey();
     } else {
         if (poly)
             e.noteOffPoly(m);

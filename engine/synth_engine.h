@@ -141,9 +141,10 @@ public:
 
     // ---- Notes, voices and gates (engine/voices.cpp) ----
     // Steps of the note and mode commands (ModuleCode
-    // 1: noteOn/noteOff Poly when polyMode is 1, else Mono; 112: setHold; 24: forgetAllNotes after
-    // its mode settings; 101/24: setVoiceCount). Note commands read `note` and `velocity` of the
-    // message; notes clamp to 21..127, velocities to 0..126.
+    // 1: noteOn/noteOff Poly when polyMode is 1, else Mono, and releaseEveryKey for a note-off of
+    // a note below 0; 112: setHold; 24: forgetAllNotes after its mode settings; 101/24:
+    // setVoiceCount). Note commands read `note` and `velocity` of the message; notes clamp to
+    // 21..127, velocities to 0..126.
     void noteOnPoly(const ModuleMessage& m);
     void noteOffPoly(const ModuleMessage& m);
     void noteOnMono(const ModuleMessage& m);
@@ -165,6 +166,10 @@ public:
     // Play-mode change: every key up (release trigger where a gate was on), stack emptied, every
     // note forgotten.
     void forgetAllNotes();
+    // All notes off (a note-off for a note below 0): every key let go at once as its own note-off
+    // would let it go, whatever the mono stack holds (a key struck twice leaves two entries), and
+    // the stack emptied, so no key comes back. The hold pedal keeps what it holds until it goes up.
+    void releaseEveryKey();
     // Voice count 1..32 (clamped) and release limit count - 1, told to every module.
     void setVoiceCount(int32_t n);
     // allNotesOff: nothing sounds until the next note: every gate closed without firing the

@@ -236,6 +236,18 @@ void SynthEngine::setHold(int32_t on) {
 
 void SynthEngine::forgetAllNotes() { forgetKeys(true); }
 
+void SynthEngine::releaseEveryKey() {
+    const bool poly = polyMode == 1;
+    for (int32_t v = 0; v < kVoiceSlots; ++v) {
+        keyHeld[v] = 0;
+        if (hold) continue;
+        closeKey(v, true);
+        // As the key's own note-off: a mono voice forgets its note, a poly voice releases on it.
+        if (!poly) voiceNote[v] = kNoNote;
+    }
+    NoteStack{stackNote, stackVelocity, stackDepth}.clear();
+}
+
 void SynthEngine::forgetKeys(bool openRelease) {
     for (int32_t v = 0; v < kVoiceSlots; ++v) {
         closeKey(v, openRelease);

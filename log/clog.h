@@ -103,7 +103,7 @@ private:
     bool AssertThrows(std::string_view category) const;
     void AppendLine(std::string& line, const char* category, std::int32_t level,
                     std::string_view message) const;
-    void ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report);
+    void ParseConfFile(const std::string& text, LogConf& conf, std::ostream& report);
     void OpenOutputFile();
 
     // The published table, null in the stand-in. Readers look it up inside a

@@ -4,14 +4,21 @@
 #include "log/clog.h"
 
 #include "log/output_file_name.h"
+#include "platform/folders/regular_file.h"
 
 #include <chrono>
 
 namespace ostinar {
 
-void CLog::ParseConfFile(const std::string& path, LogConf& conf, std::ostream& report) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return;
+namespace {
+
+// A log configuration is a few dozen lines; more is not one.
+constexpr std::uint64_t kMaxLogConfBytes = 1024 * 1024;
+
+}  // namespace
+
+void CLog::ParseConfFile(const std::string& text, LogConf& conf, std::ostream& report) {
+    std::istringstream in(text);
     ParseLogConf(in, conf, report);
 }
 
@@ -24,12 +31,15 @@ void CLog::LoadConf(const std::string& path) {
         report << "#### Log conf file empty.\n";
     } else {
         report << "## Config File : " << path << '\n';
-        if (std::ifstream(path).is_open()) {
+        const FileBytes text = readRegularFile(path, kMaxLogConfBytes);
+        if (text.bytes) {
             report << "###################### \n## Log Conf parsing ## \n###################### \n";
-            ParseConfFile(path, conf, report);
+            ParseConfFile(*text.bytes, conf, report);
             report << "###################### \n";
-        } else {
+        } else if (text.refusal == FileRefusal::Missing) {
             report << "Conf file " << path << " not found.\n";
+        } else {
+            report << "Conf file " << path << " " << describeRefusal(text.refusal, kMaxLogConfBytes) << ".\n";
         }
     }
     auto table = std::make_unique<const LogCategoryTable>(std::move(conf.categories));

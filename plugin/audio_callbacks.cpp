@@ -7,7 +7,9 @@
 // the control maps. An event at frame f therefore enters the first engine
 // block that starts at or after f, wherever the host's block boundaries fall,
 // so the output does not depend on the host's block size. Only a program
-// change acts when it arrives: its load holds the render off anyway.
+// change acts when it arrives (its load holds the render off anyway), and so
+// does the oldest waiting event when a host block brings more than the queue
+// holds.
 
 #include <cstring>
 
@@ -159,19 +161,23 @@ void COstinar::applyMidiEvent(const MidiEvent& e) {
     }
 }
 
-// The worker thread's half of a program change or bank select: holding the
-// render off silences the audio callbacks while the preset loads.
+// The worker thread's half of a program change or bank select.
 void COstinar::serveProgramChange(ProgramChangeWorker::Kind kind, int value) {
     // The library first: a change another process made is read before the
     // program number is taken in the current sub-bank, found again by name.
     const int reloads = presetStore().reloadCount();
     const PresetStore::LibraryHold library(presetStore());
     StateGuard state(*this);
-    RenderHold hold(renderGate());
+    // A chunk the host restored after this request stands.
+    if (programChangeWorker.currentRequestVoid()) return;
     if (kind != ProgramChangeWorker::Kind::Program) {
+        // A bank select only moves the selection: the sound plays on, and the
+        // render is not held off, so no block falls silent wherever it lands.
         midiBankSelect(kind == ProgramChangeWorker::Kind::BankSelect ? 0 : 32, value);
         return;
     }
+    // Holding the render off silences the audio callbacks while the preset loads.
+    RenderHold hold(renderGate());
     const int program = value;
     programChangePending.store(0);
     if (presetStore().reloadCount() != reloads) resolveSelection();

@@ -78,41 +78,15 @@ void COstinar::playQueuedNote(int note, int velocity) {
 
 template <typename Send>
 void COstinar::playNoteWith(int note, int velocity, Send send) {
-    PluginEditor* editor = pluginEditor();
-    if (note == kAllNotes) {
-        // Every note released as if its key went up (the sustain pedal still
-        // holds them): the engine takes note -1 for an ordinary low note.
-        for (std::size_t word = 0; word < heldNotes.size(); ++word) {
-            uint64_t bits = heldNotes[word].exchange(0);
-            while (bits != 0) {
-                const int bit = __builtin_ctzll(bits);
-                bits &= bits - 1;
-                const int held = static_cast<int>(word) * 64 + bit;
-                send(ModuleCode::Note, [held](ModuleMessage& m) {
-                    m.note = held;
-                    m.velocity = 0;
-                    m.selector = kNoteOffSelector;
-                });
-            }
-        }
-        if (editor) editor->noteOff(kAllNotes);
-        return;
-    }
+    // kAllNotes, whatever its velocity, is a note-off for note -1, which the engine takes as
+    // every key let go.
+    if (note == kAllNotes) velocity = 0;
     send(ModuleCode::Note, [note, velocity](ModuleMessage& m) {
         m.note = note;
         m.velocity = velocity;
         m.selector = velocity == 0 ? kNoteOffSelector : kNoteOnSelector;
     });
-    if (note >= 0 && note < 128) {
-        const uint64_t bit = uint64_t{1} << (note % 64);
-        std::atomic<uint64_t>& word = heldNotes[static_cast<std::size_t>(note / 64)];
-        if (velocity == 0) {
-            word.fetch_and(~bit);
-        } else {
-            word.fetch_or(bit);
-        }
-    }
-    if (editor) {
+    if (PluginEditor* editor = pluginEditor()) {
         if (velocity == 0) {
             editor->noteOff(note);
         } else {

@@ -338,6 +338,8 @@ VstInt32 COstinar::getChunk(void** data, bool /*isPreset*/) {
 VstInt32 COstinar::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
     if (!programs) return 0;
     StateGuard guard(*this);
+    // The host's later call wins over a program change or bank select still waiting for the worker.
+    programChangeWorker.voidEarlierRequests();
     allNotesOff();
     int channel = 0;
     {

@@ -213,10 +213,10 @@ public:
     void pitchBendRangeReceived(int semitones) override;
     // One control-map smoothing step; the render calls it before every engine block.
     void tickControlMap();
-    // The note that releases every note played and not yet released.
+    // The note whose note-off lets every key go (all notes off).
     static constexpr int kAllNotes = -1;
     // The editor's keyboard: a note on (velocity above 0) or off; kAllNotes
-    // releases every note played and not yet released. The channel is not used.
+    // with velocity 0 lets every key go. The channel is not used.
     void playNote(int note, int velocity, int channel) override;
     // The same for the render loop's queued notes: never waits.
     void playQueuedNote(int note, int velocity);
@@ -407,9 +407,6 @@ public:
     int editorY = 0;
     MidiEventQueue midiQueue;
     HeldMidiEvents heldEvents;
-    // Notes played and not yet released, one bit per note (the editor's
-    // keyboard plays from another thread).
-    std::array<std::atomic<uint64_t>, 2> heldNotes{};
     ProgramChangeWorker programChangeWorker;
 
 private:

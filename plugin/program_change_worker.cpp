@@ -50,6 +50,7 @@ void ProgramChangeWorker::run() {
             const uint32_t tail = tail_.load();
             const uint32_t entry = ring_[tail % kRingSize].load();
             tail_.store(tail + 1);
+            servingNumber_ = tail;
             serve_(static_cast<Kind>(entry >> kKindShift), static_cast<int>(entry & kValueMask));
         }
         serving_.store(false);

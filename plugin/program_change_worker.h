@@ -13,6 +13,11 @@
 // The thread is started off the audio thread (the plug-in starts it when the
 // host switches it on) and stopped before the plug-in object goes away. A
 // request made before the start is served once the thread runs.
+//
+// A whole state the host restores afterwards (its chunk) supersedes every
+// request made before it: voidEarlierRequests marks them, and `serve` asks
+// currentRequestVoid once it holds the exclusion the restore holds too, so a
+// request is either served whole before the restore or not at all.
 
 #include <array>
 #include <atomic>
@@ -48,6 +53,13 @@ public:
     // Waits until every request made so far has been served. Only where waiting
     // is allowed: never while a render is under way.
     void waitUntilIdle() const noexcept;
+    // Any thread: every request made so far is void. Never waits.
+    void voidEarlierRequests() noexcept { voidBelow_.store(head_.load()); }
+    // Inside `serve`: the request being served was made before the latest
+    // voidEarlierRequests, and must change nothing.
+    bool currentRequestVoid() const noexcept {
+        return static_cast<int32_t>(servingNumber_ - voidBelow_.load()) < 0;
+    }
 
 private:
     void run();
@@ -61,6 +73,9 @@ private:
     std::atomic<uint32_t> head_{0};  // next slot the audio thread writes
     std::atomic<uint32_t> tail_{0};  // next slot the worker reads
     std::atomic<uint32_t> wakeups_{0};
+    // Requests numbered (by their place in the ring's count) below this are void.
+    std::atomic<uint32_t> voidBelow_{0};
+    uint32_t servingNumber_ = 0;  // the worker thread's own
 };
 
 }  // namespace ostinar

@@ -1,13 +1,16 @@
 #include "presets/autoload_record.h"
 
+#include "platform/folders/regular_file.h"
 #include "presets/data_folder.h"
 #include "presets/file_io.h"
 #include "presets/library_paths.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
 namespace ostinar {
 
@@ -29,21 +32,23 @@ bool isDigest(std::string_view text) {
 // before from a new one; nothing here needs to resist a forger.
 AutoloadEntry describeAutoloadFile(const std::filesystem::path& file) {
     AutoloadEntry entry;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return entry;
+    OpenedFile in = openRegularFile(file, kMaxBankFileBytes);
+    if (!in.isOpen()) return entry;
     std::uint64_t hash = 14695981039346656037ull;
     char buffer[4096];
     std::uint64_t size = 0;
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i) {
+    for (;;) {
+        const ssize_t n = ::read(in.fd(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return entry;
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
             hash ^= static_cast<unsigned char>(buffer[i]);
             hash *= 1099511628211ull;
         }
         size += std::uint64_t(n);
-        if (in.eof()) break;
+        if (size > kMaxBankFileBytes) return entry;  // grew past the cap while read
     }
-    if (in.bad()) return entry;
     char digits[kDigestDigits + 1];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
     entry.size = size;
@@ -91,13 +96,8 @@ std::string formatAutoloadRecord(const std::vector<AutoloadEntry>& entries) {
 void AutoloadRecord::read() {
     entries_.clear();
     const std::filesystem::path path = dataFolder() / kAutoloadRecordFileName;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxRecordBytes) return;
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), std::streamsize(text.size()))) return;
-    entries_ = parseAutoloadRecord(text);
+    const FileBytes text = readRegularFile(path, kMaxRecordBytes);
+    if (text.bytes) entries_ = parseAutoloadRecord(*text.bytes);
 }
 
 bool AutoloadRecord::contains(const AutoloadEntry& entry) const {

@@ -17,6 +17,7 @@
 #include "presets/file_result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ class PresetStoreSettings;
 inline constexpr std::size_t kWordBufferSize = 512;
 // Each name buffer handed to the list operations holds this many bytes.
 inline constexpr std::size_t kListNameSize = 256;
+// The largest bank file read (imported, autoloaded); a larger one is refused
+// unread. Other files of the library have smaller caps of their own.
+inline constexpr std::uint64_t kMaxBankFileBytes = 256 * 1024 * 1024;
 
 // The state of a file object.
 inline constexpr int kFileStateOpen = 0;

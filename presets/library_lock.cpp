@@ -1,7 +1,12 @@
 #include "presets/library_lock.h"
 
+#include "presets/atomic_file.h"
+#include "presets/file_result.h"
+
+#include <juce_core/juce_core.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,25 +18,65 @@ namespace ostinar {
 namespace {
 
 constexpr std::size_t kMaxStampBytes = 64;
+// A link put back by someone else as often as it is replaced is given up on.
+constexpr int kMaxOpenAttempts = 8;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 }  // namespace
 
+int LibraryLock::openLockFile() const {
+    for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
+        // Opened for each hold and closed after it, so a forked child never
+        // shares a held lock with its parent. The holder writes the stamp: a
+        // link here is replaced by a file of our own, never written through.
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0 && errno == ELOOP) {
+            juce::Logger::writeToLog("The lock file " + juce::String(path_.string()) +
+                                     " is a link: it is replaced by a file");
+            if (writeFileAtomically(path_, {}) != kFileOk) return -1;
+            continue;
+        }
+        if (fd < 0) return -1;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            juce::Logger::writeToLog("The lock file " + juce::String(path_.string()) +
+                                     " is not a regular file: it is left as it is");
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
+}
+
 bool LibraryLock::acquire(bool wait) {
     if (fd_ >= 0) return true;
-    // Opened for each hold and closed after it, so a forked child never
-    // shares a held lock with its parent.
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    int locked = 0;
-    do {
-        locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    for (int attempt = 0; attempt < kMaxOpenAttempts; ++attempt) {
+        const int fd = openLockFile();
+        if (fd < 0) return false;
+        int locked = 0;
+        do {
+            locked = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            ::close(fd);
+            return false;
+        }
+        // The lock holds only while the file locked is the one at the path:
+        // another process that replaced a link meanwhile made a new one.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && sameFile(held, named)) {
+            fd_ = fd;
+            return true;
+        }
+        ::flock(fd, LOCK_UN);
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    return true;
+    return false;
 }
 
 bool LibraryLock::lock() { return acquire(true); }

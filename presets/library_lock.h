@@ -39,6 +39,9 @@ public:
 
 private:
     bool acquire(bool wait);
+    // The lock file opened for reading and writing, made when missing; -1
+    // when it cannot be opened or is no regular file.
+    int openLockFile() const;
 
     std::filesystem::path path_;
     int fd_ = -1;

@@ -24,11 +24,9 @@ struct NumberedFolder {
     int number;
 };
 
-bool opens(CCPFileIO& file, const std::string& path) {
-    if (file.open(path.c_str(), "rb") != kFileOk) return false;
-    file.close();
-    return true;
-}
+// Whether anything stands at path: a file that cannot be read (a named pipe,
+// one over its cap) is somebody's, and never written over.
+bool present(CCPFileIO& file, const std::string& path) { return !file.isAbsent(path.c_str()); }
 
 bool writeText(CCPFileIO& file, const std::string& path, std::string_view text) {
     if (file.open(path.c_str(), "wb") != kFileOk) return false;
@@ -87,7 +85,7 @@ private:
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Folders)) {
             if (!numberOfFolderName(name, level.prefix)) continue;
             const std::string namePath = path(path(folder, name), level.nameFile);
-            if (!opens(*file_, namePath) && writeText(*file_, namePath, level.defaultName)) changed_ = true;
+            if (!present(*file_, namePath) && writeText(*file_, namePath, level.defaultName)) changed_ = true;
         }
     }
 
@@ -110,7 +108,8 @@ int closeUpEntries(CCPFileIO& file, const PresetStoreSettings& settings, const s
             // A folder at its bare number is an entry caught half way through
             // a renumbering when it holds its name file.
             number = numberOfFolderName(name, 0);
-            if (number && !opens(file, joinLibraryPath(settings, path(name), level.nameFile))) number.reset();
+            if (number && !present(file, joinLibraryPath(settings, path(name), level.nameFile)))
+                number.reset();
         }
         if (number) {
             entries.push_back({name, *number});

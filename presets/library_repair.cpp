@@ -88,11 +88,9 @@ private:
         file_->close();
     }
 
-    bool exists(const std::string& filePath) {
-        if (file_->open(filePath.c_str(), "rb") != kFileOk) return false;
-        file_->close();
-        return true;
-    }
+    // A file that cannot be read (a named pipe, one over its cap) is
+    // somebody's: it is left as it is, not filled in.
+    bool exists(const std::string& filePath) { return !file_->isAbsent(filePath.c_str()); }
 
     void repairPreset(const std::string& folder) {
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Folders))

@@ -1,5 +1,6 @@
 #include "presets/preferences.h"
 
+#include "platform/folders/regular_file.h"
 #include "presets/atomic_file.h"
 #include "presets/data_folder.h"
 #include "presets/file_result.h"
@@ -25,14 +26,13 @@ std::filesystem::path toPath(const juce::File& file) {
 
 // The file's pairs; nullopt when it cannot be read or is damaged beyond the caps.
 std::optional<std::vector<PreferencePair>> readPreferencesFile(const juce::File& file) {
-    juce::FileInputStream in(file);
-    if (in.failedToOpen()) return std::nullopt;
-    juce::MemoryBlock bytes;
-    // One byte past the cap tells a file over it without reading the rest.
-    in.readIntoMemoryBlock(bytes, static_cast<ssize_t>(kMaxPreferencesFileBytes + 1));
-    if (in.getStatus().failed() || bytes.getSize() > kMaxPreferencesFileBytes) return std::nullopt;
-    return distinctPreferencePairs(static_cast<const char*>(bytes.getData()), bytes.getSize(),
-                                   kMaxPreferenceKeys);
+    const FileBytes read = readRegularFile(toPath(file), kMaxPreferencesFileBytes);
+    if (!read.bytes) {
+        juce::Logger::writeToLog("Cannot read " + file.getFullPathName() + ": it " +
+                                 describeRefusal(read.refusal, kMaxPreferencesFileBytes));
+        return std::nullopt;
+    }
+    return distinctPreferencePairs(read.bytes->data(), read.bytes->size(), kMaxPreferenceKeys);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "presets/std_file_io.h"
 
 #include "presets/data_folder.h"
+#include "platform/folders/regular_file.h"
 #include "presets/file_dialogs.h"
+#include "presets/library_paths.h"
 #include "presets/library_word.h"
 #include "presets/number_text.h"
 #include "presets/preset_store_settings.h"
 #include "presets/safe_path.h"
 
+#include <juce_core/juce_core.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -26,6 +29,29 @@ constexpr std::size_t kMaxNumberWordBytes = 4096;
 constexpr std::size_t kInputBufferBytes = 4096;
 
 bool modeWrites(const char* mode) { return std::strchr(mode, 'w') != nullptr; }
+
+// The most bytes read of each kind of file: one over its cap is damaged, and
+// refused rather than read through (a sparse file of terabytes reads as
+// zeros for minutes). Any other file read is a bank file, imported or
+// autoloaded.
+constexpr std::uint64_t kMaxNameFileBytes = 64 * 1024;
+constexpr std::uint64_t kMaxParameterFileBytes = 1024 * 1024;
+constexpr std::uint64_t kMaxTreeCacheBytes = 64 * 1024 * 1024;
+
+std::string_view leafName(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::uint64_t readCapFor(std::string_view name, const PresetStoreSettings* settings) {
+    if (name == kBankNameFileName || name == kSubBankNameFileName || name == kPresetNameFileName)
+        return kMaxNameFileBytes;
+    if (name == kPresetParameterFileName) return kMaxParameterFileBytes;
+    if (settings == nullptr) return kMaxBankFileBytes;
+    if (name == leafName(settings->cacheFileName())) return kMaxTreeCacheBytes;
+    if (name == leafName(settings->midiTemplatePath())) return kMaxParameterFileBytes;
+    return kMaxBankFileBytes;
+}
 
 std::string fileExtensionOf(const PresetStoreSettings* settings) {
     return settings != nullptr ? settings->getFileExtension() : std::string();
@@ -146,10 +172,17 @@ int CStdFileIO::openAbsolute(const char* path, const char* mode) {
     if (writing_) {
         if (output_.open(native) != kFileOk) return kFileCannotOpen;
     } else {
-        std::error_code error;
-        if (std::filesystem::is_directory(native, error)) return kFileCannotOpen;
-        input_ = std::fopen(native.c_str(), "rb");
+        const std::uint64_t cap = readCapFor(native.filename().string(), settings_);
+        OpenedFile file = openRegularFile(native, cap);
+        if (!file.isOpen()) {
+            if (file.refusal() != FileRefusal::Missing && file.refusal() != FileRefusal::Folder)
+                juce::Logger::writeToLog("Cannot read " + juce::String(native.string()) + ": it " +
+                                         describeRefusal(file.refusal(), cap));
+            return kFileCannotOpen;
+        }
+        input_ = ::fdopen(file.fd(), "rb");
         if (input_ == nullptr) return kFileCannotOpen;
+        file.release();
         std::setvbuf(input_, nullptr, _IOFBF, kInputBufferBytes);
     }
     state_ = kFileStateOpen;

@@ -27,23 +27,13 @@ namespace ostinar::panel_labels {
 
 namespace {
 
-// Where the root panel puts its three panels, the design panel its racks and
-// the sequencer panel its effect page (the widget classes place them so).
-constexpr int kDesignX = 3;
-constexpr int kDesignY = 332;
-constexpr int kSequencerX = 14;
-constexpr int kSequencerY = 9;
-constexpr int kKeyboardX = 0;
-constexpr int kKeyboardY = 1013;
-constexpr Box kRack2U{kDesignX + 28, kDesignY + 11, 480, 237};
-constexpr Box kRack1U{kDesignX + 508, kDesignY + 11, 480, 237};
+constexpr Box kRack2U{kDesignX + 28, kRackY, 480, kModuleHeight};
+constexpr Box kRack1U{kDesignX + 508, kRackY, 480, kModuleHeight};
 constexpr Box kVersionZone{kKeyboardX + 886, kKeyboardY + 115, 90, 30};
 
-// The module plates: their size and the band their title is printed in.
-constexpr int kModuleHeight = 237;
-constexpr int k1UWidth = 55;
+// The module plates: their widths and the 2U plates' title band.
+constexpr int k1UWidth = k1UTitleBand.width;
 constexpr int k2UWidth = 115;
-constexpr Box k1UTitleBand{0, 9, k1UWidth, 8};
 constexpr Box k2UTitleBand{2, 10, 111, 7};
 constexpr Box k1UTitleZone{0, 0, k1UWidth, 18};
 constexpr Box k2UTitleZone{0, 0, k2UWidth, 18};
@@ -869,16 +859,20 @@ std::vector<Print> build() {
         out.push_back(layout.take());
     };
     for (int f = 0; f < fp::kFilters; ++f) {
-        header(fp::kFirstHeaderBitmap + f, 33, 5, "FILTER " + std::to_string(f + 1), pixel_font::kMini);
+        header(fp::kFirstHeaderBitmap + f, fp::kHeaderWidth, fp::kHeaderHeight,
+               "FILTER " + std::to_string(f + 1), pixel_font::kMini);
     }
     for (int n = 0; n < u1::kEnvelopes; ++n) {
-        header(u1::kEnvelopeHeader + n, k1UWidth, 8, "ENV " + std::to_string(n + 1), pixel_font::kLabel);
+        header(u1::kEnvelopeHeader + n, k1UWidth, k1UTitleBand.height, "ENV " + std::to_string(n + 1),
+               pixel_font::kLabel);
     }
     for (int n = 0; n < u1::kFollowers; ++n) {
-        header(u1::kFollowerHeader + n, k1UWidth, 8, "FOLLOW " + std::to_string(n + 1), pixel_font::kLabel);
+        header(u1::kFollowerHeader + n, k1UWidth, k1UTitleBand.height, "FOLLOW " + std::to_string(n + 1),
+               pixel_font::kLabel);
     }
     for (int n = 0; n < u1::kSampleAndHolds; ++n) {
-        header(u1::kSampleAndHoldHeader + n, k1UWidth, 8, "S&H " + std::to_string(n + 1), pixel_font::kLabel);
+        header(u1::kSampleAndHoldHeader + n, k1UWidth, k1UTitleBand.height, "S&H " + std::to_string(n + 1),
+               pixel_font::kLabel);
     }
     return out;
 }

@@ -43,6 +43,19 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
+// Where the root panel puts its three panels and the design panel its racks'
+// row of module plates (the widget classes place them so).
+inline constexpr int kDesignX = 3;
+inline constexpr int kDesignY = 332;
+inline constexpr int kSequencerX = 14;
+inline constexpr int kSequencerY = 9;
+inline constexpr int kKeyboardX = 0;
+inline constexpr int kKeyboardY = 1013;
+inline constexpr int kRackY = kDesignY + 11;
+inline constexpr int kModuleHeight = 237;
+// The band a 1U plate prints its title in, or shows its numbered header.
+inline constexpr Box k1UTitleBand{0, 9, 55, 8};
+
 // The gap between two boxes in pixels, 0 where they touch or overlap.
 double gap(const Box& a, const Box& b);
 

@@ -4,6 +4,7 @@
 // height; the keyboard-only view uses a shorter window of its own.
 
 #include <algorithm>
+#include <vector>
 
 namespace ostinar::window {
 
@@ -24,10 +25,30 @@ inline constexpr int kFrontScroll = 322;
 inline constexpr int kKeyboardScroll = 1013;
 inline constexpr int kPageScrolls[] = {kTopScroll, kFrontScroll, kKeyboardScroll};
 
+// The first panel row of a window of `height` that shows the panel down to
+// its bottom edge.
+constexpr int bottomViewTop(int height) { return std::max(0, kPanelHeight - (height - kToolbarHeight)); }
+
 // The panel row a window of `height` shows first when asked to scroll to
 // `scroll`: right under the toolbar, which cuts whatever stands across it.
-constexpr int viewTop(int scroll, int height) {
-    return std::clamp(scroll, 0, std::max(0, kPanelHeight - (height - kToolbarHeight)));
+constexpr int viewTop(int scroll, int height) { return std::clamp(scroll, 0, bottomViewTop(height)); }
+
+// The toolbar's "+" and "-": one step, kept within the floor and the panel.
+constexpr int stepUp(int height) { return std::min(height + kStepHeight, kMaxHeight); }
+constexpr int stepDown(int height) { return std::max(height - kStepHeight, kMinHeight); }
+
+// Every height the steps take the window to from the default one, lowest
+// first: the default's own series, and once the floor or the panel's height
+// is reached, the series from there.
+inline std::vector<int> heightsTaken() {
+    std::vector<int> taken{kDefaultHeight};
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        for (int next : {stepUp(taken[i]), stepDown(taken[i])}) {
+            if (std::find(taken.begin(), taken.end(), next) == taken.end()) taken.push_back(next);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    return taken;
 }
 
 // A height read from the preferences file, which anyone may have edited.

@@ -6,6 +6,7 @@
 
 #include "controlmap/control_map_state.h"
 #include "gui/editor/control_ids.h"
+#include "gui/editor/page_tops.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_bar.h"
 #include "gui/editor/zorm_connection_manager.h"
@@ -121,7 +122,8 @@ void ZormEditor::createGui(int /*x*/, int /*y*/) {
     panel = root.get();
     aframe->setRootPanel(std::move(root));
     aframe->setScrollable(true);
-    aframe->scrollTo(kInitialScroll);
+    // The front panel's page, begun where the toolbar cuts no print.
+    aframe->scrollTo(window::pageTop(kInitialScroll, height));
 }
 
 void ZormEditor::close() {

@@ -1,5 +1,6 @@
 #include "gui/editor/zorm_panel.h"
 
+#include "gui/editor/page_tops.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_connection_manager.h"
 #include "gui/editor/zorm_design_panel.h"
@@ -68,11 +69,14 @@ void ZormPanel::setViewMode(int mode, bool deferred) {
     } else if (mode != kKeyboardOnlyMode && viewMode == kKeyboardOnlyMode) {
         setWindowHeight(savedWindowHeight);
     }
-    struct Band {
-        int mode;
-        bool scrolling;
-        int scroll;
-    };
+    if (const Band* band = bandOf(mode); band && gui) {
+        gui->setScrollEnabled(band->scrolling);
+        gui->scrollTo(window::pageTop(band->scroll, heightOf(mode)));
+    }
+    viewMode = mode;
+}
+
+const ZormPanel::Band* ZormPanel::bandOf(int mode) {
     static constexpr Band kBands[] = {
         {1, true, kFrontScroll},
         {2, true, kTopScroll},
@@ -80,11 +84,13 @@ void ZormPanel::setViewMode(int mode, bool deferred) {
         {kKeyboardOnlyMode, false, kKeyboardScroll},
     };
     for (const Band& band : kBands) {
-        if (band.mode != mode || !gui) continue;
-        gui->setScrollEnabled(band.scrolling);
-        gui->scrollTo(band.scroll);
+        if (band.mode == mode) return &band;
     }
-    viewMode = mode;
+    return nullptr;
+}
+
+int ZormPanel::heightOf(int mode) const {
+    return mode == kKeyboardOnlyMode ? window::kKeyboardOnlyHeight : savedWindowHeight;
 }
 
 void ZormPanel::setWindowHeight(int height) {
@@ -96,17 +102,21 @@ void ZormPanel::setWindowHeight(int height) {
     if (auto* preferences = getPreferences()) preferences->setValue(kWindowHeightPreference, height);
 }
 
-void ZormPanel::decreaseHeight() {
+void ZormPanel::stepHeight(int height) {
     if (viewMode == kKeyboardOnlyMode) return;
-    savedWindowHeight = std::max(savedWindowHeight - window::kStepHeight, window::kMinHeight);
+    // A view a page button left stays that page's view at the new height;
+    // one scrolled elsewhere only keeps inside the panel.
+    const Band* band = bandOf(viewMode);
+    const bool onPage =
+        band && frame && frame->getScrollOffset() == window::pageTop(band->scroll, savedWindowHeight);
+    savedWindowHeight = height;
     setWindowHeight(savedWindowHeight);
+    if (onPage && gui) gui->scrollTo(window::pageTop(band->scroll, savedWindowHeight));
 }
 
-void ZormPanel::increaseHeight() {
-    if (viewMode == kKeyboardOnlyMode) return;
-    savedWindowHeight = std::min(savedWindowHeight + window::kStepHeight, getHeight());
-    setWindowHeight(savedWindowHeight);
-}
+void ZormPanel::decreaseHeight() { stepHeight(window::stepDown(savedWindowHeight)); }
+
+void ZormPanel::increaseHeight() { stepHeight(window::stepUp(savedWindowHeight)); }
 
 void ZormPanel::idle() {
     if (viewModePending) {

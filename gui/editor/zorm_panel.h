@@ -8,7 +8,10 @@
 //   mode 3  the keyboard panel       scroll 1013  window height kept
 //   mode 4  the keyboard alone       scroll 1013  window 348 high, no scrolling
 //
-// The window height of modes 1 to 3 survives mode 4 and steps by 40 pixels.
+// A view the frame keeps inside the panel begins higher than asked; where
+// the toolbar would cut print there it begins a few rows higher still
+// (page_tops.h). The window height of modes 1 to 3 survives mode 4 and steps
+// by 40 pixels; a page's view stays that page's across a step.
 // As a cable panel it draws the patch cables over every panel it holds and
 // moves them at its idle; the toolbar sets their tension, physics and
 // visibility through the GUI interface.
@@ -58,6 +61,18 @@ public:
                         uint8_t alpha) override;
 
 private:
+    // What a view mode shows: whether the frame scrolls, and the row it asks for.
+    struct Band {
+        int mode;
+        bool scrolling;
+        int scroll;
+    };
+    static const Band* bandOf(int mode);
+    // The window height a view mode shows its band in.
+    int heightOf(int mode) const;
+    // The window steps to `height` (nothing in mode 4).
+    void stepHeight(int height);
+
     AFrame* frame;
     ZormInterface* interface;
     ZormGuiInterface* gui;

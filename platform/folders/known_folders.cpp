@@ -1,9 +1,10 @@
 #include "platform/folders/known_folders.h"
 
 #include "platform/folders/common_app_data.h"
+#include "platform/folders/regular_file.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -45,7 +46,11 @@ std::optional<std::filesystem::path> expandUserDir(std::string_view value) {
 std::optional<std::string> userDirsValue(const char* variable) {
     std::filesystem::path file = userDirsFile();
     if (file.empty()) return std::nullopt;
-    std::ifstream in(file);
+    // A few lines by nature; a file of another kind or size is not one.
+    constexpr std::uint64_t kMaxUserDirsBytes = 64 * 1024;
+    const std::optional<std::string> text = readRegularFile(file, kMaxUserDirsBytes).bytes;
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::string line;
     std::optional<std::string> found;
     const std::string key = std::string(variable) + "=\"";

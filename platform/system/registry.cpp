@@ -1,12 +1,11 @@
 #include "platform/system/registry.h"
 
 #include "platform/folders/common_app_data.h"
+#include "platform/folders/regular_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 namespace ostinar {
 
@@ -73,16 +72,6 @@ std::optional<ValueLine> valueLine(std::string_view line) {
     return value;
 }
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxRegistryFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::filesystem::path registryFile(RegistryRoot root) {
@@ -120,7 +109,7 @@ std::optional<std::string> registryString(RegistryRoot root, std::string_view su
                                           std::string_view valueName) {
     const std::filesystem::path file = registryFile(root);
     if (file.empty()) return std::nullopt;
-    const std::optional<std::string> text = readSmallFile(file);
+    const std::optional<std::string> text = readRegularFile(file, kMaxRegistryFileBytes).bytes;
     if (!text) return std::nullopt;
     return registryStringIn(*text, subkey, valueName);
 }

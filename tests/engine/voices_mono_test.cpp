@@ -238,5 +238,40 @@ TEST(AllNotesOff, NothingSoundsUntilTheNextNote) {
     }
 }
 
+// A note-off for note -1 lets every key go as its own note-off would: the envelopes release
+// (a release sound fires), whatever the mono stack holds after a key struck twice, and the
+// stack is emptied; under the hold pedal the keys stay until it goes up.
+TEST(AllNotesOff, ANoteOffForNoteMinusOneLetsEveryKeyGoWhateverTheStackHolds) {
+    for (int32_t mode : {kMono, kUnison, 2}) {
+        for (bool pedal : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << (pedal ? ", pedal down" : ""));
+            VoiceRig rig;
+            rig.playMode(mode);
+            rig.voices(3);
+            rig.shape(0, 1.0f, 1.0f, 1.0f, 5.0f);
+            if (pedal) rig.hold(1);
+            rig.on(60);
+            rig.block(5);
+            rig.on(60);
+            rig.on(64);
+            rig.block(5);
+            rig.off(-1);
+            EXPECT_EQ(rig.e.stackDepth, 0);
+            for (int32_t v = 0; v < kVoiceSlots; ++v) EXPECT_EQ(rig.e.keyHeld[v], 0) << v;
+            if (pedal) {
+                rig.block(20);
+                EXPECT_GT(rig.last(0, 0), 0.9f) << "the pedal holds the key";
+                rig.hold(0);
+            }
+            EXPECT_EQ(rig.releaseGate(0), 1);
+            rig.block(200);
+            for (int32_t v = 0; v < 3; ++v) {
+                EXPECT_EQ(rig.keyboardGate(v), 0) << v;
+                EXPECT_LT(rig.last(0, v), 1e-3f) << v;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ostinar

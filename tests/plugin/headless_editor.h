@@ -22,6 +22,7 @@ public:
     void setParameter(int32_t id, float value) override;
     void setMidiChannel(int channel) override { midiChannel_.store(channel); }
     void presetChanged() override { presetChanges_.fetch_add(1); }
+    void noteOn(int /*note*/) override { notesPlayed_.fetch_add(1); }
 
     // Notifications received, in total and for one id 0..1028.
     int64_t parameterNotifications() const { return notifications_.load(); }
@@ -31,6 +32,8 @@ public:
     // -1 before the plug-in told a channel.
     int midiChannel() const { return midiChannel_.load(); }
     int presetChanges() const { return presetChanges_.load(); }
+    // Note-ons the plug-in played.
+    int notesPlayed() const { return notesPlayed_.load(); }
 
 private:
     std::array<std::atomic<float>, kIdCount> lastValues_;
@@ -38,6 +41,7 @@ private:
     std::atomic<int64_t> notifications_{0};
     std::atomic<int> midiChannel_{-1};
     std::atomic<int> presetChanges_{0};
+    std::atomic<int> notesPlayed_{0};
 };
 
 std::unique_ptr<PluginEditor> createHeadlessEditor(COstinar& plugin);

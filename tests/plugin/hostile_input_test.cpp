@@ -56,9 +56,7 @@ TEST_F(HostileInput, EveryEventOfALongListIsRead) {
     for (int n = 0; n < 5; ++n) notes.push_back({0, 0x90, static_cast<unsigned char>(60 + n), 100});
     send(notes);
     render(256);
-    int held = 0;
-    for (const auto& word : plugin->heldNotes) held += __builtin_popcountll(word.load());
-    EXPECT_EQ(held, 5) << "every note was played";
+    EXPECT_EQ(editor().notesPlayed(), 5) << "every note was played";
 }
 
 TEST_F(HostileInput, ValuesThatAreNoSettingReachTheEngineBounded) {

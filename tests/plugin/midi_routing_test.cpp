@@ -72,6 +72,36 @@ TEST_F(MidiRouting, AllNotesOffControllersReleaseEveryHeldNote) {
     }
 }
 
+// A key struck again before it was let go (two notes of one pitch overlapping in a sequencer)
+// leaves a second entry on the mono note stack: all notes off ends it whatever the stack holds,
+// and so do as many note-offs as there were note-ons.
+TEST_F(MidiRouting, ARepeatedKeyEndsByAllNotesOffOrItsNoteOffsInEveryVoiceMode) {
+    constexpr VstInt32 kPlayMode = 381;
+    struct Mode {
+        const char* name;
+        float value;
+    };
+    struct Ending {
+        const char* name;
+        std::vector<MidiAt> events;
+    };
+    const Ending endings[] = {
+        {"all notes off", {{0, 0xB0, 123, 0}}},
+        {"two note-offs", {{0, 0x80, 60, 0}, {10, 0x80, 60, 0}}},
+    };
+    for (const Mode& mode : {Mode{"mono", 0.0f}, Mode{"unison", 0.5f}, Mode{"poly", 1.0f}}) {
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(::testing::Message() << mode.name << ", " << ending.name);
+            plugin->setParameter(kPlayMode, mode.value);
+            EXPECT_GT(levelAfter({{0, 0x90, 60, 100}, {100, 0x90, 60, 100}}), kSounding);
+            EXPECT_LT(levelAfter(ending.events), kSilent);
+            // A fresh note afterwards plays and ends as usual.
+            EXPECT_GT(levelAfter({{0, 0x90, 64, 100}}), kSounding);
+            EXPECT_LT(levelAfter({{0, 0x80, 64, 0}}), kSilent);
+        }
+    }
+}
+
 TEST_F(MidiRouting, NoteOnWithVelocityZeroReleasesTheNote) {
     EXPECT_GT(levelAfter({{0, 0x90, 69, 100}}), kSounding);
     EXPECT_LT(levelAfter({{0, 0x90, 69, 0}}), kSilent);

@@ -1,7 +1,9 @@
 // MIDI after a program change lands on the loaded preset: live, the events
 // behind the change wait until the worker's load has landed; rendering to a
 // file, the load is awaited inside the callback, so a render with program
-// changes comes out the same every time and equal to loading in place.
+// changes comes out the same every time and equal to loading in place. A bank
+// select moves only the selection and never silences a block; a chunk the host
+// restores after a program change stands, wherever the change's load has got to.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,6 +75,15 @@ protected:
         }
         return out;
     }
+
+    // Ten renders of the schedule, each sample for sample the expected one.
+    void expectEveryRunEquals(const std::vector<MidiAt>& schedule, long frames,
+                              const std::vector<float>& expected) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_TRUE(renderSchedule(schedule, frames, false) == expected);
+        }
+    }
 };
 
 TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndEqualsLoadingInPlace) {
@@ -91,12 +102,24 @@ TEST_F(ProgramChangeOrder, OfflineRenderWithProgramChangesIsTheSameEveryTimeAndE
     const long frames = 160 * kBlock;
     const std::vector<float> inPlace = renderSchedule(schedule, frames, true);
     ASSERT_GT(rms(inPlace, 150 * kBlock), 1e-3) << "the last preset sounds";
-    for (int run = 0; run < 10; ++run) {
-        SCOPED_TRACE(run);
-        const std::vector<float> out = renderSchedule(schedule, frames, false);
-        ASSERT_EQ(out.size(), inPlace.size());
-        EXPECT_TRUE(out == inPlace);
+    expectEveryRunEquals(schedule, frames, inPlace);
+}
+
+// A bank select only moves the selection: an offline render with bank selects is the render of
+// its notes alone, every time (no block silenced while the selection moves).
+TEST_F(ProgramChangeOrder, OfflineRenderWithBankSelectsIsTheSameEveryTimeAndEqualsTheNotesAlone) {
+    host.setProcessLevel(kVstProcessLevelOffline);
+    const std::vector<MidiAt> notes = {{0, 0x90, 60, 100}, {70 * kBlock + 5, 0x90, 67, 100}};
+    std::vector<MidiAt> schedule = notes;
+    for (int i = 1; i <= 12; ++i) {
+        const long at = i * 10L * kBlock + (i % 3) * 7;
+        schedule.push_back({at, 0xB0, 0, static_cast<unsigned char>(1 + i % 2)});
+        schedule.push_back({at + 1, 0xB0, 32, 1});
     }
+    const long frames = 130 * kBlock;
+    const std::vector<float> alone = renderSchedule(notes, frames, false);
+    ASSERT_GT(rms(alone, 120 * kBlock), 1e-3) << "the notes sound to the end";
+    expectEveryRunEquals(schedule, frames, alone);
 }
 
 // The events before a program change in the same block take effect before the
@@ -120,6 +143,39 @@ TEST_F(ProgramChangeOrder, AProgramChangeOvertakesNoNoteSentBeforeIt) {
             EXPECT_GT(rms(out, 10 * kBlock), 1e-3);
         } else {
             EXPECT_LT(rms(out, 10 * kBlock), 1e-6);
+        }
+    }
+}
+
+// Of a MIDI program change and a chunk the host restores, the later call wins, whether or not the
+// change's load is still running (callbacks as fast as they come, so the worker may not have started).
+TEST_F(ProgramChangeOrder, OfAProgramChangeAndARestoredChunkTheLaterCallWins) {
+    constexpr float kChunkMarker = 0.123f;
+    std::vector<char> chunk;
+    {
+        Instance source = started();
+        source->setParameter(kMarkerId, kChunkMarker);
+        void* data = nullptr;
+        const VstInt32 size = source->getChunk(&data, false);
+        ASSERT_GT(size, 0);
+        chunk.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    }
+    for (bool chunkLast : {true, false}) {
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(::testing::Message()
+                         << (chunkLast ? "chunk last" : "program change last") << ", run " << run);
+            Instance plugin = started();
+            std::vector<float> out;
+            MidiList change({{0, 0xC0, 1, 0}});
+            if (!chunkLast) plugin->setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), false);
+            plugin->processEvents(change.get());
+            block(*plugin, out);
+            if (chunkLast) plugin->setChunk(chunk.data(), static_cast<VstInt32>(chunk.size()), false);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (plugin->isProgramChangeLoading() && std::chrono::steady_clock::now() < deadline)
+                block(*plugin, out);
+            ASSERT_FALSE(plugin->isProgramChangeLoading());
+            EXPECT_EQ(plugin->getParameter(kMarkerId), chunkLast ? kChunkMarker : volume(marker(0, 0, 1)));
         }
     }
 }

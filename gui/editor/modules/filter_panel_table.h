@@ -19,6 +19,10 @@ inline constexpr int kLayouts = 4;
 inline constexpr const char* kNames[kFilters] = {"Filter 1", "Filter 2", "Filter 3"};
 // The word FILTER with the filter's number, 33 x 5, at (41, 3).
 inline constexpr int kFirstHeaderBitmap = 2600;
+inline constexpr int kHeaderX = 41;
+inline constexpr int kHeaderY = 3;
+inline constexpr int kHeaderWidth = 33;
+inline constexpr int kHeaderHeight = 5;
 
 // Style keys of the panel's own records (their bitmap ids).
 inline constexpr int kBigKnob = 6050;

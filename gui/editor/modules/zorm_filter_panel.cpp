@@ -14,7 +14,7 @@ namespace {
 namespace fp = filter_panel;
 
 // Where the word FILTER with its number is copied, and the cadre over it.
-constexpr ModuleRect kHeaderBand{41, 3, 33, 5};
+constexpr ModuleRect kHeaderBand{fp::kHeaderX, fp::kHeaderY, fp::kHeaderWidth, fp::kHeaderHeight};
 constexpr ModuleRect kLabelCadre{41, 2, 34, 8};
 
 // Hover zones and the frames drawn around them: the cadres' own, so that

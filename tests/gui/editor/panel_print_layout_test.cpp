@@ -3,7 +3,12 @@
 // to a name of its own or to the legend of its row, no two printed words
 // touch, and no control is drawn over print. Computed from the labels and
 // the controls the layout keeps for every picture.
+#include <fnmatch.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "gui/editor/effects_section_table.h"
+#include "gui/editor/modules/filter_panel_table.h"
+#include "gui/editor/modules/panel1u_module_tables.h"
+#include "gui/editor/modules/panel2u_module_tables.h"
+#include "gui/editor/page_tops.h"
 #include "gui/editor/panel_labels.h"
+#include "gui/editor/panel_words.h"
 #include "gui/editor/shared_style_table.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_panel.h"
@@ -40,18 +50,139 @@ constexpr int kRack1ULeft = 511;
 constexpr int kEffectPageX = 14 + effects_section::kPictureX;
 constexpr int kEffectPageY = 9 + effects_section::kPictureY;
 
-// Whether `label` names `control` by standing next to it: within reach and
-// nearer to it than to any other control of its picture.
-bool namesBeside(const Label& label, const Box& control, const std::vector<Box>& controls) {
+// Where alike controls in a row or column count as neighbours, whose labels
+// set the side a reader looks at for a name.
+constexpr int kNeighbourReach = 80;
+// How much farther than its own control another may stand from a name and
+// still be taken for the one it names.
+constexpr double kRival = 8.0;
+
+enum class Side : std::uint8_t { kBelow, kAbove, kLeft, kRight };
+
+// The side of `control` that `label` stands most clearly on.
+Side sideOf(const Box& label, const Box& control) {
+    const int below = label.y - control.bottom();
+    const int above = control.y - label.bottom();
+    const int right = label.x - control.right();
+    const int left = control.x - label.right();
+    const int most = std::max({below, above, right, left});
+    if (most == below) return Side::kBelow;
+    if (most == above) return Side::kAbove;
+    return most == right ? Side::kRight : Side::kLeft;
+}
+
+// Within reach of `control` and nearer to it than to any other control of
+// its picture, wherever it stands.
+bool nearOwnName(const Label& label, const Box& control, const std::vector<Box>& controls) {
     const double own = gap(label.box, control);
     if (own > kReach) return false;
     return std::none_of(controls.begin(), controls.end(),
                         [&](const Box& c) { return !(c == control) && gap(label.box, c) <= own; });
 }
 
+// A control's own name (no legend, no module title) nearest to it.
+bool nearestTo(const Label& label, const Box& control, const std::vector<Box>& controls) {
+    return label.row.empty() && label.kind != panel_labels::LabelKind::kTitle &&
+           nearOwnName(label, control, controls);
+}
+
+// The sides on which the labels of control `i`'s neighbours stand: the
+// nearest alike control (the same widget, the same size) each way along its
+// row and its column.
+std::vector<Side> sidesNeighboursUse(const Print& p, std::size_t i) {
+    const Box& c = p.controls[i];
+    std::vector<Side> sides;
+    for (bool alongRow : {true, false}) {
+        for (int way : {-1, 1}) {
+            std::optional<std::size_t> next;
+            int nearest = kNeighbourReach + 1;
+            for (std::size_t j = 0; j < p.controls.size(); ++j) {
+                const Box& o = p.controls[j];
+                if (j == i || o.width != c.width || o.height != c.height ||
+                    p.controlWho[j].widget != p.controlWho[i].widget)
+                    continue;
+                const int along = alongRow ? o.x - c.x : o.y - c.y;
+                const int across = alongRow ? o.y - c.y : o.x - c.x;
+                if (across != 0 || along * way <= 0 || std::abs(along) >= nearest) continue;
+                nearest = std::abs(along);
+                next = j;
+            }
+            if (!next) continue;
+            const Box& n = p.controls[*next];
+            for (const Label& l : p.labels) {
+                if (nearestTo(l, n, p.controls)) sides.push_back(sideOf(l.box, n));
+            }
+        }
+    }
+    return sides;
+}
+
+bool usedBy(const std::vector<Side>& sides, Side side) {
+    return sides.empty() || std::find(sides.begin(), sides.end(), side) != sides.end();
+}
+
+// Whether a reader takes `label` for the name of control `i`: it stands
+// nearer to it than to any other control, and not off the side its
+// neighbours' names use onto the side another control's neighbours use for
+// theirs (a name under one knob and over the next reads as the upper one's
+// where names stand under their knobs).
+bool namesBeside(const Print& p, const Label& label, std::size_t i) {
+    const Box& c = p.controls[i];
+    if (!nearestTo(label, c, p.controls)) return false;
+    if (usedBy(sidesNeighboursUse(p, i), sideOf(label.box, c))) return true;
+    const double own = gap(label.box, c);
+    for (std::size_t j = 0; j < p.controls.size(); ++j) {
+        const Box& o = p.controls[j];
+        if (j == i || gap(label.box, o) > std::min(kReach, own + kRival)) continue;
+        const std::vector<Side> theirs = sidesNeighboursUse(p, j);
+        if (!theirs.empty() && usedBy(theirs, sideOf(label.box, o))) return false;
+    }
+    return true;
+}
+
 // Whether a legend names `control` as a member of its row: the members are
-// alike and on one line, and the legend stands within reach of the nearest.
-bool namesInRow(const Label& legend, const Box& control) {
+// alike, evenly spaced on one line, and the legend stands at an end of the
+// row, within reach of the end member and nearer to it than to any control
+// outside the row (a name among other controls, or by a row's middle,
+// names no row).
+bool namesInRow(const Print& p, const Label& legend, const Box& control) {
+    std::vector<Box> row = legend.row;
+    if (row.size() < 2 || std::find(row.begin(), row.end(), control) == row.end()) return false;
+    const bool acrossTheRow =
+        std::all_of(row.begin(), row.end(), [&](const Box& m) { return m.y == row[0].y; });
+    const bool downTheColumn =
+        std::all_of(row.begin(), row.end(), [&](const Box& m) { return m.x == row[0].x; });
+    const bool alike = std::all_of(row.begin(), row.end(), [&](const Box& m) {
+        return m.width == row[0].width && m.height == row[0].height;
+    });
+    if (!alike || !(acrossTheRow || downTheColumn)) return false;
+    auto at = [&](const Box& m) { return acrossTheRow ? m.x : m.y; };
+    std::sort(row.begin(), row.end(), [&](const Box& a, const Box& b) { return at(a) < at(b); });
+    const int pitch = at(row[1]) - at(row[0]);
+    for (std::size_t k = 1; k < row.size(); ++k) {
+        if (std::abs(at(row[k]) - at(row[k - 1]) - pitch) > 1) return false;
+    }
+    double outside = kReach + 1;
+    for (const Box& c : p.controls) {
+        if (std::find(row.begin(), row.end(), c) == row.end())
+            outside = std::min(outside, gap(legend.box, c));
+    }
+    return std::any_of(row.begin(), row.end(), [&](const Box& m) {
+        const bool end = m == row.front() || m == row.back();
+        return end && gap(legend.box, m) <= kReach && gap(legend.box, m) < outside;
+    });
+}
+
+// Whether any label of `print` names its control `i`, beside it or in a row.
+bool named(const Print& print, std::size_t i) {
+    return std::any_of(print.labels.begin(), print.labels.end(), [&](const Label& l) {
+        return namesBeside(print, l, i) || namesInRow(print, l, print.controls[i]);
+    });
+}
+
+// A legend of a row of alike controls on one line, within reach of the
+// nearest member.
+bool nearRowLegend(const Label& legend, const Box& control) {
     const auto& row = legend.row;
     if (row.size() < 2 || std::find(row.begin(), row.end(), control) == row.end()) return false;
     const bool oneLine = std::all_of(row.begin(), row.end(), [&](const Box& m) {
@@ -77,10 +208,10 @@ void count(Tally& t, const Print& print, int dx, int dy, int top, int bottom) {
         const int middle = c.y + dy + c.height / 2;
         if (middle < top || middle >= bottom) continue;
         ++t.controls;
-        const bool named = std::any_of(print.labels.begin(), print.labels.end(), [&](const Label& l) {
-            return namesBeside(l, c, print.controls) || namesInRow(l, c);
+        const bool near = std::any_of(print.labels.begin(), print.labels.end(), [&](const Label& l) {
+            return nearOwnName(l, c, print.controls) || nearRowLegend(l, c);
         });
-        if (named) {
+        if (near) {
             ++t.named;
         } else {
             t.nameless.push_back(std::to_string(print.bitmap) + "@" + std::to_string(c.x + dx) + "," +
@@ -94,7 +225,8 @@ bool isEffectPage(int bitmap) {
                      bitmap) != effects_section::kPictureBitmaps.end();
 }
 
-// The band a page button scrolls to in a window of the default height; in
+// The band a page button scrolls to in a window of the default height (a
+// control counts when a name stands near it, or a legend near its row); in
 // it the front panel, both faces of the effect page and, where the band
 // shows the racks, every module plate, since a slot may hold any.
 TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
@@ -127,15 +259,38 @@ TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
     }
 }
 
-// Whether any label of `print` names its control `c`, beside it or in a row.
-bool named(const Print& print, const Box& c) {
-    return std::any_of(print.labels.begin(), print.labels.end(),
-                       [&](const Label& l) { return namesBeside(l, c, print.controls) || namesInRow(l, c); });
-}
+// The jacks, switches and selects the print does not name yet by the rule
+// above: where their places leave no room for a name of their own, a legend
+// stands among other controls or by the middle of its row. By picture and
+// who they are (a glob).
+constexpr struct {
+    int bitmap;
+    const char* who;
+} kNotNamedYet[] = {
+    {kFrontPanel, "Osc [1-9] synchro"},
+    {kFrontPanel, "Osc [1-9] FM [12]"},
+    {kFrontPanel, "Osc Driver [123] FM [123]"},
+    {kFrontPanel, "Osc Driver [123] PWM [12]"},
+    {kFrontPanel, "Keyboard source"},
+    {kFrontPanel, "Mixer Mod *"},
+    // The mixer's link and invert switches, the sequencer's steps and wait
+    // selects, the keyboard followers' trigger selects.
+    {kFrontPanel, "control 5[2-7][0-9]"},
+    {kFrontPanel, "Sequencer step [1-8]"},
+    {kFrontPanel, "control 7[2-5][0-9]"},
+    {kFrontPanel, "control 4[7-9][0-9]"},
+    {filter_panel::kLayoutTable[1].background, "Sequencer source"},
+    {filter_panel::kLayoutTable[2].background, "Sequencer source"},
+    {panel2u::kFormantBackground, "Formant [FR]M [1-4]"},
+    {rack_1u::kNoiseBackground, "Noise HPF"},
+};
 
 // A jack, a switch or a select shows no popup while the pointer rests on it:
 // its print is the only way to know it, on every picture, whatever the page.
+// Every one is named by a label a reader gives it and no other, but those
+// still listed above, each of which must still stand unnamed.
 TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
+    std::vector<bool> listedStillUnnamed(std::size(kNotNamedYet), false);
     for (const Print& p : panel_labels::prints()) {
         ASSERT_EQ(p.controlWho.size(), p.controls.size()) << p.bitmap;
         std::string title;
@@ -147,11 +302,23 @@ TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
             if (w == Widget::kKnob || w == Widget::kDoubleKnob || w == Widget::kSlider ||
                 w == Widget::kJoystick)
                 continue;
+            if (named(p, i)) continue;
             const Box& c = p.controls[i];
             const std::string& who = p.controlWho[i].name;
-            EXPECT_TRUE(named(p, c)) << p.bitmap << " (" << title << "): \"" << who << "\" at " << c.x << ","
-                                     << c.y << " has no name";
+            bool listed = false;
+            for (std::size_t k = 0; k < std::size(kNotNamedYet); ++k) {
+                if (kNotNamedYet[k].bitmap != p.bitmap || ::fnmatch(kNotNamedYet[k].who, who.c_str(), 0) != 0)
+                    continue;
+                listed = true;
+                listedStillUnnamed[k] = true;
+            }
+            EXPECT_TRUE(listed) << p.bitmap << " (" << title << "): \"" << who << "\" at " << c.x << ","
+                                << c.y << " has no name";
         }
+    }
+    for (std::size_t k = 0; k < std::size(kNotNamedYet); ++k) {
+        EXPECT_TRUE(listedStillUnnamed[k]) << kNotNamedYet[k].bitmap << " \"" << kNotNamedYet[k].who
+                                           << "\" is named now: take it off the list";
     }
 }
 
@@ -189,20 +356,48 @@ TEST(PanelPrint, NoTwoPrintedWordsTouchAndNoControlStandsOnPrint) {
     }
 }
 
-// A page button scrolls the front panel's picture so that a row of it stands
-// right under the toolbar (the frame keeps the view inside the panel, so the
-// keyboard's page starts higher than asked): no printed word may stand across
-// that row, where the toolbar would cut its letters.
-TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageView) {
-    const int view = window::kDefaultHeight - window::kToolbarHeight;
-    const Print* p = panel_labels::printFor(kFrontPanel);
-    ASSERT_NE(p, nullptr);
-    for (int scroll : {ZormPanel::kTopScroll, ZormPanel::kFrontScroll, ZormPanel::kKeyboardScroll}) {
-        const int top = std::min(scroll, window::kPanelHeight - view);
-        for (const Label& l : p->labels) {
-            const Box g = glyphsOf(l);
-            EXPECT_FALSE(g.y < top && top < g.bottom())
-                << "\"" << l.text << "\" at " << g.x << "," << g.y << " across row " << top;
+// The words an edge right above `row` cuts, to tell them.
+std::string cutAt(int row) {
+    std::string told;
+    for (const panel_labels::PanelWord* w : panel_labels::wordsCutAt(row)) {
+        told += " \"" + w->text + "\" (" + std::to_string(w->bitmap) + ", rows " + std::to_string(w->top) +
+                ".." + std::to_string(w->bottom - 1) + ")";
+    }
+    return told;
+}
+
+// A page button's view, at every height the window's steps take it to
+// (from the default up to the panel's height and down to the floor, and
+// back down the other series from there), and the keyboard alone in its
+// short window: the toolbar cuts no printed word of any picture a slot or
+// the effect page may show. Where the view was raised above the row the
+// frame would give, as little as that takes, the window's lower edge cuts
+// none either.
+TEST(PanelPrint, NoPrintedWordStandsAcrossTheFirstRowOfAPageViewAtAnyHeight) {
+    std::vector<std::pair<int, int>> views;
+    const std::vector<int> heights = window::heightsTaken();
+    ASSERT_EQ(heights.front(), window::kMinHeight);
+    ASSERT_EQ(heights.back(), window::kMaxHeight);
+    ASSERT_NE(std::find(heights.begin(), heights.end(), window::kMaxHeight - window::kStepHeight),
+              heights.end());
+    for (int height : heights) {
+        for (int scroll : window::kPageScrolls) views.push_back({scroll, height});
+    }
+    views.push_back({window::kKeyboardScroll, window::kKeyboardOnlyHeight});
+    for (const auto& [scroll, height] : views) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll) + ", window " + std::to_string(height) + " high");
+        const int view = height - window::kToolbarHeight;
+        const int frameTop = window::viewTop(scroll, height);
+        const int top = window::pageTop(scroll, height);
+        EXPECT_LE(top, frameTop);
+        EXPECT_GE(top, 0);
+        EXPECT_EQ(cutAt(top), "") << "across row " << top;
+        if (top == frameTop) continue;
+        EXPECT_EQ(frameTop, window::bottomViewTop(height)) << "only a view down to the panel's bottom rises";
+        EXPECT_LE(frameTop - top, panel_labels::kMostRaise);
+        EXPECT_EQ(cutAt(top + view), "") << "across row " << top + view;
+        for (int lower = top + 1; lower < frameTop; ++lower) {
+            EXPECT_FALSE(cutAt(lower).empty() && cutAt(lower + view).empty()) << "raised past row " << lower;
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "gui/editor/control_ids.h"
+#include "gui/editor/page_tops.h"
+#include "gui/editor/panel_words.h"
 #include "gui/editor/window_height.h"
 #include "gui/editor/zorm_panel.h"
 #include "gui/editor/zorm_design_panel.h"
@@ -353,6 +355,48 @@ TEST_F(ZormEditorTest, ViewModesAndHeightSteps) {
     tall.setViewMode(7, false);
     EXPECT_EQ(tall.getViewMode(), 7);
     EXPECT_EQ(editor().getAFrame()->getScrollOffset(), 0);
+    close();
+}
+
+// A page's view begins where the toolbar cuts no print, after the page
+// button and after every step of the window's height while it shows that
+// page; a view the wheel moved elsewhere only keeps inside the panel.
+TEST_F(ZormEditorTest, APageViewBeginsWhereTheToolbarCutsNoPrintAtEveryStep) {
+    create();
+    open();
+    ZormPanel& panel = *editor().getPanel();
+    AFrame& frame = *editor().getAFrame();
+    panel.setViewMode(3, false);
+    int raised = 0;
+    auto expectPageView = [&](int scroll) {
+        const int height = panel.getSavedWindowHeight();
+        SCOPED_TRACE("window " + std::to_string(height) + " high");
+        EXPECT_EQ(frame.getScrollOffset(), window::pageTop(scroll, height));
+        EXPECT_TRUE(panel_labels::wordsCutAt(frame.getScrollOffset()).empty());
+        if (frame.getScrollOffset() < window::viewTop(scroll, height)) ++raised;
+    };
+    expectPageView(window::kKeyboardScroll);
+    while (panel.getSavedWindowHeight() > window::kMinHeight) {
+        panel.decreaseHeight();
+        expectPageView(window::kKeyboardScroll);
+    }
+    panel.setViewMode(1, false);
+    while (panel.getSavedWindowHeight() < window::kMaxHeight) {
+        panel.increaseHeight();
+        expectPageView(window::kFrontScroll);
+    }
+    EXPECT_GT(raised, 0) << "no step raised a view: the test shows nothing";
+    // Scrolled by the wheel: a step leaves the view where it is.
+    while (panel.getSavedWindowHeight() > window::kDefaultHeight) panel.decreaseHeight();
+    frame.scrollTo(100);
+    panel.decreaseHeight();
+    EXPECT_EQ(frame.getScrollOffset(), 100);
+    close();
+    // An opening shows the front panel's page at the stored height.
+    getPreferences()->setValue(kWindowHeightPreference, 1166);
+    open();
+    EXPECT_EQ(editor().getAFrame()->getScrollOffset(), window::pageTop(window::kFrontScroll, 1166));
+    EXPECT_TRUE(panel_labels::wordsCutAt(editor().getAFrame()->getScrollOffset()).empty());
     close();
 }
 

@@ -405,7 +405,9 @@ void ZormBar::rename(long tag) {
     if (!interface->isBankWritable(b)) {
         showAlert(kFactoryAlert);
     } else {
-        const std::string name = field->getText();
+        // The name is read as far as the names go: a longer text keeps its
+        // first characters rather than being refused without a word.
+        const std::string name = field->getText().substr(0, kNameLimit);
         const bool taken = tag == kBankField      ? interface->isBankNameTaken(name)
                            : tag == kSubBankField ? interface->isSubBankNameTaken(b, name)
                                                   : interface->isPresetNameTaken(b, s, name);

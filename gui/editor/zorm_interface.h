@@ -148,6 +148,8 @@ public:
 private:
     enum class ExportKind { Bank, SubBank, Preset };
     void exportCurrent(ExportKind kind);
+    // This opening's choosers, made at the first import or export.
+    PresetFileChooser& fileChooser();
     void markModified();
     void clearModified();
     void requestToolbarRefresh();

@@ -166,6 +166,24 @@ TEST_F(ZormBarTest, RenamingRefusesFactoryBanksTakenAndInvalidNames) {
     EXPECT_EQ(bar().alertsShown().size(), 4u);
 }
 
+// A name typed past the names' 255 characters keeps its first 255, in each
+// field, with no alert.
+TEST_F(ZormBarTest, ANameLongerThanANameCanBeKeepsItsFirst255Characters) {
+    openWith({{"U1", {{"S1", {"A1"}}}}});
+    const auto longName = [](char c) { return std::string(255, c) + std::string(45, 'z'); };
+    rename(ZormBar::kBankField, longName('b'));
+    rename(ZormBar::kSubBankField, longName('s'));
+    rename(ZormBar::kPresetField, longName('p'));
+    idle();
+    const int b = interface().currentBank();
+    const int s = interface().currentSubBank();
+    EXPECT_EQ(interface().bankName(b), std::string(255, 'b'));
+    EXPECT_EQ(interface().subBankName(b, s), std::string(255, 's'));
+    EXPECT_EQ(interface().presetName(b, s, interface().currentPreset()), std::string(255, 'p'));
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), std::string(255, 'p'));
+    EXPECT_TRUE(bar().alertsShown().empty()) << bar().alertsShown().front();
+}
+
 TEST_F(ZormBarTest, NameCheckTable) {
     const std::pair<std::string, bool> cases[] = {
         {"Pad_1", true},

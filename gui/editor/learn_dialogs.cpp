@@ -46,6 +46,9 @@ public:
                 answer(result == kSaveResult, name);
             }),
             false);
+        // The window takes the focus as it opens, its field does not: the
+        // name typed at once would go nowhere.
+        if (juce::TextEditor* field = shown->getTextEditor(kNameField)) field->grabKeyboardFocus();
     }
 
     void showMessage(const juce::String& title, const juce::String& text) override {

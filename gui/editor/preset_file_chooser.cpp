@@ -14,6 +14,8 @@ namespace {
 // the object dismisses a window still open, and its answer never comes.
 class JuceFileChooser final : public PresetFileChooser {
 public:
+    explicit JuceFileChooser(juce::Component* window) : over(window) {}
+
     void chooseExportFile(const std::string& defaultName, const std::string& extension,
                           Answer answer) override {
         const juce::File start = juce::File(dialogStartFolder()).getChildFile(juce::String(defaultName));
@@ -44,12 +46,20 @@ private:
                                      chosen = exportFilePath(chosen, forcedExtension);
                                  answer(chosen);
                              });
+        // Where no system file window serves, JUCE's own box opens modal in
+        // the middle of the screen: it is moved over the editor.
+        auto* box = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+        if (box && over) box->centreAroundComponent(over, box->getWidth(), box->getHeight());
     }
 
+    // The editor's window, which the choosers open over; it outlives them.
+    juce::Component* over;
     std::unique_ptr<juce::FileChooser> chooser;
 };
 
-std::unique_ptr<PresetFileChooser> makeJuceFileChooser() { return std::make_unique<JuceFileChooser>(); }
+std::unique_ptr<PresetFileChooser> makeJuceFileChooser(juce::Component* over) {
+    return std::make_unique<JuceFileChooser>(over);
+}
 
 std::atomic<PresetFileChooserFactory> chooserFactory{&makeJuceFileChooser};
 
@@ -59,6 +69,8 @@ void setPresetFileChooserFactory(PresetFileChooserFactory factory) {
     chooserFactory.store(factory ? factory : &makeJuceFileChooser);
 }
 
-std::unique_ptr<PresetFileChooser> makePresetFileChooser() { return chooserFactory.load()(); }
+std::unique_ptr<PresetFileChooser> makePresetFileChooser(juce::Component* over) {
+    return chooserFactory.load()(over);
+}
 
 }  // namespace ostinar

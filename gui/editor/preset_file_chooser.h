@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace juce {
+class Component;
+}
+
 namespace ostinar {
 
 class PresetFileChooser {
@@ -26,9 +30,10 @@ public:
 };
 
 // What makes the choosers of a new editor opening: the system's file
-// windows by default; tests put their own.
-using PresetFileChooserFactory = std::unique_ptr<PresetFileChooser> (*)();
+// windows by default, centred on the editor's window `over` (null leaves the
+// place to JUCE); tests put their own.
+using PresetFileChooserFactory = std::unique_ptr<PresetFileChooser> (*)(juce::Component* over);
 void setPresetFileChooserFactory(PresetFileChooserFactory factory);
-std::unique_ptr<PresetFileChooser> makePresetFileChooser();
+std::unique_ptr<PresetFileChooser> makePresetFileChooser(juce::Component* over);
 
 }  // namespace ostinar

@@ -405,7 +405,9 @@ void ZormBar::rename(long tag) {
     if (!interface->isBankWritable(b)) {
         showAlert(kFactoryAlert);
     } else {
-        const std::string name = field->getText();
+        // The name is read as far as the names go: a longer text keeps its
+        // first characters rather than being refused without a word.
+        const std::string name = field->getText().substr(0, kNameLimit);
         const bool taken = tag == kBankField      ? interface->isBankNameTaken(name)
                            : tag == kSubBankField ? interface->isSubBankNameTaken(b, name)
                                                   : interface->isPresetNameTaken(b, s, name);
@@ -415,13 +417,12 @@ void ZormBar::rename(long tag) {
         } else if (!isValidPresetName(name, &refusal)) {
             if (!refusal.empty()) showAlert(refusal);
         } else {
-            if (tag == kBankField) {
-                interface->renameBank(b, name);
-            } else if (tag == kSubBankField) {
-                interface->renameSubBank(b, s, name);
-            } else {
-                interface->renamePreset(b, s, interface->currentPreset(), name);
-            }
+            const RenameResult result = tag == kBankField ? interface->renameBank(b, name)
+                                        : tag == kSubBankField
+                                            ? interface->renameSubBank(b, s, name)
+                                            : interface->renamePreset(b, s, interface->currentPreset(), name);
+            // The rename stands when only the save of the sound behind it was refused.
+            if (result.saveRefused()) reportSaveResult(result.saved);
             fullRefreshPending = true;
         }
     }

@@ -385,12 +385,20 @@ void ZormInterface::deletePreset(int bank, int subBank, int preset) {
     if (presetCount(bank, subBank) >= 2) plugin.deletePreset(bank, subBank, preset);
 }
 
-void ZormInterface::renameBank(int bank, const std::string& name) { plugin.renameBank(name.c_str(), bank); }
-void ZormInterface::renameSubBank(int bank, int subBank, const std::string& name) {
-    plugin.renameSubBank(name.c_str(), bank, subBank);
+RenameResult ZormInterface::markRenamed(RenameResult result) {
+    // The entry has its new name; the sound it was to take is still only here.
+    if (result.saveRefused()) markModified();
+    return result;
 }
-void ZormInterface::renamePreset(int bank, int subBank, int preset, const std::string& name) {
-    plugin.renamePreset(name.c_str(), bank, subBank, preset);
+
+RenameResult ZormInterface::renameBank(int bank, const std::string& name) {
+    return markRenamed(plugin.renameBank(name.c_str(), bank));
+}
+RenameResult ZormInterface::renameSubBank(int bank, int subBank, const std::string& name) {
+    return markRenamed(plugin.renameSubBank(name.c_str(), bank, subBank));
+}
+RenameResult ZormInterface::renamePreset(int bank, int subBank, int preset, const std::string& name) {
+    return markRenamed(plugin.renamePreset(name.c_str(), bank, subBank, preset));
 }
 
 void ZormInterface::exportBank() { exportCurrent(ExportKind::Bank); }
@@ -402,41 +410,48 @@ void ZormInterface::exportCurrent(ExportKind kind) {
                              : kind == ExportKind::SubBank
                                  ? subBankName(currentBank(), currentSubBank())
                                  : presetName(currentBank(), currentSubBank(), currentPreset());
-    if (!chooser) chooser = makePresetFileChooser();
     std::weak_ptr<ZormInterface*> token = alive;
-    chooser->chooseExportFile(name, plugin.storeSettings().getFileExtension(),
-                              [token, kind](std::optional<std::filesystem::path> path) {
-                                  const auto self = token.lock();
-                                  if (!self || !path) return;
-                                  COstinar& plugin = (*self)->plugin;
-                                  std::unique_ptr<CCPFileIO> file = createFileIO(&plugin.storeSettings());
-                                  if (!file || file->openAbsolute(path->c_str(), "wb") != 0) return;
-                                  if (kind == ExportKind::Bank) {
-                                      plugin.exportBank(file.get());
-                                  } else if (kind == ExportKind::SubBank) {
-                                      plugin.exportSubBank(file.get());
-                                  } else {
-                                      plugin.exportPreset(file.get());
-                                  }
-                                  file->close();
-                              });
+    fileChooser().chooseExportFile(name, plugin.storeSettings().getFileExtension(),
+                                   [token, kind](std::optional<std::filesystem::path> path) {
+                                       const auto self = token.lock();
+                                       if (!self || !path) return;
+                                       COstinar& plugin = (*self)->plugin;
+                                       std::unique_ptr<CCPFileIO> file =
+                                           createFileIO(&plugin.storeSettings());
+                                       if (!file || file->openAbsolute(path->c_str(), "wb") != 0) return;
+                                       if (kind == ExportKind::Bank) {
+                                           plugin.exportBank(file.get());
+                                       } else if (kind == ExportKind::SubBank) {
+                                           plugin.exportSubBank(file.get());
+                                       } else {
+                                           plugin.exportPreset(file.get());
+                                       }
+                                       file->close();
+                                   });
 }
 
 void ZormInterface::importBank() {
-    if (!chooser) chooser = makePresetFileChooser();
     std::weak_ptr<ZormInterface*> token = alive;
-    chooser->chooseImportFile(plugin.storeSettings().getFileExtension(),
-                              [token](std::optional<std::filesystem::path> path) {
-                                  const auto self = token.lock();
-                                  if (!self || !path) return;
-                                  ZormInterface& me = **self;
-                                  std::unique_ptr<CCPFileIO> file = createFileIO(&me.plugin.storeSettings());
-                                  if (!file || file->openAbsolute(path->c_str(), "r") != 0) return;
-                                  me.plugin.VstInstPresetInterface::importBank(file.get());
-                                  file->close();
-                                  me.clearModified();
-                                  me.requestToolbarRefresh();
-                              });
+    fileChooser().chooseImportFile(
+        plugin.storeSettings().getFileExtension(), [token](std::optional<std::filesystem::path> path) {
+            const auto self = token.lock();
+            if (!self || !path) return;
+            ZormInterface& me = **self;
+            std::unique_ptr<CCPFileIO> file = createFileIO(&me.plugin.storeSettings());
+            if (!file || file->openAbsolute(path->c_str(), "r") != 0) return;
+            me.plugin.VstInstPresetInterface::importBank(file.get());
+            file->close();
+            me.clearModified();
+            me.requestToolbarRefresh();
+        });
+}
+
+PresetFileChooser& ZormInterface::fileChooser() {
+    if (!chooser) {
+        CFrame* frame = editor ? editor->getFrame() : nullptr;
+        chooser = makePresetFileChooser(frame ? frame->getDesktopComponent() : nullptr);
+    }
+    return *chooser;
 }
 
 }  // namespace ostinar

@@ -4,6 +4,7 @@
 
 #include "gui/toolkit/bitmap_cache.h"
 #include "gui/toolkit/instrument_interface.h"
+#include "platform/widgetkit/draw_context.h"
 #include "platform/widgetkit/bitmap.h"
 
 namespace ostinar {
@@ -60,6 +61,8 @@ constexpr struct {
     int right;
 } kBlackKeys[] = {{1, 14, 33}, {3, 38, 57}, {6, 79, 98}, {8, 102, 121}, {10, 125, 144}};
 constexpr int kTopCLeft = 755;
+// The seams between the keys, a shade darker than the keys' edges.
+constexpr CColor kBedColour{40, 40, 40, 255};
 constexpr int kTopCRight = 775;
 
 }  // namespace
@@ -163,14 +166,21 @@ void AKeyboard::drawOctave(CDrawContext* context, int dx, int dy, int octave) {
         // The white key below: the previous octave's B for C (none in the
         // lowest octave), else the previous white key.
         const int below = i == 0 ? (octave > 0 ? index - 1 : -1) : first + kWhiteKeys[i - 1].semitone;
-        int source = 0;
-        if (isKeyDown(index)) {
-            const bool beside = below >= 0 && isKeyDown(below);
-            source =
-                key.tall ? (beside ? kTallDownBeside : kTallDown) : (beside ? kShortDownBeside : kShortDown);
+        const bool down = isKeyDown(index);
+        const bool beside = down && below >= 0 && isKeyDown(below);
+        const int tallSource = down ? (beside ? kTallDownBeside : kTallDown) : 0;
+        if (key.tall) {
+            whiteImages[i]->draw(context, CRect(left + key.left, dy, left + key.right, dy + kKeyHeight),
+                                 CPoint(0, tallSource));
+            continue;
         }
-        const int top = key.tall ? dy : dy + kShortTop;
-        whiteImages[i]->draw(context, CRect(left + key.left, top, left + key.right, dy + kKeyHeight),
+        // The images of D, E, G, A and B are only the part below the black
+        // keys: above it the key goes on in the C image's face of the same
+        // state, so each key reads whole between and beside the black keys.
+        c->draw(context, CRect(left + key.left, dy, left + key.right, dy + kShortTop), CPoint(0, tallSource));
+        const int source = down ? (beside ? kShortDownBeside : kShortDown) : 0;
+        whiteImages[i]->draw(context,
+                             CRect(left + key.left, dy + kShortTop, left + key.right, dy + kKeyHeight),
                              CPoint(0, source));
     }
     for (const auto& key : kBlackKeys) {
@@ -181,9 +191,15 @@ void AKeyboard::drawOctave(CDrawContext* context, int dx, int dy, int octave) {
 }
 
 void AKeyboard::draw(CDrawContext* context, int dx, int dy) {
-    // The keyboard's background image is not shipped: it draws nothing, and
-    // the keys cover the keyboard.
-    background->draw(context, CRect(dx, dy, dx + width, dy + height));
+    // The keyboard's background image is not shipped: in its place a dark
+    // bed fills the seams between the keys, so no panel shows through them.
+    const CRect whole(dx, dy, dx + width, dy + height);
+    if (background->isLoaded()) {
+        background->draw(context, whole);
+    } else {
+        context->setFillColor(kBedColour);
+        context->fillRect(whole);
+    }
     for (int octave = 0; octave < kOctaves; ++octave) drawOctave(context, dx, dy, octave);
     int source = 0;
     if (isKeyDown(kLastKey)) source = isKeyDown(kLastKey - 1) ? kTallDownBeside : kTallDown;

@@ -1,5 +1,7 @@
 #include "platform/widgetkit/tooltip_support.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "platform/widgetkit/clock.h"
 #include "platform/widgetkit/frame.h"
 
@@ -33,7 +35,9 @@ void CTooltipSupport::onMouseDown() {
 void CTooltipSupport::onMenuOpened() { onMouseDown(); }
 
 void CTooltipSupport::idle() {
-    if (frame && frame->getOpenMenu()) {
+    // An alert or a prompt (a modal window) covers the tip's place as a menu
+    // does.
+    if (frame && (frame->getOpenMenu() || juce::Component::getCurrentlyModalComponent() != nullptr)) {
         onMenuOpened();
         return;
     }

@@ -1,9 +1,10 @@
 // Tooltips of a frame: when the pointer has rested on a view with a tooltip
 // text for the delay, the frame shows the text beside the pointer; a move to
-// another view or a click hides it. While a menu of the frame is open no tip
-// shows (it would cover the menu's entries): the one shown goes as the menu
-// opens, and the rest counts again from when it closed. Driven by the
-// frame's idle, so no timer outlives the frame or the view.
+// another view or a click hides it. While a menu of the frame, an alert or
+// a prompt is open no tip shows (it would cover the menu's entries or the
+// dialog): the one shown goes as it opens, and the rest counts again from
+// when it closed. Driven by the frame's idle, so no timer outlives the frame
+// or the view.
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,22 @@ int onIOError(XDisplay* display) {
 // connection marked dead instead of ending the process.
 void onIOErrorExit(XDisplay*, void*) { lost.store(true); }
 
+// Once Xlib holds our handler, any handler installed after it keeps a pointer
+// to it and may call it at any later time, also after the host has unloaded
+// the library that holds it (and release cannot take it out of their chain).
+// So from the first guard on, that library stays mapped until the process
+// ends. Nothing to do for code linked into a program.
+void keepLoadedForLife() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&onIOError), &info) == 0 || info.dli_fname == nullptr) return;
+        // Only the library already mapped (RTLD_NOLOAD) is marked; the mark
+        // outlives the reference taken here.
+        if (void* self = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(self);
+    });
+}
+
 }  // namespace
 
 void guardXConnection(void* display) {
@@ -50,6 +66,7 @@ void guardXConnection(void* display) {
     const auto setExit = reinterpret_cast<SetIOErrorExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
     setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (!setHandler) return;
+    keepLoadedForLife();
     lost.store(false);
     guarded.store(display);
     if (setExit) setExit(display, onIOErrorExit, nullptr);

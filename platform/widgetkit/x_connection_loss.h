@@ -8,7 +8,9 @@
 // handler returns instead of ending the process, so Xlib only marks it dead
 // (its later requests are dropped, its replies empty). Errors of any other
 // connection (the host's own) go on to the handler that was there before.
-// Any thread may meet the error; the guard only sets a flag.
+// Any thread may meet the error; the guard only sets a flag. Since a handler
+// installed after ours may call ours for as long as the process runs, the
+// library holding it is never unmapped once it has guarded a connection.
 #pragma once
 
 namespace ostinar {

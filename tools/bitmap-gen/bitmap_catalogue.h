@@ -18,6 +18,7 @@ enum class Look {
     Button,       // toolbar button: raised, then pressed
     Field,        // flat field behind a text, a select or a menu
     WhiteKey,     // up, down, down beside a pressed neighbour
+    WhiteKeyLow,  // as WhiteKey, the part below the black keys: open at the top
     BlackKey,     // up, down
     Handle,       // slider or joystick handle; the joystick's frames mark its position
     TrackHandle,  // slider handle drawn opaque on a field: its corners show the field
@@ -127,12 +128,12 @@ inline constexpr std::array kBitmapCatalogue = {
     BitmapSpec{7000, 21, 122, 3, Look::WhiteKey},
     BitmapSpec{7001, 21, 122, 3, Look::WhiteKey},
     BitmapSpec{7002, 20, 122, 3, Look::WhiteKey},
-    BitmapSpec{7003, 21, 48, 3, Look::WhiteKey},
-    BitmapSpec{7004, 21, 48, 3, Look::WhiteKey},
+    BitmapSpec{7003, 21, 48, 3, Look::WhiteKeyLow},
+    BitmapSpec{7004, 21, 48, 3, Look::WhiteKeyLow},
     BitmapSpec{7005, 21, 122, 3, Look::WhiteKey},
-    BitmapSpec{7006, 21, 48, 3, Look::WhiteKey},
-    BitmapSpec{7007, 21, 48, 3, Look::WhiteKey},
-    BitmapSpec{7008, 21, 48, 3, Look::WhiteKey},
+    BitmapSpec{7006, 21, 48, 3, Look::WhiteKeyLow},
+    BitmapSpec{7007, 21, 48, 3, Look::WhiteKeyLow},
+    BitmapSpec{7008, 21, 48, 3, Look::WhiteKeyLow},
     BitmapSpec{7009, 19, 73, 2, Look::BlackKey},
     // Joystick: background, handle (81 positions, row by row) and shaft.
     BitmapSpec{8000, 84, 81, 1, Look::Panel},

@@ -120,13 +120,15 @@ void field(juce::Graphics& g, const juce::Rectangle<float>& r) {
     g.drawRect(r, 1.0f);
 }
 
-void whiteKey(juce::Graphics& g, const juce::Rectangle<float>& r, int f) {
+// A key drawn open at the top continues the key drawn above it: its top
+// edge lies outside the frame's clip.
+void whiteKey(juce::Graphics& g, const juce::Rectangle<float>& r, int f, bool openTop) {
     static const juce::Colour shades[] = {juce::Colour(245, 245, 240), juce::Colour(200, 200, 195),
                                           juce::Colour(220, 220, 214)};
     g.setColour(shades[f % 3]);
     g.fillRect(r);
     g.setColour(juce::Colour(60, 60, 60));
-    g.drawRect(r, 1.0f);
+    g.drawRect(openTop ? r.withTrimmedTop(-1.0f) : r, 1.0f);
 }
 
 void blackKey(juce::Graphics& g, const juce::Rectangle<float>& r, int f) {
@@ -430,7 +432,8 @@ void drawFrame(juce::Graphics& g, const BitmapSpec& spec, int f) {
             if (const ButtonFace* face = faceOf(spec.id)) sign(g, r, *face, kPanelLight, kFieldGround);
             break;
         case Look::WhiteKey:
-            whiteKey(g, r, f);
+        case Look::WhiteKeyLow:
+            whiteKey(g, r, f, spec.look == Look::WhiteKeyLow);
             break;
         case Look::BlackKey:
             blackKey(g, r, f);

@@ -156,8 +156,10 @@ constexpr ValueSetting kSweepPadValues[] = {
     {"RES_FILTRE2", 0.03f},
     {"CHOIX_KEYB_FILTRE1", kFollower2},
     {"CHOIX_KEYB_FILTRE2", kFollower2},
-    {"AMOUNT_FM1_FILTRE1", 0.7f},  // +-1.35 octaves at the LFO's extremes
-    {"AMOUNT_FM1_FILTRE2", 0.7f},
+    // The LFO comes in on FM 2, the modulation input every face of the
+    // filter shows (the multimode face has no FM 1).
+    {"AMOUNT_FM2_FILTRE1", 0.7f},  // +-1.35 octaves at the LFO's extremes
+    {"AMOUNT_FM2_FILTRE2", 0.7f},
     {"SYNC_TEMPO_LFO1", position(1, 3)},  // free rate
     {"RATE_LFO1", 0.2222f},               // 0.3 Hz
     {"FADE_LFO1", 0.6f},                  // in over half a second
@@ -189,7 +191,7 @@ constexpr ValueSetting kSweepPadValues[] = {
 constexpr CableSetting kSweepPadCables[] = {
     {"IN_TRIGG_ADSR_VCA1", "OUT_TRIGG_CLAVIER"}, {"IN_TRIGG_ADSR_VCA2", "OUT_TRIGG_CLAVIER"},
     {"INPUT_FILTRE1", "OUT_OSC1_SAW"},           {"INPUT_FILTRE2", "OUT_OSC2_SAW"},
-    {"IN_FM1_FILTRE1", "OUT_LFO1_SIN"},          {"IN_FM1_FILTRE2", "OUT_LFO1_SIN"},
+    {"IN_FM2_FILTRE1", "OUT_LFO1_SIN"},          {"IN_FM2_FILTRE2", "OUT_LFO1_SIN"},
     {"INPUT_VCA1", "OUT_FILT1_OUTPUT"},          {"INPUT_VCA2", "OUT_FILT2_OUTPUT"},
 };
 

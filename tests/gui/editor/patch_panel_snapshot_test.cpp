@@ -35,6 +35,7 @@
 #include "platform/widgetkit/bitmap.h"
 #include "platform/widgetkit/clock.h"
 #include "tests/gui/editor/panel_rig.h"
+#include "tests/gui/toolkit/whole_keys.h"
 #include "tools/panel-picture/panel_picture.h"
 
 namespace ostinar {
@@ -413,7 +414,8 @@ TEST_F(PatchPanelSnapshotTest, TheNamedControlsSitAtTheirPlacesAndShowTheirFrame
 
 // The keyboard at (207, 1180), 776 x 122: five octaves and a top C, seen in
 // the picture as 25 black keys across its upper part and 36 white keys
-// across its lower part, the panel's grey between them.
+// across its lower part, each white key whole: no panel between the black
+// keys.
 TEST_F(PatchPanelSnapshotTest, TheKeyboardShowsItsKeysInThePicture) {
     auto* keys = dynamic_cast<AKeyboard*>(at(207 + 776 / 2, 1180 + 122 / 2));
     ASSERT_NE(keys, nullptr);
@@ -437,6 +439,9 @@ TEST_F(PatchPanelSnapshotTest, TheKeyboardShowsItsKeysInThePicture) {
     };
     EXPECT_EQ(runs(1180 + 20, [](int b) { return b < 40; }), 25) << "black keys";
     EXPECT_EQ(runs(1180 + 110, [](int b) { return b > 200; }), 36) << "white keys";
+    const std::vector<int> broken =
+        test::brokenWhiteKeyColumns(picture, CRect(207, 1180, 207 + 776, 1180 + 122));
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken columns, the first at x " << broken.front();
 }
 
 // The picture tool opens the editor itself through the plug-in's dispatcher,

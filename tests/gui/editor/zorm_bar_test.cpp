@@ -166,6 +166,24 @@ TEST_F(ZormBarTest, RenamingRefusesFactoryBanksTakenAndInvalidNames) {
     EXPECT_EQ(bar().alertsShown().size(), 4u);
 }
 
+// A name typed past the names' 255 characters keeps its first 255, in each
+// field, with no alert.
+TEST_F(ZormBarTest, ANameLongerThanANameCanBeKeepsItsFirst255Characters) {
+    openWith({{"U1", {{"S1", {"A1"}}}}});
+    const auto longName = [](char c) { return std::string(255, c) + std::string(45, 'z'); };
+    rename(ZormBar::kBankField, longName('b'));
+    rename(ZormBar::kSubBankField, longName('s'));
+    rename(ZormBar::kPresetField, longName('p'));
+    idle();
+    const int b = interface().currentBank();
+    const int s = interface().currentSubBank();
+    EXPECT_EQ(interface().bankName(b), std::string(255, 'b'));
+    EXPECT_EQ(interface().subBankName(b, s), std::string(255, 's'));
+    EXPECT_EQ(interface().presetName(b, s, interface().currentPreset()), std::string(255, 'p'));
+    EXPECT_EQ(bar().getField(ZormBar::kPresetField)->getText(), std::string(255, 'p'));
+    EXPECT_TRUE(bar().alertsShown().empty()) << bar().alertsShown().front();
+}
+
 TEST_F(ZormBarTest, NameCheckTable) {
     const std::pair<std::string, bool> cases[] = {
         {"Pad_1", true},
@@ -302,6 +320,38 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
         EXPECT_EQ(interface().presetName(interface().currentBank(), interface().currentSubBank(),
                                          interface().currentPreset()),
                   "A");
+        plugin.reset();
+    }
+}
+
+// A rename of the current entry stands when the disk refuses only the save of
+// the sound behind it: the field keeps the new name, the toolbar says the
+// save failed (not the rename), and the mark stays.
+TEST_F(ZormBarTest, ARenameWhoseSaveTheDiskRefusesKeepsTheNameAndAlertsTheSave) {
+    const std::string failed = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kSaveFailedAlert;
+    for (const int field : {ZormBar::kBankField, ZormBar::kSubBankField, ZormBar::kPresetField}) {
+        SCOPED_TRACE(field);
+        std::filesystem::remove_all(dataFolder());
+        openWith({{"U1", {{"S", {"A", "B"}}}}});
+        interface().setParameter(40, 0.3f);
+        {
+            const ScopedFileFault refusal([](FileOperation operation, std::string_view path) {
+                return operation == FileOperation::WriteFile && path.ends_with("Parametres");
+            });
+            rename(field, "Renamed");
+            idle();
+        }
+        EXPECT_EQ(bar().alertsShown(), std::vector<std::string>{failed});
+        EXPECT_TRUE(bar().isModified());
+        const int b = interface().currentBank();
+        const int s = interface().currentSubBank();
+        const std::string names[] = {interface().bankName(b), interface().subBankName(b, s),
+                                     interface().presetName(b, s, interface().currentPreset())};
+        EXPECT_EQ(names[field == ZormBar::kBankField      ? 0
+                        : field == ZormBar::kSubBankField ? 1
+                                                          : 2],
+                  "Renamed");
+        EXPECT_NE(bar().getField(field)->getText().find("Renamed"), std::string::npos);
         plugin.reset();
     }
 }

@@ -151,8 +151,9 @@ struct HeldChooser : PresetFileChooser {
 
 TEST_F(ZormInterfaceTest, AChooserAnsweringAfterTheEditorClosedChangesNothing) {
     writeLibrary({{"U1", {{"S", {"A"}}}}});
-    setPresetFileChooserFactory(
-        []() -> std::unique_ptr<PresetFileChooser> { return std::make_unique<HeldChooser>(); });
+    setPresetFileChooserFactory([](juce::Component*) -> std::unique_ptr<PresetFileChooser> {
+        return std::make_unique<HeldChooser>();
+    });
     create();
     open();
     const int banks = interface().bankCount();

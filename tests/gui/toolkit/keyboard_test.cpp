@@ -12,6 +12,7 @@
 #include "platform/widgetkit/bitmap.h"
 #include "platform/widgetkit/draw_context.h"
 #include "platform/widgetkit/events.h"
+#include "tests/gui/toolkit/whole_keys.h"
 #include "tests/gui/toolkit/widget_fixture.h"
 #include "tests/platform/widgetkit/pixels.h"
 
@@ -133,6 +134,27 @@ TEST_F(KeyboardFixture, KeyImagesShowUpDownAndDownBesideAPressedNeighbour) {
         {"top C down beside B", 7002, 755, 74, 20, 48, 244 + 74},
     };
     for (const Case& c : cases) EXPECT_TRUE(showsImage(shown, c.id, c.x, c.y, c.w, c.h, c.sourceY)) << c.key;
+}
+
+// Drawn over a canvas of a colour no key has, the keyboard leaves none of
+// it: the seams are filled, and each white key, pressed or not, shows its
+// face whole between and beside the black keys, with no edge across it.
+TEST_F(KeyboardFixture, WhiteKeysAreWholeAndNothingBehindTheKeyboardShows) {
+    constexpr CColor kBehind{255, 0, 255, 255};
+    AKeyboard keyboard(&instrument);
+    keyboard.setBounds(0, 0, 776, 122);
+    // D pressed beside C, E alone, the G and A pressed together, the top B.
+    for (int key : {0, 2, 4, 7, 9, 59}) keyboard.setKeyDown(key, true);
+    COffscreenContext canvas(nullptr, 776, 122, kBehind);
+    keyboard.draw(&canvas, 0, 0);
+    const juce::Image& shown = canvas.getImage();
+    EXPECT_EQ(test::countPixels(shown, CRect(0, 0, 776, 122), kBehind), 0);
+    const std::vector<int> broken = test::brokenWhiteKeyColumns(shown, CRect(0, 0, 776, 122));
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken columns, the first at x " << broken.front();
+    // The pressed D's face above the black keys is that of its pressed
+    // lower part, not the face of a key at rest.
+    EXPECT_EQ(pixelAt(shown, 35, 5), pixelAt(shown, 30, 100));
+    EXPECT_FALSE(pixelAt(shown, 35, 5) == pixelAt(shown, 151 + 35, 5)) << "the next octave's D is up";
 }
 
 struct DisplayFixture : test::WidgetFixture {};

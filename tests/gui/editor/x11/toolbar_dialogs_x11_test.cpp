@@ -2,7 +2,8 @@
 // X server, typed and looked at as a user would: a name typed with an
 // underscore shows its underscore while typed and is stored as typed; the
 // alerts ("Unable to save", the learn menu's "New configuration name") open
-// over the editor's window with their icon inside their outline.
+// over the editor's window with their icon inside their outline; the name
+// prompt takes the keys as it opens; the file choosers open over the editor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,11 +31,14 @@ using test::EditorOnX;
 using test::listed;
 using test::xErrors;
 
-// A point of the preset field and of the save button, toolbar coordinates.
+// A point of the preset field and of the save and import buttons, toolbar
+// coordinates.
 constexpr int kPresetFieldX = 358;
 constexpr int kPresetFieldY = 11;
 constexpr int kSaveX = 18;
 constexpr int kSaveY = 12;
+constexpr int kImportX = 453;
+constexpr int kImportY = 12;
 
 class ToolbarDialogsOnX : public EditorOnX {
 protected:
@@ -53,6 +57,12 @@ protected:
 
     static juce::AlertWindow* shownAlert() {
         return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    }
+    // The learn menu's first entry asks the new configuration's name.
+    juce::AlertWindow* openNamePrompt() {
+        COptionMenu* learnMenu = editor().getToolbar()->getLearnMenu();
+        learnMenu->reportChoice(learnMenu, 0);
+        return idleUntil([] { return shownAlert() != nullptr; }) ? shownAlert() : nullptr;
     }
 
     // One key of the keyboard, with shift where the character needs it.
@@ -201,10 +211,7 @@ TEST_F(ToolbarDialogsOnX, AlertsOpenOverTheEditorWithTheirIconInsideTheirOutline
         alert.exitModalState(0);
         ASSERT_TRUE(idleUntil([] { return shownAlert() == nullptr; }));
     }
-    // The learn menu's first entry asks the new configuration's name.
-    COptionMenu* learnMenu = editor().getToolbar()->getLearnMenu();
-    learnMenu->reportChoice(learnMenu, 0);
-    ASSERT_TRUE(idleUntil([] { return shownAlert() != nullptr; })) << "no name prompt";
+    ASSERT_NE(openNamePrompt(), nullptr) << "no name prompt";
     {
         SCOPED_TRACE("New configuration name");
         juce::AlertWindow& prompt = *shownAlert();
@@ -213,6 +220,48 @@ TEST_F(ToolbarDialogsOnX, AlertsOpenOverTheEditorWithTheirIconInsideTheirOutline
         prompt.exitModalState(0);
         ASSERT_TRUE(idleUntil([] { return shownAlert() == nullptr; }));
     }
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// The name prompt opens ready for the name: keys typed at once, with no
+// click in its field, go into the field.
+TEST_F(ToolbarDialogsOnX, TheNamePromptTakesTheKeysAsItOpens) {
+    open();
+    idleFor(200);
+    juce::AlertWindow* prompt = openNamePrompt();
+    ASSERT_NE(prompt, nullptr) << "no name prompt";
+    ASSERT_TRUE(idleUntil([&] { return prompt->isShowing() && prompt->getPeer() != nullptr; }));
+    idleFor(200);
+    const std::string typed = "Pads_2";
+    type(typed);
+    juce::TextEditor* field = prompt->getTextEditor("configName");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(idleUntil([&] { return field->getText().endsWith(typed); }, 3000))
+        << "the field reads \"" << field->getText() << "\" after typing " << typed;
+    prompt->exitModalState(0);
+    ASSERT_TRUE(idleUntil([] { return shownAlert() == nullptr; }));
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// The import chooser opens over the editor's window, its middle on the
+// editor's, not wherever the middle of the screen falls; so does the export
+// chooser, which opens the same way.
+TEST_F(ToolbarDialogsOnX, TheImportChooserOpensCentredOverTheEditor) {
+    open();
+    idleFor(200);
+    click(kImportX, kImportY);
+    const auto chooser = [] {
+        return dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+    };
+    ASSERT_TRUE(idleUntil([&] { return chooser() != nullptr && chooser()->isShowing(); }))
+        << "no file chooser";
+    idleFor(200);
+    const juce::Rectangle<int> over = editorOnScreen();
+    const juce::Rectangle<int> box = chooser()->getScreenBounds();
+    EXPECT_LE(box.getCentre().getDistanceFrom(over.getCentre()), 2)
+        << "the chooser at " << box.toString() << " is not centred over the editor at " << over.toString();
+    chooser()->exitModalState(0);
+    ASSERT_TRUE(idleUntil([&] { return chooser() == nullptr; }));
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
 }
 

@@ -4,15 +4,19 @@
 // well within 1.2 s, showing the control's text (the window's pixels are the
 // tooltip drawn with that text), beside the pointer, and goes when the
 // pointer moves on, to another control or off the editor, or when the
-// control's menu opens; none comes while a menu is open.
+// control's menu opens; none comes while a menu, an alert or a prompt is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui/editor/zorm_bar.h"
+#include "gui/editor/zorm_interface.h"
+#include "platform/widgetkit/option_menu.h"
 #include "tests/gui/editor/x11/editor_on_x.h"
 
 namespace ostinar {
@@ -95,6 +99,17 @@ protected:
     static long msSince(Clock::time_point start) {
         return static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    }
+
+    // Idling with the pointer at rest for well past the delay: how long a
+    // tip took to come, -1 when none came.
+    long msUntilATipComes() {
+        const Clock::time_point start = Clock::now();
+        while (msSince(start) < 3 * kDelayMs + 300) {
+            idleFor(30);
+            if (shownTip() != nullptr) return msSince(start);
+        }
+        return -1;
     }
 
     // Whether the server shows the window as a child of the root.
@@ -217,18 +232,55 @@ TEST_F(ToolbarTooltipsOnX, NoTipShowsWhileAToolbarMenuIsOpen) {
         ASSERT_TRUE(idleUntil([] { return shownMenu() != nullptr; })) << "the menu did not open";
         EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs))
             << "the tip stays over the menu";
-        const Clock::time_point opened = Clock::now();
-        bool tipCame = false;
-        while (msSince(opened) < 3 * kDelayMs + 300 && !tipCame) {
-            idleFor(30);
-            tipCame = shownTip() != nullptr;
-        }
-        EXPECT_FALSE(tipCame) << "a tip came over the open menu after " << msSince(opened) << " ms";
+        const long came = msUntilATipComes();
+        EXPECT_LT(came, 0) << "a tip came over the open menu after " << came << " ms";
         EXPECT_NE(shownMenu(), nullptr) << "the menu closed by itself";
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE(idleUntil([] { return shownMenu() == nullptr; }));
     }
     EXPECT_EQ(menus, 8);
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// A factory bank first, where Save refuses with an alert, and a user bank.
+class TooltipsOverDialogsOnX : public ToolbarTooltipsOnX {
+protected:
+    void writeData() override { writeLibrary({{"F1 FACTORY", {{"S", {"A"}}}}, {"U1", {{"S1", {"A1"}}}}}); }
+
+    static juce::Component* shownDialog() { return juce::Component::getCurrentlyModalComponent(); }
+
+    // With the pointer resting on the save button and its tip up, `openIt`
+    // opens a dialog over the editor: the tip goes, and none comes while
+    // the dialog stays open and the pointer rests.
+    void expectNoTipOver(const std::function<void()>& openIt) {
+        const TipCase& save = kTipCases[0];
+        moveTo(save.x, save.y);
+        ASSERT_TRUE(idleUntil([] { return shownTip() != nullptr; }, 2 * kLatestMs)) << "no tip before";
+        openIt();
+        ASSERT_TRUE(idleUntil([] { return shownDialog() != nullptr; })) << "no dialog";
+        EXPECT_TRUE(idleUntil([] { return shownTip() == nullptr; }, kLatestMs)) << "the tip stays over it";
+        const long came = msUntilATipComes();
+        EXPECT_LT(came, 0) << "a tip came over the dialog after " << came << " ms";
+        ASSERT_NE(shownDialog(), nullptr) << "the dialog closed by itself";
+        shownDialog()->exitModalState(0);
+        ASSERT_TRUE(idleUntil([] { return shownDialog() == nullptr; }));
+    }
+};
+
+TEST_F(TooltipsOverDialogsOnX, NoTipShowsOverAnOpenAlertOrPrompt) {
+    {
+        SCOPED_TRACE("the alert of a save in a factory bank");
+        editor().getInterface()->selectPreset(0, 0, 0);
+        idleFor(100);
+        expectNoTipOver([&] { click(kTipCases[0].x, kTipCases[0].y); });
+    }
+    {
+        SCOPED_TRACE("the new configuration's name prompt");
+        expectNoTipOver([&] {
+            COptionMenu* learnMenu = editor().getToolbar()->getLearnMenu();
+            learnMenu->reportChoice(learnMenu, 0);
+        });
+    }
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
 }
 

@@ -3,7 +3,7 @@
 // within the lock's patience, reading the maps without the lock; a Save As
 // that waits for the folder meanwhile never holds up the controller values
 // of the audio path; and what changed here reaches the disk at the close,
-// once the other process has let go.
+// which writes it with its file checks alone while the lock is still held.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,8 +95,12 @@ TEST_F(HeldFolderLockTest, AStartBesideAHungHolderEndsInTimeAndControllerValuesF
             longestGap = std::max(longestGap, sink.times[i] - sink.times[i - 1]);
         EXPECT_LT(longestGap, 250ms) << "the values stopped while Save As waited";
 
-        if (!released) released = holder.step();
         state.assign(kControllerTypeCc, 8, 9);
+    }
+    // Nor did the close wait for good: it wrote with its file checks alone.
+    if (!released) {
+        EXPECT_EQ(log.countContaining("written without the folder's lock"), 1);
+        released = holder.step();
     }
     EXPECT_EQ(holder.finish(), 0);
     test::Repository::Reference repository = open();

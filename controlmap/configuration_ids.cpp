@@ -7,6 +7,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "controlmap/control_folder_lock.h"
@@ -21,12 +22,19 @@ constexpr std::size_t kMaxCountBytes = 32;
 constexpr std::string_view kReservationPrefix = ".configuration-id-";
 constexpr std::string_view kTemporaryMark = ".tmp";
 
-// The counter file, also locked on its own: older builds lock only it.
+// The counter file. Locked on its own too, since older builds lock only it,
+// unless the folder's lock is held on it already.
 class CounterFile {
 public:
-    explicit CounterFile(const std::filesystem::path& path)
-        : fd_(openExclusivelyLocked(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)) {}
-    ~CounterFile() { unlockAndClose(fd_); }
+    CounterFile(const ControlFolderLock& lock, const std::filesystem::path& path)
+        : fd_(lock.lockedCounter()), owned_(fd_ < 0) {
+        if (owned_)
+            fd_ = openExclusivelyLocked(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644,
+                                        kControlFolderPatienceMs);
+    }
+    ~CounterFile() {
+        if (owned_) unlockAndClose(fd_);
+    }
     CounterFile(const CounterFile&) = delete;
     CounterFile& operator=(const CounterFile&) = delete;
 
@@ -49,6 +57,7 @@ public:
 
 private:
     int fd_;
+    bool owned_;
 };
 
 // The ids live processes (this one included) reserved.
@@ -102,21 +111,34 @@ std::optional<int> reservedConfigurationId(std::string_view name) {
     return id > INT_MAX ? std::nullopt : std::optional<int>(int(id));
 }
 
-std::optional<int> takeConfigurationId(const std::filesystem::path& folder,
-                                       const std::function<bool(int)>& taken) {
-    const CounterFile counter(folder / kConfigurationIdsFileName);
-    const std::set<int> reserved = liveReservations(folder);
+std::vector<int> takeConfigurationIds(const ControlFolderLock& lock, const std::filesystem::path& folder,
+                                      std::size_t count, const std::function<bool(int)>& taken) {
+    std::vector<int> ids;
+    if (count == 0) return ids;
+    const CounterFile counter(lock, folder / kConfigurationIdsFileName);
+    // The ids of this batch count as reserved once they are.
+    std::set<int> reserved = liveReservations(folder);
     const auto freeFrom = [&](int id) {
         while (id < INT_MAX && (taken(id) || reserved.count(id) != 0)) ++id;
         return id;
     };
     // At the end of the ids the count holds nothing any more: what the
     // folder holds still keeps the ids apart.
-    int id = freeFrom(counter.count().value_or(0));
-    if (id == INT_MAX) id = freeFrom(0);
-    if (id == INT_MAX || !reserve(folder, id)) return std::nullopt;
-    counter.write(id + 1);
-    return id;
+    int next = counter.count().value_or(0);
+    bool wrapped = false;
+    while (ids.size() < count) {
+        int id = freeFrom(next);
+        if (id == INT_MAX && !wrapped) {
+            wrapped = true;
+            id = freeFrom(0);
+        }
+        if (id == INT_MAX || !reserve(folder, id)) break;
+        ids.push_back(id);
+        reserved.insert(id);
+        next = id + 1;
+    }
+    if (!ids.empty()) counter.write(ids.back() + 1);
+    return ids;
 }
 
 void releaseConfigurationIds(const std::filesystem::path& folder) {

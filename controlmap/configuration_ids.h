@@ -24,6 +24,9 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "controlmap/control_folder_lock.h"
 
 namespace ostinar {
 
@@ -36,13 +39,14 @@ std::optional<int> parseConfigurationIdCount(std::string_view text);
 // The id a reservation file of that name holds; none for any other name.
 std::optional<int> reservedConfigurationId(std::string_view name);
 
-// The caller holds the folder's lock. The smallest id, from the count up
-// (from 0 once the count has reached the largest int), for which taken is
-// false and that no live process has reserved; it is reserved for this
-// process and the count goes past it. None when the reservation cannot be
-// made or every id is taken: no id is then safe.
-std::optional<int> takeConfigurationId(const std::filesystem::path& folder,
-                                       const std::function<bool(int)>& taken);
+// The caller holds `lock`, the folder's lock. Up to `count` ids, each the
+// smallest from the count up (from 0 once the count has reached the largest
+// int) for which taken is false and that no live process has reserved; each
+// is reserved for this process and the count goes past the last. Fewer (none
+// at all) when a reservation cannot be made or every id is taken: no further
+// id is then safe. The folder is read once however many ids are taken.
+std::vector<int> takeConfigurationIds(const ControlFolderLock& lock, const std::filesystem::path& folder,
+                                      std::size_t count, const std::function<bool(int)>& taken);
 
 // This process's reservations go: its configurations are written (or never
 // will be). The caller holds the folder's lock.

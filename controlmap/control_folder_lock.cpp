@@ -1,36 +1,25 @@
 #include "controlmap/control_folder_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
+#include "controlmap/configuration_ids.h"
 #include "presets/temporary_names.h"
 
 namespace ostinar {
 
-int openExclusivelyLocked(const std::filesystem::path& path, int flags, unsigned mode) {
-    const int fd = ::open(path.c_str(), flags, mode);
-    if (fd < 0) return -1;
-    int locked = 0;
-    do {
-        locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked == 0) return fd;
-    ::close(fd);
-    return -1;
+ControlFolderLock::ControlFolderLock(const std::filesystem::path& folder,
+                                     std::chrono::milliseconds patience) {
+    LockResult result = LockResult::refused;
+    fd_ = openExclusivelyLocked(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, patience, &result);
+    if (result == LockResult::refused) {
+        fd_ = openExclusivelyLocked(folder / kConfigurationIdsFileName,
+                                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644, patience, &result);
+        onCounter_ = fd_ >= 0;
+    }
+    busy_ = result == LockResult::busy;
 }
-
-void unlockAndClose(int fd) {
-    if (fd < 0) return;
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
-}
-
-ControlFolderLock::ControlFolderLock(const std::filesystem::path& folder)
-    : fd_(openExclusivelyLocked(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
 ControlFolderLock::~ControlFolderLock() { unlockAndClose(fd_); }
 

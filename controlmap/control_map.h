@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "plugin/params/parameter_ids.h"
 
 namespace ostinar {
+
+struct ParsedXml;
 
 inline constexpr int kControllerTypeNone = 0;
 inline constexpr int kControllerTypeCc = 1;
@@ -112,6 +115,8 @@ public:
     // Reads a file whose document is a control map (its element is "map");
     // otherwise leaves the map as it was and says why in problem.
     bool readControlMapFile(const juce::File& file, std::string& problem);
+    // The same for a file's bytes already read.
+    bool readControlMapBytes(std::string_view bytes, std::string& problem);
     // Written atomically; a failed write leaves the old file and is not reported.
     void saveToFile(const juce::File& file) override;
     // The file's document, and reading one: the two halves of the file format.
@@ -119,6 +124,8 @@ public:
     void loadFromXml(const juce::XmlElement& root);
 
 private:
+    bool readControlMap(const ParsedXml& parsed, std::string& problem);
+
     using Key = std::pair<int, int>;  // (type, controller)
     Key keyOf(int param) const;
 

@@ -129,8 +129,7 @@ void ControlMap::loadFromFile(const juce::File& file) {
     if (const ParsedXml parsed = readGuardedXmlFile(file)) loadFromXml(*parsed.root);
 }
 
-bool ControlMap::readControlMapFile(const juce::File& file, std::string& problem) {
-    const ParsedXml parsed = readGuardedXmlFile(file);
+bool ControlMap::readControlMap(const ParsedXml& parsed, std::string& problem) {
     if (!parsed) {
         problem = parsed.problem;
         return false;
@@ -141,6 +140,14 @@ bool ControlMap::readControlMapFile(const juce::File& file, std::string& problem
     }
     loadFromXml(*parsed.root);
     return true;
+}
+
+bool ControlMap::readControlMapFile(const juce::File& file, std::string& problem) {
+    return readControlMap(readGuardedXmlFile(file), problem);
+}
+
+bool ControlMap::readControlMapBytes(std::string_view bytes, std::string& problem) {
+    return readControlMap(parseGuardedXml(bytes.data(), bytes.size()), problem);
 }
 
 void ControlMap::saveToFile(const juce::File& file) {

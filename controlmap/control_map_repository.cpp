@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -12,7 +11,6 @@
 #include "controlmap/configuration_name.h"
 #include "controlmap/configurations_file.h"
 #include "controlmap/xml_file.h"
-#include "platform/folders/regular_file.h"
 #include "presets/atomic_file.h"
 #include "presets/file_result.h"
 #include "presets/temporary_names.h"
@@ -24,43 +22,37 @@ namespace {
 
 using RepositoryGuard = std::lock_guard<std::recursive_mutex>;
 
-// What a file of the folder holds: nothing when there is none; false, with
-// the reason in why, when it is there but cannot be read.
-bool readFileBytes(const juce::File& file, std::optional<std::string>& bytes, std::string* why = nullptr) {
-    bytes.reset();
-    const std::filesystem::path path(file.getFullPathName().toStdString());
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return true;
-    if (error) return false;
-    FileBytes read = readRegularFile(path, kMaxXmlFileBytes);
-    if (!read.bytes && why != nullptr) *why = "it " + describeRefusal(read.refusal, kMaxXmlFileBytes);
-    bytes = std::move(read.bytes);
-    return bytes.has_value();
+std::filesystem::path pathOf(const juce::File& file) {
+    return std::filesystem::path(file.getFullPathName().toStdString());
 }
 
 void logSaveFailure(const juce::File& file, const char* why) {
     juce::Logger::writeToLog("Cannot save " + file.getFullPathName() + ": " + juce::String(why));
 }
 
+// Why a hold of the folder is not had.
+juce::String unheldReason(const ControlFolderLock& hold) {
+    return hold.busy() ? "another process has held its lock too long" : "it cannot be locked";
+}
+
+// The folder's map files, sorted by name, so that which of two files with
+// one id keeps it does not depend on the order the file system lists them in.
+std::vector<std::filesystem::path> mapFilesOf(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (isMapFileName(it->path().filename().string()) && !it->is_directory(ignored))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return juce::String::fromUTF8(a.filename().c_str()) < juce::String::fromUTF8(b.filename().c_str());
+    });
+    return files;
+}
+
 }  // namespace
-
-class ControlMapRepository::FolderHold {
-public:
-    explicit FolderHold(ControlMapRepository& repository) : repository_(repository) {
-        if (repository_.folderHolds_++ == 0) repository_.folderLock_.emplace(repository_.folderPath());
-    }
-    ~FolderHold() {
-        if (--repository_.folderHolds_ == 0) repository_.folderLock_.reset();
-    }
-    FolderHold(const FolderHold&) = delete;
-    FolderHold& operator=(const FolderHold&) = delete;
-
-    bool held() const { return repository_.folderLock_ && repository_.folderLock_->held(); }
-
-private:
-    ControlMapRepository& repository_;
-};
 
 ControlMapRepository::~ControlMapRepository() {
     saveAll();
@@ -71,18 +63,28 @@ ControlMapRepository::~ControlMapRepository() {
 }
 
 void ControlMapRepository::setFolder(const juce::File& folder) {
+    const std::lock_guard<std::mutex> setting(settingFolder_);
+    {
+        RepositoryGuard guard(lock_);
+        if (folderSet_ || !folder.isDirectory()) return;
+    }
+    // Waited for before the repository lock is taken (see the top of the header).
+    const ControlFolderLock hold(pathOf(folder));
     RepositoryGuard guard(lock_);
-    if (folderSet_ || !folder.isDirectory()) return;
     folder_ = folder;
-    const FolderHold hold(*this);
-    removeAbandonedTemporaries(folderPath());
-    scanFolder();
+    if (hold.held())
+        removeAbandonedTemporaries(folderPath());
+    else
+        juce::Logger::writeToLog("The control maps in " + folder.getFullPathName() +
+                                 " are read without the "
+                                 "folder's lock, since " +
+                                 unheldReason(hold) +
+                                 "; what changes here is written when the last instance closes");
+    scan(hold);
     folderSet_ = true;
 }
 
-std::filesystem::path ControlMapRepository::folderPath() const {
-    return std::filesystem::path(folder_.getFullPathName().toStdString());
-}
+std::filesystem::path ControlMapRepository::folderPath() const { return pathOf(folder_); }
 
 juce::File ControlMapRepository::getFolder() const {
     RepositoryGuard guard(lock_);
@@ -94,56 +96,84 @@ juce::File ControlMapRepository::fileOf(const juce::String& name) const {
 }
 
 void ControlMapRepository::scanFolder() {
+    std::filesystem::path folder;
+    {
+        RepositoryGuard guard(lock_);
+        folder = folderPath();
+    }
+    const ControlFolderLock hold(folder);
     RepositoryGuard guard(lock_);
-    // Held, no other process's save falls between a file's read and its
-    // bytes' being remembered.
-    const FolderHold hold(*this);
+    scan(hold);
+}
+
+void ControlMapRepository::scan(const ControlFolderLock& hold) {
     configurations_.clear();
     unreadable_.clear();
     seen_.clear();
     loaded_.clear();
     changed_.clear();
+    repaired_.clear();
+    fileIds_.clear();
     currentMoved_ = false;
     current_ = configurations_.end();
-    // Sorted, so that which of two files with one id keeps it does not depend
-    // on the order the file system lists them in.
-    juce::Array<juce::File> files =
-        folder_.findChildFiles(juce::File::findFiles, false, juce::String(controlMapFilePattern));
-    std::sort(files.begin(), files.end(),
-              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    for (const juce::File& file : files) {
-        if (!file.hasFileExtension("xml")) continue;
-        const juce::String name = file.getFileNameWithoutExtension();
-        ControlMap map(-1, {});
+    struct Found {
+        juce::String name;
+        std::string bytes;
+        ControlMap map{-1, {}};
+    };
+    // Every file is read once: its id is known from then on.
+    std::vector<Found> found;
+    std::set<int> inFiles;
+    for (const std::filesystem::path& path : mapFilesOf(folderPath())) {
+        const std::string fileName = path.filename().string();
+        Found file{juce::String::fromUTF8(path.stem().c_str()), {}};
         std::string problem;
-        std::optional<std::string> bytes;
-        if (!readFileBytes(file, bytes, &problem) || !bytes) {
-            if (problem.empty()) problem = "it cannot be opened";
-        }
-        if (!problem.empty() || !map.readControlMapFile(file, problem)) {
+        std::optional<FileStamp> stamp;
+        const FolderFileRead read = readFolderFile(path, file.bytes, stamp, problem);
+        if (read == FolderFileRead::absent) continue;
+        if (read == FolderFileRead::unreadable || !file.map.readControlMapBytes(file.bytes, problem)) {
+            if (read == FolderFileRead::read) fileIds_.remember(fileName, stamp, std::nullopt);
             // Never listed, so never written over or deleted, and its name
             // stays taken so that no new configuration is saved onto it.
-            unreadable_.insert(name);
-            reportUnreadable(file, problem);
+            unreadable_.insert(file.name);
+            reportUnreadable(folder_.getChildFile(juce::String::fromUTF8(fileName.c_str())), problem);
             continue;
         }
-        if (isIdTaken(map.getId())) {
-            try {
-                map.setId(nextFreeId());
-            } catch (const ControlMapNoFreeId&) {
-                // Listed with the id it shares rather than not at all.
-            }
-        }
-        map.setName(name);
+        const int id = file.map.getId();
+        fileIds_.remember(fileName, stamp, id >= 0 ? std::optional<int>(id) : std::nullopt);
+        if (id >= 0) inFiles.insert(id);
+        found.push_back(std::move(file));
+    }
+    // The first file listed with an id keeps it; each later one gets a new id.
+    std::set<int> listed;
+    std::vector<ControlMap*> clashing;
+    for (Found& file : found) {
+        const int id = file.map.getId();
+        if (listed.count(id) != 0 || reservedIds_.count(id) != 0)
+            clashing.push_back(&file.map);
+        else
+            listed.insert(id);
+    }
+    std::vector<int> before;
+    before.reserve(found.size());
+    for (const Found& file : found) before.push_back(file.map.getId());
+    giveClashingFilesNewIds(hold, clashing, listed, inFiles);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Found& file = found[i];
+        const bool repaired = file.map.getName() != file.name || file.map.getId() != before[i];
         try {
-            add(name, map);
-            // Read, not changed: written back only once a user changes it.
-            changed_.erase(name);
-            seen_[name] = *bytes;
-            loaded_[name] = xmlFileText(*configurations_.at(name).toXml());
+            add(file.name, file.map);
         } catch (const std::runtime_error&) {
-            // A file whose name could not be written back is left alone.
+            continue;  // a file whose name could not be written back is left alone
         }
+        seen_[file.name] = std::move(file.bytes);
+        loaded_[file.name] = xmlFileText(*configurations_.at(file.name).toXml());
+        // Read, not changed: written back only once a user changes it, or
+        // when the scan had to mend it.
+        if (repaired)
+            repaired_.insert(file.name);
+        else
+            changed_.erase(file.name);
     }
     const juce::File properties = folder_.getChildFile(juce::String(configurationsFileName));
     std::string problem;
@@ -152,7 +182,29 @@ void ControlMapRepository::scanFolder() {
     if (!problem.empty()) reportUnreadable(properties, problem);
     defaultSeen_ = preferred;
     current_ = configurations_.find(preferred);
+    if (current_ == configurations_.end()) current_ = configurations_.upper_bound(preferred);
     if (current_ == configurations_.end()) current_ = configurations_.begin();
+}
+
+void ControlMapRepository::giveClashingFilesNewIds(const ControlFolderLock& hold,
+                                                   std::vector<ControlMap*>& clashing,
+                                                   const std::set<int>& listed,
+                                                   const std::set<int>& inFiles) {
+    if (clashing.empty()) return;
+    std::vector<int> ids;
+    // Only under the lock can an id be kept apart from other processes'.
+    if (hold.held())
+        ids = takeConfigurationIds(hold, folderPath(), clashing.size(), [&](int id) {
+            return listed.count(id) != 0 || inFiles.count(id) != 0 || reservedIds_.count(id) != 0;
+        });
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        clashing[i]->setId(ids[i]);
+        reservedIds_.insert(ids[i]);
+    }
+    if (ids.size() < clashing.size())
+        juce::Logger::writeToLog("Cannot give " + juce::String(clashing.size() - ids.size()) +
+                                 " control maps in " + folder_.getFullPathName() +
+                                 " an id of their own: they keep the id they share until a later start");
 }
 
 void ControlMapRepository::reportUnreadable(const juce::File& file, const std::string& problem) {
@@ -244,67 +296,76 @@ ControlMap* ControlMapRepository::current() {
     return current_ == configurations_.end() ? nullptr : &current_->second;
 }
 
-int ControlMapRepository::nextFreeId() {
-    RepositoryGuard guard(lock_);
-    std::optional<int> id;
+std::optional<int> ControlMapRepository::takeReleasedId() {
     for (const int released : releasedIds_)
         if (!isIdTaken(released)) {
-            id = released;
-            break;
+            releasedIds_.erase(released);
+            reservedIds_.insert(released);
+            return released;
         }
-    if (id) {
-        releasedIds_.erase(*id);
-    } else if (folder_.isDirectory()) {
-        const FolderHold hold(*this);
-        if (!hold.held()) throw ControlMapNoFreeId();
-        const std::set<int> onDisk = idsOnDisk();
-        id = takeConfigurationId(folderPath(), [&](int candidate) {
-            return isIdTaken(candidate) || onDisk.count(candidate) != 0;
-        });
-        if (!id) throw ControlMapNoFreeId();
-    }
-    if (!id) {
-        id = 0;
-        while (isIdTaken(*id)) ++*id;
-    }
-    reservedIds_.insert(*id);
-    return *id;
+    return std::nullopt;
 }
 
-std::set<int> ControlMapRepository::idsOnDisk() const {
-    std::set<int> ids;
-    for (const juce::File& file :
-         folder_.findChildFiles(juce::File::findFiles, false, juce::String(controlMapFilePattern))) {
-        if (!file.hasFileExtension("xml")) continue;
-        ControlMap map(-1, {});
-        std::string problem;
-        if (map.readControlMapFile(file, problem) && map.getId() >= 0) ids.insert(map.getId());
+int ControlMapRepository::nextFreeId() {
+    std::filesystem::path folder;
+    {
+        RepositoryGuard guard(lock_);
+        if (const std::optional<int> id = takeReleasedId()) return *id;
+        if (!folder_.isDirectory()) {
+            int id = 0;
+            while (isIdTaken(id)) ++id;
+            reservedIds_.insert(id);
+            return id;
+        }
+        folder = folderPath();
     }
-    return ids;
+    // Waited for before the repository lock is taken (see the top of the header).
+    const ControlFolderLock hold(folder);
+    RepositoryGuard guard(lock_);
+    if (const std::optional<int> id = takeReleasedId()) return *id;
+    if (!hold.held()) throw ControlMapNoFreeId();
+    const std::set<int> inFiles = fileIds_.idsIn(folder);
+    const std::vector<int> ids = takeConfigurationIds(
+        hold, folder, 1, [&](int id) { return isIdTaken(id) || inFiles.count(id) != 0; });
+    if (ids.empty()) throw ControlMapNoFreeId();
+    reservedIds_.insert(ids.front());
+    return ids.front();
+}
+
+bool ControlMapRepository::isAsSeen(const juce::String& name, const std::string* onDisk) const {
+    const auto seen = seen_.find(name);
+    if (seen == seen_.end()) return onDisk == nullptr;
+    if (onDisk == nullptr) return false;
+    if (*onDisk == seen->second) return true;
+    // Another process wrote the very repair this one's scan made: nothing of
+    // theirs is lost when this one's changes go over it.
+    const auto loaded = loaded_.find(name);
+    return repaired_.count(name) != 0 && loaded != loaded_.end() && *onDisk == loaded->second;
 }
 
 bool ControlMapRepository::writeBack(const juce::String& name, std::filesystem::path* withdrawn) {
     const juce::File file = fileOf(name);
+    const std::filesystem::path path = pathOf(file);
     const auto kept = configurations_.find(name);
-    std::optional<std::string> onDisk;
-    if (!readFileBytes(file, onDisk)) {
+    std::string onDisk, problem;
+    std::optional<FileStamp> stamp;
+    const FolderFileRead read = readFolderFile(path, onDisk, stamp, problem);
+    if (read == FolderFileRead::unreadable) {
         logSaveFailure(file, "it cannot be read, so it is left as it is");
         return false;
     }
-    const auto seen = seen_.find(name);
+    const bool there = read == FolderFileRead::read;
     const bool removed = kept == configurations_.end();
-    if (removed && !onDisk) {
+    if (removed && !there) {
         seen_.erase(name);  // gone already, as this process wanted
         return true;
     }
-    const bool asSeen = seen == seen_.end() ? !onDisk : onDisk && *onDisk == seen->second;
-    if (!asSeen) {
+    if (!isAsSeen(name, there ? &onDisk : nullptr)) {
         logSaveFailure(file,
                        "another process changed it after this one read it; it is left as that "
                        "process left it and the change made here is dropped");
         return false;
     }
-    const std::filesystem::path path(file.getFullPathName().toStdString());
     if (removed) {
         // Withdrawn under a temporary name first, so that it can still come
         // back while the default moves on; a kill leaves the temporary to
@@ -322,17 +383,26 @@ bool ControlMapRepository::writeBack(const juce::String& name, std::filesystem::
         return true;
     }
     const std::string text = xmlFileText(*kept->second.toXml());
-    if (writeFileAtomically(path, text) != kFileOk) {
+    if ((!there || onDisk != text) && writeFileAtomically(path, text) != kFileOk) {
         logSaveFailure(file, "the disk refused the write; the file is left as it was");
         return false;
     }
     seen_[name] = text;
     loaded_[name] = text;
+    repaired_.erase(name);
     return true;
 }
 
 bool ControlMapRepository::writeDefault() {
     if (!currentMoved_ || current_ == configurations_.end()) return true;
+    // Never one whose file is not there (its write failed): the default
+    // passes on to the next configuration that has one, as it would at the
+    // next start.
+    Configurations::iterator chosen = current_;
+    while (seen_.count(chosen->first) == 0) {
+        if (++chosen == configurations_.end()) chosen = configurations_.begin();
+        if (chosen == current_) return true;  // none has: the key keeps its value
+    }
     const juce::File properties = folder_.getChildFile(juce::String(configurationsFileName));
     const juce::String key(defaultConfigurationKey);
     std::string problem;
@@ -346,21 +416,29 @@ bool ControlMapRepository::writeDefault() {
         logSaveFailure(properties, "another process changed the default after this one read it");
         return true;
     }
-    if (!writeConfigurationsProperty(properties, key, current_->second.getName())) {
+    if (!writeConfigurationsProperty(properties, key, chosen->second.getName())) {
         logSaveFailure(properties, "the disk refused the write; the file is left as it was");
         return false;
     }
-    defaultSeen_ = current_->second.getName();
+    defaultSeen_ = chosen->second.getName();
     currentMoved_ = false;
     return true;
 }
 
 bool ControlMapRepository::saveToDisk(const juce::String& name) {
+    std::filesystem::path folder;
+    {
+        RepositoryGuard guard(lock_);
+        if (!folderSet_) return false;
+        folder = folderPath();
+    }
+    const ControlFolderLock hold(folder);
     RepositoryGuard guard(lock_);
-    if (!folderSet_) return false;
-    const FolderHold hold(*this);
-    if (!hold.held()) {
-        logSaveFailure(fileOf(name), "the control folder cannot be locked");
+    // Where nothing can be locked, the file's own check is all there is.
+    if (hold.busy()) {
+        logSaveFailure(fileOf(name),
+                       "another process has held the control folder's lock too long; it is "
+                       "written when the last instance closes");
         return false;
     }
     if (!writeBack(name)) return false;
@@ -369,20 +447,26 @@ bool ControlMapRepository::saveToDisk(const juce::String& name) {
 }
 
 void ControlMapRepository::saveAll() {
-    RepositoryGuard guard(lock_);
-    if (!folderSet_) return;
-    const FolderHold hold(*this);
-    if (!hold.held()) {
-        juce::Logger::writeToLog("Cannot save the control maps in " + folder_.getFullPathName() +
-                                 ": the folder cannot be locked");
-        return;
+    std::filesystem::path folder;
+    {
+        RepositoryGuard guard(lock_);
+        if (!folderSet_) return;
+        folder = folderPath();
     }
+    const ControlFolderLock hold(folder);
+    RepositoryGuard guard(lock_);
+    // The user's changes are not dropped for want of the lock: each file is
+    // still written only when it holds what this process last saw there.
+    if (!hold.held())
+        juce::Logger::writeToLog("The control maps in " + folder_.getFullPathName() +
+                                 " are written without the folder's lock, since " + unheldReason(hold));
     // Instances change stored configurations in place too (a learned tie, a
     // range): whatever no longer reads as it was read or written is changed.
     for (const auto& [name, map] : configurations_) {
         const auto loaded = loaded_.find(name);
         if (loaded == loaded_.end() || xmlFileText(*map.toXml()) != loaded->second) changed_.insert(name);
     }
+    changed_.insert(repaired_.begin(), repaired_.end());
     // The default moves on only with the removal that moved it: its file is
     // withdrawn first and comes back when the default cannot be written.
     const bool defaultRemoved =
@@ -402,7 +486,9 @@ void ControlMapRepository::saveAll() {
         withdrawn.clear();
     }
     if (!withdrawn.empty()) ::unlink(withdrawn.c_str());
-    releaseConfigurationIds(folderPath());
+    // Without the lock the reservations stay until this process is gone:
+    // another process may be reading them to hand out an id.
+    if (hold.held()) releaseConfigurationIds(folder);
 }
 
 }  // namespace ostinar

@@ -8,8 +8,10 @@
 //
 // Other processes share the folder. What this one writes back is only what
 // its own users changed: each configuration added, saved, removed or edited
-// in place (through an instance's pointer) here, and the default when
-// removing the current configuration moved it. Each of
+// in place (through an instance's pointer) here, each repair the scan made
+// (a file that shared its id with another one listed before it takes a new
+// one, a file whose map is called otherwise takes the file's name), and the
+// default when removing the current configuration moved it. Each of
 // those is checked under the folder's lock (control_folder_lock.h) against
 // the file as this process last saw it: a file another process saved,
 // deleted or made since is left as that process left it, and the change
@@ -19,6 +21,18 @@
 // was or as it was to become; temporaries of processes that died are taken
 // away when the next process sets the folder.
 //
+// The folder's lock is waited for a bounded time, and never while the
+// repository lock is held, which instances take while they hold the state
+// lock that the audio and MIDI paths try. When another process keeps it past
+// the wait, the scan reads the files without it and repairs no id, a write
+// asked for before the close is left to the close, and the close writes
+// with its file-by-file checks alone (all logged); likewise wherever the
+// folder cannot be locked at all. Ids are handed out only under the lock.
+//
+// A "default" that names no file (its configuration was removed and the
+// removing process ended before it could name another) selects the next
+// configuration after that name, as the removal would have.
+//
 // Instances keep pointers into the stored configurations (get, current);
 // such a pointer stays valid until its configuration is removed or the
 // repository destroyed. A name that is not stored gets the unnamed
@@ -26,7 +40,7 @@
 //
 // Every operation takes the repository lock. It may be taken while the
 // control-map state lock is held, never the other way round; the map lock is
-// taken inside it, and the folder's lock inside it too.
+// taken inside it. The folder's lock is taken before it.
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "controlmap/control_folder_files.h"
 #include "controlmap/control_folder_lock.h"
 #include "controlmap/control_map.h"
 #include "controlmap/control_map_errors.h"
@@ -109,14 +124,20 @@ protected:
 
 private:
     using Configurations = std::map<juce::String, ControlMap>;
-    // The folder's lock for as long as the outermost hold lives.
-    class FolderHold;
+    // Under the repository lock, with the folder's lock as hold has it.
+    void scan(const ControlFolderLock& hold);
+    // The scan's new ids for the files that share one with a file before them.
+    void giveClashingFilesNewIds(const ControlFolderLock& hold, std::vector<ControlMap*>& clashing,
+                                 const std::set<int>& listed, const std::set<int>& inFiles);
     bool isIdTaken(int id) const;
-    std::set<int> idsOnDisk() const;
+    std::optional<int> takeReleasedId();
     static void reportUnreadable(const juce::File& file, const std::string& problem);
     juce::File fileOf(const juce::String& name) const;
     std::filesystem::path folderPath() const;
-    // Under the folder hold: writes or deletes the file of a changed name; a
+    // Whether a file that now holds onDisk (null: no file) is as this
+    // process last saw it, or holds just the repair its scan made.
+    bool isAsSeen(const juce::String& name, const std::string* onDisk) const;
+    // Writes or deletes the file of a changed name; a
     // deleted one is withdrawn to a temporary name, left there when withdrawn
     // is given. False (logged) when the file is left as it was.
     bool writeBack(const juce::String& name, std::filesystem::path* withdrawn = nullptr);
@@ -133,16 +154,17 @@ private:
     // The text each configuration would be written as, as it was read or
     // last written: one that differs at the end was changed in place.
     std::map<juce::String, std::string> loaded_;
-    std::set<juce::String> changed_;     // added, saved or removed here since
+    std::set<juce::String> changed_;     // added, saved, removed or repaired here since
+    std::set<juce::String> repaired_;    // given a new id or name by the scan, not yet written
     juce::String defaultSeen_;           // "default" as the scan read it
     bool currentMoved_ = false;          // a removal here moved the current one
     std::set<juce::String> unreadable_;  // names of files the scan could not read
     std::set<int> reservedIds_;
     std::set<int> releasedIds_;  // handed out here, given back by a failed add
+    MapFileIds fileIds_;         // the ids the folder's files hold
     mutable std::recursive_mutex lock_;
+    std::mutex settingFolder_;  // one setFolder at a time, outside lock_
     bool folderSet_ = false;
-    int folderHolds_ = 0;
-    std::optional<ControlFolderLock> folderLock_;
     std::unique_ptr<ControlMap> unnamed_;
 };
 

@@ -57,9 +57,13 @@ void ControlMapState::createConfiguration(const juce::String& name) {
 }
 
 void ControlMapState::saveCurrentAs(const juce::String& name) {
+    // Taken before the state lock: an id may wait for the control folder's
+    // lock, and the audio and MIDI paths drop their values while the state
+    // lock is held. A failed add below gives it back.
+    const int id = repository_->nextFreeId();
     StateGuard guard(controlMapStateLock());
     ControlMap copy(current_ != nullptr ? *current_ : *repository_->get({}));
-    copy.setId(repository_->nextFreeId());
+    copy.setId(id);
     copy.setName(name);
     repository_->add(name, copy);
     select(repository_->get(name));

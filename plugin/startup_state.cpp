@@ -7,13 +7,17 @@
 // is no template to import, or once the imported configuration is on disk.
 // A start cut short before that (a kill, a full disk), or a template that is
 // there but cannot be opened now, leaves it unset, so a later start imports
-// again, into the configuration of the same name. The reader takes what it
+// again. A configuration of the imported name that is there already is an
+// import done before (by a start that ended before its flag was kept, or by
+// another process starting at the same time): the ties the user learned into
+// it since are never emptied by a second import. The reader takes what it
 // can from a damaged template (lines it cannot use are skipped) and that is
 // the import: it is not tried again. The template itself is never written.
 
 #include <stdexcept>
 #include <string>
 
+#include "controlmap/configuration_name.h"
 #include "controlmap/control_map_state.h"
 #include "plugin/ostinar.h"
 #include "plugin/params/internal_names.h"
@@ -26,6 +30,11 @@ namespace ostinar {
 namespace {
 
 constexpr const char* kImportedConfigurationName = "Imported old-style MIDI template";
+
+bool importedConfigurationIsOnDisk(const ControlMapRepository& repository, const juce::String& name) {
+    const juce::File folder = repository.getFolder();
+    return folder != juce::File() && folder.getChildFile(name + kConfigurationFileExtension).existsAsFile();
+}
 
 }  // namespace
 
@@ -51,9 +60,8 @@ bool COstinar::importMidiTemplate() {
     try {
         maps.createConfiguration(name);
     } catch (const ControlMapAlreadyExists&) {
-        // The import owns this configuration: it is taken again and emptied.
-        maps.selectConfiguration(name);
-        maps.clearCurrentConfiguration();
+        file->close();
+        return true;
     } catch (const std::runtime_error& e) {
         juce::Logger::writeToLog("Cannot import the old-style MIDI template: " + juce::String(e.what()));
         file->close();
@@ -75,8 +83,9 @@ bool COstinar::importMidiTemplate() {
     }
     maps.saveCurrentConfiguration();
     file->close();
-    // The repository logs why when the file cannot be written.
-    return maps.repository().saveToDisk(name);
+    // The repository logs why when the file cannot be written; a file that
+    // another process's import wrote first is that import, done.
+    return maps.repository().saveToDisk(name) || importedConfigurationIsOnDisk(maps.repository(), name);
 }
 
 }  // namespace ostinar

@@ -60,4 +60,43 @@ std::optional<std::vector<PreferencePair>> distinctPreferencePairs(const char* b
     return pairs;
 }
 
+std::vector<PreferencePair> mergedPreferencePairs(const std::vector<PreferencePair>& onDisk,
+                                                  const std::vector<PreferencePair>& base,
+                                                  const std::vector<PreferencePair>& mine) {
+    const auto byKey = [](const std::vector<PreferencePair>& pairs) {
+        std::unordered_map<juce::String, const PreferencePair*> index;
+        for (const PreferencePair& pair : pairs) index.emplace(pair.key.toUpperCase(), &pair);
+        return index;
+    };
+    const auto baseIndex = byKey(base);
+    const auto mineIndex = byKey(mine);
+    const auto changedHere = [&](const juce::String& key, const PreferencePair*& value) {
+        const auto had = baseIndex.find(key);
+        const auto has = mineIndex.find(key);
+        value = has == mineIndex.end() ? nullptr : has->second;
+        if (had == baseIndex.end()) return value != nullptr;
+        return value == nullptr || value->value != had->second->value;
+    };
+    std::vector<PreferencePair> merged;
+    std::unordered_map<juce::String, bool> written;
+    for (const PreferencePair& pair : onDisk) {
+        const juce::String key = pair.key.toUpperCase();
+        if (!written.emplace(key, true).second) continue;
+        const PreferencePair* value = nullptr;
+        if (!changedHere(key, value))
+            merged.push_back(pair);
+        else if (value != nullptr)
+            merged.push_back({pair.key, value->value});
+    }
+    for (const PreferencePair& pair : mine) {
+        const juce::String key = pair.key.toUpperCase();
+        const PreferencePair* value = nullptr;
+        // A key of base that the file lost: another process removed it, unless it changed here.
+        if (written.count(key) != 0 || (!changedHere(key, value) && baseIndex.count(key) != 0)) continue;
+        written.emplace(key, true);
+        merged.push_back(pair);
+    }
+    return merged;
+}
+
 }  // namespace ostinar

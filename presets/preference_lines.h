@@ -34,4 +34,14 @@ struct PreferencePair {
 std::optional<std::vector<PreferencePair>> distinctPreferencePairs(const char* bytes, std::size_t size,
                                                                    std::size_t maxKeys);
 
+// What a save writes when the file holds onDisk now: this store's own
+// changes since base (the pairs as it last read or wrote the file) over the
+// file's pairs. A key set or changed here takes this store's value, a key
+// removed here goes, every other key (one another process wrote meanwhile)
+// keeps the file's. Keys compare without regard to case; the file's keys keep
+// their order, new ones follow in the order of mine.
+std::vector<PreferencePair> mergedPreferencePairs(const std::vector<PreferencePair>& onDisk,
+                                                  const std::vector<PreferencePair>& base,
+                                                  const std::vector<PreferencePair>& mine);
+
 }  // namespace ostinar

@@ -5,6 +5,7 @@
 #include "presets/data_folder.h"
 #include "presets/file_result.h"
 #include "presets/preference_lines.h"
+#include "presets/bounded_lock.h"
 #include "presets/preset_store_settings.h"
 
 #include <filesystem>
@@ -17,6 +18,10 @@
 namespace ostinar {
 
 namespace {
+
+// How long a save waits for another process's save of the file; past it the
+// file is read and written without the lock, still merged.
+constexpr std::chrono::milliseconds kPreferencesPatienceMs{2000};
 
 void logSaveFailure() { juce::Logger::writeToLog("Cannot save preferences file"); }
 
@@ -68,6 +73,7 @@ void jucePreferencesManagerImplementation::loadFromFile(juce::File file) {
     // Straight into the pairs, past setValue: loading schedules no save. Each
     // key once, so this costs the few keys of the file, not its lines.
     for (const PreferencePair& pair : *pairs) properties.set(pair.key, pair.value);
+    base_ = *pairs;
 }
 
 juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::StringRef key,
@@ -77,25 +83,55 @@ juce::String jucePreferencesManagerImplementation::getValueWithDefault(juce::Str
     return getValue(key, defaultValue);
 }
 
+std::vector<PreferencePair> jucePreferencesManagerImplementation::currentPairs() {
+    const juce::StringPairArray& properties = getAllProperties();
+    std::vector<PreferencePair> pairs;
+    pairs.reserve(static_cast<std::size_t>(properties.size()));
+    for (int i = 0; i < properties.size(); ++i)
+        pairs.push_back({properties.getAllKeys()[i], properties.getAllValues()[i]});
+    return pairs;
+}
+
 bool jucePreferencesManagerImplementation::saveIfNeeded() {
     const juce::ScopedLock lock(getLock());
     if (!dirty_) return true;
     if (fileUnreadable_) return false;  // still pending: the user's file stays as it is
     dirty_ = false;
     stopTimer();
-
-    const juce::StringPairArray& properties = getAllProperties();
+    if (file_ == juce::File()) {
+        dirty_ = true;
+        return false;
+    }
+    // Other processes save the same file: it is read again under its lock
+    // and only what changed here goes over what it holds now.
+    const HeldLock fileLock(lockFileByName(toPath(file_), kPreferencesPatienceMs));
+    std::vector<PreferencePair> onDisk;
+    if (file_.existsAsFile()) {
+        std::optional<std::vector<PreferencePair>> read = readPreferencesFile(file_);
+        if (!read) {
+            fileUnreadable_ = true;  // another process left it damaged: not written over
+            dirty_ = true;
+            return false;
+        }
+        onDisk = std::move(*read);
+    }
+    const std::vector<PreferencePair> merged = mergedPreferencePairs(onDisk, base_, currentPairs());
     std::string text;
-    for (int i = 0; i < properties.size(); ++i) {
-        text += properties.getAllKeys()[i].toStdString();
+    for (const PreferencePair& pair : merged) {
+        text += pair.key.toStdString();
         text += ':';
-        text += properties.getAllValues()[i].toStdString();
+        text += pair.value.toStdString();
         text += "\r\n";
     }
-    if (file_ == juce::File() || writeFileAtomically(toPath(file_), text) != kFileOk) {
+    if (writeFileAtomically(toPath(file_), text) != kFileOk) {
         dirty_ = true;  // still unsaved: the next change or the destruction tries again
         return false;
     }
+    // The set now holds what the file does, other processes' keys included.
+    juce::StringPairArray& properties = getAllProperties();
+    properties.clear();
+    for (const PreferencePair& pair : merged) properties.set(pair.key, pair.value);
+    base_ = merged;
     return true;
 }
 

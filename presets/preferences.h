@@ -13,6 +13,12 @@
 // thread see whole values. Preferences are never touched from the audio
 // thread: a save does file I/O.
 //
+// Other processes (hosts that run plug-ins apart) keep the same file. A save
+// reads it again under the file's lock (lockFileByName, bounded_lock.h) and writes
+// back what it holds with only this store's own changes since it last read
+// or wrote the file put over it, so no key another process saved is lost;
+// the store then holds what the file does.
+//
 // A save writes a temporary file beside the preferences and renames it over
 // them, so a failed save leaves the old file intact; the failure is reported
 // (false from saveIfNeeded, "Cannot save preferences file" in the log) and
@@ -32,6 +38,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include "presets/preference_lines.h"
 
 namespace ostinar {
 
@@ -76,6 +85,7 @@ protected:
     void timerCallback();
 
 private:
+    std::vector<PreferencePair> currentPairs();
     bool startTimer(int delayMs);  // false when no timer thread can run
     void stopTimer();
     void runTimer();
@@ -84,6 +94,9 @@ private:
     int saveDelayMs_ = kDefaultSaveDelayMs;
     bool dirty_ = false;           // guarded by the property set's lock
     bool fileUnreadable_ = false;  // the last load could not read file_; likewise guarded
+    // The pairs as the file held them when this store last read or wrote it;
+    // likewise guarded.
+    std::vector<PreferencePair> base_;
 
     std::mutex timerMutex_;  // taken after the property set's lock, never before
     std::condition_variable timerWake_;

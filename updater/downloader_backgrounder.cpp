@@ -4,9 +4,15 @@
 #include "updater/file_checksum.h"
 #include "updater/url_text.h"
 
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <ostream>
 #include <stdexcept>
 
 namespace Corvane::UpdateManager {
@@ -32,7 +38,43 @@ std::int64_t fileSize(const std::filesystem::path& path) {
     return error ? 0 : std::int64_t(size);
 }
 
+// The partial file opened for writing, appended to or emptied: never
+// through a link (one at its name is removed, the file made anew), never a
+// named pipe or a device; -1 when it cannot be.
+int openPartialFile(const std::filesystem::path& part, bool append) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(part.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == ELOOP) {
+        std::error_code error;
+        std::filesystem::remove(part, error);
+        fd = ::open(part.c_str(), kFlags | O_EXCL, 0644);
+    }
+    if (fd < 0) return -1;
+    struct stat status {};
+    const bool ready = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       (append ? ::lseek(fd, 0, SEEK_END) >= 0 : ::ftruncate(fd, 0) == 0);
+    if (ready) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Gives the verified file the installer's name, in place of whatever had it.
+std::int32_t publish(const std::filesystem::path& part, const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::rename(part, path, error);
+    if (!error) return DownloaderBackgrounder::kStateVerified;
+    CSingleton<CLog>::GetInstance()->Error(kCategory, "Cannot move ", part, " to ", path, ": ",
+                                           error.message());
+    return DownloaderBackgrounder::kStateFailed;
+}
+
 }  // namespace
+
+std::filesystem::path PartialFilePath(const std::filesystem::path& file) {
+    std::filesystem::path part = file;
+    part += ".part";
+    return part;
+}
 
 DownloaderBackgrounder::DownloaderBackgrounder(const std::string& name, TlsSettings tls)
     : worker_(ActiveDownloader::Create(name)), request_(std::move(tls)) {}
@@ -84,9 +126,11 @@ void DownloaderBackgrounder::HttpDownload(const std::shared_ptr<Data>& request) 
                                               " -> ", path, " (expected size: ", request->size,
                                               ", checksum: ", request->checksum, ")");
         state_.store(kStateDownloading);
-        std::int32_t state = Transfer(*request, path);
-        CSingleton<CLog>::GetInstance()->Info(kCategory, "Download complete (", path, ")");
-        if (state == kStateDownloading) state = Verify(*request, path);
+        const std::filesystem::path part = PartialFilePath(path);
+        std::int32_t state = Transfer(*request, part);
+        CSingleton<CLog>::GetInstance()->Info(kCategory, "Download complete (", part, ")");
+        if (state == kStateDownloading) state = Verify(*request, part);
+        if (state == kStateVerified) state = publish(part, path);
         state_.store(state);
     } catch (const std::exception& error) {
         CSingleton<CLog>::GetInstance()->Error(kCategory, "Error while downloading ", LoggedUrl(request->url),
@@ -96,29 +140,43 @@ void DownloaderBackgrounder::HttpDownload(const std::shared_ptr<Data>& request) 
     TakeStopRequest();
 }
 
-std::int32_t DownloaderBackgrounder::Transfer(Data& request, const std::filesystem::path& path) {
-    // A partial file of another size than the one given is not trusted.
-    if (request.resumeOffset != fileSize(path)) {
-        request.resumeOffset = 0;
-        std::filesystem::remove(path);
+std::int32_t DownloaderBackgrounder::Transfer(Data& request, const std::filesystem::path& part) {
+    auto log = [] { return CSingleton<CLog>::GetInstance(); };
+    if (request.size > kMaxInstallerBytes) {
+        log()->Error(kCategory, "The declared size of ", LoggedUrl(request.url), " (", request.size,
+                     ") is larger than any installer");
+        return kStateFailed;
     }
+    // A partial file of another size than the one given is not trusted, nor
+    // a link at its name, whatever it leads to.
+    std::error_code error;
+    const bool link = std::filesystem::is_symlink(part, error);
+    if (link || request.resumeOffset != fileSize(part)) request.resumeOffset = 0;
     progress_.store(request.size > 0 && request.resumeOffset >= 0
                         ? std::min(1.0, double(request.resumeOffset) / double(request.size))
                         : 0.0);
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    if (!file) throw std::runtime_error("cannot open the file for writing");
 
     request_.SetRangeStart(request.resumeOffset);
     request_.Request(request.url);
     expectedTotal_ = request_.ExpectedSize();
+    // Nothing on disk is touched for an address refused or not answered.
     if (!request_.IsAccepted())
         return request_.Status() == HttpRequest::kStatusNoResponse ? kStateStopped : kStateFailed;
-    if (request_.RangeStart() != request.resumeOffset) {
-        // The server sent the whole file: what was kept is written over.
-        file.close();
-        file.open(path, std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error("cannot open the file for writing");
+    // The description's size, else the cap, bounds what is written.
+    const std::int64_t limit = request.size > 0 ? request.size : kMaxInstallerBytes;
+    if (expectedTotal_ > limit) {
+        log()->Error(kCategory, "The server announces ", expectedTotal_, " bytes for ",
+                     LoggedUrl(request.url), " while ", limit, " at most are expected");
+        request_.Abandon();
+        return kStateFailed;
     }
+    // The bytes kept are appended to; the whole file from the server, or a
+    // new start, writes the partial file anew.
+    const bool append = request.resumeOffset > 0 && request_.RangeStart() == request.resumeOffset;
+    const int fd = openPartialFile(part, append);
+    if (fd < 0) throw std::runtime_error("cannot open the file for writing");
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
+    std::ostream file(&buffer);
 
     std::int32_t state = kStateDownloading;
     progress_.store(request_.Progress());
@@ -130,11 +188,20 @@ std::int32_t DownloaderBackgrounder::Transfer(Data& request, const std::filesyst
         if (!file) throw std::runtime_error("cannot write the file");
         progress_.store(request_.Progress());
         currentSize_ = request_.Written();
+        if (currentSize_ > limit) {
+            log()->Error(kCategory, "The server sends more than the ", limit, " bytes expected for ",
+                         LoggedUrl(request.url));
+            request_.Abandon();
+            file.flush();
+            (void)::ftruncate(fd, off_t(limit));  // no byte past the size held stays
+            return kStateFailed;
+        }
         if (TakeStopRequest() || closing_.load()) {
             state = kStateStopped;
             break;
         }
     }
+    if (!file.flush()) throw std::runtime_error("cannot write the file");
     if (request_.Status() == HttpRequest::kStatusResumable) state = kStateStopped;
     if (request_.Status() == HttpRequest::kStatusBroken) state = kStateFailed;
     return state;

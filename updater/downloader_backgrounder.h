@@ -5,7 +5,10 @@
 // state through atomic fields, and verifies the finished file before it
 // reports success. A file counts as verified only when its size is the one
 // the server announced (and the description's, when it gives one) and its
-// MD5 digest is the expected one, when one is expected.
+// MD5 digest is the expected one, when one is expected. The bytes go to a
+// partial file beside the installer's name (PartialFilePath) and take that
+// name only once verified: a download that fails leaves whatever file had
+// the name as it was.
 
 #include "updater/active_downloader.h"
 #include "updater/http_request.h"
@@ -21,6 +24,10 @@
 
 namespace Corvane::UpdateManager {
 
+// Where the download of `file` is written until it is verified: its name
+// with ".part" appended.
+std::filesystem::path PartialFilePath(const std::filesystem::path& file);
+
 class DownloaderBackgrounder {
 public:
     struct Data {
@@ -28,8 +35,12 @@ public:
         std::string file;               // the local installer file
         std::string checksum;           // expected MD5, lower-case hexadecimal; empty: none
         std::int64_t size = 0;          // expected size from the description; 0: none
-        std::int64_t resumeOffset = 0;  // bytes of `file` to keep; 0: start anew
+        std::int64_t resumeOffset = 0;  // bytes of the partial file to keep; 0: start anew
     };
+
+    // No installer is larger: a description or a server that says more is
+    // refused before a byte is written.
+    static constexpr std::int64_t kMaxInstallerBytes = std::int64_t(8) << 30;
 
     // The job's state word.
     enum : std::int32_t {
@@ -60,8 +71,8 @@ public:
 private:
     void HttpDownload(const std::shared_ptr<Data>& request);
     // Runs the transfer into `path` and returns the state it ends in.
-    std::int32_t Transfer(Data& request, const std::filesystem::path& path);
-    std::int32_t Verify(const Data& request, const std::filesystem::path& path);
+    std::int32_t Transfer(Data& request, const std::filesystem::path& part);
+    std::int32_t Verify(const Data& request, const std::filesystem::path& part);
     bool TakeStopRequest();
 
     std::unique_ptr<ActiveDownloader> worker_;

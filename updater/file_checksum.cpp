@@ -1,11 +1,14 @@
 #include "updater/file_checksum.h"
 
+#include "platform/folders/regular_file.h"
+
 #include <Poco/DigestEngine.h>
-#include <Poco/DigestStream.h>
 #include <Poco/MD5Engine.h>
+#include <unistd.h>
 
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
 
 namespace Corvane {
 
@@ -14,22 +17,20 @@ constexpr std::size_t kBlockBytes = 8192;
 }
 
 std::string FileChecksum(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    // Only a regular file has a digest: a named pipe would hold the reader
+    // for good, a device give bytes without end.
+    const ostinar::OpenedFile in = ostinar::openRegularFile(path, UINT64_MAX);
+    if (!in.isOpen()) return {};
     Poco::MD5Engine md5;
-    Poco::DigestOutputStream digest(md5);
     std::array<char, kBlockBytes> block;
     for (;;) {
-        in.read(block.data(), std::streamsize(block.size()));
-        const std::streamsize n = in.gcount();
-        if (n > 0) digest.write(block.data(), n);
-        if (n <= 0 || !in || !digest) break;
+        const ssize_t n = ::read(in.fd(), block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        // A read error (not the end of the file) leaves no trustworthy digest.
+        if (n < 0) return {};
+        if (n == 0) break;
+        md5.update(block.data(), std::size_t(n));
     }
-    // A read error (not the end of the file) leaves no trustworthy digest.
-    if (in.bad() || !digest) return {};
-    digest.flush();
     return Poco::DigestEngine::digestToHex(md5.digest());
 }
 

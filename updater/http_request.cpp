@@ -130,6 +130,8 @@ std::int64_t HttpRequest::ReadChunk(std::ostream& out) {
     return n;
 }
 
+void HttpRequest::Abandon() { EndBody(kStatusBroken, false); }
+
 void HttpRequest::Connect(const std::string& scheme, const std::string& host, std::uint16_t port) {
     if (connection_ && connectionScheme_ == scheme && connection_->getHost() == host &&
         connection_->getPort() == port) {

@@ -54,6 +54,10 @@ public:
     bool HasMore();
     // Reads at most kChunkBytes body bytes and appends them to `out`.
     std::int64_t ReadChunk(std::ostream& out);
+    // Gives up the rest of the current body (one the caller refuses to take
+    // whole): the connection is closed, so none of it is taken for the next
+    // response, and the status becomes kStatusBroken.
+    void Abandon();
 
     void SetRangeStart(std::int64_t offset) { rangeStart_.store(offset); }
     // The first byte of the current body in the resource: the range start

@@ -1,10 +1,13 @@
 #pragma once
 
-// A product entry's installer: the file the download job writes, the
-// confirm file beside it that records the size and digest it had when it was
+// A product entry's installer: the file the download job writes (beside
+// the installer's name until it is verified, then under it), the confirm
+// file beside it that records the size and digest it had when it was
 // verified, and the entry's update status derived from the versions and
 // those files, so an interrupted download resumes and a verified one is not
-// fetched again.
+// fetched again. A file at the installer's name that no confirm file
+// records is not ours: it is neither resumed nor deleted, and only a
+// verified download takes its place.
 
 #include "updater/update_status.h"
 
@@ -43,6 +46,9 @@ public:
 
     // The installer's path with ".confirm" appended.
     std::filesystem::path ConfirmFilePath() const;
+    // Whether the file at the installer's name is a verified download: its
+    // confirm file records its size.
+    bool IsConfirmed() const;
     // Records the installer file now on disk: its size, and `checksum`, or
     // the file's own digest when none is given. False when it cannot be
     // written, which leaves the download to be verified again.

@@ -4,14 +4,13 @@
 // signature; only then are they written to a private copy and started.
 
 #include "log/clog.h"
+#include "platform/folders/regular_file.h"
 #include "platform/system/code_signature.h"
+#include "updater/downloader_backgrounder.h"
 #include "updater/file_checksum.h"
 #include "updater/install_thread.h"
 #include "updater/installer.h"
 #include "updater/private_copy.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace Corvane::UpdateManager {
 
@@ -23,15 +22,15 @@ using ostinar::CSingleton;
 constexpr const char* kCategory = "install";
 
 std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        throw std::filesystem::filesystem_error("cannot open the installer", path,
-                                                std::make_error_code(std::errc::permission_denied));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::filesystem::filesystem_error("cannot read the installer", path,
-                                                std::make_error_code(std::errc::io_error));
-    return bytes;
+    ostinar::FileBytes read =
+        ostinar::readRegularFile(path, std::uint64_t(DownloaderBackgrounder::kMaxInstallerBytes));
+    if (!read.bytes)
+        throw std::filesystem::filesystem_error(
+            "cannot read the installer: it " +
+                ostinar::describeRefusal(read.refusal,
+                                         std::uint64_t(DownloaderBackgrounder::kMaxInstallerBytes)),
+            path, std::make_error_code(std::errc::io_error));
+    return std::move(*read.bytes);
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 #include "log/clog.h"
 #include "platform/system/os_version.h"
 #include "updater/json_values.h"
+#include "updater/replace_file.h"
 #include "updater/resources_folder.h"
 
 #include <boost/algorithm/string/split.hpp>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -67,10 +66,7 @@ std::string writeReleaseNotes(const std::string& sku, const std::string& html) {
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) std::filesystem::create_directory(folder, error);
     const std::filesystem::path file = folder / ReleaseNotesFileName(sku);
-    std::ofstream out(file, std::ios::trunc);
-    out << html;
-    out.close();
-    if (!out) {
+    if (!ReplaceFile(file, html)) {
         CSingleton<CLog>::GetInstance()->Error("description", "Could not write release notes ",
                                                file.string());
         return "";
@@ -126,7 +122,8 @@ bool ProductDescriptionFactory::Create(const std::string& sku, const std::string
         out.size = resource.get_optional<std::int64_t>("size").value_or(0);
         out.checksum = optionalString(resource, "checksum");
     } catch (const boost::property_tree::ptree_error& error) {
-        std::cout << error.what() << "\n" << std::flush;
+        CSingleton<CLog>::GetInstance()->Error("description", "Invalid resource for ", sku, ": ",
+                                               error.what());
         return false;
     }
     return true;

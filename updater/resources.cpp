@@ -1,9 +1,10 @@
 #include "updater/resources.h"
 
 #include "log/clog.h"
+#include "updater/json_values.h"
+#include "updater/url_text.h"
 
 #include <Poco/URI.h>
-#include <boost/property_tree/json_parser.hpp>
 
 #include <sstream>
 
@@ -32,21 +33,27 @@ std::string BuildResourcesPath(const std::string& sku, const std::string& type, 
 }
 
 bool ReadJsonReply(const std::string& text, boost::property_tree::ptree& tree) {
-    std::istringstream in(text);
-    try {
-        boost::property_tree::read_json(in, tree);
-    } catch (const boost::property_tree::json_parser_error& error) {
-        CSingleton<CLog>::GetInstance()->Error("web", "Invalid json format Response: ", error.what());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (UpdateManager::ReadJsonText(text, tree, error)) return true;
+    CSingleton<CLog>::GetInstance()->Error("web", "Invalid json format Response: ", error);
+    return false;
 }
 
 bool GetJson(HttpRequest& request, const std::string& url, boost::property_tree::ptree& tree) {
     request.Request(url);
     if (!request.IsAccepted()) return false;
+    const auto refuse = [&] {
+        CSingleton<CLog>::GetInstance()->Error("web", "The reply of ", LoggedUrl(url), " is larger than ",
+                                               kMaxJsonReplyBytes, " bytes");
+        request.Abandon();
+        return false;
+    };
+    if (request.ExpectedSize() > std::int64_t(kMaxJsonReplyBytes)) return refuse();
     std::ostringstream body;
-    while (request.HasMore()) request.ReadChunk(body);
+    while (request.HasMore()) {
+        request.ReadChunk(body);
+        if (std::uint64_t(body.tellp()) > kMaxJsonReplyBytes) return refuse();
+    }
     if (request.Status() != HttpRequest::kStatusFinished) return false;
     return ReadJsonReply(body.str(), tree);
 }

@@ -9,6 +9,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace Corvane {
@@ -21,6 +22,10 @@ std::string BuildResourcesPath(const std::string& sku, const std::string& type, 
 // Reads `text` as JSON into `tree`; false, with the reader's message logged,
 // when it is not JSON.
 bool ReadJsonReply(const std::string& text, boost::property_tree::ptree& tree);
+
+// A reply describes one release: more than this is refused unread, whatever
+// its head announces, rather than held in memory.
+inline constexpr std::uint64_t kMaxJsonReplyBytes = 4 * 1024 * 1024;
 
 // True when the whole body of `url` was received and read as JSON into
 // `tree`. `request.Status()` tells the failures apart (5: no answer).

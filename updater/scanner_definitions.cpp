@@ -19,6 +19,8 @@ using ostinar::CLog;
 using ostinar::CSingleton;
 
 constexpr const char* kCategory = "update_manager";
+// A table of rules for a few products.
+constexpr std::uint64_t kMaxDefinitionFileBytes = 1024 * 1024;
 
 // The strings of a "regkey" rule: an array of two or three strings.
 std::optional<std::vector<std::string>> regkeyStrings(const ptree& argument) {
@@ -57,11 +59,8 @@ bool ScannerDefinitions::LoadScannerDefinition(const std::filesystem::path& path
         }
     }
     ptree document;
-    try {
-        boost::property_tree::read_json(path.string(), document);
-    } catch (const boost::property_tree::ptree_error& error) {
-        log->Error(kCategory, " Caught exception while parsing json file ", path.string(), ": ",
-                   error.what());
+    if (std::string error; !ReadJsonFile(path, kMaxDefinitionFileBytes, document, error)) {
+        log->Error(kCategory, " Caught exception while parsing json file ", path.string(), ": ", error);
         return false;
     }
     const ptree* scanner = nullptr;

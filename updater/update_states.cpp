@@ -147,7 +147,12 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force) {
 bool UpdateManager::RemoveDownload(const ProductKey& key) {
     if (!StopDownload(key, true)) return false;
     ProductEntry& entry = products_.find(key)->second;
-    if (!removeFile(entry.installer.Path()) || !removeFile(entry.installer.ConfirmFilePath())) return false;
+    const Installer& installer = entry.installer;
+    // A file at the installer's name that no confirm file records is not a
+    // download of ours: it stays.
+    if (installer.IsConfirmed() && !removeFile(installer.Path())) return false;
+    if (!removeFile(installer.ConfirmFilePath()) || !removeFile(PartialFilePath(installer.Path())))
+        return false;
     updateStatus(entry);
     return true;
 }

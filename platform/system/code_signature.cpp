@@ -1,10 +1,10 @@
 #include "platform/system/code_signature.h"
 
+#include "platform/folders/regular_file.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -18,8 +18,9 @@ std::optional<std::filesystem::path> folderOverride;
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 KeyPtr readPublicKey(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A public key is a few lines of text.
+    constexpr std::uint64_t kMaxKeyFileBytes = 64 * 1024;
+    const std::string pem = readRegularFile(file, kMaxKeyFileBytes).bytes.value_or("");
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())), &BIO_free);
     if (!bio) return {nullptr, &EVP_PKEY_free};
     KeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);

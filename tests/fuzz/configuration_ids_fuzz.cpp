@@ -2,7 +2,9 @@
 // file: it reads as a count only when it is digits up to the largest int and
 // at most a newline; an id taken from it is never one already taken, never
 // below a count the file held unless that count is at the end of the ids (the
-// search then starts again from 0), and leaves the count just past it.
+// search then starts again from 0), and leaves the count just past it; a
+// second id taken with it is the next free one after it (from 0 again at
+// the end of the ids).
 
 #include "controlmap/configuration_ids.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -51,12 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
     // Ids below 3 and the odd ones are taken.
     auto taken = [](int id) { return id < 3 || id % 2 == 1; };
-    const std::optional<int> id = ostinar::takeConfigurationId(folder, taken);
-    // Every even id from 4 is free, so one is always found.
-    check(id.has_value());
-    check(!taken(*id));
-    if (count && *count < INT_MAX) check(*id >= *count);
-    if (count == INT_MAX) check(*id == 4);
-    check(ostinar::parseConfigurationIdCount(contents(path)) == *id + 1);
+    const ostinar::ControlFolderLock lock(folder);
+    check(lock.held());
+    const std::vector<int> ids = ostinar::takeConfigurationIds(lock, folder, 2, taken);
+    // Every even id from 4 is free, so two are always found.
+    check(ids.size() == 2);
+    const int id = ids.front();
+    check(!taken(id) && !taken(ids.back()));
+    if (count && *count < INT_MAX) check(id >= *count);
+    if (count == INT_MAX) check(id == 4);
+    check(ids.back() == (static_cast<long long>(id) + 2 < INT_MAX ? id + 2 : 4));
+    check(ostinar::parseConfigurationIdCount(contents(path)) == ids.back() + 1);
     return 0;
 }

@@ -5,13 +5,11 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "updater/installer.h"
-
-#include <boost/property_tree/json_parser.hpp>
+#include "updater/json_values.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 using ostinar::fuzz::check;
@@ -27,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::int64_t expected = 0;
     try {
-        std::istringstream in(text);
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(in, tree);
-        expected = tree.get_optional<std::int64_t>("size").value_or(0);
+        std::string error;
+        if (Corvane::UpdateManager::ReadJsonText(text, tree, error))
+            expected = tree.get_optional<std::int64_t>("size").value_or(0);
     } catch (const boost::property_tree::ptree_error&) {}
     check(Corvane::UpdateManager::ReadConfirmFile(folder / "Installer.exe.confirm").size == expected);
 
@@ -39,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "1.0", "1.2");
     const bool available = installer.GetStatus() == Corvane::UpdateManager::kStatusInstallerAvailable;
     check(available == (expected == 5000));
-    check(available || installer.ResumeOffset() == 5000);
+    // Without a partial download beside it, nothing is resumed.
+    check(available || installer.GetStatus() == Corvane::UpdateManager::kStatusUpdateNeeded);
+    check(installer.ResumeOffset() == 0);
     return 0;
 }

@@ -2,12 +2,14 @@
 // it stands on a loopback connection in answer to the request, then the
 // connection closes. No exception leaves the client, every chunk is at most
 // 8192 bytes, the client hands on no more than was sent and accounts for
-// every byte it wrote, and it ends in one of its outcomes. The first two
-// bytes choose the range start.
+// every byte it wrote, and it ends in one of its outcomes. The JSON fetch
+// over the same reply holds no more than its cap and succeeds only with the
+// whole body. The first two bytes choose the range start.
 
 #include "tests/fuzz/fuzz_check.h"
 #include "local_server.h"
 #include "updater/http_request.h"
+#include "updater/resources.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,5 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t end = request.Status();
     check(end == Corvane::HttpRequest::kStatusRequested || end == Corvane::HttpRequest::kStatusFinished ||
           end == Corvane::HttpRequest::kStatusBroken || end == Corvane::HttpRequest::kStatusResumable);
+
+    Corvane::HttpRequest json;
+    boost::property_tree::ptree tree;
+    if (Corvane::GetJson(json, server.url("/reply"), tree)) {
+        check(json.Status() == Corvane::HttpRequest::kStatusFinished);
+        check(json.ContentLength() <= std::int64_t(Corvane::kMaxJsonReplyBytes));
+    }
     return 0;
 }

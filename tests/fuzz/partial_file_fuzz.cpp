@@ -2,8 +2,8 @@
 // (its length in the first two bytes) and the file the local server serves
 // (the rest). The job resumes from the partial file's size with the served
 // file's digest, and ends verified exactly when the partial file is a
-// prefix of the served file, the verified file then holding the served
-// bytes.
+// prefix of the served file, the installer's name then holding the served
+// bytes; a download that fails leaves nothing at that name.
 
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_folder.h"
@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string served(reinterpret_cast<const char*>(data + 2 + partialBytes), size - 2 - partialBytes);
     server.route("/Installer.exe", {.body = served});
     const std::filesystem::path file = scratchFile();
+    std::filesystem::remove(file);
     {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        std::ofstream out(Corvane::UpdateManager::PartialFilePath(file), std::ios::binary | std::ios::trunc);
         out.write(partial.data(), std::streamsize(partial.size()));
     }
     Poco::MD5Engine md5;
@@ -67,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool prefix = served.compare(0, partial.size(), partial) == 0 && partial.size() <= served.size();
     check(state == (prefix ? Job::kStateVerified : Job::kStateFailed));
     if (state == Job::kStateVerified) check(onDisk == served);
+    if (state != Job::kStateVerified) check(!std::filesystem::exists(file));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/elf_image.h"
+#include "updater/json_values.h"
 #include "updater/scanner_definitions.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 using ostinar::fuzz::check;
@@ -62,14 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     write(folder / "scanner.json", text);
 
-    bool json = true;
-    try {
-        std::istringstream in(text);
-        boost::property_tree::ptree tree;
-        boost::property_tree::read_json(in, tree);
-    } catch (const boost::property_tree::ptree_error&) {
-        json = false;
-    }
+    boost::property_tree::ptree tree;
+    std::string error;
+    const bool json = Corvane::UpdateManager::ReadJsonText(text, tree, error);
     const Corvane::UpdateManager::ScannerDefinitions definitions(folder / "scanner.json");
     check(definitions.IsLoaded() == json);
     for (const char* sku : {"ostinar", "", "a"}) {

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "controlmap/control_map.h"
+#include "controlmap/control_map_state.h"
 #include "preset_fixture.h"
 #include "presets/preferences.h"
+#include "tests/support/process_test_support.h"
 
 namespace ostinar {
 namespace {
@@ -84,15 +86,21 @@ TEST_F(StartupState, TemplateIsImportedOnceAndASecondStartIgnoresAChangedTemplat
     EXPECT_EQ(readFile(importedFile()), saved);
 }
 
-TEST_F(StartupState, ATemplateReplacesTheTiesOfAConfigurationOfItsName) {
-    writeFile(importedFile(), R"(<map name="x" id="4"><map name="map"><control type="cc" id="20">)"
-                              R"(<entry param="3" min="0" max="1"/></control></map></map>)");
+// A start that ended before its preferences were kept, or another host
+// starting at the same time, imported it already: the ties learned into it
+// since stay, and the import counts as done.
+TEST_F(StartupState, AConfigurationOfTheImportedNameIsNeverEmptiedByAnotherImport) {
+    const std::string learned = R"(<map name="Imported old-style MIDI template" id="4"><map name="map">)"
+                                R"(<control type="cc" id="20"><entry param="3" min="0" max="1"/></control>)"
+                                R"(</map></map>)";
+    writeFile(importedFile(), learned);
     writeFile(templatePath(), "VOLUME_VCA1 7\n");
     { Instance plugin = create(); }
     const ControlMap imported = importedOnDisk();
-    EXPECT_EQ(imported.getId(), 4) << "the configuration is taken again, not made anew";
-    EXPECT_EQ(imported.parameters(), (std::vector<int>{6}));
-    EXPECT_EQ(imported.controllerOf(6), 7);
+    EXPECT_EQ(imported.getId(), 4);
+    EXPECT_EQ(imported.parameters(), (std::vector<int>{3}));
+    EXPECT_EQ(imported.controllerOf(3), 20);
+    EXPECT_NE(preferencesText().find("configimported"), std::string::npos);
 }
 
 TEST_F(StartupState, FirstStartWithoutATemplateUsesUpTheImportAndCreatesNoConfiguration) {
@@ -107,6 +115,47 @@ TEST_F(StartupState, FirstStartWithoutATemplateUsesUpTheImportAndCreatesNoConfig
     { Instance later = create(); }
     EXPECT_FALSE(std::filesystem::exists(importedFile()));
     EXPECT_TRUE(std::filesystem::is_empty(dataFolder() / "control"));
+}
+
+// Hosts that scan plug-ins in processes of their own start two at once on a
+// data folder that holds only the template, round after round. The import
+// is done once and stays done: the flag is kept whoever saved last, each
+// process's own preferences are kept too, and the next start neither imports
+// again nor empties the ties learned into the imported map since.
+TEST_F(StartupState, TwoFirstStartsAtOnceImportTheTemplateOnceAndKeepEveryPreference) {
+    constexpr int kRounds = 8;
+    const juce::String name("Imported old-style MIDI template");
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::filesystem::remove_all(dataFolder());
+        writeFile(templatePath(), "VOLUME_VCA1 7\n");
+        const int failed = test::runAtOnce(2, [this] {
+            Instance plugin = create();
+            jucePreferencesManagerImplementation* preferences = getPreferences();
+            if (!plugin || preferences == nullptr) return false;
+            preferences->setValue("process" + juce::String(::getpid()), 1);
+            return true;
+        });
+        ASSERT_EQ(failed, 0);
+        const std::string saved = preferencesText();
+        EXPECT_NE(saved.find("configimported:1"), std::string::npos) << saved;
+        std::size_t own = 0;
+        for (std::size_t at = saved.find("process"); at != std::string::npos;
+             at = saved.find("process", at + 1))
+            ++own;
+        EXPECT_EQ(own, 2u) << saved;
+        {
+            Instance plugin = create();
+            ControlMapState& maps = plugin->controlMaps().state();
+            maps.selectConfiguration(name);
+            maps.assign(kControllerTypeCc, 20, 3);
+        }
+        writeFile(templatePath(), "VOLUME_VCA1 9\n");
+        { Instance again = create(); }
+        const ControlMap imported = importedOnDisk();
+        EXPECT_EQ(imported.controllerOf(6), 7);
+        EXPECT_EQ(imported.controllerOf(3), 20) << "the tie learned since is kept";
+    }
 }
 
 }  // namespace

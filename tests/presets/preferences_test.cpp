@@ -167,6 +167,64 @@ TEST(PreferencePairs, MoreDifferentKeysThanAllowedGiveNothing) {
     EXPECT_FALSE(distinctPreferencePairs(text.data(), text.size(), 4)) << "five keys, four allowed";
 }
 
+// A save puts this store's own changes since it read the file over what the
+// file holds now: another process's keys, and its changes of keys this store
+// left alone, stay.
+TEST(PreferencePairs, ASaveMergesTheChangesMadeHereIntoWhatTheFileHoldsNow) {
+    using Pairs = std::vector<PreferencePair>;
+    struct Case {
+        const char* what;
+        Pairs onDisk, base, mine, expected;
+    };
+    const std::vector<Case> cases = {
+        {"a key another process added stays",
+         {{"a", "1"}, {"c", "3"}},
+         {{"a", "1"}},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}, {"c", "3"}, {"b", "2"}}},
+        {"a key changed here takes this value", {{"a", "5"}}, {{"a", "1"}}, {{"a", "2"}}, {{"a", "2"}}},
+        {"a key changed elsewhere only keeps that value",
+         {{"a", "5"}},
+         {{"a", "1"}},
+         {{"a", "1"}},
+         {{"a", "5"}}},
+        {"a key removed here goes",
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}},
+         {{"a", "1"}}},
+        {"a key removed elsewhere stays gone",
+         {{"a", "1"}},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}}},
+        {"keys compare without regard to case",
+         {{"windowheight", "600"}},
+         {},
+         {{"WindowHeight", "700"}},
+         {{"windowheight", "700"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mergedPreferencePairs(c.onDisk, c.base, c.mine), c.expected) << c.what;
+}
+
+// Two processes' stores on one file, each saving its own change: both stay,
+// and each store then holds the other's too.
+TEST_F(PreferencesTest, ASaveKeepsTheKeysAnotherProcessSavedMeanwhile) {
+    putFile("Ostinar.prefs", "windowheight:600\r\n");
+    auto first = loadedStore();
+    auto second = loadedStore();
+    first->setValue(kConfigImportedPreference, true);
+    ASSERT_TRUE(first->saveIfNeeded());
+    second->setValue(kWindowHeightPreference, 700);
+    ASSERT_TRUE(second->saveIfNeeded());
+    EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:700\r\nconfigimported:1\r\n");
+    EXPECT_TRUE(second->getBoolValue(kConfigImportedPreference, false));
+    first->setValue("theme", "dark");
+    ASSERT_TRUE(first->saveIfNeeded());
+    EXPECT_EQ(test::readBytes(prefsPath()), "windowheight:700\r\nconfigimported:1\r\ntheme:dark\r\n");
+}
+
 TEST_F(PreferencesTest, FileDamagedBeyondTheCapsIsNotUsedAndNeverWrittenOver) {
     std::string manyKeys;
     for (std::size_t i = 0; i <= kMaxPreferenceKeys; ++i) manyKeys += "key" + std::to_string(i) + ":1\n";

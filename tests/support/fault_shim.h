@@ -26,6 +26,10 @@ public:
     static DisarmFn disarm() {
         return reinterpret_cast<DisarmFn>(::dlsym(RTLD_DEFAULT, "ostinar_fault_disarm"));
     }
+    using RefuseFlockFn = void (*)(int, int);
+    static RefuseFlockFn refuseFlock() {
+        return reinterpret_cast<RefuseFlockFn>(::dlsym(RTLD_DEFAULT, "ostinar_fault_refuse_flock"));
+    }
 };
 
 // While it lives, the step-th file call under folder ends the process with
@@ -50,6 +54,19 @@ public:
 private:
     bool armed_ = true;
     long steps_ = 0;
+};
+
+// While it lives, every flock under folder fails with error (only those on
+// folders when foldersOnly), as on a file system without such locks; every
+// other call passes.
+class RefusedFlock {
+public:
+    RefusedFlock(const std::filesystem::path& folder, int error, bool foldersOnly) : steps_(folder, 0, 0) {
+        FaultShim::refuseFlock()(error, foldersOnly ? 1 : 0);
+    }
+
+private:
+    FaultPoint steps_;  // armed at a step that never comes
 };
 
 // Runs work in a forked child; its exit status (kKilledStatus when a kill

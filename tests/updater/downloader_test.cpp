@@ -48,6 +48,8 @@ protected:
                 resumeOffset};
     }
     std::string onDisk() const { return readBytes(temp_ / "Installer.exe"); }
+    // What a download not verified (yet) left beside the installer's name.
+    std::string partOnDisk() const { return readBytes(temp_ / "Installer.exe.part"); }
 
     std::string file_;
     LocalServer server_;
@@ -78,7 +80,7 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
         {"range ignored, no checksum", {.body = file_, .ignoreRange = true}, 3000, 3000, "", 0, ok, from3000},
         {"206 from elsewhere", {.body = file_, .rangeFrom = 0}, 3000, 3000, served, whole, failed, from3000},
         {"dropped", {.body = file_, .dropAfter = 9000}, 0, 0, served, whole, stopped, ""},
-        {"short body", {.body = file_, .extraLength = 100}, 0, 0, served, whole, stopped, ""},
+        {"short body", {.body = file_, .extraLength = 100}, 0, 0, "", kFileBytes + 100, stopped, ""},
         {"corrupted byte", {.body = file_, .corruptAt = 12345}, 0, 0, served, whole, failed, ""},
         {"wrong checksum", {.body = file_}, 0, 0, md5Of("other"), whole, failed, ""},
         {"capital checksum", {.body = file_}, 0, 0, "CAPITAL", whole, failed, ""},
@@ -102,7 +104,8 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
         LocalServer server;
         server.route("/Installer.exe", c.route);
         std::filesystem::remove(temp_ / "Installer.exe");
-        if (c.partialBytes > 0) writeBytes(temp_ / "Installer.exe", file_.substr(0, c.partialBytes));
+        std::filesystem::remove(temp_ / "Installer.exe.part");
+        if (c.partialBytes > 0) writeBytes(temp_ / "Installer.exe.part", file_.substr(0, c.partialBytes));
         Job job("soft/OST");
         Job::Data request = data(server.url("/Installer.exe"), c.resumeOffset);
         if (c.checksum != served) request.checksum = c.checksum;
@@ -121,9 +124,112 @@ TEST_F(DownloaderTest, EachTransferEndsInItsState) {
             EXPECT_EQ(job.Checksum(), request.checksum.empty() ? "" : md5Of(file_));
         }
         if (c.state == Job::kStateStopped) {
-            EXPECT_TRUE(onDisk() == file_.substr(0, onDisk().size()));
+            EXPECT_TRUE(partOnDisk() == file_.substr(0, partOnDisk().size()));
+        }
+        if (c.state != Job::kStateVerified) {
+            EXPECT_FALSE(std::filesystem::exists(temp_ / "Installer.exe"))
+                << "only a verified file takes the name";
         }
     }
+}
+
+TEST_F(DownloaderTest, AHostileServerLeavesTheFileAtTheInstallersNameAsItWas) {
+    const std::string users = "the user's own file";
+    const std::int32_t stopped = Job::kStateStopped, failed = Job::kStateFailed;
+    struct HostileCase {
+        std::string name;
+        std::string target;  // on the local server; a full address when it has a scheme
+        Route route;
+        std::string checksum;  // "served": the served file's digest
+        std::int64_t size;     // -1: the served file's size
+        std::int32_t state;
+        bool partLeft;  // the bytes received stay beside the name, for the status machine
+    };
+    const std::string served = "served";
+    const std::vector<HostileCase> cases = {
+        {"file address", "file:///Installer.exe", {}, served, -1, stopped, false},
+        {"credentials over http",
+         "http://user:secret@HOST/Installer.exe",
+         {.body = file_},
+         served,
+         -1,
+         stopped,
+         false},
+        {"redirect to a file",
+         "/Installer.exe",
+         {.body = "file:///etc/passwd", .status = 302},
+         served,
+         -1,
+         failed,
+         false},
+        {"416 with a bogus range",
+         "/Installer.exe",
+         {.status = 416, .contentRange = "bytes */x"},
+         served,
+         -1,
+         failed,
+         false},
+        {"more announced than declared",
+         "/Installer.exe",
+         {.body = std::string(49'000, 'x')},
+         "",
+         10,
+         failed,
+         false},
+        {"declared larger than any installer",
+         "/Installer.exe",
+         {.body = file_},
+         "",
+         std::int64_t(1) << 40,
+         failed,
+         false},
+        {"announced larger than any installer",
+         "/Installer.exe",
+         {.body = file_, .extraLength = 100'000'000'000},
+         "",
+         0,
+         failed,
+         false},
+        {"checksum fails", "/Installer.exe", {.body = file_}, md5Of("other"), -1, failed, true},
+        {"size fails", "/Installer.exe", {.body = file_}, served, kFileBytes + 1, failed, true},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalServer server;
+        server.route("/Installer.exe", c.route);
+        std::filesystem::remove(temp_ / "Installer.exe.part");
+        writeBytes(temp_ / "Installer.exe", users);
+        std::string url = c.target.find(':') == std::string::npos ? server.url(c.target) : c.target;
+        if (const std::size_t host = url.find("HOST"); host != std::string::npos)
+            url.replace(host, 4, server.url("").substr(std::string("http://").size()));
+        Job job("soft/OST");
+        Job::Data request = data(url);
+        if (c.checksum != served) request.checksum = c.checksum;
+        if (c.size != -1) request.size = c.size;
+        job.Launch(request);
+        EXPECT_EQ(finish(job), c.state);
+        EXPECT_EQ(onDisk(), users);
+        EXPECT_EQ(std::filesystem::exists(temp_ / "Installer.exe.part"), c.partLeft);
+        EXPECT_LE(partOnDisk().size(), file_.size());
+    }
+    // A download that holds replaces the file of that name.
+    server_.route("/Installer.exe", {.body = file_});
+    Job job("soft/OST");
+    job.Launch(data(server_.url("/Installer.exe")));
+    EXPECT_EQ(finish(job), Job::kStateVerified);
+    EXPECT_TRUE(onDisk() == file_);
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "Installer.exe.part"));
+}
+
+TEST_F(DownloaderTest, APartialFileThatIsALinkIsReplacedNotWrittenThrough) {
+    writeBytes(temp_ / "outside", "outside");
+    std::filesystem::create_symlink(temp_ / "outside", temp_ / "Installer.exe.part");
+    server_.route("/Installer.exe", {.body = file_});
+    Job job("soft/OST");
+    job.Launch(data(server_.url("/Installer.exe")));
+    EXPECT_EQ(finish(job), Job::kStateVerified);
+    EXPECT_EQ(readBytes(temp_ / "outside"), "outside");
+    EXPECT_TRUE(onDisk() == file_);
 }
 
 TEST_F(DownloaderTest, InterruptedDownloadResumesFromItsFile) {
@@ -131,7 +237,7 @@ TEST_F(DownloaderTest, InterruptedDownloadResumesFromItsFile) {
     Job job("soft/OST");
     const std::vector<std::int32_t> states = {Job::kStateStopped, Job::kStateStopped, Job::kStateVerified};
     for (std::int32_t expected : states) {
-        const auto kept = std::int64_t(onDisk().size());
+        const auto kept = std::int64_t(partOnDisk().size());
         job.Launch(data(server_.url("/Installer.exe"), kept));
         EXPECT_EQ(finish(job), expected);
     }
@@ -177,7 +283,7 @@ TEST_F(DownloaderTest, StopTakesEffectAfterTheCurrentChunk) {
     ASSERT_TRUE(waitUntil([&] { return job.State() == Job::kStateDownloading && job.Progress() > 0.0; }));
     job.Stop(true);
     EXPECT_EQ(job.State(), Job::kStateStopped);
-    const std::string kept = onDisk();
+    const std::string kept = partOnDisk();
     EXPECT_GT(kept.size(), 0u);
     EXPECT_LT(kept.size(), file_.size());
     EXPECT_EQ(kept.size() % 8192, 0u);
@@ -208,7 +314,7 @@ TEST_F(DownloaderTest, DestroyingAJobMidTransferStopsAndJoinsIt) {
     job.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::seconds(20));
     EXPECT_EQ(server_.requests().size(), 1u);
-    EXPECT_LT(onDisk().size(), longFile.size());
+    EXPECT_LT(partOnDisk().size(), longFile.size());
 }
 
 TEST_F(DownloaderTest, LogsNameTheFileButNeverThePassword) {

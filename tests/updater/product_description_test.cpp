@@ -226,6 +226,18 @@ TEST_F(ProductDescriptionFactoryTest, ReleaseNotesAreRewrittenUnderTempWhateverT
     EXPECT_THAT(finishLog(), HasSubstr("Resources Folder not yet defined"));
 }
 
+TEST_F(ProductDescriptionFactoryTest, ReleaseNotesReplaceALinkAtTheirNameAndLeaveItsTargetAlone) {
+    ostinar::test::writeBytes(temp_ / "outside" / "passwd", "root:x:0:0\n");
+    std::filesystem::create_directories(temp_ / "temp");
+    std::filesystem::create_symlink(temp_ / "outside" / "passwd", temp_ / "temp" / "OST.html");
+    ProductDescription out;
+    ASSERT_TRUE(create(resource(R"({"release_notes_html": "<p>notes</p>"})"), out));
+    EXPECT_EQ(out.releaseNotesUrl, "file://temp/OST.html");
+    EXPECT_EQ(readBytes(temp_ / "outside" / "passwd"), "root:x:0:0\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(temp_ / "temp" / "OST.html"));
+    EXPECT_EQ(readBytes(temp_ / "temp" / "OST.html"), "<p>notes</p>");
+}
+
 TEST_F(ProductDescriptionFactoryTest, NotesThatCannotBeWrittenLeaveNoUrlAndTheRestOfTheDescription) {
     ostinar::test::writeBytes(temp_ / "temp", "a file where the folder should be");
     ProductDescription out;

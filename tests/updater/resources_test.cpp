@@ -80,5 +80,34 @@ TEST_F(GetJsonTest, SucceedsOnlyWithAWholeJsonBody) {
     EXPECT_THAT(log, HasSubstr("| web             | error  | Invalid json format Response: "));
 }
 
+TEST_F(GetJsonTest, AHostileReplyIsRefusedWithoutBeingHeldOrParsedWhole) {
+    LocalServer server;
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    server.route("/deep", {.body = R"({"total": 1, "resources": )" + deep + "}"});
+    server.route("/deep-in-text",
+                 {.body = R"({"total": 0, "resources": [], "note": ")" + std::string(1000, '[') + R"("})"});
+    server.route("/claims-1e11", {.body = std::string(1000, ' '), .extraLength = 100'000'000'000});
+    server.route("/too-long", {.body = std::string(kMaxJsonReplyBytes + 1, ' ')});
+    const struct {
+        const char* target;
+        bool ok;
+        const char* logged;
+    } cases[] = {
+        {"/deep", false, "nested deeper than"},
+        {"/deep-in-text", true, ""},
+        {"/claims-1e11", false, "is larger than"},
+        {"/too-long", false, "is larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        HttpRequest request;
+        ptree tree;
+        EXPECT_EQ(GetJson(request, server.url(c.target), tree), c.ok);
+    }
+    const std::string log = finishLog();
+    EXPECT_THAT(log, HasSubstr("Invalid json format Response: nested deeper than 64 levels"));
+    EXPECT_THAT(log, HasSubstr("is larger than 4194304 bytes"));
+}
+
 }  // namespace
 }  // namespace Corvane

@@ -83,7 +83,7 @@ public:  // the tables' lambdas arrange through the fixture
     std::filesystem::path installerFile() const { return temp_ / "downloads" / release_.file; }
 
     void writePartial(std::size_t bytes) const {
-        writeBytes(installerFile(), release_.bytes.substr(0, bytes));
+        writeBytes(PartialFilePath(installerFile()), release_.bytes.substr(0, bytes));
     }
     // The whole installer with the confirm file a verified download leaves.
     void writeVerified() {
@@ -280,7 +280,7 @@ TEST_F(UpdateManagerTest, TransitionsOfTheStatusMachine) {
              writeBytes(t.installerFile(), t.release_.bytes + "x");
              return poll(t);
          },
-         kStatusInstallerAvailable, true, kStatusDownloadPaused},
+         kStatusInstallerAvailable, true, kStatusUpdateNeeded},
         {"poll: partial installer", [](Fixture& t) { t.writePartial(100); }, poll, kStatusDownloadPaused,
          true, kStatusDownloadPaused},
         {"poll: install complete stays", none, poll, kStatusInstallComplete, true, kStatusInstallComplete},
@@ -321,6 +321,26 @@ TEST_F(UpdateManagerTest, AForcedDownloadStartsFromByteZero) {
     ASSERT_EQ(fileRequests().size(), 1u);
     EXPECT_EQ(fileRequests()[0].range, "");
     EXPECT_EQ(readBytes(installerFile()), release_.bytes);
+}
+
+TEST_F(UpdateManagerTest, AFileOfTheInstallersNameIsReplacedOnlyByAVerifiedDownload) {
+    const std::string users = "the user's own Setup";
+    added(routeWith([](Route& r) { r.corruptAt = 10; }));
+    writeBytes(installerFile(), users);
+    entry().installer.UpdateStatus("0.0", "1.2.0");
+    EXPECT_EQ(status(), kStatusUpdateNeeded) << "a file no confirm file records is not a download";
+    ASSERT_TRUE(manager_->LaunchDownload(kKey, false));
+    EXPECT_EQ(settle(), kStatusDownloadError);
+    EXPECT_EQ(readBytes(installerFile()), users);
+    ASSERT_TRUE(manager_->RemoveDownload(kKey));
+    EXPECT_EQ(readBytes(installerFile()), users) << "removing a failed download leaves it";
+
+    ostinar::test::serveRelease(server_, kPlatform, release_);
+    ASSERT_TRUE(manager_->LaunchDownload(kKey, false));
+    EXPECT_EQ(settle(), kStatusInstallerAvailable);
+    EXPECT_EQ(readBytes(installerFile()), release_.bytes);
+    ASSERT_TRUE(manager_->RemoveDownload(kKey));
+    EXPECT_FALSE(std::filesystem::exists(installerFile())) << "a verified download of ours goes";
 }
 
 TEST_F(UpdateManagerTest, AVerifiedDownloadSendsItsEndThenTheChange) {

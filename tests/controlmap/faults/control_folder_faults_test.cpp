@@ -30,12 +30,11 @@ namespace {
 
 using Repository = RefCountedSingleton<ControlMapRepository>;
 // Each file of the folder with its bytes, but "configurations.props" as what
-// it says: the configuration new instances select (the one named when its
-// file is there, else the first by name) and the other key. A removal of the
-// default configuration deletes its file before the default moves on, and a
-// default naming no file already reads as the next one. The id counter is
-// left out: it only ever moves on, and a count moved on by a change cut
-// short costs an unused id, never a duplicate.
+// a later start reads in it: the configuration it selects and the other
+// key. A removal of the default configuration deletes its file before the
+// default moves on, and a default naming no file already reads as the next
+// one. The id counter is left out: it only ever moves on, and a count moved
+// on by a change cut short costs an unused id, never a duplicate.
 using Folder = std::map<std::string, std::string>;
 
 constexpr int kMaxSteps = 300;
@@ -45,6 +44,7 @@ juce::File juceFile(const std::filesystem::path& path) { return juce::File(juce:
 struct FolderChange {
     const char* name;
     std::function<void(ControlMapRepository&)> run;
+    const char* defaultMap = "M1";  // of the three, M1 to M3, before the change
 };
 
 const FolderChange kChanges[] = {
@@ -56,53 +56,57 @@ const FolderChange kChanges[] = {
      }},
     {"AddAMap",
      [](ControlMapRepository& r) {
-         ControlMap added(r.nextFreeId(), "M3");
+         ControlMap added(r.nextFreeId(), "M4");
          added.assign(kControllerTypeNrpn, 300, 12);
-         r.add("M3", added);
+         r.add("M4", added);
      }},
     {"RemoveAMap", [](ControlMapRepository& r) { r.remove("M2"); }},
-    // The default moves on: "configurations.props" is saved as well.
-    {"RemoveTheDefaultMap", [](ControlMapRepository& r) { r.remove("M1"); }},
+    // The default moves on to the next by name, or round to the first:
+    // "configurations.props" is saved as well.
+    {"RemoveTheFirstMapAsDefault", [](ControlMapRepository& r) { r.remove("M1"); }},
+    {"RemoveTheMiddleMapAsDefault", [](ControlMapRepository& r) { r.remove("M2"); }, "M2"},
+    {"RemoveTheLastMapAsDefault", [](ControlMapRepository& r) { r.remove("M3"); }, "M3"},
 };
 
 void PrintTo(const FolderChange& change, std::ostream* out) { *out << change.name; }
 
-class ControlFolderFaults : public test::TempFolderTest, public ::testing::WithParamInterface<FolderChange> {
+class ControlFolderTest : public test::TempFolderTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::FaultShim::loaded()) << "run through ctest: it preloads the shim";
     }
 
-    void putFolder() {
+    void putFolder(const std::string& defaultMap) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         test::writeBytes(folder_ / "M1.xml",
                          "<map name=\"M1\" id=\"0\"><map name=\"map\"><control type=\"cc\" id=\"7\">"
                          "<entry param=\"6\" min=\"0\" max=\"1\"/></control></map></map>");
         test::writeBytes(folder_ / "M2.xml", "<map name=\"M2\" id=\"1\"><map name=\"map\"/></map>");
+        test::writeBytes(folder_ / "M3.xml", "<map name=\"M3\" id=\"2\"><map name=\"map\"/></map>");
         test::writeBytes(folder_ / "configurations.props",
                          "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"theme\" val=\"dark\"/>"
-                         "<VALUE name=\"default\" val=\"M1\"/></PROPERTIES>");
-        test::writeBytes(folder_ / ".configuration-ids", "2\n");
+                         "<VALUE name=\"default\" val=\"" +
+                             defaultMap + "\"/></PROPERTIES>");
+        test::writeBytes(folder_ / ".configuration-ids", "3\n");
     }
-    Folder onDisk() const {
+    // The folder as a later process finds it, once the child that made the
+    // change is gone.
+    Folder afterALaterStart() {
+        std::string selected = "<none>";
+        {
+            Repository::Reference repository = open();
+            if (const ControlMap* current = repository->current())
+                selected = current->getName().toStdString();
+        }
         Folder files;
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             const std::string name = entry.path().filename().string();
             if (name != ".configuration-ids") files[name] = test::readBytes(entry.path());
         }
-        if (files.count("configurations.props") != 0) {
-            const juce::File props = juceFile(folder_ / "configurations.props");
-            std::string selected = readConfigurationsProperty(props, "default").toStdString();
-            if (files.count(selected + ".xml") == 0) {
-                const auto first = std::find_if(files.begin(), files.end(), [](const auto& file) {
-                    return file.first.size() > 4 && file.first.ends_with(".xml");
-                });
-                selected = first == files.end() ? "" : first->first.substr(0, first->first.size() - 4);
-            }
-            files["configurations.props"] =
-                "default " + selected + ", theme " + readConfigurationsProperty(props, "theme").toStdString();
-        }
+        const juce::File props = juceFile(folder_ / "configurations.props");
+        files["configurations.props"] =
+            "selects " + selected + ", theme " + readConfigurationsProperty(props, "theme").toStdString();
         return files;
     }
     static std::vector<std::string> temporaries(const Folder& folder) {
@@ -116,11 +120,13 @@ protected:
         repository->setFolder(juceFile(folder_));
         return repository;
     }
-    // A later process: this one, once the child that made the change is gone.
-    Folder afterALaterStart() {
-        open().reset();
-        return onDisk();
-    }
+    test::ScopedEnv xdg_{"XDG_DATA_HOME", temp_.c_str()};
+    std::filesystem::path folder_ = temp_ / "Corvane" / "Ostinar" / "control";
+};
+
+class ControlFolderFaults : public ControlFolderTest, public ::testing::WithParamInterface<FolderChange> {
+protected:
+    void putFolder() { ControlFolderTest::putFolder(GetParam().defaultMap); }
     // The change run whole, undisturbed.
     Folder after() {
         putFolder();
@@ -132,15 +138,12 @@ protected:
                   0);
         return afterALaterStart();
     }
-
-    test::ScopedEnv xdg_{"XDG_DATA_HOME", temp_.c_str()};
-    std::filesystem::path folder_ = temp_ / "Corvane" / "Ostinar" / "control";
 };
 
 TEST_P(ControlFolderFaults, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfterWithNoTemporary) {
     const Folder expectedAfter = after();
     putFolder();
-    const Folder before = onDisk();
+    const Folder before = afterALaterStart();
     ASSERT_NE(before, expectedAfter);
     int killAt = 1;
     for (; killAt < kMaxSteps; ++killAt) {
@@ -166,7 +169,7 @@ TEST_P(ControlFolderFaults, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfterWithNo
 TEST_P(ControlFolderFaults, AStepTheDiskRefusesLeavesTheFolderAsBeforeAndIsLoggedElseAsAfter) {
     const Folder expectedAfter = after();
     putFolder();
-    const Folder before = onDisk();
+    const Folder before = afterALaterStart();
     for (const int error : {ENOSPC, EACCES, EIO}) {
         int refusedAt = 1;
         for (; refusedAt < kMaxSteps; ++refusedAt) {
@@ -201,6 +204,37 @@ TEST_P(ControlFolderFaults, AStepTheDiskRefusesLeavesTheFolderAsBeforeAndIsLogge
             if (status >= 2) break;
         }
         EXPECT_LT(refusedAt, kMaxSteps) << "the change never ended";
+    }
+}
+
+// A map made here follows the removed default by name, so the default passes
+// on to it; the close is cut short or refused at each of its steps. The
+// default on disk never names the new map unless its file is there.
+TEST_F(ControlFolderTest, ANewMapWhoseWriteFailsIsNeverNamedTheDefault) {
+    const juce::File props = juceFile(folder_ / "configurations.props");
+    for (const int error : {0, ENOSPC, EIO}) {
+        int step = 1;
+        for (; step < kMaxSteps; ++step) {
+            SCOPED_TRACE((error == 0 ? std::string("killed") : std::strerror(error)) + " at step " +
+                         std::to_string(step));
+            putFolder("M2");
+            const int status = test::inChild([&] {
+                Repository::Reference repository = open();
+                repository->add("M2a", ControlMap(repository->nextFreeId(), "M2a"));
+                repository->remove("M2");
+                test::FaultPoint fault(folder_, step, error);
+                repository.reset();
+                return fault.disarmed() >= step;
+            });
+            ASSERT_TRUE(status == 0 || status == 1 || status == test::kKilledStatus) << status;
+            if (readConfigurationsProperty(props, "default") == "M2a") {
+                EXPECT_TRUE(std::filesystem::exists(folder_ / "M2a.xml"));
+            }
+            const Folder left = afterALaterStart();
+            EXPECT_THAT(temporaries(left), ::testing::IsEmpty());
+            if (status == 1) break;
+        }
+        EXPECT_LT(step, kMaxSteps) << "the close never ended";
     }
 }
 

@@ -8,7 +8,9 @@
    something under it (open, write, flush, sync, truncate, close, rename,
    unlink, mkdir, rmdir, flock, on the folder or a file or folder in it) and
    lets each through but the chosen one: that one ends the process with the
-   given status, or fails with the given errno. Disarmed, it passes
+   given status, or fails with the given errno. Armed, it can also refuse
+   every flock under the folder (or only those on folders), as a file system
+   without the locks a program asks for does. Disarmed, it passes
    everything through untouched. */
 
 #define _GNU_SOURCE
@@ -36,6 +38,8 @@ static int failWith; /* 0: the chosen step ends the process */
 static int endStatus;
 static atomic_long steps;
 static atomic_bool tracked[TRACKED_DESCRIPTORS];
+static atomic_int flockRefusal; /* 0: flock is not refused */
+static atomic_bool flockRefusedOnFoldersOnly;
 
 /* The C library's own function of that name, looked up once. */
 #define REAL(name) ((__typeof__(real_##name))lookUp((void**)&real_##name, #name))
@@ -99,9 +103,18 @@ EXPORT void ostinar_fault_arm(const char* path, long step, int errorNumber, int 
     atomic_store(&armed, true);
 }
 
+/* While armed, every flock on a descriptor under the folder (only on a
+   folder itself when foldersOnly) fails with errorNumber, and counts as no
+   step. */
+EXPORT void ostinar_fault_refuse_flock(int errorNumber, int foldersOnly) {
+    atomic_store(&flockRefusedOnFoldersOnly, foldersOnly != 0);
+    atomic_store(&flockRefusal, errorNumber);
+}
+
 /* Passes everything through again; the number of steps counted while armed. */
 EXPORT long ostinar_fault_disarm(void) {
     atomic_store(&armed, false);
+    atomic_store(&flockRefusal, 0);
     for (int fd = 0; fd < TRACKED_DESCRIPTORS; ++fd) atomic_store(&tracked[fd], false);
     return atomic_load(&steps);
 }
@@ -237,9 +250,18 @@ EXPORT int ftruncate64(int fd, off64_t size) {
     return REAL(ftruncate64)(fd, size);
 }
 
+static bool flockRefusedOn(int fd) {
+    if (!isTracked(fd) || atomic_load(&flockRefusal) == 0) return false;
+    struct stat status;
+    if (atomic_load(&flockRefusedOnFoldersOnly) && (fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode)))
+        return false;
+    errno = atomic_load(&flockRefusal);
+    return true;
+}
+
 static int (*real_flock)(int, int);
 EXPORT int flock(int fd, int operation) {
-    if (refusedFd(fd)) return -1;
+    if (flockRefusedOn(fd) || refusedFd(fd)) return -1;
     return REAL(flock)(fd, operation);
 }
 

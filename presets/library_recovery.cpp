@@ -83,7 +83,9 @@ private:
 
     void nameTheNameless(const std::string& folder, const LibraryLevel& level) {
         for (const std::string& name : listFolderEntries(*file_, folder, ListedKind::Folders)) {
-            if (!numberOfFolderName(name, level.prefix)) continue;
+            // A linked entry's folder is the user's: nothing writes into it on its own.
+            if (!numberOfFolderName(name, level.prefix) || file_->isLink(path(folder, name).c_str()))
+                continue;
             const std::string namePath = path(path(folder, name), level.nameFile);
             if (!present(*file_, namePath) && writeText(*file_, namePath, level.defaultName)) changed_ = true;
         }

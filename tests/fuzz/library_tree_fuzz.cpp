@@ -4,12 +4,11 @@
 // names every entry with one word; after the repair the root holds only its
 // own files and the banks P0..Pn-1, each bank only its name file and B0..,
 // each sub-bank only its name file and I0.., each preset its two files and
-// "Patch" files; the next discovery finds exactly that tree; nothing outside
-// "save" changes. Names the file layer cannot address stay where they are.
-// Before any of that, the first load puts right what a dead process left:
-// its hidden work is gone, a live process's stays, and every bank folder
-// that was an entry (numbered, or at its bare number with its name file) is
-// discovered, whatever gaps lay between them.
+// "Patch" files, and a link in an entry's place stays as it is; the next
+// discovery finds exactly that tree; nothing outside "save" changes. Names the file layer cannot address stay
+// where they are. Before any of that, the first load puts right what a dead process left: its hidden work is
+// gone, a live process's stays, and every bank folder that was an entry (numbered, or at its bare number with
+// its name file) is discovered, whatever gaps lay between them.
 
 #include "fuzz_check.h"
 #include "library_fuzz_folder.h"
@@ -179,7 +178,8 @@ bool startsWithPatch(const std::string& name) {
     return true;
 }
 
-// What a folder holds: its folders (links are files, as the library lists them) and its files.
+// What a folder holds: its folders (a link to a folder among them, as the library lists it) and its
+// files.
 // Names the file layer refuses to address (a control character in them) are left out: the repair
 // can neither delete them nor take them for entries, and discovery never asks for them.
 struct Listing {
@@ -191,7 +191,8 @@ Listing listingOf(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (!ostinar::isSafePathComponent(name)) continue;
-        const bool isFolder = fs::is_directory(entry.symlink_status());
+        std::error_code error;
+        const bool isFolder = fs::is_directory(entry.status(error));
         (isFolder ? listing.folders : listing.files).push_back(name);
     }
     std::sort(listing.files.begin(), listing.files.end());
@@ -223,19 +224,27 @@ Shape checkRepaired(const fs::path& save) {
     check(banks >= 0);
     for (int b = 0; b < banks; ++b) {
         const fs::path bank = save / ("P" + std::to_string(b));
+        shape.presets.emplace_back();
+        // A linked entry stands as it is: the outside folder, an entry of every level with none
+        // below it.
+        if (fs::is_symlink(bank)) continue;
         const Listing inBank = listingOf(bank);
         check(inBank.files == std::vector<std::string>{"NomPreset"});
         const int subBanks = numberedRun(inBank, 'B');
         check(subBanks >= 0);
-        shape.presets.emplace_back();
         for (int s = 0; s < subBanks; ++s) {
             const fs::path subBank = bank / ("B" + std::to_string(s));
+            if (fs::is_symlink(subBank)) {
+                shape.presets.back().push_back(0);
+                continue;
+            }
             const Listing inSubBank = listingOf(subBank);
             check(inSubBank.files == std::vector<std::string>{"NomBanque"});
             const int presets = numberedRun(inSubBank, 'I');
             check(presets >= 0);
             shape.presets.back().push_back(presets);
             for (int p = 0; p < presets; ++p) {
+                if (fs::is_symlink(subBank / ("I" + std::to_string(p)))) continue;
                 const Listing inPreset = listingOf(subBank / ("I" + std::to_string(p)));
                 check(inPreset.folders.empty());
                 int own = 0;
@@ -321,7 +330,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(outside.folder, error);
     fs::create_directories(save);
     fs::create_directories(outside.folder / "P0");
-    write(outside.folder / "NomPreset", "Outside");
+    // An entry of every level, so a link to it in an entry's place is one.
+    for (const char* nameFile : {"NomPreset", "NomBanque", "NomInstrument"})
+        write(outside.folder / nameFile, "Outside");
+    write(outside.folder / "Parametres", "");
     write(outside.file, "kept");
     Bytes bytes(std::string_view(reinterpret_cast<const char*>(data), size));
     layOut(bytes, save, outside);
@@ -336,7 +348,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.scanAndRepairRoot();
     }
     const Shape shape = checkRepaired(save);
-    check(listingOf(outside.folder).files == std::vector<std::string>{"NomPreset"});
+    check(listingOf(outside.folder).files ==
+          (std::vector<std::string>{"NomBanque", "NomInstrument", "NomPreset", "Parametres"}));
     check(listingOf(outside.folder).folders == std::vector<std::string>{"P0"});
     check(listingOf(outside.folder / "P0").files.empty());
     check(bytesOf(outside.folder / "NomPreset") == "Outside" && bytesOf(outside.file) == "kept");

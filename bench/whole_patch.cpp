@@ -12,63 +12,17 @@
 // "cpu_percent" (the share of one core that playing in real time takes).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
-#include <vector>
 
-#include "bench/plugin_rig.h"
-#include "bench/realtime_counters.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "bench/patch_player.h"
 #include "tools/bench-patches/bench_patches.h"
 
 namespace {
 
 using namespace ostinar;
 
-constexpr double kRate = 44100.0;
-constexpr double kWarmUpSeconds = 0.5;  // past every attack, the sequencer and LFOs running
-// Below -120 dB: what is left of the effects' decay with no note held.
-constexpr float kSilence = 1e-6f;
-
 void playPatch(benchmark::State& state, const std::string& patch, int notes, int block) {
-    bench::PrivateDataFolder folder;
-    Vst2HostCallback host;
-    host.setSampleRate(kRate);
-    host.setBlockSize(block);
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(block);
-    plugin.setChunk(benchpatch::benchChunk(patch), true);
-    plugin.resume();
-    host.setPlaying(true);
-    for (int n = 0; n < notes; ++n) bench::playNote(plugin, benchpatch::kFirstHeldNote + n);
-
-    const auto frames = static_cast<std::size_t>(block);
-    std::vector<float> left(frames), right(frames), silence(frames, 0.0f);
-    float* outputs[2] = {left.data(), right.data()};
-    float* inputs[2] = {silence.data(), silence.data()};
-    float peak = 0.0f;
-    for (int done = 0; done < kWarmUpSeconds * kRate; done += block) {
-        plugin.processReplacing(inputs, outputs, block);
-        for (std::size_t i = 0; i < frames; ++i)
-            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-    }
-    if (notes > 0 && !(peak > kSilence)) state.SkipWithError("the held notes are silent");
-    if (notes == 0 && !(peak < kSilence)) state.SkipWithError("sound with no note held");
-
-    const bench::CpuMeter loop;
-    for (auto _ : state) {
-        plugin.processReplacing(inputs, outputs, block);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    bench::setRealtimeCounters(state, block / kRate, loop);
-    state.counters["notes"] = notes;
-    plugin.suspend();
-    plugin.close();
+    bench::playChunk(state, benchpatch::benchChunk(patch), benchpatch::kFirstHeldNote, notes, block);
 }
 
 void BM_WholePatch(benchmark::State& state) {

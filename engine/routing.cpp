@@ -18,6 +18,16 @@ constexpr int32_t kSampleHoldOutput = 4;
 constexpr int32_t kRingModOutput = 4;
 constexpr int32_t kFormantOutput = 21;
 constexpr int32_t kBodePortOf[3] = {5, 6, 7};
+
+// The oscillator whose cycle positions a cable from output `out` carries into input `in` that is no
+// sync input, or -1. Only sync inputs read cycle positions; any other reads the port's silent
+// samples.
+int32_t unreadPositionsOf(int32_t out, int32_t in) {
+    const bool positions = out >= 0 && out <= 44 && kOscillatorPortOf[out % 5] == OscillatorModule::kPortSync;
+    const bool sync =
+        in >= 0 && in <= 71 && OscillatorModule::kFirstInputSlot + in % 8 == OscillatorModule::kSyncSlot;
+    return positions && !sync ? out / 5 : -1;
+}
 constexpr int32_t kSequencerInputOf[14] = {32, 33, 34, 49, 50, 51, 35, 36, 37, 38, 39, 40, 41, 48};
 constexpr int32_t kRingModInputOf[4] = {1, 5, 2, 3};
 
@@ -217,6 +227,7 @@ void SynthEngine::makeCable(int32_t out, int32_t in) {
     if (inputToOutput[in] >= 0) return;
     inputToOutput[in] = out;
     for (int32_t v = 0; v < kVoiceSlots; ++v) bindInput(in, resolveOutput(out, v), v);
+    if (const int32_t o = unreadPositionsOf(out, in); o >= 0) oscillators[o].changeUnreadPositionTakers(1);
     if (in == kVca1AudioInput || in == kVca2AudioInput) {
         // A VCA's own envelope shapes its gain exactly while its audio input holds a cable.
         const int32_t k = in - kVca1AudioInput;
@@ -231,6 +242,7 @@ void SynthEngine::removeCable(int32_t in) {
     if (out < 0) return;
     inputToOutput[in] = kNoJack;
     for (int32_t v = 0; v < kVoiceSlots; ++v) clearInput(in, v);
+    if (const int32_t o = unreadPositionsOf(out, in); o >= 0) oscillators[o].changeUnreadPositionTakers(-1);
     if (in == kVca1AudioInput || in == kVca2AudioInput) {
         const int32_t k = in - kVca1AudioInput;
         for (int32_t v = 0; v < kVoiceSlots; ++v) {

@@ -2,7 +2,8 @@
 // Bank files placed in the data folder's "autoload" folder are imported when
 // a plug-in instance is constructed, unless a bank of the file's name (without
 // its extension) is already there or the file, as it is now, was imported
-// before (the record of the data folder, autoload_record.h). The plug-in
+// before (the record of the data folder, autoload_record.h, kept before the
+// bank is imported, so a file is imported at most once). The plug-in
 // object supplies the name test, the import, the folder and its library; the
 // autoload itself runs on the constructing thread inside the process-wide
 // autoload lock and with the library held, so neither instances nor
@@ -15,6 +16,7 @@
 namespace ostinar {
 
 class AutoloadRecord;
+struct AutoloadEntry;
 class CCPFileIO;
 class PresetStore;
 class PresetStoreSettings;
@@ -46,7 +48,8 @@ juce::Array<juce::File> listAutoloadFiles(const std::string& folder, const Prese
 // called on the constructing thread.
 class BankAutoLoader : public juce::Thread {
 public:
-    // Files imported are added to record when one is given.
+    // With a record, each file goes into it (on the disk) before its import
+    // and out again when the import fails.
     BankAutoLoader(IAutoloaderSupport& support, const juce::Array<juce::File>& files,
                    const PresetStoreSettings& settings, AutoloadRecord* record = nullptr);
     // Imports each listed file whose name is not yet a bank (asked again per
@@ -54,6 +57,12 @@ public:
     void run() override;
 
 private:
+    // The entry of file into the record, kept on the disk; false (logged, the
+    // record as it was) when it cannot be.
+    bool keepRecordOf(const AutoloadEntry& entry, const juce::File& file);
+    // The entry out of the record again after an import that failed.
+    void forgetRecordOf(const AutoloadEntry& entry);
+
     IAutoloaderSupport& support_;
     const juce::Array<juce::File>& files_;
     const PresetStoreSettings& settings_;

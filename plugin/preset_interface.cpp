@@ -227,61 +227,61 @@ std::string VstInstPresetInterface::midiTemplatePath() const { return settings->
 
 // ---- Renaming ----
 
-int VstInstPresetInterface::renameBank(const char* name, int bank) {
-    if (name == nullptr) return kPresetNameTooLong;
+RenameResult VstInstPresetInterface::renameBank(const char* name, int bank) {
+    if (name == nullptr) return {kPresetNameTooLong};
     const std::string word = presetAttributeText(name);
-    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    if (word.size() >= kPresetNameBufferSize) return {kPresetNameTooLong};
     const PresetStore::LibraryHold hold(*store, bank);
     StateGuard state(*this);
-    if (hold.bank() < 0) return reportGone("rename the bank");
+    if (hold.bank() < 0) return {reportGone("rename the bank")};
     const bool current = isCurrentEntry(hold.bank());
     const int renamed = store->renameBank(word, hold.bank());
     if (renamed != kFileOk || !current) {
         resolveSelection();
-        return renamed;
+        return {renamed};
     }
     copyName(currentBankName, word);
     copyName(storedBankName, word);
     resolveBankIndex(currentBankName);
-    return saveCurrentPreset();
+    return {kFileOk, saveCurrentPreset()};
 }
 
-int VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBank) {
-    if (name == nullptr) return kPresetNameTooLong;
+RenameResult VstInstPresetInterface::renameSubBank(const char* name, int bank, int subBank) {
+    if (name == nullptr) return {kPresetNameTooLong};
     const std::string word = presetAttributeText(name);
-    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    if (word.size() >= kPresetNameBufferSize) return {kPresetNameTooLong};
     const PresetStore::LibraryHold hold(*store, bank, subBank);
     StateGuard state(*this);
-    if (hold.bank() < 0 || hold.subBank() < 0) return reportGone("rename the sub-bank");
+    if (hold.bank() < 0 || hold.subBank() < 0) return {reportGone("rename the sub-bank")};
     const bool current = isCurrentEntry(hold.bank(), hold.subBank());
     const int renamed = store->renameSubBank(word, hold.bank(), hold.subBank());
     if (renamed != kFileOk || !current) {
         resolveSelection();
-        return renamed;
+        return {renamed};
     }
     copyName(currentSubBankName, word);
     copyName(storedSubBankName, word);
     resolveSubBankIndex(currentSubBankName);
-    return saveCurrentPreset();
+    return {kFileOk, saveCurrentPreset()};
 }
 
-int VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank, int preset) {
-    if (name == nullptr) return kPresetNameTooLong;
+RenameResult VstInstPresetInterface::renamePreset(const char* name, int bank, int subBank, int preset) {
+    if (name == nullptr) return {kPresetNameTooLong};
     const std::string word = presetAttributeText(name);
-    if (word.size() >= kPresetNameBufferSize) return kPresetNameTooLong;
+    if (word.size() >= kPresetNameBufferSize) return {kPresetNameTooLong};
     const PresetStore::LibraryHold hold(*store, bank, subBank, preset);
     StateGuard state(*this);
-    if (hold.bank() < 0 || hold.subBank() < 0 || hold.preset() < 0) return reportGone("rename the preset");
+    if (hold.bank() < 0 || hold.subBank() < 0 || hold.preset() < 0) return {reportGone("rename the preset")};
     const bool current = isCurrentEntry(hold.bank(), hold.subBank(), hold.preset());
     const int renamed = store->renamePreset(word, hold.bank(), hold.subBank(), hold.preset());
     if (renamed != kFileOk || !current) {
         resolveSelection();
-        return renamed;
+        return {renamed};
     }
     copyName(storedPresetName, word);
     copyName(currentPresetName, word);
     resolvePresetIndex(currentPresetName);
-    return saveCurrentPreset();
+    return {kFileOk, saveCurrentPreset()};
 }
 
 // ---- Deleting ----

@@ -46,6 +46,17 @@ inline constexpr std::size_t kPresetNameBufferSize = 1024;
 // The results of export and import.
 inline constexpr int kPresetExportFailed = 1;
 
+// What a rename did. A current entry renamed is followed by a save of the
+// current sound into it; a refused save leaves the rename standing, so the
+// two are told apart.
+struct RenameResult {
+    // 0: the entry has the new name; else the failure, and nothing changed.
+    int renamed = 0;
+    // The save that followed: 0 (also when none ran) or its failure.
+    int saved = 0;
+    bool saveRefused() const { return saved != 0; }
+};
+
 class VstInstPresetInterface : public PresetTreeListener {
 public:
     // Joins (or makes) the shared store; notices come after followLibrary.
@@ -106,14 +117,14 @@ public:
 
     // ---- Renaming: the entry takes the name. A current entry stays the
     // current one under it and the current preset is saved; any other entry
-    // is only renamed, the current sound never goes into it. 0, the store's
-    // failure (nothing else changes then), kPresetGone for an entry the
-    // library no longer holds by the name the caller saw, or
-    // kPresetNameTooLong for a name the name texts cannot hold. Callers ask
-    // whether the name is free first. ----
-    int renameBank(const char* name, int bank);
-    int renameSubBank(const char* name, int bank, int subBank);
-    int renamePreset(const char* name, int bank, int subBank, int preset);
+    // is only renamed, the current sound never goes into it. renamed is 0,
+    // the store's failure (nothing else changes then), kPresetGone for an
+    // entry the library no longer holds by the name the caller saw, or
+    // kPresetNameTooLong for a name the name texts cannot hold; saved is the
+    // save's result. Callers ask whether the name is free first. ----
+    RenameResult renameBank(const char* name, int bank);
+    RenameResult renameSubBank(const char* name, int bank, int subBank);
+    RenameResult renamePreset(const char* name, int bank, int subBank, int preset);
 
     // ---- Deleting: a current entry gives way to the first one of its list,
     // otherwise the selection is found again by name. 0, kPresetGone, or the

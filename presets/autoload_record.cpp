@@ -107,18 +107,23 @@ bool AutoloadRecord::contains(const AutoloadEntry& entry) const {
 void AutoloadRecord::add(AutoloadEntry entry) {
     if (entry.fileName.empty() || contains(entry)) return;
     entries_.push_back(std::move(entry));
-    added_ = true;
+    changed_ = true;
+}
+
+void AutoloadRecord::remove(const AutoloadEntry& entry) {
+    if (std::erase(entries_, entry) > 0) changed_ = true;
 }
 
 int AutoloadRecord::write() {
-    if (!added_) return kFileOk;
+    if (!changed_) return kFileOk;
     const std::string text = formatAutoloadRecord(entries_);
     auto file = createFileIO(settings_);
     if (const int opened = file->open(kAutoloadRecordFileName, "wb"); opened != kFileOk) return opened;
     const int written = text.empty() ? kFileOk : file->write(text.data(), 1, text.size());
     const int closed = file->close();
-    added_ = false;
-    return written != kFileOk ? written : closed;
+    const int result = written != kFileOk ? written : closed;
+    if (result == kFileOk) changed_ = false;
+    return result;
 }
 
 }  // namespace ostinar

@@ -39,14 +39,15 @@ public:
     void read();
     bool contains(const AutoloadEntry& entry) const;
     void add(AutoloadEntry entry);
+    void remove(const AutoloadEntry& entry);
     // Writes the record whole (the old one stays until the new one is
-    // complete); nothing when nothing was added.
+    // complete); nothing when nothing changed since the last write.
     int write();
 
 private:
     const PresetStoreSettings* settings_;
     std::vector<AutoloadEntry> entries_;
-    bool added_ = false;
+    bool changed_ = false;
 };
 
 }  // namespace ostinar

@@ -94,9 +94,12 @@ public:
     // Only the reading: the bank file into this fresh bank, nothing written.
     int readBankFile(CCPFileIO* in);
     // The bank as a new folder P<n> at the first free number, which appears
-    // whole or not at all. 0, or kFileCannotOpen with nothing left behind.
-    // The caller holds the library (PresetStore::ChangeScope).
-    int writeToFolders();
+    // whole or not at all, its name file in the given form (Terminated: as a
+    // bank import leaves it once the bank has the name it keeps). 0, or
+    // kFileCannotOpen with nothing left behind. The caller holds the library
+    // (PresetStore::ChangeScope).
+    enum class NameFileForm { Plain, Terminated };
+    int writeToFolders(NameFileForm form = NameFileForm::Plain);
     // Deletes the hidden import folders of "save": only with the library held.
     static void removeDeadImportFolders(const PresetStoreSettings* settings);
 
@@ -120,7 +123,7 @@ private:
     int readPresetRecords(SubBank& subBank, int count);
     int readParameterRecords(Preset& preset, int count);
     // The name file and the sub-banks with their presets into bankFolder.
-    int writeContentsTo(const std::string& bankFolder);
+    int writeContentsTo(const std::string& bankFolder, NameFileForm form);
     int writeSubBankToFolders(SubBank& subBank, const std::string& bankFolder);
     int writePresetToFolders(Preset& preset, const std::string& bankFolder, int s);
 

@@ -124,10 +124,11 @@ int Bank::readParameterRecords(Preset& preset, int count) {
     return kFileOk;
 }
 
-int Bank::writeContentsTo(const std::string& bankFolder) {
+int Bank::writeContentsTo(const std::string& bankFolder, NameFileForm form) {
     name_ = presetAttributeText(name_);
     const std::string nameFile = joinLibraryPath(*settings_, bankFolder, kBankNameFileName);
-    int result = writeNameFile(settings_, nameFile, name_);
+    int result = form == NameFileForm::Terminated ? writeTerminatedNameFile(settings_, nameFile, name_)
+                                                  : writeNameFile(settings_, nameFile, name_);
     for (int s = 0; result == kFileOk && s < subBankCount(); ++s) {
         SubBank& subBank = *subBankAt(s);
         result = writeSubBankToFolders(subBank, bankFolder);
@@ -135,7 +136,7 @@ int Bank::writeContentsTo(const std::string& bankFolder) {
     return result;
 }
 
-int Bank::writeToFolders() {
+int Bank::writeToFolders(NameFileForm form) {
     const int number = firstFreeBankFolder(settings_);
     const std::string root = settings_->rootFolder();
     const std::string bankFolder = bankFolderPath(*settings_, number);
@@ -144,7 +145,7 @@ int Bank::writeToFolders() {
     // A folder without a readable bank name file is no bank, but what it
     // holds is not the import's to delete: the bank is written into it.
     if (folderExists(settings_, bankFolder)) {
-        if (writeContentsTo(bankFolder) != kFileOk) {
+        if (writeContentsTo(bankFolder, form) != kFileOk) {
             // Without its name file the folder is no bank the next scan lists.
             file->deleteFile(joinLibraryPath(*settings_, bankFolder, kBankNameFileName).c_str());
             return kFileCannotOpen;
@@ -160,7 +161,7 @@ int Bank::writeToFolders() {
         kImportFolderPrefix + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
     const std::string stagingPath = joinLibraryPath(*settings_, root, staging);
     if (file->createFolder(root.c_str(), staging.c_str()) != kFileOk) return kFileCannotOpen;
-    if (writeContentsTo(stagingPath) != kFileOk ||
+    if (writeContentsTo(stagingPath, form) != kFileOk ||
         file->renameChild(root.c_str(), staging.c_str(), folderName.c_str()) != kFileOk) {
         file->deleteFolder(stagingPath.c_str());
         return kFileCannotOpen;

@@ -106,8 +106,9 @@ public:
     virtual void flush() = 0;
 
     // Entries directly in the folder, hidden ones included, in the order the
-    // file system yields them; a symbolic link counts as a file, whatever it
-    // points to. The list operations fill names[0] to
+    // file system yields them. A symbolic link counts as a folder when it
+    // points to a folder or to nothing that can be reached now (a folder kept
+    // on a disk not mounted), else as a file. The list operations fill names[0] to
     // names[min(found, max) - 1] (each kListNameSize bytes, zero-terminated)
     // and return the number found, which may exceed max. kFileOpFailed when
     // the folder cannot be searched, kNoInputOrBuffer for null names.
@@ -121,6 +122,8 @@ public:
     // nothing): a file that cannot be opened because there is none, not one
     // the disk refuses. False whenever the file system cannot tell.
     virtual bool isAbsent(const char* relativePath) = 0;
+    // True when the last step of the path is a symbolic link.
+    virtual bool isLink(const char* relativePath) = 0;
 
     // The data folder's full path; kFileOpFailed (out empty) when the
     // platform gives no data folder.

@@ -5,8 +5,9 @@
 // numbers. Folders are renamed by their real names, so "P01" or "P-1" reach
 // their new numbers; a bare-number folder holding its level's name file is
 // an entry caught between the two passes of a renumbering and is finished,
-// not deleted. Deletes never follow a symbolic link (the file layer lists a
-// link as a file and deletes the link itself).
+// not deleted. Deletes never follow a symbolic link: a linked entry (a bank
+// kept on another disk) is kept as it stands and nothing beneath it is
+// deleted; a link that is no entry goes as a link, its target left alone.
 
 #include "presets/file_io.h"
 #include "presets/folder_listing.h"
@@ -73,8 +74,10 @@ public:
         if (std::none_of(rules.keptFiles.begin(), rules.keptFiles.end(),
                          [&](std::string_view name) { return exists(path(folder, name)); }))
             writeFile(path(folder, rules.fillFile), rules.fillText);
-        for (int k = 0; k < count; ++k)
-            repair(path(folder, numberedFolderName(entries.prefix, k)), level + 1);
+        for (int k = 0; k < count; ++k) {
+            const std::string entry = path(folder, numberedFolderName(entries.prefix, k));
+            if (!file_->isLink(entry.c_str())) repair(entry, level + 1);
+        }
     }
 
 private:

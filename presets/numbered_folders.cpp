@@ -127,6 +127,15 @@ int writeNameFile(const PresetStoreSettings* settings, const std::string& path, 
     return written != 0 ? written : closed;
 }
 
+int writeTerminatedNameFile(const PresetStoreSettings* settings, const std::string& path,
+                            const std::string& text) {
+    auto file = createFileIO(settings);
+    if (file->open(path.c_str(), "wb") != 0) return kFileCannotOpen;
+    const int written = file->write(text.c_str(), 1, text.size() + 1);
+    const int closed = file->close();
+    return written != 0 ? written : closed;
+}
+
 bool folderExists(const PresetStoreSettings* settings, const std::string& path) {
     auto file = createFileIO(settings);
     return file->countFolders(path.c_str()) >= 0;

@@ -54,6 +54,10 @@ int readNameFile(const PresetStoreSettings* settings, const std::string& path, s
 // A name file holding name as the single word it reads back as, no
 // terminator. 0, kFileCannotOpen or the failed write's or close's code.
 int writeNameFile(const PresetStoreSettings* settings, const std::string& path, const std::string& name);
+// A name file as a rename or a bank import leaves it: text as it stands and
+// one zero byte. 0, kFileCannotOpen or the failed write's or close's code.
+int writeTerminatedNameFile(const PresetStoreSettings* settings, const std::string& path,
+                            const std::string& text);
 
 // True when path (relative to the data folder) is a folder that can be
 // searched.

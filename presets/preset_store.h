@@ -259,7 +259,6 @@ private:
     // whoever takes the library after this process died half way reads the
     // folders again, and puts right what it left, before acting.
     void startChange();
-    int writeTerminatedNameFile(const std::string& path, const std::string& text);
     std::unique_ptr<CCPFileIO> openPresetFile(int b, int s, int p, const char* mode) const;
 
     // tree_cache.cpp

@@ -310,19 +310,25 @@ void PresetStore::appendBank(std::unique_ptr<Bank> bank, bool writeFolder) {
     markChanged();
 }
 
+// The bank is published under the name it keeps, so no kill and no refusal
+// leaves two banks of one name: up to the rename that publishes its folder
+// nothing of it stands, from it on it stands whole under its final name. A
+// refused renumbering behind it leaves it in its folder, as after an add.
 int PresetStore::adoptImportedBank(std::unique_ptr<Bank> bank) {
     if (!bank) return kFileCannotOpen;
     ChangeScope scope(*this);
     startChange();
-    if (const int written = bank->writeToFolders(); written != kFileOk) return written;
     const std::string name = uniqueName(bank->name(), [&](std::string_view n) { return bankNameTaken(n); });
     bank->setName(name.c_str());
     // The bank keeps the folder it was written to, which need not be P<bankCount> when the disk
-    // holds folders the list lacks; that folder's name file carries the chosen name.
-    const int number = int(banks_.size());
-    banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
-    writeBankNameFile(name, number);
-    sortBanksInOrder();
+    // holds folders the list lacks.
+    if (const int written = bank->writeToFolders(Bank::NameFileForm::Terminated); written != kFileOk)
+        return written;
+    {
+        std::lock_guard<std::recursive_mutex> guard(treeMutex_);
+        banks_.push_back(std::shared_ptr<Bank>(std::move(bank)));
+        if (sortBanksInOrder() != kFileOk) rereadAfterRefusal();
+    }
     notify(Change::Banks);
     notifyOtherInstances();
     return kFileOk;
@@ -340,9 +346,10 @@ void PresetStore::notifyBanksChanged() {
 int PresetStore::sortBanks() {
     ChangeScope scope(*this);
     startChange();
-    sortBanksInOrder();
+    const int sorted = sortBanksInOrder();
+    if (sorted != kFileOk) rereadAfterRefusal();
     markChanged();
-    return kFileOk;
+    return sorted;
 }
 
 int PresetStore::sortBanksInOrder() {
@@ -397,29 +404,22 @@ int PresetStore::writeBankFolder(const std::string& name, int b) {
                             kBankNameFileName, name, nullptr);
 }
 
-int PresetStore::writeTerminatedNameFile(const std::string& path, const std::string& text) {
-    auto file = createFileIO(&settings_);
-    if (file->open(path.c_str(), "wb") != kFileOk) return kFileCannotOpen;
-    const int written = file->write(text.c_str(), 1, text.size() + 1);
-    const int closed = file->close();
-    return written != kFileOk ? written : closed;
-}
-
 int PresetStore::writeBankNameFile(const std::string& name, int b) {
     const std::shared_ptr<Bank> bank = realBank(b);
     const std::string text = bank && !bank->isUser() ? name + " " + kFactoryWord : name;
     const std::string folder = listedBankFolder(b);
-    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kBankNameFileName), text);
+    return writeTerminatedNameFile(&settings_, joinLibraryPath(settings_, folder, kBankNameFileName), text);
 }
 
 int PresetStore::writeSubBankNameFile(const std::string& name, int b, int s) {
     const std::string folder = subBankFolderPath(settings_, listedBankFolder(b), s);
-    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kSubBankNameFileName), name);
+    return writeTerminatedNameFile(&settings_, joinLibraryPath(settings_, folder, kSubBankNameFileName),
+                                   name);
 }
 
 int PresetStore::writePresetNameFile(const std::string& name, int b, int s, int p) {
     const std::string folder = presetFolderPath(settings_, listedBankFolder(b), s, p);
-    return writeTerminatedNameFile(joinLibraryPath(settings_, folder, kPresetNameFileName), name);
+    return writeTerminatedNameFile(&settings_, joinLibraryPath(settings_, folder, kPresetNameFileName), name);
 }
 
 int PresetStore::deleteBankFolders(int b) {

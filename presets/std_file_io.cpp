@@ -381,10 +381,19 @@ int CStdFileIO::listEntries(const char* relativePath, EntryKind kind, int max, c
     int found = 0;
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (error) return kFileOpFailed;
+        // A link to a folder is an entry of the library like the folder (a
+        // bank kept on another disk), and so is one whose target cannot be
+        // reached now: no other entry takes its number and no pass deletes
+        // it as a file. A delete removes the link itself, never its target.
+        bool isFolder = false;
         std::error_code kindError;
-        // A symbolic link is never a folder of the library: listed as a
-        // file, it is deleted as a link and its target is left alone.
-        bool isFolder = !it->is_symlink(kindError) && it->is_directory(kindError);
+        if (it->is_symlink(kindError)) {
+            const std::filesystem::file_type target = std::filesystem::status(it->path(), kindError).type();
+            isFolder = target == std::filesystem::file_type::directory ||
+                       target == std::filesystem::file_type::not_found;
+        } else {
+            isFolder = it->is_directory(kindError);
+        }
         if ((kind == EntryKind::File && isFolder) || (kind == EntryKind::Folder && !isFolder)) continue;
         if (names != nullptr && found < max) {
             std::string name = it->path().filename().string();
@@ -425,6 +434,14 @@ bool CStdFileIO::isAbsent(const char* relativePath) {
     // "not found" too; a refusal of the look itself leaves the type unknown.
     std::error_code error;
     return std::filesystem::status(*path, error).type() == std::filesystem::file_type::not_found;
+}
+
+bool CStdFileIO::isLink(const char* relativePath) {
+    if (relativePath == nullptr || dataFolder_.empty()) return false;
+    std::optional<std::filesystem::path> path = resolveInside(dataFolder_, relativePath);
+    if (!path) return false;
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(*path, error));
 }
 
 int CStdFileIO::dataFolderPath(std::string& out) {

@@ -48,6 +48,7 @@ public:
     int listFolders(const char* relativePath, int max, char** names) override;
     int listAll(const char* relativePath, int max, char** names) override;
     bool isAbsent(const char* relativePath) override;
+    bool isLink(const char* relativePath) override;
     int dataFolderPath(std::string& out) override;
 
     // The text of the line last consumed by skipLine (without its line end).

@@ -1154,9 +1154,11 @@ void OscillatorCore::finishVoiceBlock(int voice) {
 
 void OscillatorCore::advanceBlock() { blockStart_ = (blockStart_ + kBlockSize) & ringMask_; }
 
+void OscillatorCore::clearPositions(int voice) { std::fill_n(positionRing(voice), ringLength_, kNoPosition); }
+
 void OscillatorCore::resetVoice(int voice) {
     for (int r = 0; r < 4; ++r) std::fill_n(ring(voice, OscillatorRing(r)), ringLength_, 0.0f);
-    std::fill_n(positionRing(voice), ringLength_, kNoPosition);
+    clearPositions(voice);
     OscillatorVoice& s = voices_[voice];
     s.frequency = 1.0f;
     s.period = 1.0f;

@@ -196,6 +196,8 @@ public:
     // Moves the read position on by one block (once per block for all voices).
     void advanceBlock();
 
+    // Fills the voice's cycle positions with kNoPosition, as a reset leaves them.
+    void clearPositions(int voice);
     // Back to the reset state: rings cleared, start flag set.
     void resetVoice(int voice);
 

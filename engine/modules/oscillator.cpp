@@ -55,6 +55,7 @@ int32_t OscillatorModule::init(const OscillatorSettings& config, int32_t /*code*
     sampleRate_ = static_cast<float>(sampleRate);
     voices_.reset(std::min(config.voiceCount, kMaxInitVoices));
     in_.clearAll();
+    unreadPositionTakers_ = 0;
 
     const auto fail = [this] {
         freeBuffers();
@@ -237,7 +238,12 @@ void OscillatorModule::noteTakenOutputs(int32_t v) {
     outs.edges = (gate | square | sync | saw | triangle) > 0;
     outs.triangle = triangle > 0;
     outs.sine = sine > 0;
-    outs.positions = sync > 0;
+    const bool positionsBefore = outs.positions;
+    outs.positions = sync > unreadPositionTakers_;
+    // Positions nobody worked out while the port had only takers that never read them: a sync
+    // input that comes now sees no position rather than one left from before, until the render
+    // writes them.
+    if (outs.positions && !positionsBefore && unreadPositionTakers_ > 0) core_.clearPositions(v);
     outs.ramp = saw > 0;
     outs.pulse = square > 0 || triangle > 0 || gate > 0;
     unsigned rows = 0;
@@ -418,6 +424,11 @@ void OscillatorModule::bindInput(int32_t slot, const SignalPort* source, int32_t
     // Hard sync needs cycle positions; any other source leaves the sync slot empty.
     if (slot == kSyncSlot && (source == nullptr || source->kind != kPortCyclePosition)) source = nullptr;
     in_.bind(slot - kFirstInputSlot, source, voice);
+}
+
+void OscillatorModule::changeUnreadPositionTakers(int32_t change) {
+    unreadPositionTakers_ = std::max(0, unreadPositionTakers_ + change);
+    for (int32_t v = 0; v < kVoiceSlots; ++v) noteTakenOutputs(v);
 }
 
 void OscillatorModule::clearInput(int32_t slot, int32_t voice) {

@@ -95,6 +95,11 @@ public:
     void releaseOutput(int32_t port, int32_t voice);
     void bindInput(int32_t slot, const SignalPort* source, int32_t voice);
     void clearInput(int32_t slot, int32_t voice);
+    // Cables that take the cycle-position port of every voice for an input that never reads the
+    // positions (any input but a sync input) come (+1, once the cable's bindings are made) and go
+    // (-1, before its outputs are released). The positions are worked out only while the port has
+    // more takers than that.
+    void changeUnreadPositionTakers(int32_t change);
 
     int32_t blockSize() const { return blockSize_; }
     int32_t historyLength() const { return historyLength_; }
@@ -105,6 +110,8 @@ public:
     int32_t voiceState(int32_t v) const { return voices_.state[v]; }
     int32_t loRange() const { return loRange_; }
     int32_t alwaysRun() const { return alwaysRun_; }
+    int32_t unreadPositionTakers() const { return unreadPositionTakers_; }
+    bool positionsWorkedOut(int32_t voice) const { return taken_[voice].positions; }
     const SignalPort& port(int32_t portSelector, int32_t voice) const;
     const SignalPort* input(int32_t slot, int32_t voice) const;
     const OscillatorCore& core() const { return core_; }
@@ -154,6 +161,7 @@ private:
     uint8_t takenRows_[kVoiceSlots] = {};
     // The rate the four signal ports of each voice carry (1: control rate).
     uint8_t portsControlRate_[kVoiceSlots] = {};
+    int32_t unreadPositionTakers_ = 0;
     InputBank<kInputs> in_;
     VoiceStates voices_;
     float sampleRate_ = 0;

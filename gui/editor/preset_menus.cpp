@@ -417,13 +417,12 @@ void ZormBar::rename(long tag) {
         } else if (!isValidPresetName(name, &refusal)) {
             if (!refusal.empty()) showAlert(refusal);
         } else {
-            if (tag == kBankField) {
-                interface->renameBank(b, name);
-            } else if (tag == kSubBankField) {
-                interface->renameSubBank(b, s, name);
-            } else {
-                interface->renamePreset(b, s, interface->currentPreset(), name);
-            }
+            const RenameResult result = tag == kBankField ? interface->renameBank(b, name)
+                                        : tag == kSubBankField
+                                            ? interface->renameSubBank(b, s, name)
+                                            : interface->renamePreset(b, s, interface->currentPreset(), name);
+            // The rename stands when only the save of the sound behind it was refused.
+            if (result.saveRefused()) reportSaveResult(result.saved);
             fullRefreshPending = true;
         }
     }

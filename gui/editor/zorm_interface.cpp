@@ -385,12 +385,20 @@ void ZormInterface::deletePreset(int bank, int subBank, int preset) {
     if (presetCount(bank, subBank) >= 2) plugin.deletePreset(bank, subBank, preset);
 }
 
-void ZormInterface::renameBank(int bank, const std::string& name) { plugin.renameBank(name.c_str(), bank); }
-void ZormInterface::renameSubBank(int bank, int subBank, const std::string& name) {
-    plugin.renameSubBank(name.c_str(), bank, subBank);
+RenameResult ZormInterface::markRenamed(RenameResult result) {
+    // The entry has its new name; the sound it was to take is still only here.
+    if (result.saveRefused()) markModified();
+    return result;
 }
-void ZormInterface::renamePreset(int bank, int subBank, int preset, const std::string& name) {
-    plugin.renamePreset(name.c_str(), bank, subBank, preset);
+
+RenameResult ZormInterface::renameBank(int bank, const std::string& name) {
+    return markRenamed(plugin.renameBank(name.c_str(), bank));
+}
+RenameResult ZormInterface::renameSubBank(int bank, int subBank, const std::string& name) {
+    return markRenamed(plugin.renameSubBank(name.c_str(), bank, subBank));
+}
+RenameResult ZormInterface::renamePreset(int bank, int subBank, int preset, const std::string& name) {
+    return markRenamed(plugin.renamePreset(name.c_str(), bank, subBank, preset));
 }
 
 void ZormInterface::exportBank() { exportCurrent(ExportKind::Bank); }

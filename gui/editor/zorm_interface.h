@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/toolkit/instrument_interface.h"
+#include "plugin/preset_interface.h"
 
 namespace ostinar {
 
@@ -135,9 +136,11 @@ public:
     void deleteBank(int bank);
     void deleteSubBank(int bank, int subBank);
     void deletePreset(int bank, int subBank, int preset);
-    void renameBank(int bank, const std::string& name);
-    void renameSubBank(int bank, int subBank, const std::string& name);
-    void renamePreset(int bank, int subBank, int preset, const std::string& name);
+    // A rename of the current entry saves the sound into it; when that save
+    // is refused the rename stands and the preset stays marked modified.
+    RenameResult renameBank(int bank, const std::string& name);
+    RenameResult renameSubBank(int bank, int subBank, const std::string& name);
+    RenameResult renamePreset(int bank, int subBank, int preset, const std::string& name);
     // The file choosers open and these return at once; the work happens when
     // the user has chosen, unless this interface is gone by then.
     void exportBank();
@@ -159,6 +162,8 @@ private:
     // The mark follows a save's result: cleared by a sound written, set again
     // when the sound was kept but nothing saved.
     int markSaved(int result);
+    // The mark is set again when the save behind a rename was refused.
+    RenameResult markRenamed(RenameResult result);
     void setPolyphony(float value);
     void setReleaseNotes(float value);
 

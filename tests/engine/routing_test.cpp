@@ -104,6 +104,38 @@ TEST(Routing, SyncInputAcceptsOnlyCyclePositions) {
               &rig->oscillators[1].port(OscillatorModule::kPortSync, 0));
 }
 
+// An oscillator works out its cycle positions only while a sync input reads them: every other
+// input reads the port's silent samples.
+TEST(Routing, CyclePositionsAreWorkedOutOnlyForSyncInputs) {
+    test::EngineFixture rig;
+    const OscillatorModule& osc2 = rig->oscillators[1];
+    constexpr int32_t kOsc2Sync = kOsc1Sync + 5, kOsc3SyncIn = 2 * 8 + 7;
+    const auto workedOut = [&] {
+        for (int v = 1; v < kVoiceSlots; ++v)
+            EXPECT_EQ(osc2.positionsWorkedOut(v), osc2.positionsWorkedOut(0));
+        return osc2.positionsWorkedOut(0);
+    };
+    rig.connect(kOsc2Sync, kMixerIn1);
+    EXPECT_FALSE(workedOut());
+    rig.connect(kOsc2Sync, kOsc1SyncIn);
+    EXPECT_TRUE(workedOut());
+    rig.connect(kOsc2Sync, kMixerIn2);
+    rig.connect(kOsc2Sync, kOsc3SyncIn);
+    EXPECT_TRUE(workedOut());
+    rig.unplug(kOsc1SyncIn);
+    rig.unplug(kMixerIn1);
+    EXPECT_TRUE(workedOut());
+    rig.unplug(kOsc3SyncIn);
+    EXPECT_FALSE(workedOut());
+    EXPECT_EQ(osc2.unreadPositionTakers(), 1);
+    rig.unplug(kMixerIn2);
+    EXPECT_FALSE(workedOut());
+    EXPECT_EQ(osc2.unreadPositionTakers(), 0);
+    EXPECT_EQ(osc2.connectionTotal(), 0);
+    rig.connect(kOsc2Sync, kOsc1SyncIn);
+    EXPECT_TRUE(workedOut());
+}
+
 // Checks that nothing at all was counted or bound anywhere.
 void expectUntouched(SynthEngine& e) {
     for (int in = 0; in < kInputJackCount; ++in) ASSERT_EQ(e.getInputConnection(in), -1) << in;

@@ -2,11 +2,15 @@
 // instance is constructed, once per bank name, and play like any preset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "preset_fixture.h"
+#include "presets/file_io.h"
+#include "presets/library_paths.h"
+#include "tests/presets/capturing_logger.h"
 #include "tests/support/process_test_support.h"
 #include "tests/support/warning_dialogs.h"
 
@@ -157,6 +161,100 @@ TEST_F(BankAutoload, TenStartsOneAfterAnotherImportAFileOnce) {
         EXPECT_EQ(host.finish(), 0);
     }
     EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Newbank"}));
+}
+
+// "imp.kvb" holds the bank "Imp": no bank ever bears the file's name, so only
+// the record tells a later start that the file was imported.
+class AutoloadRecordKept : public BankAutoload {
+protected:
+    void putImp() {
+        std::filesystem::remove_all(dataFolder());
+        writeFixtureLibrary({{1}});
+        putAutoload("imp.kvb", bankFile("Imp"));
+    }
+    // The banks whose names come of "Imp" (Imp, Imp0, Imp1, ...).
+    static int impBanks(const std::vector<std::string>& names) {
+        return int(std::count_if(names.begin(), names.end(),
+                                 [](const std::string& name) { return name.rfind("Imp", 0) == 0; }));
+    }
+    static bool writesRecord(FileOperation operation, std::string_view path) {
+        return (operation == FileOperation::WriteFile || operation == FileOperation::ReplaceFile) &&
+               path == kAutoloadRecordFileName;
+    }
+};
+
+TEST_F(AutoloadRecordKept, ARecordTheDiskRefusesNeverImportsTheFileTwice) {
+    struct Case {
+        const char* label;
+        FileFault refuse;
+        int refusedStarts;  // the first starts that meet the refusal
+    };
+    const Case cases[] = {
+        {"the record cannot be made at the first start",
+         [](FileOperation operation, std::string_view path) {
+             return operation == FileOperation::WriteFile && path == kAutoloadRecordFileName;
+         },
+         1},
+        {"the record cannot be put in place at the first start",
+         [](FileOperation operation, std::string_view path) {
+             return operation == FileOperation::ReplaceFile && path == kAutoloadRecordFileName;
+         },
+         1},
+        {"the record is refused at four starts", writesRecord, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putImp();
+        for (int start = 0; start < 4; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            test::CapturingLogger log;
+            std::vector<std::string> names;
+            {
+                std::optional<ScopedFileFault> fault;
+                if (start < c.refusedStarts) fault.emplace(c.refuse);
+                names = bankNames();
+            }
+            EXPECT_LE(impBanks(names), 1) << ::testing::PrintToString(names);
+            // A start that cannot keep the record says so and imports nothing.
+            if (start < c.refusedStarts) {
+                EXPECT_EQ(impBanks(names), 0);
+                EXPECT_EQ(log.countContaining("imp.kvb"), 1);
+            }
+        }
+        // Once the record can be kept, the file comes in, once.
+        EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Imp"}));
+        EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Imp"}));
+    }
+}
+
+// The first start is ended at each step it takes on the disk in turn (the
+// record and the bank's publishing among them); three starts follow.
+TEST_F(AutoloadRecordKept, AKillAtAnyStepOfAStartNeverImportsTheFileTwice) {
+    int killAt = 1;
+    for (; killAt < 500; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        putImp();
+        test::ActorProcess first({[this, killAt] {
+            const ScopedFileFault kill([killAt, steps = 0](FileOperation, std::string_view) mutable {
+                if (++steps == killAt) ::_exit(77);
+                return false;
+            });
+            return static_cast<bool>(create());
+        }});
+        first.step();
+        const int status = first.finish();
+        ASSERT_TRUE(status == 77 || status == 0) << status;
+        for (int start = 0; start < 3; ++start) {
+            const std::vector<std::string> names = bankNames();
+            EXPECT_LE(impBanks(names), 1) << ::testing::PrintToString(names);
+        }
+        if (status == 0) {
+            EXPECT_EQ(bankNames(), (std::vector<std::string>{"Bank0", "Imp"}));
+            break;
+        }
+    }
+    EXPECT_LT(killAt, 500) << "the start never ended";
+    RecordProperty("kill_points", killAt - 1);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(LibraryProcesses, SelectAndRenameByAnOlderTreeReachTheEntriesShownAfterTh
                               [mine] {
                                   // Bank1 is 2 in this tree and Bank0 is there now.
                                   (*mine)->setParameter(test::kMarkerId, 0.5f);
-                                  return (*mine)->renamePreset("Renamed", 2, 0, 0) == 0;
+                                  return (*mine)->renamePreset("Renamed", 2, 0, 0).renamed == 0;
                               },
                               [this, mine] {
                                   const float playing = (*mine)->getParameter(test::kMarkerId);
@@ -132,7 +132,7 @@ TEST_F(LibraryProcesses, ASaveAfterTheOtherInsertedOrRenamedTheCurrentBankLandsI
          },
          "Bank1", 3},
         {"the current bank renamed so that it sorts first",
-         [](COstinar& plugin) { return plugin.renameBank("Aaa", 1) == 0; }, "Aaa", 2},
+         [](COstinar& plugin) { return plugin.renameBank("Aaa", 1).renamed == 0; }, "Aaa", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +186,7 @@ TEST_F(LibraryProcesses, ASaveAfterTheOtherRenamedABankBeforeItLandsInTheSelecte
     test::ActorProcess renamer({[this, theirs] {
         *theirs = create();
         // "Aaa" sorts first: the folders of both banks move.
-        const bool renamed = (*theirs)->renameBank("Aaa", 1) == 0;
+        const bool renamed = (*theirs)->renameBank("Aaa", 1).renamed == 0;
         theirs->reset();
         return renamed;
     }});
@@ -218,7 +218,7 @@ TEST_F(LibraryProcesses, ADeleteOfABankAnotherProcessRenamedMeanwhileRemovesNoth
                                 }});
     test::ActorProcess renamer({[this] {
         Instance plugin = create();
-        return plugin->renameBank("Aaa", 1) == 0;
+        return plugin->renameBank("Aaa", 1).renamed == 0;
     }});
     ASSERT_TRUE(deleter.step());
     ASSERT_TRUE(renamer.step());

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "preset_fixture.h"
+#include "presets/file_io.h"
+#include "presets/library_paths.h"
 #include "presets/preset_store.h"
 
 namespace ostinar {
@@ -68,6 +70,18 @@ protected:
     // Presets named as given, each holding the default patch.
     void writeNamedLibrary(const std::vector<BankSpec>& banks) { writeLibrary(banks); }
 
+    // Bank0 (Sub0: p0, p1; Sub1: p0) and Bank1 (Sub0: p0) laid anew, and an
+    // instance playing Bank0/Sub0/p0 with its sound changed (marker 0.9),
+    // its saves counted from here; null when the preset did not load.
+    Counted playingAChangedSound() {
+        std::filesystem::remove_all(dataFolder());
+        writeFixtureLibrary({{2, 1}, {1}});
+        Counted plugin = make();
+        if (plugin->selectPreset(0, 0, 0) != 0) return nullptr;
+        plugin->saves = 0;
+        plugin->setParameter(test::kMarkerId, 0.9f);
+        return plugin;
+    }
     static std::string readBytes(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
@@ -191,7 +205,7 @@ TEST_F(PresetInterface, RenamingTheCurrentPresetSavesItOnceUnderTheNewName) {
     writeFixtureLibrary({{2}});
     Counted plugin = make();
     plugin->setParameter(test::kMarkerId, 0.5f);
-    EXPECT_EQ(plugin->renamePreset("Lead2", 0, 0, 0), 0);
+    EXPECT_EQ(plugin->renamePreset("Lead2", 0, 0, 0).renamed, 0);
     EXPECT_EQ(plugin->saves, 1);
     EXPECT_EQ(plugin->currentPreset(), "Lead2");
     EXPECT_EQ(readBytes(dataFolder() / "save" / "P0" / "B0" / "I0" / "NomInstrument"),
@@ -203,7 +217,7 @@ TEST_F(PresetInterface, RenamingTheCurrentPresetSavesItOnceUnderTheNewName) {
 
     // A name the name texts cannot hold changes nothing and saves nothing.
     const std::string tooLong(kPresetNameBufferSize, 'x');
-    EXPECT_EQ(plugin->renameBank(tooLong.c_str(), 0), VstInstPresetInterface::kPresetNameTooLong);
+    EXPECT_EQ(plugin->renameBank(tooLong.c_str(), 0).renamed, VstInstPresetInterface::kPresetNameTooLong);
     EXPECT_EQ(plugin->saves, 1);
     EXPECT_EQ(plugin->bankNameOf(0), "Bank0");
 }
@@ -214,10 +228,10 @@ TEST_F(PresetInterface, RenamedBankAndSubBankBecomeCurrentAndTheSoundIsSaved) {
     ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
     plugin->saves = 0;
     plugin->setParameter(test::kMarkerId, 0.25f);
-    EXPECT_EQ(plugin->renameBank("Aardvark", 1), 0);
+    EXPECT_EQ(plugin->renameBank("Aardvark", 1).renamed, 0);
     EXPECT_EQ(plugin->currentBank(), "Aardvark");
     EXPECT_EQ(plugin->currentBankIndex(), 0) << "the banks stay in name order";
-    EXPECT_EQ(plugin->renameSubBank("Velvet", 0, 0), 0);
+    EXPECT_EQ(plugin->renameSubBank("Velvet", 0, 0).renamed, 0);
     EXPECT_EQ(plugin->subBankNameOf(plugin->currentBankIndex(), plugin->currentSubBankIndex()), "Velvet");
     EXPECT_EQ(plugin->saves, 2);
     Counted other = make();
@@ -235,26 +249,22 @@ TEST_F(PresetInterface, RenamingAnEntryThatIsNotCurrentRenamesOnlyItAndWritesNoS
     };
     const std::vector<Case> cases = {
         {"another bank",
-         [](CountingOstinar& p) { return p.renameBank("Aardvark", 1); },
+         [](CountingOstinar& p) { return p.renameBank("Aardvark", 1).renamed; },
          {"Aardvark", "Sub0", "b1s0p0"},
          {1, 0, 0}},
         {"another sub-bank of the current bank",
-         [](CountingOstinar& p) { return p.renameSubBank("Aaa", 0, 1); },
+         [](CountingOstinar& p) { return p.renameSubBank("Aaa", 0, 1).renamed; },
          {"Bank0", "Aaa", "b0s1p0"},
          {0, 1, 0}},
         {"another preset of the current sub-bank",
-         [](CountingOstinar& p) { return p.renamePreset("Zed", 0, 0, 1); },
+         [](CountingOstinar& p) { return p.renamePreset("Zed", 0, 0, 1).renamed; },
          {"Bank0", "Sub0", "Zed"},
          {0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(dataFolder());
-        writeFixtureLibrary({{2, 1}, {1}});
-        Counted plugin = make();
-        ASSERT_EQ(plugin->selectPreset(0, 0, 0), 0);
-        plugin->saves = 0;
-        plugin->setParameter(test::kMarkerId, 0.9f);
+        Counted plugin = playingAChangedSound();
+        ASSERT_TRUE(plugin);
         EXPECT_EQ(c.rename(*plugin), 0);
         EXPECT_EQ(plugin->saves, 0);
         EXPECT_EQ(plugin->currentBank(), "Bank0");
@@ -265,6 +275,50 @@ TEST_F(PresetInterface, RenamingAnEntryThatIsNotCurrentRenamesOnlyItAndWritesNoS
         EXPECT_FLOAT_EQ(markerOf(c.renamed[0], c.renamed[1], c.renamed[2]),
                         marker(c.fixture[0], c.fixture[1], c.fixture[2]));
         EXPECT_FLOAT_EQ(markerOf("Bank0", "Sub0", "b0s0p0"), marker(0, 0, 0));
+    }
+}
+
+// The save behind a rename of the current entry meets a disk that refuses
+// the sound's file: the rename stands and says so, the save's refusal is
+// told apart, and the entry keeps the sound it had.
+TEST_F(PresetInterface, ARefusedSaveBehindARenameOfTheCurrentEntryLeavesTheRenameStanding) {
+    struct Case {
+        const char* what;
+        std::function<RenameResult(CountingOstinar&)> rename;
+        std::vector<std::string> renamed;  // the current bank, sub-bank and preset names after it
+    };
+    const std::vector<Case> cases = {
+        {"the current bank",
+         [](CountingOstinar& p) { return p.renameBank("Aardvark", 0); },
+         {"Aardvark", "Sub0", "b0s0p0"}},
+        {"the current sub-bank",
+         [](CountingOstinar& p) { return p.renameSubBank("Zed", 0, 0); },
+         {"Bank0", "Zed", "b0s0p0"}},
+        {"the current preset",
+         [](CountingOstinar& p) { return p.renamePreset("Lead2", 0, 0, 0); },
+         {"Bank0", "Sub0", "Lead2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Counted plugin = playingAChangedSound();
+        ASSERT_TRUE(plugin);
+        RenameResult result;
+        {
+            const ScopedFileFault refusal([](FileOperation operation, std::string_view path) {
+                return (operation == FileOperation::WriteFile || operation == FileOperation::ReplaceFile) &&
+                       path.ends_with(kPresetParameterFileName);
+            });
+            result = c.rename(*plugin);
+        }
+        EXPECT_EQ(result.renamed, 0);
+        EXPECT_TRUE(result.saveRefused());
+        EXPECT_EQ(plugin->saves, 1);
+        EXPECT_EQ(plugin->heldNames(),
+                  (std::array<std::string, 3>{c.renamed[0], c.renamed[1], c.renamed[2]}));
+        EXPECT_EQ(plugin->getParameter(test::kMarkerId), 0.9f) << "the sound that plays stays";
+        plugin.reset();
+        EXPECT_FLOAT_EQ(markerOf(c.renamed[0], c.renamed[1], c.renamed[2]), marker(0, 0, 0))
+            << "the renamed entry keeps the sound it had";
     }
 }
 
@@ -298,7 +352,9 @@ TEST_F(PresetInterface, ImportGivesTheFirstFreeNameAndItsFolderCarriesIt) {
 
 // A folder the list lacks (written behind the store's back) makes the
 // import's folder differ from the list's end: the name goes to the folder
-// the import wrote, and the stranger's name file stays as it was.
+// the import wrote, and the stranger's name file stays as it was. The
+// stranger's folder blocks the renumbering, so the store lists the banks as
+// the disk holds them.
 TEST_F(PresetInterface, ImportNamesTheFolderItWroteWhenTheDiskHoldsMoreThanTheList) {
     writeNamedLibrary({{"Pads", {{"Sub", {"One"}}}}});
     Counted plugin = make();
@@ -306,13 +362,14 @@ TEST_F(PresetInterface, ImportNamesTheFolderItWroteWhenTheDiskHoldsMoreThanTheLi
     const std::filesystem::path file = root / "Pads.kvb";
     writeFile(file, test::oneSoundBankFile("Pads"));
     EXPECT_EQ(plugin->importFile(openFile(file, "rb").get()), 0);
-    EXPECT_EQ(bankNames(*plugin), (std::vector<std::string>{"Pads", "Pads0", "All"}));
+    const std::vector<std::string> listed = bankNames(*plugin);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Pads", "Stray", "Pads0", "All"}));
     std::vector<std::string> nameFiles;
     for (int n = 0; n < 3; ++n)
         nameFiles.push_back(readBytes(dataFolder() / "save" / ("P" + std::to_string(n)) / "NomPreset"));
     EXPECT_EQ(std::count(nameFiles.begin(), nameFiles.end(), "Stray"), 1);
     EXPECT_EQ(std::count(nameFiles.begin(), nameFiles.end(), std::string("Pads0", 6)), 1);
-    ASSERT_EQ(plugin->selectPreset(1, 0, 0), 0);
+    ASSERT_EQ(plugin->selectPreset(2, 0, 0), 0);
     EXPECT_FLOAT_EQ(plugin->getParameter(test::kMarkerId), 0.77f);
 }
 

@@ -81,9 +81,9 @@ Listing with(Listing listing, const Listing& added) {
     return listing;
 }
 
-std::unique_ptr<Bank> bankToImport(const PresetStoreSettings* settings) {
+std::unique_ptr<Bank> bankToImport(const PresetStoreSettings* settings, const char* name = "Imported") {
     auto bank = std::make_unique<Bank>(settings);
-    bank->setName("Imported");
+    bank->setName(name);
     auto subBank = std::make_shared<SubBank>(settings);
     subBank->setName("Set");
     auto preset = std::make_shared<Preset>();
@@ -196,6 +196,12 @@ const LibraryChange kChanges[] = {
      [](PresetStore& store) { return store.adoptImportedBank(bankToImport(&store.settings())); },
      [](const Listing& before) {
          return with(before, {{"Imported/", ""}, {"Imported/Set/", ""}, {"Imported/Set/one", "VOL 5\n"}});
+     }},
+    // The file's bank name is taken: the bank stands only under its own.
+    {"ImportABankWhoseNameIsTaken",
+     [](PresetStore& store) { return store.adoptImportedBank(bankToImport(&store.settings(), "Beta")); },
+     [](const Listing& before) {
+         return with(before, {{"Beta0/", ""}, {"Beta0/Set/", ""}, {"Beta0/Set/one", "VOL 5\n"}});
      }},
     {"Repair", [](PresetStore& store) { return store.scanAndRepairRoot(); },
      [](const Listing& before) { return before; }},

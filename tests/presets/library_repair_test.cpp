@@ -119,16 +119,24 @@ INSTANTIATE_TEST_SUITE_P(Roots, LibraryRepairTest, ::testing::ValuesIn(kRepairCa
 
 class LibraryRepairFolderTest : public test::StoreTest {};
 
-TEST_F(LibraryRepairFolderTest, RepairDeletesALinkNeverItsTarget) {
+// A link in an entry's place is that entry, kept as it stands: the repair
+// deletes nothing beneath it. A link in a stranger's place goes as a link.
+TEST_F(LibraryRepairFolderTest, RepairDeletesNothingThroughALink) {
     putLibraryFile("P0/NomPreset", "A");
     const fs::path outside = root_ / "outside";
     test::writeBytes(outside / "precious", "keep");
+    test::writeBytes(outside / "Stray" / "file", "keep too");
     fs::create_directory_symlink(outside, libraryPath("P1"));
     fs::create_directory_symlink(outside, libraryPath("P0/B0"));
+    fs::create_directory_symlink(outside, libraryPath("Backup"));
+    fs::create_directory_symlink(outside, libraryPath("P0/B0x"));
     makeStore()->scanAndRepairRoot();
     EXPECT_EQ(readBytes(outside / "precious"), "keep");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(libraryPath("P1"))));
-    EXPECT_FALSE(fs::is_symlink(libraryPath("P0/B0")));
+    EXPECT_EQ(readBytes(outside / "Stray" / "file"), "keep too");
+    EXPECT_TRUE(fs::is_symlink(libraryPath("P1")));
+    EXPECT_TRUE(fs::is_symlink(libraryPath("P0/B0")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(libraryPath("Backup"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(libraryPath("P0/B0x"))));
 }
 
 TEST_F(LibraryRepairFolderTest, AGapInTheNumbersHidesNoBank) {

@@ -211,6 +211,22 @@ constexpr CableSetting kLadderCables[] = {
     {"INPUT_VCA1", "OUT_FILT1_OUTPUT"},
 };
 
+// ---- Bench_SawLow and Bench_SawHigh ----
+// The plain saw at the bottom of its range and at the top, where the held chord's upper notes reach
+// the highest frequency an oscillator plays: its edges come at every few samples.
+constexpr ValueSetting kSawLowValues[] = {
+    {"POLYPHONIE", kPoly},
+    {"CHOIX_NBR_POLYPHONIE", 1.0f},
+    {"RANGE_OSC1", factory::range(0)},
+    {"FREQ_OSC1", 0.0f},
+};
+constexpr ValueSetting kSawHighValues[] = {
+    {"POLYPHONIE", kPoly},
+    {"CHOIX_NBR_POLYPHONIE", 1.0f},
+    {"RANGE_OSC1", factory::range(5)},
+    {"FREQ_OSC1", 1.0f},
+};
+
 // ---- Bench_SyncFm and Bench_SyncFmFree ----
 // A sync and FM loop: oscillator 7 at the top of its range, hard-synced to oscillator 9 in the
 // lowest range, whose pitch oscillator 7's square moves by the full FM amount. Both play a fixed
@@ -235,6 +251,8 @@ constexpr std::span<const CableSetting> kSyncFmFreeCables{kSyncFmCables, std::si
 constexpr std::array kPatches = {
     PresetDesign{"Bench_Full", kFullEnvelopes, kFullValues, kFullCables},
     PresetDesign{"Bench_Saw", kSawEnvelopes, kThirtyTwoVoices, kSawCables},
+    PresetDesign{"Bench_SawLow", kSawEnvelopes, kSawLowValues, kSawCables},
+    PresetDesign{"Bench_SawHigh", kSawEnvelopes, kSawHighValues, kSawCables},
     PresetDesign{"Bench_TwoOsc", kSawEnvelopes, kTwoOscValues, kTwoOscCables},
     PresetDesign{"Bench_Ladder", kSawEnvelopes, kLadderValues, kLadderCables},
     PresetDesign{"Bench_SyncFm", kSawEnvelopes, kSyncFmValues, kSyncFmCables},

@@ -10,6 +10,8 @@
 //                 noise and the sequencer patched, and the filter bank,
 //                 chorus and delay on both buses.
 //   Bench_Saw     one saw straight into VCA 1.
+//   Bench_SawLow  the same saw at the bottom of its range.
+//   Bench_SawHigh the same saw at the top of its range.
 //   Bench_TwoOsc  two detuned saws mixed into a biquad low-pass that an
 //                 envelope of its own opens, then VCA 1: a classic voice.
 //   Bench_Ladder  one saw through the ladder low-pass into VCA 1.

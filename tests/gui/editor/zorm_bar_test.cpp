@@ -324,6 +324,38 @@ TEST_F(ZormBarTest, ASaveThatWritesNothingAlertsAndKeepsTheModifiedMark) {
     }
 }
 
+// A rename of the current entry stands when the disk refuses only the save of
+// the sound behind it: the field keeps the new name, the toolbar says the
+// save failed (not the rename), and the mark stays.
+TEST_F(ZormBarTest, ARenameWhoseSaveTheDiskRefusesKeepsTheNameAndAlertsTheSave) {
+    const std::string failed = std::string(ZormBar::kSaveAlertTitle) + ": " + ZormBar::kSaveFailedAlert;
+    for (const int field : {ZormBar::kBankField, ZormBar::kSubBankField, ZormBar::kPresetField}) {
+        SCOPED_TRACE(field);
+        std::filesystem::remove_all(dataFolder());
+        openWith({{"U1", {{"S", {"A", "B"}}}}});
+        interface().setParameter(40, 0.3f);
+        {
+            const ScopedFileFault refusal([](FileOperation operation, std::string_view path) {
+                return operation == FileOperation::WriteFile && path.ends_with("Parametres");
+            });
+            rename(field, "Renamed");
+            idle();
+        }
+        EXPECT_EQ(bar().alertsShown(), std::vector<std::string>{failed});
+        EXPECT_TRUE(bar().isModified());
+        const int b = interface().currentBank();
+        const int s = interface().currentSubBank();
+        const std::string names[] = {interface().bankName(b), interface().subBankName(b, s),
+                                     interface().presetName(b, s, interface().currentPreset())};
+        EXPECT_EQ(names[field == ZormBar::kBankField      ? 0
+                        : field == ZormBar::kSubBankField ? 1
+                                                          : 2],
+                  "Renamed");
+        EXPECT_NE(bar().getField(field)->getText().find("Renamed"), std::string::npos);
+        plugin.reset();
+    }
+}
+
 // A new preset stands with the sound from its first moment: a disk that
 // refuses the save's later write of its file leaves the save done, with no
 // alert, the mark cleared and the new preset shown, holding the sound.

@@ -8,7 +8,9 @@
 // "cpu_percent" (the share of one core that playing in real time takes).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/patch_player.h"
 #include "tools/bench-patches/bench_patches.h"
@@ -21,13 +23,15 @@ using namespace ostinar;
 constexpr int kHostBlock = 512;
 
 void registerBenchmarks() {
-    for (const auto& [name, chunk] : heavy::readStates(OSTINAR_HEAVY_STATES)) {
+    for (const auto& state : heavy::readStates(OSTINAR_HEAVY_STATES)) {
+        const std::vector<std::uint8_t>& chunk = state.second;
         for (int notes : {1, 32}) {
-            benchmark::RegisterBenchmark(("HeavyState/" + name + "/notes:" + std::to_string(notes)).c_str(),
-                                         [chunk, notes](benchmark::State& state) {
-                                             bench::playChunk(state, chunk, heavy::kFirstHeldNote, notes,
-                                                              kHostBlock, bench::WarmUpCheck::Any);
-                                         })
+            benchmark::RegisterBenchmark(
+                ("HeavyState/" + state.first + "/notes:" + std::to_string(notes)).c_str(),
+                [chunk, notes](benchmark::State& state) {
+                    bench::playChunk(state, chunk, heavy::kFirstHeldNote, notes, kHostBlock,
+                                     bench::WarmUpCheck::Any);
+                })
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -12,7 +12,6 @@
 // stay within; "worst_wall_us": the worst block by the wall clock,
 // preemption included.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,38 +24,25 @@
 #include "bench/plugin_rig.h"
 #include "platform/vst2/host/host_callback.h"
 #include "platform/vst2/host/plugin_loader.h"
-#include "plugin/apply/parameter_applier.h"
 
 namespace {
 
 using namespace ostinar;
 using bench::playNote;
 using bench::PrivateDataFolder;
+using bench::startSoundingPatch;
+using bench::threadCpuSeconds;
 
 constexpr double kRate = 44100.0;
 constexpr int kHostBlock = 512;
 constexpr int kHostParameters = 344;
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-float jack(const char* name) { return static_cast<float>(ParameterApplier::outputJackFromName(name)); }
 
 void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
     const bool hammer = state.range(0) != 0;
     PrivateDataFolder folder;
     Vst2HostCallback host;
     Vst2Plugin plugin(OSTINAR_SO, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(kHostBlock);
-    plugin.resume();
-    plugin.setParameter(699, jack("OUT_TRIGG_CLAVIER"));
-    plugin.setParameter(660, jack("OUT_OSC1_SAW"));
-    plugin.setParameter(5, 1.0f);
+    startSoundingPatch(plugin, kRate, kHostBlock);
     std::vector<float> left(kHostBlock), right(kHostBlock), inL(kHostBlock), inR(kHostBlock);
     float* outputs[2] = {left.data(), right.data()};
     float* inputs[2] = {inL.data(), inR.data()};

@@ -39,6 +39,9 @@ bool SynthEngine::tryPost(const EngineCommand& command) {
 }
 
 bool SynthEngine::awaitRoom() {
+    // On the render's own thread (a host's call between two callbacks) no block can come while the
+    // writer waits: it applies the queue itself at once.
+    if (renderThread_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return false;
     const uint64_t seen = renderBlocks_.load();
     const auto deadline = std::chrono::steady_clock::now() + kRenderStall;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -3,6 +3,7 @@
 // external-input FIFO. An engine that is not prepared serves silence and takes no input.
 // Both run on the audio thread inside its RenderScope (engine/render_gate.h).
 #include <algorithm>
+#include <thread>
 
 #include "engine/dsp/denormals.h"
 #include "engine/synth_engine.h"
@@ -32,6 +33,7 @@ int32_t SynthEngine::pull(float* left, float* right, int32_t& frames, int32_t& m
     const auto render = [this](float* l, float* r) {
         ScopedFlushDenormals noDenormals;
         renderBlocks_.fetch_add(1);
+        renderThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
         drainCommands();
         renderBlock(l, r);
     };

@@ -14,9 +14,11 @@
 //     that change the engine at once end in WhileStopped (engine/synth_engine.h): never a writer's.
 //   - A full queue makes the writer wait for the render's next block, never the render. A render
 //     that has stopped coming (the host suspended the plug-in, or never started it) is not waited
-//     for: the writer holds the render off with a RenderHold and applies the queue itself. So do
-//     writers while anyone holds the render off (a preset load, a sample-rate change); a rate change
-//     may grow buffers, so it is always applied that way and never reaches the render.
+//     for: the writer holds the render off with a RenderHold and applies the queue itself. So does
+//     a writer on the render's own thread (a host's call between two callbacks: no block can come
+//     while it waits, and none of its own is under way, so the hold is taken at once), and so do
+//     writers while anyone holds the render off (a preset load, a sample-rate change); a rate
+//     change may grow buffers, so it is always applied that way and never reaches the render.
 //   - The audio thread never waits on the writers' lock either: it only tries it, and when a writer
 //     holds it, parks its own change for the holder (or its own next block) to send.
 //   - Read-outs for the editor are published by the owner at the end of every block and after every

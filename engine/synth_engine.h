@@ -14,6 +14,7 @@
 //     posts the command (EngineCommand::dispatch, connect, unplug) instead.
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "engine/dsp/block_fifo.h"
 #include "engine/engine_constants.h"
@@ -100,9 +101,10 @@ public:
 
     // ---- Writers (engine/engine_commands.cpp; the caller holds the writers' lock) ----
     // Queues a command or cable change for the render's next block. post waits while the queue is
-    // full; a command that may allocate (a sample-rate change), or any command while the render
-    // is held off or has stopped, is applied at once with the render held off. tryPost never
-    // waits: false when the queue is full, and nothing is queued.
+    // full, except on the render's own thread; a command that may allocate (a sample-rate
+    // change), or any command while the render is held off or has stopped, or finds the queue full
+    // on the render's thread, is applied at once with the render held off, after the queue.
+    // tryPost never waits: false when the queue is full, and nothing is queued.
     void post(const EngineCommand& command);
     bool tryPost(const EngineCommand& command);
     // Every note off at the start of the next block the engine's owner applies: from any thread,
@@ -383,7 +385,8 @@ private:
     void applyQueued(EngineCommand& command);
     // Holds the render off, applies the queue and then `command`.
     void applyHeldOff(const EngineCommand& command);
-    // Waits for the render to free room in the queue; false when it has stopped.
+    // Waits for the render to free room in the queue; false when it has stopped, and at once on
+    // the render's own thread, where no block can come meanwhile.
     bool awaitRoom();
     void publishReadouts();
     SignalPort* routeOutput(int32_t out, int32_t voice, bool take);
@@ -398,6 +401,9 @@ private:
     // remembers the count in stoppedAt_ (under the writers' lock), so it waits only once.
     std::atomic<uint64_t> renderBlocks_{0};
     uint64_t stoppedAt_ = 0;
+    // The thread that rendered the last block.
+    std::atomic<std::thread::id> renderThread_{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 };
 
 }  // namespace ostinar

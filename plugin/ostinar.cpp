@@ -12,7 +12,9 @@
 #include "plugin/params/display_text.h"
 #include "plugin/params/long_names.h"
 #include "plugin/params/host_text.h"
+#include "plugin/params/parameter_table.h"
 #include "plugin/params/preset_file.h"
+#include "plugin/params/value_range.h"
 #include "plugin/selection_math.h"
 #include "presets/file_io.h"
 
@@ -351,9 +353,11 @@ VstInt32 COstinar::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
         if (controlMaps().repositoryCurrentId(mapId)) defaults.controlMapId = mapId;
         ProgramRecord restored = defaults;
         if (data) restored.copyFromChunk(data, byteSize);
-        // The chunk is the host's, so anything may be in it: a value that is no
-        // number keeps its default.
-        for (int slot = 0; slot < kValueSlotCount; ++slot) {
+        // The chunk is the host's, so anything may be in it: every value is held
+        // to its range, and a free slot that holds no number keeps its default.
+        for (ParameterId id = 0; id < kStoredParameterCount; ++id)
+            restored.setValue(id, heldParameterValue(id, restored.value(id)));
+        for (int slot : kFreeSlots) {
             if (!std::isfinite(restored.slotValue(slot)))
                 restored.setSlotValue(slot, defaults.slotValue(slot));
         }

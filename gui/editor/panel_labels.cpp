@@ -242,6 +242,9 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "VCA 1 Mod", kNarrow, {881, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Mod", kNarrow, {941, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Input", kNarrow, {985, 889, 9, 9}},
+    // The second VCA's sustain knob named at its right, as its release knob
+    // is: under it the name stands over the slope knob, the slope knob's own.
+    {kFrontPanelBitmap, "SustainLevel Vca2", kNarrow, {974, 772, 34, 9}},
     // The mixer's outputs named under them in one type, the last gain
     // knob beside it as the others are.
     {kFrontPanelBitmap, "Mixer Out 10", kNarrow, {527, 944, 29, 9}},
@@ -668,11 +671,19 @@ Print fewestNameless(LayOut layOut) {
     return best;
 }
 
-// The effect page's controls that only one page shows, on that page's picture.
-std::vector<ControlRow> pageOnly(std::span<const ControlRow> rows, bool keepShared) {
+// The effect page's controls: those only one page shows, and the knob both
+// show (the dry level), stand on that page's picture and are named there;
+// the switches both show are named on the front panel, under the picture.
+enum class EffectRows : std::uint8_t { kOnePage, kBothPagesKnobs, kBothPagesSwitches };
+std::vector<ControlRow> effectRows(std::span<const ControlRow> rows, EffectRows which) {
     std::vector<ControlRow> out;
     for (const ControlRow& r : rows) {
-        if (keepShared == effects_section::onBothPages(r.id)) out.push_back(r);
+        const bool both = effects_section::onBothPages(r.id);
+        const bool knob = r.widget == Widget::kKnob;
+        const bool wanted = which == EffectRows::kOnePage          ? !both
+                            : which == EffectRows::kBothPagesKnobs ? both && knob
+                                                                   : both && !knob;
+        if (wanted) out.push_back(r);
     }
     return out;
 }
@@ -687,7 +698,8 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
     for (std::span<const ControlRow> table : dp::buildOrder()) {
         groups.push_back({table, kDesignX, kDesignY, dp::styles(), kDesignRows});
     }
-    static const std::vector<ControlRow> shared = pageOnly(fx::chorusSection(), true);
+    static const std::vector<ControlRow> shared =
+        effectRows(fx::chorusSection(), EffectRows::kBothPagesSwitches);
     for (std::span<const ControlRow> table : {seq::leadingControls(), fx::filterBankAndDelay(),
                                               std::span<const ControlRow>(shared), seq::trailingControls()}) {
         groups.push_back({table, kSequencerX, kSequencerY, seq::styles(), kSequencerRows});
@@ -825,9 +837,20 @@ std::vector<Print> build() {
     // room for a name at each control, a legend names them once.
     out.push_back(fewestNameless(frontPanel));
     out.push_back(toolbarBackground());
-    static const std::vector<ControlRow> chorus = pageOnly(fx::chorusSection(), false);
+    static const std::vector<ControlRow> bothPages =
+        effectRows(fx::chorusSection(), EffectRows::kBothPagesKnobs);
+    static const std::vector<ControlRow> chorus = [] {
+        std::vector<ControlRow> rows = effectRows(fx::chorusSection(), EffectRows::kOnePage);
+        rows.insert(rows.end(), bothPages.begin(), bothPages.end());
+        return rows;
+    }();
+    static const std::vector<ControlRow> phaser = [] {
+        std::vector<ControlRow> rows(fx::phaserPage().begin(), fx::phaserPage().end());
+        rows.insert(rows.end(), bothPages.begin(), bothPages.end());
+        return rows;
+    }();
     out.push_back(effectPage(fx::kPictureBitmaps[fx::kChorusPage], chorus));
-    out.push_back(effectPage(fx::kPictureBitmaps[fx::kPhaserPage], fx::phaserPage()));
+    out.push_back(effectPage(fx::kPictureBitmaps[fx::kPhaserPage], phaser));
 
     static constexpr const char* kFaceNames[fp::kLayouts] = {"MULTIMODE", "LOW PASS", "HIGH PASS", "COUPLER"};
     static std::array<std::vector<ControlRow>, fp::kLayouts> faces;

@@ -421,12 +421,29 @@ void ZormBar::rename(long tag) {
                                         : tag == kSubBankField
                                             ? interface->renameSubBank(b, s, name)
                                             : interface->renamePreset(b, s, interface->currentPreset(), name);
-            // The rename stands when only the save of the sound behind it was refused.
-            if (result.saveRefused()) reportSaveResult(result.saved);
+            if (result.renamed != 0) {
+                reportRenameRefused(tag, name, result.renamed);
+            } else if (result.saveRefused()) {
+                // The rename stands when only the save of the sound behind it was refused.
+                reportSaveResult(result.saved);
+            }
             fullRefreshPending = true;
         }
     }
     refreshNames();
+}
+
+void ZormBar::reportRenameRefused(long tag, const std::string& name, int failure) {
+    // The fields' tags run bank, sub-bank, preset, as the names held do.
+    static_assert(kSubBankField == kBankField + 1 && kPresetField == kBankField + 2);
+    static constexpr const char* kLevels[] = {"bank", "sub-bank", "preset"};
+    const auto level = static_cast<std::size_t>(tag - kBankField);
+    const std::string kept = interface->heldNames()[level];
+    juce::Logger::writeToLog(juce::String("Cannot rename the ") + kLevels[level] + " \"" +
+                             juce::String::fromUTF8(kept.c_str()) + "\" to \"" +
+                             juce::String::fromUTF8(name.c_str()) + "\": the library refused it (code " +
+                             juce::String(failure) + ")");
+    showAlert(kRenameFailedAlert);
 }
 
 void ZormBar::showAlert(const std::string& message, const char* title) {

@@ -1,6 +1,9 @@
 #include "gui/editor/rack_1u.h"
 
+#include <iterator>
+
 #include "gui/editor/modules/panel1u_modules.h"
+#include "plugin/params/value_range.h"
 
 namespace ostinar {
 
@@ -24,6 +27,9 @@ constexpr RackModule kModules[] = {
     {"S & H 1", &makeRackModule<Panel1USampleAndHold>, 0},
     {"S & H 2", &makeRackModule<Panel1USampleAndHold>, 1},
 };
+
+// The plug-in holds a slot's value to the modules listed here.
+static_assert(std::size(kModules) == kRack1UModuleCount);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #include "gui/editor/rack_2u.h"
 
+#include <iterator>
+
 #include "gui/editor/module_panel.h"
 #include "gui/editor/modules/panel2u_modules.h"
 #include "gui/editor/modules/zorm_filter_panel.h"
+#include "plugin/params/value_range.h"
 
 namespace ostinar {
 
@@ -16,6 +19,9 @@ constexpr RackModule kModules[] = {
     {"Filter 3", &makeRackModule<ZormFilterPanel>, 2}, {"LFO", &makeRackModule<Panel2ULFO>},
     {"Bode shifter", &makeRackModule<Panel2UBode>},    {"Formant", &makeRackModule<Panel2UFormant>},
 };
+
+// The plug-in holds a slot's value to the modules listed here.
+static_assert(std::size(kModules) == kRack2UModuleCount);
 
 }  // namespace
 

@@ -77,6 +77,9 @@ public:
     static constexpr const char* kFactoryAlert = "You cannot rename factory presets";
     static constexpr const char* kTakenAlert = "This name is already taken. Please choose another one.";
     static constexpr const char* kInvalidAlert = "This name contains invalid characters";
+    static constexpr const char* kRenameFailedAlert =
+        "The name could not be changed: the library refused it (the disk may be full or read-only, or "
+        "another program changed the library). The name stays as it was.";
     // The alerts of a save that wrote nothing.
     static constexpr const char* kSaveAlertTitle = "Unable to save";
     static constexpr const char* kFactorySaveAlert =
@@ -192,6 +195,8 @@ private:
     std::string deletedName(const MenuAction& action);
     MenuPlace* placeOf(const COptionMenu* menu);
     void rename(long tag);
+    // The library kept the old name: the log and the alert say so.
+    void reportRenameRefused(long tag, const std::string& name, int failure);
     void showAlert(const std::string& message, const char* title = kAlertTitle);
     // Tells the user that a save or a new entry wrote nothing.
     void reportSaveResult(int result);

@@ -3,6 +3,17 @@
 #include "platform/vst2/aeff_editor.h"
 
 namespace ostinar {
+namespace {
+
+// The modifier keys of a key event come as the dispatcher's float: a host may pass anything there,
+// and converting a NaN or a number outside a byte is undefined, so it is held to a byte first.
+unsigned char modifierByte(float opt) {
+    if (!(opt > 0.0f)) return 0;
+    if (opt >= 255.0f) return 255;
+    return static_cast<unsigned char>(opt);
+}
+
+}  // namespace
 
 AudioEffectX::AudioEffectX(audioMasterCallback master, VstInt32 programs, VstInt32 params)
     : AudioEffect(master, programs, params) {}
@@ -57,7 +68,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
             if (!editor) {
                 return 0;
             }
-            VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
+            VstKeyCode key{index, static_cast<unsigned char>(value), modifierByte(opt)};
             return (opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key)) ? 1 : 0;
         }
         case effSetEditKnobMode:

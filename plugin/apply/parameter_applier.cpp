@@ -6,16 +6,9 @@
 #include "plugin/params/fx_settings.h"
 #include "plugin/params/parameter_names.h"
 #include "plugin/params/program_record.h"
+#include "plugin/params/value_range.h"
 
 namespace ostinar {
-namespace {
-
-// A cable holds an output jack number; anything that is not one means no cable.
-bool isOutputJackValue(float value) { return value >= 0.0f && value < 159.0f; }
-
-constexpr float kNoCableValue = -1.0f;
-
-}  // namespace
 
 ParameterApplier::ParameterApplier(ProgramRecord& record, ModuleMessage& message, EngineCommandSink& engine,
                                    ApplierHost& host)
@@ -56,13 +49,8 @@ bool ParameterApplier::writeTempoSync(ParameterId syncSwitch) {
     return on;
 }
 
-float ParameterApplier::storeKept(ParameterId id, float value, GroupRef ref) {
-    float kept = value;
-    if (ref.group == ParameterGroup::Cable && !(value < 0.0f) && !isOutputJackValue(value)) {
-        // A number past the last output jack (or NaN) would reach the router as a
-        // jack: it is a missing cable, stored and shown as one.
-        kept = kNoCableValue;
-    }
+float ParameterApplier::storeKept(ParameterId id, float value) {
+    const float kept = heldParameterValue(id, value);
     store(id, kept);
     return kept;
 }
@@ -71,7 +59,7 @@ void ParameterApplier::setParameter(ParameterId id, float value) {
     float told = value;
     if (isStoredParameter(id)) {
         const GroupRef ref = parameterGroup(id);
-        told = storeKept(id, value, ref);
+        told = storeKept(id, value);
         applyStored(id, ref);
     } else if (const int driver = compositeDriver(id); driver >= 0) {
         const int offset = id - kDriverControlBase[driver];
@@ -87,7 +75,7 @@ void ParameterApplier::setParameterFromAudio(ParameterId id, float value) {
     if (isStoredParameter(id)) {
         const GroupRef ref = parameterGroup(id);
         if (ref.group == ParameterGroup::PresetSelector) return;
-        told = storeKept(id, value, ref);
+        told = storeKept(id, value);
         bool sent = false;
         if (order_.try_lock()) {
             AudioTurn turn(*this);

@@ -46,7 +46,8 @@ public:
     ParameterApplier(const ParameterApplier&) = delete;
     ParameterApplier& operator=(const ParameterApplier&) = delete;
 
-    // The plug-in's setParameter: store, apply, notify. Accepts any id and value.
+    // The plug-in's setParameter: store (held to the id's range), apply, notify. Accepts any id
+    // and value.
     // May wait for the writers' order; never call it on the audio thread.
     void setParameter(ParameterId id, float value);
     // The same from the audio thread (MIDI controllers, pitch bend, tempo, control
@@ -161,8 +162,9 @@ private:
 
     float stored(ParameterId id) const;
     void store(ParameterId id, float value);
-    // Stores a value as setParameter keeps it; returns the value the editor is told.
-    float storeKept(ParameterId id, float value, GroupRef ref);
+    // Stores a value held to the id's range (plugin/params/value_range.h); returns the value the
+    // editor is told.
+    float storeKept(ParameterId id, float value);
     // One command with the message as it stands. False only on the audio thread's
     // turn, when the engine's queue is full: the caller parks its change.
     bool send(ModuleCode code);

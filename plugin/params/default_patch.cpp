@@ -162,6 +162,14 @@ constexpr bool keepsCurrentValue(ParameterId id) {
 
 }  // namespace
 
+float defaultParameterValue(ParameterId id) noexcept {
+    if (!isStoredParameter(id)) return 0.0f;
+    float value = isCableParameter(id) ? -1.0f : 0.0f;
+    for (const DefaultRange& range : kDefaults)
+        if (id >= range.first && id <= range.last) value = range.value;
+    return value;
+}
+
 void loadDefaultPatch(ProgramRecord& record, const RackSlotClear& clearRackSlot) {
     if (clearRackSlot)
         for (ParameterId id = kFirstRackSlotId; id <= kLastRackSlotId; ++id) clearRackSlot(id, -1.0f);
@@ -169,9 +177,7 @@ void loadDefaultPatch(ProgramRecord& record, const RackSlotClear& clearRackSlot)
     std::memcpy(record.programName, kDefaultProgramName, sizeof(kDefaultProgramName));
 
     for (ParameterId id = 0; id < kStoredParameterCount; ++id)
-        if (!keepsCurrentValue(id)) record.setValue(id, isCableParameter(id) ? -1.0f : 0.0f);
-    for (const DefaultRange& range : kDefaults)
-        for (ParameterId id = range.first; id <= range.last; ++id) record.setValue(id, range.value);
+        if (!keepsCurrentValue(id)) record.setValue(id, defaultParameterValue(id));
     for (const FreeSlotDefault& range : kFreeSlotDefaults)
         for (int slot = range.firstSlot; slot <= range.lastSlot; ++slot)
             record.setSlotValue(slot, range.value);

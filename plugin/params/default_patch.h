@@ -27,4 +27,8 @@ using RackSlotClear = std::function<void(ParameterId, float)>;
 // control-map id 0.
 void loadDefaultPatch(ProgramRecord& record, const RackSlotClear& clearRackSlot = {});
 
+// The value the default patch gives a stored id: -1 for a cable, 0 for a selector (the patch
+// leaves the selectors alone) and for any id that is not stored.
+float defaultParameterValue(ParameterId id) noexcept;
+
 }  // namespace ostinar

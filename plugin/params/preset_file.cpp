@@ -1,9 +1,9 @@
 #include "plugin/params/preset_file.h"
 
 #include <array>
-#include <cmath>
 
 #include "engine/jack_names.h"
+#include "plugin/params/value_range.h"
 #include "plugin/params/value_scrambler.h"
 #include "presets/number_text.h"
 
@@ -31,9 +31,9 @@ std::vector<std::string> parameterLines(const ProgramRecord& record, ParameterId
     const InternalNameEntry entry = internalNameEntry(record, id, cables);
     if (entry.name.empty()) return {};
     if (entry.isCable) return {keyLine(entry.name, entry.valueText)};
-    // A value that is not finite is written as 0 in either form, so every
-    // written file reads back as the same numbers.
-    const float value = std::isfinite(entry.value) ? entry.value : 0.0f;
+    // Written as a reader would hold it, so every written file reads back as
+    // the same numbers, each within its range.
+    const float value = heldParameterValue(id, entry.value);
     if (!isScrambledParameter(id)) return {keyLine(entry.name, formatExponent3(double(value)))};
     std::vector<std::string> lines;
     for (uint32_t word : PresetValueScrambler::instance().scramble(value))
@@ -65,10 +65,9 @@ ScrambledRead readScrambledValue(CCPFileIO& file, float& value) {
         words[k] = number;
     }
     if (!complete) return ScrambledRead::Skip;
+    // The four integers can spell any bit pattern: a NaN or an infinity is held
+    // to the key's default as it is stored, like any value out of range.
     value = PresetValueScrambler::instance().unscramble(words);
-    // The four integers can spell any bit pattern; a NaN or infinity is no
-    // setting, and a number that is no number reads as 0 everywhere else.
-    if (!std::isfinite(value)) value = 0.0f;
     return ScrambledRead::Value;
 }
 

@@ -6,6 +6,7 @@
 
 #include "plugin/params/float_to_int.h"
 #include "plugin/params/parameter_table.h"
+#include "plugin/params/value_range.h"
 
 namespace ostinar {
 
@@ -33,7 +34,9 @@ bool ProgramRecord::setValue(ParameterId id, float v) noexcept {
 bool ProgramRecord::storeByInternalName(std::string_view key, float v) noexcept {
     const int slot = slotForStoredKey(key);
     if (slot < 0) return false;
-    setSlotValue(slot, v);
+    // Held to the range of the key's own id: the two keys that carry each other's slot (the chorus
+    // dry and wet) share their range and default.
+    setSlotValue(slot, heldParameterValue(findInternalName(key), v));
     return true;
 }
 

@@ -42,9 +42,10 @@ struct ProgramRecord {
     float slotValue(int slot) const noexcept;
     void setSlotValue(int slot, float v) noexcept;
 
-    // What a preset reader does with one parameter line: the value goes into the
-    // slot bound to the key. Unknown keys and keys that are not restored from
-    // preset files change nothing. Returns whether a slot was written.
+    // What a preset reader does with one parameter line: the value, held to the
+    // key's range (value_range.h), goes into the slot bound to the key. Unknown
+    // keys and keys that are not restored from preset files change nothing.
+    // Returns whether a slot was written.
     bool storeByInternalName(std::string_view key, float v) noexcept;
 
     // The value a preset writer puts beside the id's key: the key's slot (the

@@ -119,10 +119,18 @@ TEST(EngineCommands, ChangesApplyAtOnceWhileTheRenderIsHeldOffOrHasNeverRun) {
     EXPECT_EQ(e.sampleRate, 48000.0f);
 }
 
+// Renders one block on a thread of its own, so the caller is not the render's thread.
+bool renderOneBlockElsewhere(SynthEngine& e) {
+    bool rendered = false;
+    std::thread audio([&] { rendered = renderOneBlock(e); });
+    audio.join();
+    return rendered;
+}
+
 TEST(EngineCommands, AWriterFacingAFullQueueWaitsForTheRenderAndLosesNothing) {
     test::EngineFixture rig;
     SynthEngine& e = rig.engine();
-    ASSERT_TRUE(renderOneBlock(e));
+    ASSERT_TRUE(renderOneBlockElsewhere(e));
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
     std::thread audio([&] {
@@ -147,7 +155,7 @@ TEST(EngineCommands, AWriterFacingAFullQueueWaitsForTheRenderAndLosesNothing) {
 TEST(EngineCommands, ARenderThatStoppedIsWaitedForOnceThenTheWriterAppliesTheQueueItself) {
     test::EngineFixture rig;
     SynthEngine& e = rig.engine();
-    ASSERT_TRUE(renderOneBlock(e));
+    ASSERT_TRUE(renderOneBlockElsewhere(e));
     const int commands = static_cast<int>(CommandQueue::kCapacity) + 10;
     const auto postBatch = [&](float offsetDb) {
         const auto start = Clock::now();
@@ -162,9 +170,29 @@ TEST(EngineCommands, ARenderThatStoppedIsWaitedForOnceThenTheWriterAppliesTheQue
     EXPECT_FLOAT_EQ(e.masterGain, gainOf(-20.0f - 0.01f * static_cast<float>(commands - 1)));
     EXPECT_LT(second, first);
     // A render that comes back takes the queue again.
-    ASSERT_TRUE(renderOneBlock(e));
+    ASSERT_TRUE(renderOneBlockElsewhere(e));
     e.post(masterLevel(-1.0f));
     EXPECT_FLOAT_EQ(e.masterGain, gainOf(-20.0f - 0.01f * static_cast<float>(commands - 1)));
+    ASSERT_TRUE(renderOneBlockElsewhere(e));
+    EXPECT_FLOAT_EQ(e.masterGain, gainOf(-1.0f));
+}
+
+TEST(EngineCommands, AWriterOnTheRendersOwnThreadAppliesAFullQueueAtOnceAndLosesNothing) {
+    // A host's call between two callbacks: no block can come while it waits.
+    test::EngineFixture rig;
+    SynthEngine& e = rig.engine();
+    ASSERT_TRUE(renderOneBlock(e));
+    const int queued = static_cast<int>(CommandQueue::kCapacity);
+    const int commands = queued + 10;
+    for (int i = 0; i < commands; ++i) e.post(masterLevel(-0.01f * static_cast<float>(i)));
+    // The full queue and the command that found it full were applied at once; the render is not
+    // taken for stopped, so what came after waits in the queue for its next block.
+    EXPECT_FLOAT_EQ(e.masterGain, gainOf(-0.01f * static_cast<float>(queued)));
+    ASSERT_TRUE(renderOneBlock(e));
+    EXPECT_FLOAT_EQ(e.masterGain, gainOf(-0.01f * static_cast<float>(commands - 1)));
+    // Later changes queue for the next block as before.
+    e.post(masterLevel(-1.0f));
+    EXPECT_FLOAT_EQ(e.masterGain, gainOf(-0.01f * static_cast<float>(commands - 1)));
     ASSERT_TRUE(renderOneBlock(e));
     EXPECT_FLOAT_EQ(e.masterGain, gainOf(-1.0f));
 }

@@ -1,6 +1,7 @@
 // A host's state chunk handed to setChunk, as any host may hand it: the
 // instance restores it, gives its state back, describes its parameters and
 // renders a block with a note held.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/vst2/host/host_callback.h"
 #include "plugin/ostinar.h"
+#include "plugin/params/value_range.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/support/one_midi_event.h"
 
@@ -38,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     void* state = nullptr;
     if (plugin.getChunk(&state, false) <= 0 || !state) __builtin_trap();
+    // Whatever the chunk held, every value is restored within its range: a host reads 0..1.
+    for (ParameterId id = 0; id < kStoredParameterCount; ++id) {
+        const float value = plugin.getParameter(id);
+        if (std::bit_cast<std::uint32_t>(heldParameterValue(id, value)) !=
+            std::bit_cast<std::uint32_t>(value))
+            __builtin_trap();
+        if (isHostParameter(id) && !(value >= 0.0f && value <= 1.0f)) __builtin_trap();
+    }
     char text[64];
     for (VstInt32 id = 0; id < 344; id += 7) {
         plugin.getParameterDisplay(id, text);

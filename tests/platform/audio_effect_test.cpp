@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ public:
     }
     void idle() override { ++idles; }
     bool onWheel(float) override { return true; }
+    bool onKeyDown(VstKeyCode& key) override {
+        keys.push_back(key);
+        return true;
+    }
     ERect rect{0, 0, 300, 400};
     int idles = 0;
+    std::vector<VstKeyCode> keys;
 };
 
 class TestEffect : public AudioEffectX {
@@ -195,6 +201,31 @@ TEST_F(BaseFixture, EditorRequestsGoToTheEditorAndTheEditorIsOwned) {
     call(effect, effEditClose);
     EXPECT_FALSE(editor->isOpen());
     // Deleted with the effect; the sanitizer build would catch a leak or a double delete.
+}
+
+TEST_F(BaseFixture, KeyModifiersOfAnyFloatReachTheEditorHeldToAByte) {
+    auto* editor = new TestEditor(plugin);
+    struct Case {
+        float opt;
+        unsigned char modifier;
+    };
+    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0},
+                          {std::numeric_limits<float>::infinity(), 255},
+                          {-std::numeric_limits<float>::infinity(), 0},
+                          {-5.0f, 0},
+                          {1e9f, 255},
+                          {256.0f, 255},
+                          {3.7f, 3},
+                          {12.0f, 12}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(call(effect, effEditKeyDown, 'a', 7, nullptr, c.opt), 1);
+        ASSERT_FALSE(editor->keys.empty());
+        EXPECT_EQ(editor->keys.back().character, 'a');
+        EXPECT_EQ(editor->keys.back().virt, 7);
+        EXPECT_EQ(editor->keys.back().modifier, c.modifier) << c.opt;
+    }
+    // The key-up road has no editor answer of its own here: it must not convert either.
+    EXPECT_EQ(call(effect, effEditKeyUp, 'a', 7, nullptr, std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
 TEST_F(BaseFixture, CloseDeletesTheEffect) {

@@ -45,7 +45,8 @@ TEST_F(ApplyTest, AnyValueThatIsNoOutputJackUnplugs) {
         float stored;
     };
     const Case cases[] = {{-1.0f, -1.0f},
-                          {-2.0f, -2.0f},
+                          {-2.0f, -1.0f},
+                          {-1.0e9f, -1.0f},
                           {159.0f, -1.0f},
                           {1.0e9f, -1.0f},
                           {std::numeric_limits<float>::infinity(), -1.0f},

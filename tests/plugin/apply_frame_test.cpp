@@ -24,10 +24,51 @@ TEST_F(ApplyTest, StoredIdIsWrittenSentAndThenToldToTheEditor) {
     EXPECT_EQ(host.notified[0], std::make_pair(ParameterId{40}, 0.3f));
 }
 
-TEST_F(ApplyTest, ValuesAreStoredUnclamped) {
-    applier.setParameter(param::FREQ_FILTRE1, 1.1f);
-    EXPECT_FLOAT_EQ(record.value(param::FREQ_FILTRE1), 1.1f);
-    EXPECT_NEAR(onlyCommand(17).filterCutoff, 25051.0f, 1.0f);  // the last segment extended
+TEST_F(ApplyTest, ValuesAreHeldToTheirRangeBeforeTheyAreStored) {
+    struct Case {
+        float value;
+        float stored;  // the cutoff's default is 0.7
+    };
+    const Case cases[] = {{1.1f, 1.0f},
+                          {2.0f, 1.0f},
+                          {-1.0f, 0.0f},
+                          {1.0e9f, 1.0f},
+                          {-1.0e9f, 0.0f},
+                          {std::numeric_limits<float>::infinity(), 0.7f},
+                          {-std::numeric_limits<float>::infinity(), 0.7f},
+                          {std::numeric_limits<float>::quiet_NaN(), 0.7f},
+                          {0.25f, 0.25f}};
+    for (const Case& c : cases) {
+        engine.clear();
+        host.notified.clear();
+        applier.setParameter(param::FREQ_FILTRE1, c.value);
+        EXPECT_FLOAT_EQ(record.value(param::FREQ_FILTRE1), c.stored) << c.value;
+        EXPECT_FLOAT_EQ(onlyCommand(17).filterCutoff, curveCutoff(c.stored)) << c.value;
+        ASSERT_EQ(host.notified.size(), 1u);
+        EXPECT_FLOAT_EQ(host.notified[0].second, c.stored) << "the editor shows what is stored";
+    }
+}
+
+TEST_F(ApplyTest, RackSlotsHoldAModuleOfTheirRackOrNone) {
+    struct Case {
+        ParameterId id;
+        float value;
+        float stored;
+    };
+    const Case cases[] = {{412, 5.0f, 5.0f},
+                          {412, 6.0f, -1.0f},
+                          {415, 2.5f, 2.5f},
+                          {416, 14.0f, 14.0f},
+                          {423, 15.0f, -1.0f},
+                          {420, -0.5f, -0.5f},
+                          {420, -1.5f, -1.0f},
+                          {412, 1.0e9f, -1.0f},
+                          {420, std::numeric_limits<float>::quiet_NaN(), 6.0f},
+                          {413, std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const Case& c : cases) {
+        applier.setParameter(c.id, c.value);
+        EXPECT_FLOAT_EQ(record.value(c.id), c.stored) << c.id << " " << c.value;
+    }
 }
 
 TEST_F(ApplyTest, IdsOutsideTheStoredRangeOnlyReachTheEditor) {
@@ -79,7 +120,7 @@ TEST_F(ApplyTest, EveryCompositeOffsetReachesItsMembersInEachDriver) {
         for (const Case& c : cases) {
             host.notified.clear();
             const ParameterId composite = kDriverControlBase[driver] + c.offset;
-            applier.setParameter(composite, 7.0f);
+            applier.setParameter(composite, 1.0f);  // a full knob, and output jack 1 for a cable
             ASSERT_EQ(host.notified.size(), 4u) << composite;
             for (int k = 0; k < 3; ++k) {
                 // Three oscillators on: 24 cable ids, 9 choice ids (3 each), 33 knob ids (11 each).
@@ -87,7 +128,7 @@ TEST_F(ApplyTest, EveryCompositeOffsetReachesItsMembersInEachDriver) {
                 const int shift = c.offset >= 5 && c.offset <= 9 ? 24 : (first >= 496 ? 9 : 33);
                 const ParameterId member = first + shift * driver;
                 EXPECT_EQ(host.notified[k].first, member) << composite;
-                EXPECT_FLOAT_EQ(record.value(member), 7.0f) << member;
+                EXPECT_FLOAT_EQ(record.value(member), 1.0f) << member;
             }
             EXPECT_EQ(host.notified[3].first, composite);
         }
@@ -145,7 +186,10 @@ TEST_F(ApplyTest, PresetSelectorRoundsAndLimitsItsIndex) {
         EXPECT_EQ(host.selection.presetIndex, c.index) << c.count << " " << c.value;
     }
     EXPECT_EQ(host.loads, 0);
-    EXPECT_FLOAT_EQ(record.value(param::INSTRUMENT_MENU), -3.0f);  // the fraction is kept, not the index
+    EXPECT_FLOAT_EQ(record.value(param::INSTRUMENT_MENU), 0.0f) << "held to 0..1";
+    host.selection.presetCount = 5;
+    applier.setParameter(param::INSTRUMENT_MENU, 0.39f);
+    EXPECT_FLOAT_EQ(record.value(param::INSTRUMENT_MENU), 0.39f) << "the fraction is kept, not the index";
 }
 
 TEST_F(ApplyTest, BankSelectorRefreshesTheLevelsBelowIt) {

@@ -220,15 +220,17 @@ TEST_F(ApplyTest, OscillatorCommandsAddressTheirOscillator) {
 }
 
 TEST_F(ApplyTest, TableCellsStayInsideTheUnitRange) {
-    applier.setParameter(param::FREQ_OSC1, 7.5f);
-    applier.setParameter(param::ACCORD_OSC1, std::numeric_limits<float>::quiet_NaN());
-    applier.setParameter(param::COARSE_BENDER_OSC, -4.0f);
+    // Whatever a record prepared by hand holds (setParameter holds values itself).
+    preset({{param::FREQ_OSC1, 7.5f},
+            {param::ACCORD_OSC1, std::numeric_limits<float>::quiet_NaN()},
+            {param::COARSE_BENDER_OSC, -4.0f}});
+    applier.setParameter(param::TUNE_OSC1, 0.5f);
+    applier.setParameter(param::COARSE_BENDER_FILTRE, 0.5f);
     const auto cmds = commands();
-    ASSERT_EQ(cmds.size(), 3u);
+    ASSERT_EQ(cmds.size(), 2u);
     EXPECT_FLOAT_EQ(cmds[0].message.oscFrequency, 1.0f);
-    EXPECT_FLOAT_EQ(cmds[1].message.oscChord, 0.0f);
-    EXPECT_FLOAT_EQ(cmds[2].message.bendRangeOsc, 0.0f);
-    EXPECT_FLOAT_EQ(record.value(param::FREQ_OSC1), 7.5f);  // the record keeps what it received
+    EXPECT_FLOAT_EQ(cmds[0].message.oscChord, 0.0f);
+    EXPECT_FLOAT_EQ(cmds[1].message.bendRangeOsc, 0.0f);
 }
 
 // ---- Modulation sources ----

@@ -21,6 +21,7 @@
 
 #include "engine/jack_names.h"
 #include "plugin/params/parameter_table.h"
+#include "plugin/params/value_range.h"
 #include "presets/preset_store_settings.h"
 #include "tests/presets/presets_test_support.h"
 
@@ -142,14 +143,17 @@ TEST_F(PresetFileTest, WrittenAndReadBackEveryNamedValueReturns) {
                 case ParameterKind::Cable:
                     EXPECT_EQ(got, want) << id;
                     break;
-                case ParameterKind::Number:
+                case ParameterKind::Number: {
+                    // A value outside its range (the specials) comes back held to it.
+                    const float held = heldParameterValue(id, want);
                     if (isScrambledParameter(id))
-                        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << id;
+                        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(held)) << id;
                     else
                         EXPECT_EQ(std::bit_cast<uint32_t>(got),
-                                  std::bit_cast<uint32_t>(throughSixDecimals(want)))
+                                  std::bit_cast<uint32_t>(throughSixDecimals(held)))
                             << id << " " << want;
                     break;
+                }
             }
         }
     }
@@ -257,7 +261,7 @@ TEST_F(PresetFileTest, FixtureWithScrambledLinesDecodesToKnownValues) {
     CollectAttributes attributes;
     const ProgramRecord loaded = load(fixture, &attributes);
     EXPECT_EQ(loaded.value(0), 0.5f);
-    EXPECT_EQ(loaded.value(23), -2.5f);
+    EXPECT_EQ(loaded.value(23), 0.0f) << "-2.5, held to the range";
     EXPECT_EQ(loaded.value(322), 0.1f);
     EXPECT_EQ(loaded.value(230), 0.25f);
     EXPECT_EQ(loaded.value(342), 0.25f);
@@ -306,12 +310,12 @@ TEST_F(PresetFileTest, DamagedFilesLoadWhatTheyCan) {
          "VOLUME_GENERAL\xC3\xA9"
          "0.25",
          {{342, 0.25f}}},
-        {"NaN and infinity read as 0, huge numbers saturate",
+        {"the words nan and inf are no numbers and read as 0, huge numbers are held to the range",
          "VOLUME_GENERAL nan\nTUNE_GENERAL inf\nPORTAMENTO 1e999\nRATE_LFO1 -1e999\n",
-         {{342, 0.0f}, {343, 0.0f}, {160, FLT_MAX}, {224, -FLT_MAX}}},
-        {"a scrambled NaN reads as 0",  // 0x7FC00000
+         {{342, 0.0f}, {343, 0.0f}, {160, 1.0f}, {224, 0.0f}}},
+        {"a scrambled NaN reads as the default",  // 0x7FC00000
          "NIVEAU_SUSTAIN_AUX2 3000017\nN 1234567\nN 3083889\nN 3189754\n",
-         {{23, 0.0f}}},
+         {{23, 1.0f}}},
         {"a scrambled id with a bad decimal reads as 0",
          "NIVEAU_SUSTAIN_AUX2 x.y\nVOLUME_GENERAL 0.25\n",
          {{23, 0.0f}, {342, 0.25f}}},

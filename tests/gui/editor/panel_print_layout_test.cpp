@@ -16,8 +16,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "gui/editor/effects_section_table.h"
-#include "gui/editor/modules/filter_panel_table.h"
-#include "gui/editor/modules/panel1u_module_tables.h"
 #include "gui/editor/modules/panel2u_module_tables.h"
 #include "gui/editor/page_tops.h"
 #include "gui/editor/panel_labels.h"
@@ -86,9 +84,20 @@ bool nearestTo(const Label& label, const Box& control, const std::vector<Box>& c
            nearOwnName(label, control, controls);
 }
 
+// Whether controls `i` and `j` are the same control of two modules or
+// channels: their names differ in numbers only.
+bool sameBarNumbers(const Print& p, std::size_t i, std::size_t j) {
+    auto stem = [](std::string name) {
+        name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; }),
+                   name.end());
+        return name;
+    };
+    return stem(p.controlWho[i].name) == stem(p.controlWho[j].name);
+}
+
 // The sides on which the labels of control `i`'s neighbours stand: the
-// nearest alike control (the same widget, the same size) each way along its
-// row and its column.
+// nearest alike control (the same widget, the same size, the same name but
+// for its numbers) each way along its row and its column.
 std::vector<Side> sidesNeighboursUse(const Print& p, std::size_t i) {
     const Box& c = p.controls[i];
     std::vector<Side> sides;
@@ -99,7 +108,7 @@ std::vector<Side> sidesNeighboursUse(const Print& p, std::size_t i) {
             for (std::size_t j = 0; j < p.controls.size(); ++j) {
                 const Box& o = p.controls[j];
                 if (j == i || o.width != c.width || o.height != c.height ||
-                    p.controlWho[j].widget != p.controlWho[i].widget)
+                    p.controlWho[j].widget != p.controlWho[i].widget || !sameBarNumbers(p, i, j))
                     continue;
                 const int along = alongRow ? o.x - c.x : o.y - c.y;
                 const int across = alongRow ? o.y - c.y : o.x - c.x;
@@ -135,7 +144,12 @@ bool namesBeside(const Print& p, const Label& label, std::size_t i) {
         const Box& o = p.controls[j];
         if (j == i || gap(label.box, o) > std::min(kReach, own + kRival)) continue;
         const std::vector<Side> theirs = sidesNeighboursUse(p, j);
-        if (!theirs.empty() && usedBy(theirs, sideOf(label.box, o))) return false;
+        if (theirs.empty() || !usedBy(theirs, sideOf(label.box, o))) continue;
+        // A control whose own name stands where its neighbours' do claims no other.
+        const bool namedAlready = std::any_of(p.labels.begin(), p.labels.end(), [&](const Label& l) {
+            return &l != &label && nearestTo(l, o, p.controls) && usedBy(theirs, sideOf(l.box, o));
+        });
+        if (!namedAlready) return false;
     }
     return true;
 }
@@ -259,7 +273,7 @@ TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
     }
 }
 
-// The jacks, switches and selects the print does not name yet by the rule
+// The controls the print does not name yet by the rule
 // above: where their places leave no room for a name of their own, a legend
 // stands among other controls or by the middle of its row. By picture and
 // who they are (a glob).
@@ -271,7 +285,6 @@ constexpr struct {
     {kFrontPanel, "Osc [1-9] FM [12]"},
     {kFrontPanel, "Osc Driver [123] FM [123]"},
     {kFrontPanel, "Osc Driver [123] PWM [12]"},
-    {kFrontPanel, "Keyboard source"},
     {kFrontPanel, "Mixer Mod *"},
     // The mixer's link and invert switches, the sequencer's steps and wait
     // selects, the keyboard followers' trigger selects.
@@ -279,17 +292,21 @@ constexpr struct {
     {kFrontPanel, "Sequencer step [1-8]"},
     {kFrontPanel, "control 7[2-5][0-9]"},
     {kFrontPanel, "control 4[7-9][0-9]"},
-    {filter_panel::kLayoutTable[1].background, "Sequencer source"},
-    {filter_panel::kLayoutTable[2].background, "Sequencer source"},
     {panel2u::kFormantBackground, "Formant [FR]M [1-4]"},
-    {rack_1u::kNoiseBackground, "Noise HPF"},
+    // The second VCA's slope knob finds no room at its left, where the
+    // first's name stands, so the two VCAs' envelope knobs are named on
+    // different sides and each reads the other's side into its own.
+    {kFrontPanel, "SlopeTime Vca2"},
+    {kFrontPanel, "SustainLevel Vca1"},
 };
 
 // A jack, a switch or a select shows no popup while the pointer rests on it:
-// its print is the only way to know it, on every picture, whatever the page.
-// Every one is named by a label a reader gives it and no other, but those
-// still listed above, each of which must still stand unnamed.
-TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
+// its print is the only way to know it, on every picture, whatever the page;
+// a knob's popup comes only once the pointer rests on it. Every control but
+// the sliders and joysticks (named by their rows) is named by a label a
+// reader gives it and no other, but those still listed above, each of which
+// must still stand unnamed.
+TEST(PanelPrint, EveryControlOfEveryPictureHasAName) {
     std::vector<bool> listedStillUnnamed(std::size(kNotNamedYet), false);
     for (const Print& p : panel_labels::prints()) {
         ASSERT_EQ(p.controlWho.size(), p.controls.size()) << p.bitmap;
@@ -299,9 +316,7 @@ TEST(PanelPrint, EveryJackSwitchAndSelectOfEveryPictureHasAName) {
         }
         for (std::size_t i = 0; i < p.controls.size(); ++i) {
             const Widget w = p.controlWho[i].widget;
-            if (w == Widget::kKnob || w == Widget::kDoubleKnob || w == Widget::kSlider ||
-                w == Widget::kJoystick)
-                continue;
+            if (w == Widget::kSlider || w == Widget::kJoystick) continue;
             if (named(p, i)) continue;
             const Box& c = p.controls[i];
             const std::string& who = p.controlWho[i].name;

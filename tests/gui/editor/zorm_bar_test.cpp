@@ -356,6 +356,42 @@ TEST_F(ZormBarTest, ARenameWhoseSaveTheDiskRefusesKeepsTheNameAndAlertsTheSave) 
     }
 }
 
+// With the library unwritable, a rename is refused and says so as a refused
+// save does: the toolbar's alert and a line in the log; the field shows the
+// name the library kept, and no save alert follows.
+TEST_F(ZormBarTest, ARenameAnUnwritableLibraryRefusesAlertsAndLogsWhy) {
+    const std::string refused = std::string(ZormBar::kAlertTitle) + ": " + ZormBar::kRenameFailedAlert;
+    const struct {
+        int field;
+        const char* kept;
+        const char* logged;
+    } cases[] = {
+        {ZormBar::kBankField, "U1", "Cannot rename the bank \"U1\" to \"Renamed\""},
+        {ZormBar::kSubBankField, "S", "Cannot rename the sub-bank \"S\" to \"Renamed\""},
+        {ZormBar::kPresetField, "A", "Cannot rename the preset \"A\" to \"Renamed\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        std::filesystem::remove_all(dataFolder());
+        openWith({{"U1", {{"S", {"A", "B"}}}}});
+        test::CapturingLogger log;
+        {
+            const ScopedFileFault unwritable([](FileOperation, std::string_view) { return true; });
+            rename(c.field, "Renamed");
+            idle();
+        }
+        EXPECT_EQ(bar().alertsShown(), std::vector<std::string>{refused});
+        EXPECT_EQ(log.countContaining(c.logged), 1);
+        EXPECT_EQ(bar().getField(c.field)->getText(), c.kept);
+        const int b = interface().currentBank();
+        const int s = interface().currentSubBank();
+        EXPECT_EQ(interface().bankName(b), "U1");
+        EXPECT_EQ(interface().subBankName(b, s), "S");
+        EXPECT_EQ(interface().presetName(b, s, interface().currentPreset()), "A");
+        plugin.reset();
+    }
+}
+
 // A new preset stands with the sound from its first moment: a disk that
 // refuses the save's later write of its file leaves the save done, with no
 // alert, the mark cleared and the new preset shown, holding the sound.

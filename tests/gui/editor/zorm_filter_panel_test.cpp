@@ -183,9 +183,15 @@ TEST_F(FilterPanelTest, EachFaceSetsItsKnobsStylesAndTheResonanceName) {
 }
 
 TEST_F(FilterPanelTest, AValueOutsideTheFourTypesShowsOnlyTheCommonControls) {
+    // The plug-in holds the value to 0..1 (the last and the first type) before it tells the panel.
+    interface().setParameter(kSelect, 2.0f);
+    EXPECT_EQ(panel->getLayout(), fp::layoutFor(1.0f));
+    interface().setParameter(kSelect, -0.5f);
+    EXPECT_EQ(panel->getLayout(), fp::layoutFor(0.0f));
+    // A value that reaches the panel from elsewhere.
     for (float value : {7.0f / 6.0f, 2.0f, -0.5f}) {
         interface().setParameter(kSelect, 0.0f);
-        interface().setParameter(kSelect, value);
+        panel->parameterChanged(kSelect, value);
         SCOPED_TRACE(value);
         EXPECT_EQ(panel->getBackgroundId(), 0);
         for (fp::Part p : kEveryFace) EXPECT_TRUE(panel->contains(part(p)));
@@ -245,7 +251,8 @@ TEST_F(FilterPanelTest, TheInputAFaceHidesTakesNoClickAndLeavesTheMenus) {
                           {0.0f, false, false, false},       {2.0f / 3.0f, true, true, false},
                           {2.0f / 3.0f, false, false, false}};
     for (const Case& c : cases) {
-        interface().setParameter(kSelect, c.value);
+        // Straight to the panel: the plug-in would hold 2 to the last type.
+        panel->parameterChanged(kSelect, c.value);
         panel->setJacksVisible(c.jacksVisible);
         SCOPED_TRACE(testing::Message() << c.value << (c.jacksVisible ? " shown" : " hidden"));
         EXPECT_EQ(part(fp::kFreqMod1)->isShown(), c.freqMod1);

@@ -19,6 +19,7 @@
 #include "platform/widgetkit/frame.h"
 #include "platform/widgetkit/option_menu.h"
 #include "platform/widgetkit/text_edit.h"
+#include "presets/file_io.h"
 #include "tests/gui/editor/x11/editor_on_x.h"
 
 #include <X11/XKBlib.h>
@@ -262,6 +263,28 @@ TEST_F(ToolbarDialogsOnX, TheImportChooserOpensCentredOverTheEditor) {
         << "the chooser at " << box.toString() << " is not centred over the editor at " << over.toString();
     chooser()->exitModalState(0);
     ASSERT_TRUE(idleUntil([&] { return chooser() == nullptr; }));
+    EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
+}
+
+// With the library unwritable, a name typed into the preset field and
+// ended with Return is refused with an alert over the editor, and the field
+// shows the name the library kept.
+TEST_F(ToolbarDialogsOnX, ARenameTheLibraryRefusesOpensItsAlertOverTheEditor) {
+    open();
+    editor().getInterface()->selectPreset(1, 0, 0);  // the user bank's preset
+    idleFor(200);
+    const ScopedFileFault unwritable([](FileOperation, std::string_view) { return true; });
+    click(kPresetFieldX, kPresetFieldY);
+    ASSERT_TRUE(idleUntil([&] { return openField() != nullptr; })) << "the field did not open";
+    type("_2");
+    press(XK_Return);
+    ASSERT_TRUE(idleUntil([] { return shownAlert() != nullptr; })) << "no alert for the refused rename";
+    juce::AlertWindow& alert = *shownAlert();
+    EXPECT_EQ(alert.getName(), ZormBar::kAlertTitle);
+    expectPlacedAndWhole(alert);
+    alert.exitModalState(0);
+    ASSERT_TRUE(idleUntil([] { return shownAlert() == nullptr; }));
+    EXPECT_EQ(editor().getToolbar()->getField(ZormBar::kPresetField)->getText(), "Init_Saw");
     EXPECT_TRUE(xErrors.empty()) << xErrors.size() << " X errors:\n" << listed(xErrors);
 }
 

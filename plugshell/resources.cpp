@@ -1,10 +1,9 @@
 #include "plugshell/resources.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
 
 #include "log/path_helpers.h"
+#include "platform/folders/regular_file.h"
 #include "plugshell/log_shapes.h"
 
 namespace ostinar::Corvane {
@@ -31,12 +30,8 @@ std::string RemoveExtension(const std::string& name) {
 }
 
 bool OpensForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    // Without blocking: a named pipe of that name would hold the open for good.
+    return openRegularFile(path, UINT64_MAX).isOpen();
 }
 
 bool Resources::Init() {

@@ -52,7 +52,9 @@ TEST_F(HandlersAfterUnload, TheHostsNextXErrorsRunThroughTheChainTheEditorsLeft)
     ::setenv("DISPLAY", server.display().c_str(), 1);
     XSetIOErrorHandler(hostIOError);
     XSetErrorHandler(hostXError);
-    Display* host = XOpenDisplay(nullptr);
+    // Closed at the end whatever happened: a connection the lost server broke is still the host's to free.
+    const std::unique_ptr<Display, int (*)(Display*)> hostConnection(XOpenDisplay(nullptr), XCloseDisplay);
+    Display* const host = hostConnection.get();
     ASSERT_NE(host, nullptr);
     XSetIOErrorExitHandler(host, hostIOErrorExit, nullptr);
     const Window window = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1016, 800, 0, 0, 0);

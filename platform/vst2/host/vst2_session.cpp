@@ -1,7 +1,7 @@
 #include "platform/vst2/host/vst2_session.h"
 
 #include <algorithm>
-#include <cassert>
+#include <utility>
 
 namespace ostinar {
 
@@ -28,7 +28,16 @@ VstMidiEvent midiEvent(unsigned char status, unsigned char data1, unsigned char 
 }  // namespace
 
 Vst2Session::Vst2Session(const std::string& path, Vst2SessionSetup setup)
-    : instance(path, prepared(hostCallback, setup)), block(setup.blockSize) {
+    : Vst2Session(path, nullptr, std::move(setup)) {}
+
+Vst2Session::Vst2Session(const std::string& path, Vst2HostCallback& callback, Vst2SessionSetup setup)
+    : Vst2Session(path, &callback, std::move(setup)) {}
+
+Vst2Session::Vst2Session(const std::string& path, Vst2HostCallback* callback, Vst2SessionSetup setup)
+    : ownCallback(callback ? nullptr : std::make_unique<Vst2HostCallback>()),
+      hostCallback(callback ? *callback : *ownCallback),
+      instance(path, prepared(hostCallback, setup)),
+      block(setup.blockSize) {
     const AEffect* effect = instance.effect();
     if (effect->numOutputs > 2) {
         throw Vst2Error(path + ": " + std::to_string(effect->numOutputs) + " outputs, a stereo host has two");
@@ -70,7 +79,10 @@ void Vst2Session::holdNotes(int firstNote, int count, int velocity) {
 }
 
 void Vst2Session::process(float* left, float* right, VstInt32 frames) {
-    assert(frames <= block);
+    // The silent inputs hold one block; a host never hands more than the size it announced.
+    if (frames > block)
+        throw Vst2Error("a host block of " + std::to_string(frames) + " frames, more than the announced " +
+                        std::to_string(block));
     float* outputs[] = {left, right};
     instance.processReplacing(inputs.data(), outputs, frames);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class Vst2Session {
 public:
     // Throws Vst2Error as Vst2Plugin does, and for an effect of more than two outputs.
     Vst2Session(const std::string& path, Vst2SessionSetup setup);
+    // Answered by the caller's host object (one that overrides handle()); it must outlive the session.
+    Vst2Session(const std::string& path, Vst2HostCallback& callback, Vst2SessionSetup setup);
     Vst2Session(const Vst2Session&) = delete;
     Vst2Session& operator=(const Vst2Session&) = delete;
 
@@ -43,7 +46,7 @@ public:
     // `count` note-ons a semitone apart from `firstNote`, in one event list; none for a count of 0.
     void holdNotes(int firstNote, int count, int velocity = 100);
 
-    // One host block of `frames`, at most the block size, into `left` and `right`.
+    // One host block of `frames`, at most the block size (Vst2Error beyond it), into `left` and `right`.
     void process(float* left, float* right, VstInt32 frames);
     // `frames` frames into `left` and `right` in host blocks, the last one as long as what is left.
     void render(float* left, float* right, std::size_t frames);
@@ -51,7 +54,11 @@ public:
     void close() { instance.close(); }
 
 private:
-    Vst2HostCallback hostCallback;
+    // The callback object is the caller's, or the session's own when null.
+    Vst2Session(const std::string& path, Vst2HostCallback* callback, Vst2SessionSetup setup);
+
+    std::unique_ptr<Vst2HostCallback> ownCallback;  // none when the caller's answers
+    Vst2HostCallback& hostCallback;
     Vst2Plugin instance;  // after the callback object, which must outlive it
     VstInt32 block;
     std::vector<float> silence;

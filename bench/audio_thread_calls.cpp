@@ -14,16 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/plugin_rig.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "bench/sounding_chord.h"
 
 namespace {
 
 using namespace ostinar;
-using bench::playNote;
-using bench::PrivateDataFolder;
-using bench::startSoundingPatch;
 using bench::threadCpuSeconds;
 
 constexpr double kRate = 44100.0;
@@ -34,15 +29,12 @@ enum Burst : int64_t { kOneParameter, kEveryHostParameter, kChunk };
 
 void BM_AudioThreadCallsBetweenBlocks(benchmark::State& state) {
     const auto burst = static_cast<Burst>(state.range(0));
-    PrivateDataFolder folder;
-    Vst2HostCallback host;
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    startSoundingPatch(plugin, kRate, kHostBlock);
+    bench::SoundingChord chord(kRate, kHostBlock);
+    Vst2Session& session = chord.session;
+    Vst2Plugin& plugin = session.plugin();
     const std::vector<std::uint8_t> chunk = plugin.getChunk();
     std::vector<float> left(kHostBlock), right(kHostBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    for (int n = 0; n < 8; ++n) playNote(plugin, 48 + 3 * n);
-    plugin.processReplacing(nullptr, outputs, kHostBlock);
+    session.process(left.data(), right.data(), kHostBlock);
 
     double worst = 0.0, total = 0.0, worstCpu = 0.0, totalCpu = 0.0;
     long bursts = 0;
@@ -70,7 +62,7 @@ void BM_AudioThreadCallsBetweenBlocks(benchmark::State& state) {
         worst = std::max(worst, seconds);
         total += seconds;
         ++bursts;
-        plugin.processReplacing(nullptr, outputs, kHostBlock);
+        session.process(left.data(), right.data(), kHostBlock);
         benchmark::DoNotOptimize(left.data());
     }
     const double blockSeconds = kHostBlock / kRate;

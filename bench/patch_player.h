@@ -11,8 +11,7 @@
 
 #include "bench/plugin_rig.h"
 #include "bench/realtime_counters.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 
 namespace ostinar::bench {
 
@@ -27,25 +26,15 @@ inline void playChunk(benchmark::State& state, const std::vector<std::uint8_t>& 
     // Below -120 dB: what is left of the effects' decay with no note held.
     constexpr float kSilence = 1e-6f;
     PrivateDataFolder folder;
-    Vst2HostCallback host;
-    host.setSampleRate(kRate);
-    host.setBlockSize(block);
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(block);
-    plugin.setChunk(chunk, true);
-    plugin.resume();
-    host.setPlaying(true);
-    for (int n = 0; n < notes; ++n) playNote(plugin, firstNote + n);
+    Vst2Session session(OSTINAR_SO,
+                        {.sampleRate = kRate, .blockSize = block, .presetChunk = chunk, .playing = true});
+    session.holdNotes(firstNote, notes);
 
     const auto frames = static_cast<std::size_t>(block);
-    std::vector<float> left(frames), right(frames), silence(frames, 0.0f);
-    float* outputs[2] = {left.data(), right.data()};
-    float* inputs[2] = {silence.data(), silence.data()};
+    std::vector<float> left(frames), right(frames);
     float peak = 0.0f;
     for (int done = 0; done < kWarmUpSeconds * kRate; done += block) {
-        plugin.processReplacing(inputs, outputs, block);
+        session.process(left.data(), right.data(), block);
         for (std::size_t i = 0; i < frames; ++i)
             peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     }
@@ -56,14 +45,13 @@ inline void playChunk(benchmark::State& state, const std::vector<std::uint8_t>& 
 
     const CpuMeter loop;
     for (auto _ : state) {
-        plugin.processReplacing(inputs, outputs, block);
+        session.process(left.data(), right.data(), block);
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
     setRealtimeCounters(state, block / kRate, loop);
     state.counters["notes"] = notes;
-    plugin.suspend();
-    plugin.close();
+    session.close();
 }
 
 }  // namespace ostinar::bench

@@ -21,16 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "bench/plugin_rig.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "bench/sounding_chord.h"
 
 namespace {
 
 using namespace ostinar;
-using bench::playNote;
-using bench::PrivateDataFolder;
-using bench::startSoundingPatch;
 using bench::threadCpuSeconds;
 
 constexpr double kRate = 44100.0;
@@ -39,14 +34,10 @@ constexpr int kHostParameters = 344;
 
 void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
     const bool hammer = state.range(0) != 0;
-    PrivateDataFolder folder;
-    Vst2HostCallback host;
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    startSoundingPatch(plugin, kRate, kHostBlock);
-    std::vector<float> left(kHostBlock), right(kHostBlock), inL(kHostBlock), inR(kHostBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    float* inputs[2] = {inL.data(), inR.data()};
-    for (int n = 0; n < 8; ++n) playNote(plugin, 48 + 3 * n);
+    bench::SoundingChord chord(kRate, kHostBlock);
+    Vst2Session& session = chord.session;
+    Vst2Plugin& plugin = session.plugin();
+    std::vector<float> left(kHostBlock), right(kHostBlock);
 
     std::atomic<bool> stop{false};
     std::atomic<long> changes{0};
@@ -69,7 +60,7 @@ void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
     for (auto _ : state) {
         const double cpuStart = threadCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        plugin.processReplacing(inputs, outputs, kHostBlock);
+        session.process(left.data(), right.data(), kHostBlock);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double seconds = threadCpuSeconds() - cpuStart;

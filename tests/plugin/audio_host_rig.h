@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "engine/engine_constants.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "plugin/apply/parameter_applier.h"
 #include "plugin_test_support.h"
 
@@ -79,14 +78,13 @@ protected:
         PrivateDataFolder::SetUp();
         openPlugin();
     }
-    // A fresh instance in the same data folder, with the sounding patch.
-    void openPlugin() {
-        plugin.reset();
-        plugin = std::make_unique<Vst2Plugin>(OSTINAR_SO, host);
-        plugin->open();
-        plugin->setSampleRate(static_cast<float>(kRate));
-        plugin->setBlockSize(512);
-        plugin->resume();
+    // A fresh instance in the same data folder, with the sounding patch, answered by `callback`.
+    void openPlugin(Vst2HostCallback& callback) {
+        plugin = nullptr;
+        session.reset();
+        session = std::make_unique<Vst2Session>(OSTINAR_SO, callback,
+                                                Vst2SessionSetup{.sampleRate = kRate, .blockSize = 512});
+        plugin = &session->plugin();
         patchGate("OUT_TRIGG_CLAVIER");
         plugin->setParameter(kVca1Input, static_cast<float>(outputJack("OUT_OSC1_SAW")));
         // Fastest attack and release, full sustain and level: notes start and
@@ -96,8 +94,10 @@ protected:
         plugin->setParameter(kVca1Sustain, 1.0f);
         plugin->setParameter(kVca1Level, 1.0f);
     }
+    void openPlugin() { openPlugin(host); }
     void TearDown() override {
-        plugin.reset();
+        plugin = nullptr;
+        session.reset();
         PrivateDataFolder::TearDown();
     }
 
@@ -161,7 +161,8 @@ protected:
     }
 
     Vst2HostCallback host;
-    std::unique_ptr<Vst2Plugin> plugin;
+    std::unique_ptr<Vst2Session> session;
+    Vst2Plugin* plugin = nullptr;  // the session's
 };
 
 }  // namespace ostinar::test

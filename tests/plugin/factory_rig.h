@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "plugin/params/program_record.h"
 #include "tools/factory-presets/factory_library.h"
 
@@ -75,44 +74,29 @@ inline const factory::PresetDesign* factoryDesign(std::string_view name) {
 // One instance of the instrument, played with MIDI notes at block starts.
 class Instrument {
 public:
-    explicit Instrument(double tempoBpm = 120.0) : plugin(OSTINAR_SO, host) {
-        host.setTempo(tempoBpm);
-        plugin.open();
-        plugin.setSampleRate(static_cast<float>(kFactoryRate));
-        plugin.setBlockSize(kFactoryBlock);
-        plugin.resume();
-    }
+    explicit Instrument(double tempoBpm = 120.0)
+        : session(OSTINAR_SO,
+                  {.sampleRate = kFactoryRate, .blockSize = kFactoryBlock, .tempoBpm = tempoBpm}) {}
 
     void setState(const ProgramRecord& record) {
         std::vector<std::uint8_t> chunk(sizeof record);
         std::memcpy(chunk.data(), &record, sizeof record);
-        plugin.setChunk(chunk, true);
+        session.plugin().setChunk(chunk, true);
     }
-    void setParameter(VstInt32 id, float value) { plugin.setParameter(id, value); }
+    void setParameter(VstInt32 id, float value) { session.plugin().setParameter(id, value); }
 
     void midi(unsigned char status, unsigned char data1, unsigned char data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin.processEvents(&list);
+        session.midi(status, data1, data2);
     }
-    void noteOn(int note) { midi(0x90, static_cast<unsigned char>(note), 100); }
+    void noteOn(int note) { session.noteOn(note); }
     void noteOff(int note) { midi(0x80, static_cast<unsigned char>(note), 0); }
 
     // Renders whole blocks for about `seconds` and appends both channels.
     void render(double seconds) {
         const auto blocks = static_cast<int>(std::ceil(seconds * kFactoryRate / kFactoryBlock));
-        std::vector<float> l(kFactoryBlock), r(kFactoryBlock), in(kFactoryBlock, 0.0f);
-        float* outs[] = {l.data(), r.data()};
-        float* ins[] = {in.data(), in.data()};
+        std::vector<float> l(kFactoryBlock), r(kFactoryBlock);
         for (int b = 0; b < blocks; ++b) {
-            plugin.processReplacing(ins, outs, kFactoryBlock);
+            session.process(l.data(), r.data(), kFactoryBlock);
             left.insert(left.end(), l.begin(), l.end());
             right.insert(right.end(), r.begin(), r.end());
         }
@@ -122,8 +106,7 @@ public:
     std::vector<float> left, right;
 
 private:
-    Vst2HostCallback host;
-    Vst2Plugin plugin;
+    Vst2Session session;
 };
 
 }  // namespace ostinar::test

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "platform/platform_test_support.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "factory_library_run.h"
-#include "support/one_midi_event.h"
 #include "support/virtual_x_server.h"
 #include "support/x_display_listener.h"
 
@@ -202,13 +201,9 @@ TEST_F(HeadlessDisplay, AnEditorOpenWithoutADisplayFailsAndTheInstancePlaysOn) {
     for (const DisplayCase& c : withoutAServer(nobody)) {
         SCOPED_TRACE(c.what);
         DisplayScope scope(c.display);
-        Vst2HostCallback host;
-        Vst2Plugin plugin(OSTINAR_SO, host);
-        plugin.open();
-        plugin.setSampleRate(static_cast<float>(kRate));
         constexpr int kBlock = 512;
-        plugin.setBlockSize(kBlock);
-        plugin.resume();
+        Vst2Session session(OSTINAR_SO, {.sampleRate = kRate, .blockSize = kBlock});
+        Vst2Plugin& plugin = session.plugin();
         ASSERT_NE(plugin.effect()->flags & effFlagsHasEditor, 0);
         const int triesBefore = nobody.connectionCount();
         ERect* rect = nullptr;
@@ -220,13 +215,11 @@ TEST_F(HeadlessDisplay, AnEditorOpenWithoutADisplayFailsAndTheInstancePlaysOn) {
         }
         plugin.dispatch(effEditIdle);
 
-        test::OneMidiEvent note(0x90, 57, 100);
-        plugin.processEvents(note.events());
+        session.noteOn(57);
         std::vector<float> left(kBlock * 40);
         std::vector<float> right(left.size());
         for (std::size_t at = 0; at < left.size(); at += kBlock) {
-            float* outputs[2] = {left.data() + at, right.data() + at};
-            plugin.processReplacing(nullptr, outputs, kBlock);
+            session.process(left.data() + at, right.data() + at, kBlock);
             if (at == kBlock * 20) plugin.dispatch(effEditIdle);
         }
         plugin.dispatch(effEditClose);
@@ -234,8 +227,7 @@ TEST_F(HeadlessDisplay, AnEditorOpenWithoutADisplayFailsAndTheInstancePlaysOn) {
         for (float x : left) bad += std::isfinite(x) ? 0 : 1;
         EXPECT_EQ(bad, 0u);
         EXPECT_GT(test::rms(left, left.size() / 2, left.size()), 1e-3) << "the note sounds";
-        plugin.suspend();
-        plugin.close();
+        session.close();
     }
 }
 

@@ -157,17 +157,9 @@ class MidiTransport : public MidiRouting {
 protected:
     void SetUp() override {
         PrivateDataFolder::SetUp();
-        plugin = std::make_unique<Vst2Plugin>(OSTINAR_SO, silentHost);
-        plugin->open();
-        plugin->setSampleRate(static_cast<float>(kRate));
-        plugin->resume();
+        openPlugin(silentHost);
         // The external start trigger opens VCA 1.
         patchGate("OUT_TRIGG_EXTERN1");
-        plugin->setParameter(kVca1Input, static_cast<float>(outputJack("OUT_OSC1_SAW")));
-        plugin->setParameter(kVca1Attack, 0.0f);
-        plugin->setParameter(kVca1Release, 0.0f);
-        plugin->setParameter(kVca1Sustain, 1.0f);
-        plugin->setParameter(kVca1Level, 1.0f);
     }
     SilentTransportHost silentHost;
 };

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "plugin_test_support.h"
-#include "support/one_midi_event.h"
 #include "tools/bench-patches/bench_patches.h"
 
 namespace ostinar {
@@ -29,33 +27,23 @@ struct Level {
 };
 
 Level heldNoteLevel(const std::string& patch) {
-    Vst2HostCallback host;
-    host.setSampleRate(kRate);
-    host.setBlockSize(kBlock);
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(kBlock);
-    plugin.setChunk(benchpatch::benchChunk(patch), true);
-    plugin.resume();
-    host.setPlaying(true);
+    Vst2Session session(OSTINAR_SO, {.sampleRate = kRate,
+                                     .blockSize = kBlock,
+                                     .presetChunk = benchpatch::benchChunk(patch),
+                                     .playing = true});
+    session.noteOn(60);
 
-    test::OneMidiEvent note(0x90, 60, 100);
-    plugin.processEvents(note.events());
-
-    std::vector<float> left(kBlock), right(kBlock), silence(kBlock, 0.0f);
-    float* outs[] = {left.data(), right.data()};
-    float* ins[] = {silence.data(), silence.data()};
+    std::vector<float> left(kBlock), right(kBlock);
     Level level;
     for (int at = 0; at < kFrames; at += kBlock) {
-        plugin.processReplacing(ins, outs, kBlock);
+        session.process(left.data(), right.data(), kBlock);
         for (int i = 0; i < kBlock; ++i)
             for (float x : {left[i], right[i]}) {
                 level.finite = level.finite && std::isfinite(x);
                 level.peak = std::max(level.peak, double(std::fabs(x)));
             }
     }
-    plugin.close();
+    session.close();
     return level;
 }
 

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "plugin_test_support.h"
 #include "tools/bench-patches/bench_patches.h"
 
@@ -25,41 +24,14 @@ struct Render {
 };
 
 Render render(const std::string& patch, int block) {
-    Vst2HostCallback host;
-    host.setSampleRate(kRate);
-    host.setBlockSize(block);
-    Vst2Plugin plugin(OSTINAR_SO, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(block);
-    plugin.setChunk(benchpatch::benchChunk(patch), true);
-    plugin.resume();
-    host.setPlaying(true);
-
-    std::vector<VstMidiEvent> notes(kHeldNotes);
-    std::vector<VstIntPtr> storage(2 + kHeldNotes + 2);  // VstEvents ends in a host-sized pointer array
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = kHeldNotes;
-    for (int n = 0; n < kHeldNotes; ++n) {
-        notes[n] = VstMidiEvent{};
-        notes[n].type = kVstMidiType;
-        notes[n].byteSize = sizeof(VstMidiEvent);
-        notes[n].midiData[0] = static_cast<char>(0x90);
-        notes[n].midiData[1] = static_cast<char>(benchpatch::kFirstHeldNote + n);
-        notes[n].midiData[2] = 100;
-        list->events[n] = reinterpret_cast<VstEvent*>(&notes[n]);
-    }
-    plugin.processEvents(list);
-
+    Vst2Session session(OSTINAR_SO, {.sampleRate = kRate,
+                                     .blockSize = block,
+                                     .presetChunk = benchpatch::benchChunk(patch),
+                                     .playing = true});
+    session.holdNotes(benchpatch::kFirstHeldNote, kHeldNotes);
     Render r{std::vector<float>(kFrames), std::vector<float>(kFrames)};
-    std::vector<float> silence(static_cast<std::size_t>(block), 0.0f);
-    float* ins[] = {silence.data(), silence.data()};
-    for (int at = 0; at < kFrames; at += block) {
-        const int frames = std::min(block, kFrames - at);
-        float* outs[] = {r.left.data() + at, r.right.data() + at};
-        plugin.processReplacing(ins, outs, frames);
-    }
-    plugin.close();
+    session.render(r.left.data(), r.right.data(), kFrames);
+    session.close();
     return r;
 }
 

@@ -7,8 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "tools/factory-presets/factory_library.h"
 
 namespace ostinar::golden {
@@ -50,13 +49,11 @@ std::vector<TimedEvent> phraseEvents(int rate) {
     return events;
 }
 
-void loadPatch(Vst2Plugin& plugin, const std::string& patch) {
-    if (patch == kStartup) return;
-    for (const factory::PresetDesign& design : factory::factoryPresets()) {
-        if (design.name != patch) continue;
-        plugin.setChunk(factory::presetChunk(design), true);
-        return;
-    }
+// The preset chunk that loads the patch; none for the state the instrument starts in.
+std::vector<std::uint8_t> patchChunk(const std::string& patch) {
+    if (patch == kStartup) return {};
+    for (const factory::PresetDesign& design : factory::factoryPresets())
+        if (design.name == patch) return factory::presetChunk(design);
     throw std::runtime_error("no patch named " + patch);
 }
 
@@ -86,22 +83,14 @@ std::vector<RenderCase> renderCases() {
 }
 
 std::uint64_t renderChecksum(const std::string& pluginPath, const RenderCase& c, float& peak) {
-    Vst2HostCallback host;
-    host.setSampleRate(c.sampleRate);
-    host.setBlockSize(c.blockSize);
-    Vst2Plugin plugin(pluginPath, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(c.sampleRate));
-    plugin.setBlockSize(c.blockSize);
-    loadPatch(plugin, c.patch);
-    plugin.resume();
-    host.setPlaying(true);
+    Vst2Session session(pluginPath, {.sampleRate = static_cast<double>(c.sampleRate),
+                                     .blockSize = c.blockSize,
+                                     .presetChunk = patchChunk(c.patch),
+                                     .playing = true});
 
     const std::vector<TimedEvent> events = phraseEvents(c.sampleRate);
     const auto block = static_cast<std::size_t>(c.blockSize);
-    std::vector<float> left(block), right(block), silence(block, 0.0f);
-    float* outs[] = {left.data(), right.data()};
-    float* ins[] = {silence.data(), silence.data()};
+    std::vector<float> left(block), right(block);
     std::vector<VstMidiEvent> midi(events.size());
     std::vector<VstIntPtr> listStorage(2 + events.size() +
                                        2);  // VstEvents ends in a host-sized pointer array
@@ -113,7 +102,7 @@ std::uint64_t renderChecksum(const std::string& pluginPath, const RenderCase& c,
     std::size_t next = 0;
     for (std::int64_t pos = 0; pos < total; pos += c.blockSize) {
         const auto frames = static_cast<VstInt32>(std::min<std::int64_t>(c.blockSize, total - pos));
-        host.setSamplePosition(static_cast<double>(pos));
+        session.host().setSamplePosition(static_cast<double>(pos));
         list->numEvents = 0;
         list->reserved = 0;
         for (; next < events.size() && events[next].frame < pos + frames; ++next) {
@@ -127,14 +116,14 @@ std::uint64_t renderChecksum(const std::string& pluginPath, const RenderCase& c,
             e.midiData[2] = static_cast<char>(events[next].data2);
             list->events[list->numEvents++] = reinterpret_cast<VstEvent*>(&e);
         }
-        if (list->numEvents > 0) plugin.processEvents(list);
-        plugin.processReplacing(ins, outs, frames);
+        if (list->numEvents > 0) session.plugin().processEvents(list);
+        session.process(left.data(), right.data(), frames);
         const auto n = static_cast<std::size_t>(frames);
         hashInto(hash, left.data(), n);
         hashInto(hash, right.data(), n);
         for (std::size_t i = 0; i < n; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     }
-    plugin.close();
+    session.close();
     return hash;
 }
 

@@ -10,8 +10,7 @@
 #include <sstream>
 
 #include "engine/jack_names.h"
-#include "platform/vst2/host/host_callback.h"
-#include "platform/vst2/host/plugin_loader.h"
+#include "platform/vst2/host/vst2_session.h"
 #include "plugin/params/default_patch.h"
 #include "plugin/params/parameter_table.h"
 
@@ -25,25 +24,6 @@ double threadCpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-void holdNotes(Vst2Plugin& plugin, int count) {
-    std::vector<VstMidiEvent> notes(static_cast<std::size_t>(count));
-    std::vector<VstIntPtr> storage(2 + notes.size() + 2);  // VstEvents ends in a host-sized array
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = 0;
-    list->reserved = 0;
-    for (int n = 0; n < count; ++n) {
-        VstMidiEvent& e = notes[static_cast<std::size_t>(n)];
-        e = VstMidiEvent{};
-        e.type = kVstMidiType;
-        e.byteSize = sizeof e;
-        e.midiData[0] = static_cast<char>(0x90);
-        e.midiData[1] = static_cast<char>(kFirstHeldNote + n);
-        e.midiData[2] = static_cast<char>(100);
-        list->events[list->numEvents++] = reinterpret_cast<VstEvent*>(&e);
-    }
-    if (count > 0) plugin.processEvents(list);
 }
 
 }  // namespace
@@ -83,34 +63,22 @@ std::vector<std::uint8_t> recordChunk(const ProgramRecord& record) {
 
 StateRender renderState(const std::string& pluginPath, const std::vector<std::uint8_t>& chunk, int notes,
                         double seconds) {
-    Vst2HostCallback host;
-    host.setSampleRate(kRate);
-    host.setBlockSize(kBlock);
-    Vst2Plugin plugin(pluginPath, host);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(kRate));
-    plugin.setBlockSize(kBlock);
-    plugin.setChunk(chunk, true);
-    plugin.resume();
-    host.setPlaying(true);
-    holdNotes(plugin, notes);
+    Vst2Session session(pluginPath,
+                        {.sampleRate = kRate, .blockSize = kBlock, .presetChunk = chunk, .playing = true});
+    session.holdNotes(kFirstHeldNote, notes);
 
     StateRender render;
     const auto total = static_cast<std::size_t>(seconds * kRate);
     render.left.assign(total, 0.0f);
     render.right.assign(total, 0.0f);
-    std::vector<float> silence(kBlock, 0.0f);
-    float* ins[] = {silence.data(), silence.data()};
     for (std::size_t pos = 0; pos < total; pos += kBlock) {
         const auto frames = static_cast<VstInt32>(std::min<std::size_t>(kBlock, total - pos));
-        float* outs[] = {render.left.data() + pos, render.right.data() + pos};
-        host.setSamplePosition(static_cast<double>(pos));
+        session.host().setSamplePosition(static_cast<double>(pos));
         const double start = threadCpuSeconds();
-        plugin.processReplacing(ins, outs, frames);
+        session.process(render.left.data() + pos, render.right.data() + pos, frames);
         render.cpuSeconds += threadCpuSeconds() - start;
     }
-    plugin.suspend();
-    plugin.close();
+    session.close();
     return render;
 }
 

@@ -67,14 +67,12 @@ class FollowerVcaGate : public PrivateDataFolder {
 protected:
     // A fresh effect at `rate` with VCA 1 taking the right input: nothing left from a render before.
     void start(double rate) {
-        plugin.reset();
+        plugin = nullptr;
+        session.reset();
         rate_ = rate;
-        host.setSampleRate(rate);
-        plugin = std::make_unique<Vst2Plugin>(OSTINAR_EFX_SO, host);
-        plugin->open();
-        plugin->setSampleRate(static_cast<float>(rate));
-        plugin->setBlockSize(kHostBlock);
-        plugin->resume();
+        session = std::make_unique<Vst2Session>(
+            OSTINAR_EFX_SO, Vst2SessionSetup{.sampleRate = rate, .blockSize = kHostBlock});
+        plugin = &session->plugin();
         plugin->setParameter(param::INPUT_VCA1, static_cast<float>(outputJack("OUT_EXTERNE_RIGHT")));
         plugin->setParameter(param::TEMPS_ATTAQUE_VCA1, 0.0f);
         plugin->setParameter(param::TEMPS_RELEASE_VCA1, 0.0f);
@@ -83,7 +81,8 @@ protected:
         plugin->setParameter(param::VOLUME_VCA1, 0.75f);
     }
     void TearDown() override {
-        plugin.reset();
+        plugin = nullptr;
+        session.reset();
         PrivateDataFolder::TearDown();
     }
 
@@ -163,8 +162,8 @@ protected:
     }
 
     double rate_ = 44100.0;
-    Vst2HostCallback host;
-    std::unique_ptr<Vst2Plugin> plugin;
+    std::unique_ptr<Vst2Session> session;
+    Vst2Plugin* plugin = nullptr;  // the session's
 };
 
 struct GateCase {

@@ -215,6 +215,8 @@ constexpr int kMultimodeBitmap = filter_panel::kLayoutTable[0].background;
 constexpr int kCouplerBitmap = filter_panel::kLayoutTable[3].background;
 constexpr int kBodeBitmap = panel2u::kBodeBackground;
 constexpr int kSampleAndHoldBitmap = rack_1u::kSampleAndHoldBackground;
+constexpr int kFormantBitmap = panel2u::kFormantBackground;
+constexpr int kRingModBitmap = rack_1u::kRingModBackground;
 constexpr pixel_font::Face kMini = pixel_font::kMini;
 constexpr pixel_font::Face kNarrow = pixel_font::kNarrow;
 // Pictures whose controls stand where another's do, and take its hand-set
@@ -233,6 +235,24 @@ constexpr SetLabel kSetLabels[] = {
     {kBodeBitmap, "Bode shifter FM 1", kNarrow, {23, 202, 19, 9}},
     {kBodeBitmap, "Bode shifter FM 2", kNarrow, {48, 202, 19, 9}},
     {kSampleAndHoldBitmap, "S&H 1 trigg out", kNarrow, {15, 78, 39, 9}},
+    // The ring modulator's mult input named under it, as its audio input
+    // is, and not over it, where the name would crowd the depth input's.
+    {kRingModBitmap, "Ring mod Mult", pixel_font::kLabel, {2, 200, 25, 9}},
+    // The formant filter's band inputs named in one type, each over its
+    // jack but the gain rows', under theirs: the frequency row of the lower
+    // bands finds room over its jacks under the gain names of the upper.
+    {kFormantBitmap, "Formant FM 1", kMini, {6, 23, 15, 5}},
+    {kFormantBitmap, "Formant RM 1", kMini, {6, 51, 15, 5}},
+    {kFormantBitmap, "Formant GM 1", kMini, {6, 104, 15, 5}},
+    {kFormantBitmap, "Formant FM 2", kMini, {66, 23, 15, 5}},
+    {kFormantBitmap, "Formant RM 2", kMini, {66, 51, 15, 5}},
+    {kFormantBitmap, "Formant GM 2", kMini, {66, 104, 15, 5}},
+    {kFormantBitmap, "Formant FM 3", kMini, {6, 112, 15, 5}},
+    {kFormantBitmap, "Formant RM 3", kMini, {6, 140, 15, 5}},
+    {kFormantBitmap, "Formant GM 3", kMini, {6, 193, 15, 5}},
+    {kFormantBitmap, "Formant FM 4", kMini, {66, 112, 15, 5}},
+    {kFormantBitmap, "Formant RM 4", kMini, {66, 140, 15, 5}},
+    {kFormantBitmap, "Formant GM 4", kMini, {66, 193, 15, 5}},
     // The two VCAs name their controls alike: the trigger input over it,
     // the soft clip switch over it, so that each modulation input finds
     // room for its name over it.
@@ -242,9 +262,13 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "VCA 1 Mod", kNarrow, {881, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Mod", kNarrow, {941, 876, 14, 7}},
     {kFrontPanelBitmap, "VCA 2 Input", kNarrow, {985, 889, 9, 9}},
-    // The second VCA's sustain knob named at its right, as its release knob
-    // is: under it the name stands over the slope knob, the slope knob's own.
-    {kFrontPanelBitmap, "SustainLevel Vca2", kNarrow, {974, 772, 34, 9}},
+    // Each VCA's sustain knob named at its right, its slope knob over it:
+    // under the sustain knob a name would stand over the slope knob, and
+    // left of the second slope knob stands the first VCA's break knob.
+    {kFrontPanelBitmap, "SustainLevel Vca1", kMini, {912, 774, 27, 5}},
+    {kFrontPanelBitmap, "SustainLevel Vca2", kMini, {973, 774, 27, 5}},
+    {kFrontPanelBitmap, "SlopeTime Vca1", pixel_font::kLabel, {874, 794, 31, 9}},
+    {kFrontPanelBitmap, "SlopeTime Vca2", pixel_font::kLabel, {934, 794, 31, 9}},
     // The mixer's outputs named under them in one type, the last gain
     // knob beside it as the others are.
     {kFrontPanelBitmap, "Mixer Out 10", kNarrow, {527, 944, 29, 9}},
@@ -255,12 +279,26 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "Mixer Out 15", kNarrow, {777, 944, 29, 9}},
     {kFrontPanelBitmap, "Mixer Out 16", kNarrow, {827, 944, 29, 9}},
     {kFrontPanelBitmap, "Gain Mixer16", kNarrow, {842, 898, 19, 9}},
+    // The mixer's modulation inputs named over them, the first as the
+    // others.
+    {kFrontPanelBitmap, "Mixer Mod 1", kMini, {57, 918, 19, 5}},
+    {kFrontPanelBitmap, "Mixer Mod 10", kMini, {505, 918, 23, 5}},
     // Every oscillator's SQR output named at its right, as its other
     // outputs are.
     {kFrontPanelBitmap, "Osc 1 SQR", kNarrow, {139, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 5 SQR", kNarrow, {440, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 8 SQR", kNarrow, {681, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 9 SQR", kNarrow, {741, 822, 14, 9}},
+    // Every oscillator's second FM input named under it, in the one gap
+    // its column of inputs leaves.
+    {kFrontPanelBitmap, "Osc 2 FM 2", kMini, {157, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 3 FM 2", kMini, {217, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 4 FM 2", kMini, {338, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 5 FM 2", kMini, {398, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 6 FM 2", kMini, {458, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 7 FM 2", kMini, {578, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 8 FM 2", kMini, {639, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 9 FM 2", kMini, {699, 838, 15, 5}},
     // The first driver's keyboard select named in the narrow type, as the
     // other two drivers' are (the others' frames are too far off this
     // place to take it).

@@ -98,9 +98,10 @@ constexpr Glyph kNarrowGlyphs[] = {
     {'&', {".#..", "#.#.", "#.#.", ".#..", "#.##", "#.#.", ".#.#"}},
 };
 
-// The mini type's rows are the first five of each glyph's seven. It has no M:
-// three columns cannot tell one from an A or an H, so a name with an M
-// keeps a larger type.
+// The mini type's rows are the first five of each glyph's seven. Its M is
+// the narrow type's in three columns: two inked rows under the top tell it
+// from the H's one bar and the W's two at the foot; its 0 is round where
+// the O is square.
 constexpr Glyph kMiniGlyphs[] = {
     {' ', {"...", "...", "...", "...", "...", nullptr, nullptr}},
     {'A', {".#.", "#.#", "###", "#.#", "#.#", nullptr, nullptr}},
@@ -114,6 +115,7 @@ constexpr Glyph kMiniGlyphs[] = {
     {'I', {"###", ".#.", ".#.", ".#.", "###", nullptr, nullptr}},
     {'K', {"#.#", "#.#", "##.", "#.#", "#.#", nullptr, nullptr}},
     {'L', {"#..", "#..", "#..", "#..", "###", nullptr, nullptr}},
+    {'M', {"#.#", "###", "###", "#.#", "#.#", nullptr, nullptr}},
     {'N', {"##.", "#.#", "#.#", "#.#", "#.#", nullptr, nullptr}},
     {'O', {"###", "#.#", "#.#", "#.#", "###", nullptr, nullptr}},
     {'P', {"##.", "#.#", "##.", "#..", "#..", nullptr, nullptr}},
@@ -126,6 +128,7 @@ constexpr Glyph kMiniGlyphs[] = {
     {'W', {"#.#", "#.#", "###", "###", "#.#", nullptr, nullptr}},
     {'X', {"#.#", "#.#", ".#.", "#.#", "#.#", nullptr, nullptr}},
     {'Y', {"#.#", "#.#", ".#.", ".#.", ".#.", nullptr, nullptr}},
+    {'0', {".#.", "#.#", "#.#", "#.#", ".#.", nullptr, nullptr}},
     {'1', {".#.", "##.", ".#.", ".#.", "###", nullptr, nullptr}},
     {'2', {"##.", "..#", ".#.", "#..", "###", nullptr, nullptr}},
     {'3', {"##.", "..#", ".#.", "..#", "##.", nullptr, nullptr}},

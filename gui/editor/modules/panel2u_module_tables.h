@@ -88,6 +88,10 @@ inline constexpr int kFormantRows = 3;
 namespace formant_detail {
 
 inline constexpr int kRowPitch = 27;
+// The resonance row's jack stands a pixel lower than its row, so that the
+// gap above it is wide enough for a name nearer to it than to the
+// frequency jack over it.
+inline constexpr int kNamedAboveRow = 1;
 constexpr int bandX(int k) { return k % 2 == 0 ? 4 : 64; }
 constexpr int bandY(int k) { return k < 2 ? 29 : 118; }
 
@@ -131,7 +135,7 @@ constexpr auto makeRows() {
                              .style = sharedJackStyle(1),
                              .id = ids.input + k,
                              .x = x,
-                             .y = y,
+                             .y = y + (r == kNamedAboveRow ? 1 : 0),
                              .secondId = ids.amount + 3 * k,
                              .name = kJackNames[r][k],
                              .module = kFormantModule,

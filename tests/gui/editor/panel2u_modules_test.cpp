@@ -174,19 +174,19 @@ TEST_F(Panel2UModulesTest, TheShifterPanelHoldsItsControlsWhereDescribed) {
 TEST_F(Panel2UModulesTest, TheFormantPanelHoldsItsBandsAndVowelControls) {
     auto& formant = make<Panel2UFormant>("Formant");
     EXPECT_EQ(formant.getBackgroundId(), 2507);
-    // A sample of the bands (jack at (X, Y + 27 r), knob 24 right and 2 down)
-    // and every control below them.
+    // A sample of the bands (jack at (X, Y + 27 r), the resonance row's a
+    // pixel lower, knob 24 right and 2 down) and every control below them.
     expectControls(
         {
             {Kind::kModInput, 781, 4, 29, "FM 1", 330},
             {Kind::kKnob, 318, 28, 31},
-            {Kind::kModInput, 790, 64, 56, "RM 2", 335},
+            {Kind::kModInput, 790, 64, 57, "RM 2", 335},
             {Kind::kKnob, 323, 88, 58},
             {Kind::kModInput, 787, 4, 172, "GM 3", 337},
             {Kind::kKnob, 325, 28, 174},
             {Kind::kModInput, 784, 64, 118, "FM 4", 339},
             {Kind::kKnob, 327, 88, 120},
-            {Kind::kModInput, 792, 64, 145, "RM 4", 341},
+            {Kind::kModInput, 792, 64, 146, "RM 4", 341},
             {Kind::kKnob, 329, 88, 147},
             {Kind::kKnob, 316, 69, 209},
             {Kind::kModInput, 793, 49, 205, "VM", 317},

@@ -282,22 +282,15 @@ constexpr struct {
     const char* who;
 } kNotNamedYet[] = {
     {kFrontPanel, "Osc [1-9] synchro"},
-    {kFrontPanel, "Osc [1-9] FM [12]"},
-    {kFrontPanel, "Osc Driver [123] FM [123]"},
-    {kFrontPanel, "Osc Driver [123] PWM [12]"},
-    {kFrontPanel, "Mixer Mod *"},
-    // The mixer's link and invert switches, the sequencer's steps and wait
-    // selects, the keyboard followers' trigger selects.
-    {kFrontPanel, "control 5[2-7][0-9]"},
+    {kFrontPanel, "Osc [1-9] FM 1"},
+    {kFrontPanel, "Osc Driver [23] FM [123]"},
+    {kFrontPanel, "Osc Driver [123] PWM 1"},
+    // The mixer's invert switches, the sequencer's steps and wait selects,
+    // the keyboard followers' trigger selects.
+    {kFrontPanel, "control 5[5-7][0-9]"},
     {kFrontPanel, "Sequencer step [1-8]"},
     {kFrontPanel, "control 7[2-5][0-9]"},
     {kFrontPanel, "control 4[7-9][0-9]"},
-    {panel2u::kFormantBackground, "Formant [FR]M [1-4]"},
-    // The second VCA's slope knob finds no room at its left, where the
-    // first's name stands, so the two VCAs' envelope knobs are named on
-    // different sides and each reads the other's side into its own.
-    {kFrontPanel, "SlopeTime Vca2"},
-    {kFrontPanel, "SustainLevel Vca1"},
 };
 
 // A jack, a switch or a select shows no popup while the pointer rests on it:

@@ -306,6 +306,36 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "Sequencer LFO off", pixel_font::kLabel, {90, 171, 17, 9}},
 };
 
+// Legends set by hand at one end of a row (or column) of alike controls
+// whose members have no room for names of their own, where the layout's own
+// search would put the row's name among other controls: the members stand
+// at `first` and every `step` from it.
+struct SetLegend {
+    int bitmap;
+    const char* text;
+    pixel_font::Face face;
+    Box box;
+    Box first;
+    int stepX;
+    int stepY;
+    int members;
+};
+constexpr SetLegend kSetLegends[] = {
+    // The mixer's invert switches, at the right of the last as the clip
+    // switches' name stands over the last of theirs.
+    {kFrontPanelBitmap, "INV", kMini, {863, 883, 11, 5}, {96, 878, 15, 15}, 50, 0, 16},
+    // The sequencer's wait selects over the first, its step inputs under
+    // the first: at their left stand the direction switch and the next
+    // input.
+    {kFrontPanelBitmap, "WAIT", kMini, {97, 206, 15, 5}, {97, 212, 18, 11}, 44, 0, 8},
+    {kFrontPanelBitmap, "STEP", kNarrow, {94, 314, 19, 7}, {93, 292, 21, 21}, 44, 0, 8},
+    // The keyboard followers' two trigger selects, each a row of four: the
+    // first under the first follower's, the second at the right of the
+    // last follower's.
+    {kFrontPanelBitmap, "TRIG", kMini, {158, 1112, 15, 5}, {157, 1100, 18, 11}, 69, 0, 4},
+    {kFrontPanelBitmap, "TRIG", pixel_font::kLabel, {405, 1101, 25, 9}, {179, 1100, 18, 11}, 69, 0, 4},
+};
+
 // How far off its control a name may stand once no aligned place is free.
 constexpr int kNearReach = 4;
 
@@ -597,6 +627,30 @@ public:
         }
     }
 
+    // The legends set by hand for this picture, before any control's name
+    // but those set by hand; a legend whose place is not free is left to
+    // the layout.
+    void setLegendsByHand() {
+        for (const SetLegend& s : kSetLegends) {
+            if (s.bitmap != print.bitmap) continue;
+            std::vector<Box> members;
+            std::optional<LabelKind> kind;
+            for (int k = 0; k < s.members; ++k) {
+                const Box m{s.first.x + k * s.stepX, s.first.y + k * s.stepY, s.first.width, s.first.height};
+                const auto at = std::find(print.controls.begin(), print.controls.end(), m);
+                if (at == print.controls.end()) break;
+                members.push_back(m);
+                kind = kindOf(print.controlWho[static_cast<std::size_t>(at - print.controls.begin())].widget);
+            }
+            const bool fits = pixel_font::printable(s.face, s.text) &&
+                              pixel_font::textWidth(s.face, s.text) <= s.box.width &&
+                              s.face.glyphHeight <= s.box.height;
+            if (static_cast<int>(members.size()) != s.members || !fits || !free(s.box)) continue;
+            print.labels.push_back({s.text, s.box, *kind, s.face, members});
+            handSet.insert(handSet.end(), members.begin(), members.end());
+        }
+    }
+
     // The controls a former layout left without a name, labelled first on
     // this one so that their neighbours' names make room for them.
     void first(std::vector<Box> frames) { urgent = std::move(frames); }
@@ -784,6 +838,7 @@ Print frontPanel(const std::vector<Box>& urgent, std::vector<Box>& nameless) {
         if (first) layout.titleOver({title, rows, *first}, effects);
     }
     for (const Group& g : groups) layout.setByHand(g);
+    layout.setLegendsByHand();
     layout.first(urgent);
     for (const Group& g : groups) layout.labelControls(g);
     return layout.take(&nameless);

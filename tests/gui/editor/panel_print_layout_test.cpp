@@ -285,12 +285,6 @@ constexpr struct {
     {kFrontPanel, "Osc [1-9] FM 1"},
     {kFrontPanel, "Osc Driver [23] FM [123]"},
     {kFrontPanel, "Osc Driver [123] PWM 1"},
-    // The mixer's invert switches, the sequencer's steps and wait selects,
-    // the keyboard followers' trigger selects.
-    {kFrontPanel, "control 5[5-7][0-9]"},
-    {kFrontPanel, "Sequencer step [1-8]"},
-    {kFrontPanel, "control 7[2-5][0-9]"},
-    {kFrontPanel, "control 4[7-9][0-9]"},
 };
 
 // A jack, a switch or a select shows no popup while the pointer rests on it:

@@ -289,14 +289,24 @@ constexpr SetLabel kSetLabels[] = {
     {kFrontPanelBitmap, "Osc 5 SQR", kNarrow, {440, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 8 SQR", kNarrow, {681, 822, 14, 9}},
     {kFrontPanelBitmap, "Osc 9 SQR", kNarrow, {741, 822, 14, 9}},
-    // Every oscillator's second FM input named under it, in the one gap
-    // its column of inputs leaves.
+    // The drivers' width knobs named at their left, so that their FM and
+    // PWM columns find room for their names over them.
+    {kFrontPanelBitmap, "Width Osc1-2-3", kMini, {21, 738, 19, 5}},
+    {kFrontPanelBitmap, "Width Osc4-5-6", kMini, {262, 738, 19, 5}},
+    {kFrontPanelBitmap, "Width Osc7-8-9", kMini, {503, 738, 19, 5}},
+    // An oscillator's FM inputs named in the one gap its column of inputs
+    // leaves: the first of each group's at their left, beside the driver,
+    // the others' second under it.
+    {kFrontPanelBitmap, "Osc 1 FM 1", kMini, {78, 811, 15, 5}},
+    {kFrontPanelBitmap, "Osc 1 FM 2", kMini, {78, 824, 15, 5}},
     {kFrontPanelBitmap, "Osc 2 FM 2", kMini, {157, 838, 15, 5}},
     {kFrontPanelBitmap, "Osc 3 FM 2", kMini, {217, 838, 15, 5}},
-    {kFrontPanelBitmap, "Osc 4 FM 2", kMini, {338, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 4 FM 1", kMini, {320, 811, 15, 5}},
+    {kFrontPanelBitmap, "Osc 4 FM 2", kMini, {320, 824, 15, 5}},
     {kFrontPanelBitmap, "Osc 5 FM 2", kMini, {398, 838, 15, 5}},
     {kFrontPanelBitmap, "Osc 6 FM 2", kMini, {458, 838, 15, 5}},
-    {kFrontPanelBitmap, "Osc 7 FM 2", kMini, {578, 838, 15, 5}},
+    {kFrontPanelBitmap, "Osc 7 FM 1", kMini, {560, 811, 15, 5}},
+    {kFrontPanelBitmap, "Osc 7 FM 2", kMini, {560, 824, 15, 5}},
     {kFrontPanelBitmap, "Osc 8 FM 2", kMini, {639, 838, 15, 5}},
     {kFrontPanelBitmap, "Osc 9 FM 2", kMini, {699, 838, 15, 5}},
     // The first driver's keyboard select named in the narrow type, as the
@@ -329,6 +339,13 @@ constexpr SetLegend kSetLegends[] = {
     // input.
     {kFrontPanelBitmap, "WAIT", kMini, {97, 206, 15, 5}, {97, 212, 18, 11}, 44, 0, 8},
     {kFrontPanelBitmap, "STEP", kNarrow, {94, 314, 19, 7}, {93, 292, 21, 21}, 44, 0, 8},
+    // The drivers' FM and PWM inputs, each column named over its first
+    // (the first driver names its FM inputs one by one at their left).
+    {kFrontPanelBitmap, "PWM", pixel_font::kLabel, {60, 758, 19, 9}, {60, 768, 20, 20}, 0, 21, 2},
+    {kFrontPanelBitmap, "FM", pixel_font::kLabel, {278, 758, 13, 9}, {275, 768, 20, 20}, 0, 21, 3},
+    {kFrontPanelBitmap, "PWM", pixel_font::kLabel, {302, 758, 19, 9}, {302, 768, 20, 20}, 0, 21, 2},
+    {kFrontPanelBitmap, "FM", pixel_font::kLabel, {519, 758, 13, 9}, {516, 768, 20, 20}, 0, 21, 3},
+    {kFrontPanelBitmap, "PWM", pixel_font::kLabel, {542, 758, 19, 9}, {542, 768, 20, 20}, 0, 21, 2},
     // The keyboard followers' two trigger selects, each a row of four: the
     // first under the first follower's, the second at the right of the
     // last follower's.
@@ -535,6 +552,14 @@ public:
     // A row's name at the first free place close to its ends: left of its
     // first control, right of its last, then above or below either.
     bool legend(const std::string& text, LabelKind kind, const std::vector<Box>& members) {
+        // A column of sliders is named by the word under it, in the line
+        // its neighbours' names take, wherever the nearest slider stands.
+        const bool sliders = std::all_of(members.begin(), members.end(), [&](const Box& m) {
+            const auto at = std::find(print.controls.begin(), print.controls.end(), m);
+            return at != print.controls.end() &&
+                   print.controlWho[static_cast<std::size_t>(at - print.controls.begin())].widget ==
+                       Widget::kSlider;
+        });
         const auto [lo, hi] = std::minmax_element(members.begin(), members.end(),
                                                   [](const Box& a, const Box& b) { return a.x < b.x; });
         for (const pixel_font::Face& face : {pixel_font::kLabel, pixel_font::kNarrow, pixel_font::kMini}) {
@@ -570,12 +595,35 @@ public:
                 }
             }
             for (const Box& b : tries) {
-                if (!free(b)) continue;
+                if (!free(b) || !(sliders || nearestAnEnd(b, members))) continue;
                 print.labels.push_back({text, b, kind, face, members});
                 return true;
             }
         }
         return false;
+    }
+
+    // Whether a legend at `b` reads as the name of its row: the members
+    // stand evenly spaced on one line, and the control nearest to it is a
+    // member at an end. A legend among other controls, or by a row's
+    // middle, would seem to name what stands there.
+    bool nearestAnEnd(const Box& b, std::vector<Box> members) const {
+        const bool across =
+            std::all_of(members.begin(), members.end(), [&](const Box& m) { return m.y == members[0].y; });
+        const bool down =
+            std::all_of(members.begin(), members.end(), [&](const Box& m) { return m.x == members[0].x; });
+        if (!across && !down) return false;
+        auto at = [&](const Box& m) { return across ? m.x : m.y; };
+        std::sort(members.begin(), members.end(), [&](const Box& l, const Box& r) { return at(l) < at(r); });
+        const int pitch = members.size() > 1 ? at(members[1]) - at(members[0]) : 0;
+        for (std::size_t k = 1; k < members.size(); ++k) {
+            if (std::abs(at(members[k]) - at(members[k - 1]) - pitch) > 1) return false;
+        }
+        const double end = std::min(gap(b, members.front()), gap(b, members.back()));
+        return std::none_of(print.controls.begin(), print.controls.end(), [&](const Box& c) {
+            const bool isEnd = c == members.front() || c == members.back();
+            return !isEnd && gap(b, c) <= end;
+        });
     }
 
     // Controls whose name found no place, beside an alike control on the

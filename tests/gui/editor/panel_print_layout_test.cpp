@@ -273,18 +273,19 @@ TEST(PanelPrint, NearlyEveryControlOnEachPageStandsByItsNameOrItsRowsLegend) {
     }
 }
 
-// The controls the print does not name yet by the rule
-// above: where their places leave no room for a name of their own, a legend
-// stands among other controls or by the middle of its row. By picture and
-// who they are (a glob).
+// The controls the print does not name yet by the rule above, by picture
+// and who they are (a glob): each oscillator's synchro input stands right
+// under its sync switch and over its first FM input, a few pixels off its
+// outputs, with a driver's jacks or another oscillator's output names at
+// its left; the first FM inputs of the second and third oscillator of a
+// group share the gap at their left with the outputs' names, a name there
+// standing as near to the output beside it.
 constexpr struct {
     int bitmap;
     const char* who;
 } kNotNamedYet[] = {
     {kFrontPanel, "Osc [1-9] synchro"},
-    {kFrontPanel, "Osc [1-9] FM 1"},
-    {kFrontPanel, "Osc Driver [23] FM [123]"},
-    {kFrontPanel, "Osc Driver [123] PWM 1"},
+    {kFrontPanel, "Osc [235689] FM 1"},
 };
 
 // A jack, a switch or a select shows no popup while the pointer rests on it:
@@ -321,6 +322,29 @@ TEST(PanelPrint, EveryControlOfEveryPictureHasAName) {
     for (std::size_t k = 0; k < std::size(kNotNamedYet); ++k) {
         EXPECT_TRUE(listedStillUnnamed[k]) << kNotNamedYet[k].bitmap << " \"" << kNotNamedYet[k].who
                                            << "\" is named now: take it off the list";
+    }
+}
+
+// A row's legend is printed only where it names its row: at an end of it,
+// nearer to the end member than to any other control. Elsewhere, among
+// other controls, a reader would take it for a name of what stands there.
+// Sliders are named by the words under their columns.
+TEST(PanelPrint, EveryLegendStandsWhereItNamesItsRow) {
+    for (const Print& p : panel_labels::prints()) {
+        for (const Label& l : p.labels) {
+            if (l.row.size() < 2) continue;
+            const bool sliders = std::all_of(l.row.begin(), l.row.end(), [&](const Box& m) {
+                const auto at = std::find(p.controls.begin(), p.controls.end(), m);
+                return at != p.controls.end() &&
+                       p.controlWho[static_cast<std::size_t>(at - p.controls.begin())].widget ==
+                           Widget::kSlider;
+            });
+            if (sliders) continue;
+            EXPECT_TRUE(
+                std::any_of(l.row.begin(), l.row.end(), [&](const Box& m) { return namesInRow(p, l, m); }))
+                << p.bitmap << " \"" << l.text << "\" at " << l.box.x << "," << l.box.y
+                << " names none of its " << l.row.size() << " controls";
+        }
     }
 }
 

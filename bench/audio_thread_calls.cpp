@@ -15,21 +15,21 @@
 #include <vector>
 
 #include "bench/sounding_chord.h"
+#include "plugin/params/parameter_ids.h"
 
 namespace {
 
 using namespace ostinar;
 using bench::threadCpuSeconds;
 
-constexpr double kRate = 44100.0;
-constexpr int kHostBlock = 512;
-constexpr int kHostParameters = 344;
+constexpr double kRate = bench::SoundingChord::kRate;
+constexpr int kHostBlock = bench::SoundingChord::kHostBlock;
 
 enum Burst : int64_t { kOneParameter, kEveryHostParameter, kChunk };
 
 void BM_AudioThreadCallsBetweenBlocks(benchmark::State& state) {
     const auto burst = static_cast<Burst>(state.range(0));
-    bench::SoundingChord chord(kRate, kHostBlock);
+    bench::SoundingChord chord;
     Vst2Session& session = chord.session;
     Vst2Plugin& plugin = session.plugin();
     const std::vector<std::uint8_t> chunk = plugin.getChunk();
@@ -46,7 +46,7 @@ void BM_AudioThreadCallsBetweenBlocks(benchmark::State& state) {
                 plugin.setParameter(40, static_cast<float>(bursts % 100) * 0.01f);
                 break;
             case kEveryHostParameter:
-                for (VstInt32 id = 0; id < kHostParameters; ++id)
+                for (VstInt32 id = 0; id < kHostParameterCount; ++id)
                     plugin.setParameter(id, static_cast<float>((id + bursts) % 100) * 0.01f);
                 break;
             case kChunk:

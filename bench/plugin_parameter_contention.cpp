@@ -22,19 +22,19 @@
 #include <vector>
 
 #include "bench/sounding_chord.h"
+#include "plugin/params/parameter_ids.h"
 
 namespace {
 
 using namespace ostinar;
 using bench::threadCpuSeconds;
 
-constexpr double kRate = 44100.0;
-constexpr int kHostBlock = 512;
-constexpr int kHostParameters = 344;
+constexpr double kRate = bench::SoundingChord::kRate;
+constexpr int kHostBlock = bench::SoundingChord::kHostBlock;
 
 void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
     const bool hammer = state.range(0) != 0;
-    bench::SoundingChord chord(kRate, kHostBlock);
+    bench::SoundingChord chord;
     Vst2Session& session = chord.session;
     Vst2Plugin& plugin = session.plugin();
     std::vector<float> left(kHostBlock), right(kHostBlock);
@@ -46,7 +46,7 @@ void BM_RenderBlockBesideParameterChanges(benchmark::State& state) {
         hammerThread = std::thread([&] {
             for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
                 // Parameter 5 keeps its sustain so the chord sounds throughout.
-                const auto id = static_cast<VstInt32>(i % kHostParameters);
+                const auto id = static_cast<VstInt32>(i % kHostParameterCount);
                 plugin.setParameter(id == 5 ? 6 : id, static_cast<float>(i % 100) * 0.01f);
                 changes.fetch_add(1, std::memory_order_relaxed);
             }

@@ -11,7 +11,10 @@ namespace ostinar::bench {
 // envelope at full sustain and oscillator 1's saw goes through VCA 1) and a chord of eight notes
 // from the next block on.
 struct SoundingChord {
-    SoundingChord(double rate, int block) : session(OSTINAR_SO, {.sampleRate = rate, .blockSize = block}) {
+    static constexpr double kRate = 44100.0;
+    static constexpr int kHostBlock = 512;
+
+    SoundingChord() : session(OSTINAR_SO, {.sampleRate = kRate, .blockSize = kHostBlock}) {
         Vst2Plugin& plugin = session.plugin();
         plugin.setParameter(699, static_cast<float>(outputJackFromName("OUT_TRIGG_CLAVIER")));
         plugin.setParameter(660, static_cast<float>(outputJackFromName("OUT_OSC1_SAW")));

@@ -28,6 +28,11 @@ struct NumberedFolder {
 // one over its cap) is somebody's, and never written over.
 bool present(CCPFileIO& file, const std::string& path) { return !file.isAbsent(path.c_str()); }
 
+// Whether a name file stands at path: anything present but a folder.
+bool holdsNameFile(CCPFileIO& file, const std::string& path) {
+    return present(file, path) && file.countFolders(path.c_str()) < 0;
+}
+
 bool writeText(CCPFileIO& file, const std::string& path, std::string_view text) {
     if (file.open(path.c_str(), "wb") != kFileOk) return false;
     if (!text.empty()) file.write(text.data(), 1, text.size());
@@ -108,9 +113,10 @@ int closeUpEntries(CCPFileIO& file, const PresetStoreSettings& settings, const s
                                         : numberOfFolderName(name, level.prefix);
         if (!number) {
             // A folder at its bare number is an entry caught half way through
-            // a renumbering when it holds its name file.
+            // a renumbering when it holds its name file (a folder of that
+            // name is no name file: nothing of ours ever makes one).
             number = numberOfFolderName(name, 0);
-            if (number && !present(file, joinLibraryPath(settings, path(name), level.nameFile)))
+            if (number && !holdsNameFile(file, joinLibraryPath(settings, path(name), level.nameFile)))
                 number.reset();
         }
         if (number) {

@@ -6,6 +6,9 @@
 //   Saw/low and /high                    Bench_SawLow and Bench_SawHigh, 32 notes
 // Counters (bench/realtime_counters.h): "x_realtime" (seconds of audio per second of CPU) and
 // "cpu_percent" (the share of one core that playing in real time takes).
+// A heavy state's cost changes as its sound grows (feedback through FM settles over seconds), so
+// every run measures the same 2.5 s after the warm-up rather than as many blocks as the library's
+// timing asks for: runs with different arguments, or of different builds, then compare.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,6 +24,7 @@ namespace {
 using namespace ostinar;
 
 constexpr int kHostBlock = 512;
+constexpr int kMeasuredBlocks = 215;  // 2.5 s at 44.1 kHz
 
 void registerBenchmarks() {
     for (const auto& state : heavy::readStates(OSTINAR_HEAVY_STATES)) {
@@ -32,6 +36,7 @@ void registerBenchmarks() {
                     bench::playChunk(state, chunk, heavy::kFirstHeldNote, notes, kHostBlock,
                                      bench::WarmUpCheck::Any);
                 })
+                ->Iterations(kMeasuredBlocks)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -1,5 +1,11 @@
 #include "engine/dsp/halfband_fir.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "engine/dsp/lane_dispatch.h"
+#include "engine/dsp/wide_kernel.h"
+
 namespace ostinar {
 
 namespace {
@@ -44,7 +50,8 @@ constexpr FirLayout makeLayout() {
 
 constexpr FirLayout kFir = makeLayout();
 
-// Four independent partial sums keep the adds out of one long dependency chain.
+// Four independent partial sums keep the adds out of one long dependency chain. Taps past the last
+// whole group of four go into the first.
 inline double dot(const float* x, const double* c, int32_t n) noexcept {
     double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     int32_t j = 0;
@@ -71,6 +78,121 @@ inline void wrapMirrored(int32_t& main, int32_t& mirror) noexcept {
     }
 }
 
+// Appends n samples at both the main and the mirror positions of a mirrored line, as writeMirrored
+// and wrapMirrored sample by sample do (the main position reaches the end exactly, in steps of one
+// or of two from its even start).
+inline void appendMirrored(float* line, int32_t& main, int32_t& mirror, const float* x, int32_t n) noexcept {
+    while (n > 0) {
+        const int32_t run = std::min(n, HalfBandFir::kLineLength - main);
+        std::memcpy(line + main, x, sizeof(float) * size_t(run));
+        std::memcpy(line + mirror, x, sizeof(float) * size_t(run));
+        main += run;
+        mirror += run;
+        wrapMirrored(main, mirror);
+        x += run;
+        n -= run;
+    }
+}
+
+// The outputs of the block forms, W at a time: W sums of dot side by side in vectors of W doubles,
+// lane t the sum of the output t places on.
+// (Spelled out per width: the compiler ignores a vector size that depends on a template argument.)
+template <int W>
+struct VectorsOf;
+template <>
+struct VectorsOf<2> {
+    using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
+    using Floats = float __attribute__((vector_size(2 * sizeof(float))));
+};
+template <>
+struct VectorsOf<4> {
+    using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
+    using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+};
+template <>
+struct VectorsOf<8> {
+    using Doubles = double __attribute__((vector_size(8 * sizeof(double))));
+    using Floats = float __attribute__((vector_size(8 * sizeof(float))));
+};
+template <int W>
+using DoublesOf = typename VectorsOf<W>::Doubles;
+template <int W>
+using FloatsOf = typename VectorsOf<W>::Floats;
+
+template <int W>
+struct SideBySideDots {
+    DoublesOf<W> sum[4] = {};
+
+    // Partial sum k takes the tap c times the W samples from `from` on, one to each lane.
+    OSTINAR_LANE_BODY void add(int k, const double* from, double c) {
+        DoublesOf<W> x;
+        wide::loadLanes(x, from);
+        sum[k] += x * c;
+    }
+    OSTINAR_LANE_BODY void total(FloatsOf<W>& out) const {
+        out = __builtin_convertvector((sum[0] + sum[1]) + (sum[2] + sum[3]), FloatsOf<W>);
+    }
+};
+
+// Both phases of every output from `window`, which holds the 32 samples before the block and then
+// the block's (each made a double once, not at every tap), padded to whole groups: output i's
+// window starts at window + i.
+template <int W>
+OSTINAR_LANE_BODY void interpolateGroups(const double* window, int32_t n, float* u) {
+    for (int32_t i = 0; i < n; i += W) {
+        SideBySideDots<W> first, second;
+        for (int32_t j = 0; j < kUpTaps; ++j) {
+            first.add(j & 3, window + i + j, kFir.up0[j]);
+            second.add(j & 3, window + i + j, kFir.up1[j]);
+        }
+        FloatsOf<W> u0, u1;
+        first.total(u0);
+        second.total(u1);
+        u0 = 2.0f * u0;
+        u1 = 2.0f * u1;
+        for (int t = 0; t < W; ++t) {
+            u[2 * (i + t)] = u0[t];
+            u[2 * (i + t) + 1] = u1[t];
+        }
+    }
+}
+
+// Every decimated output from the sub-samples parted into the even and the odd ones (each stream
+// the 32 before the block, then the block's, padded): tap j of output i reads entry i + j / 2 of
+// the stream j picks.
+template <int W>
+OSTINAR_LANE_BODY void decimateGroups(const double* even, const double* odd, int32_t n, float* z) {
+    constexpr int32_t kGrouped = HalfBandFir::kTaps / 4 * 4;
+    for (int32_t i = 0; i < n; i += W) {
+        SideBySideDots<W> d;
+        for (int32_t j = 0; j < HalfBandFir::kTaps; ++j)
+            d.add(j < kGrouped ? (j & 3) : 0, ((j & 1) ? odd : even) + i + j / 2, kFir.down[j]);
+        FloatsOf<W> r;
+        d.total(r);
+        wide::storeLanes(z + i, r);
+    }
+}
+
+// As many outputs side by side as the build's registers hold with room to spare.
+constexpr int32_t kWidest = 8;
+template <auto narrow, auto wider, auto widest, typename... Args>
+void runInBuild(Args... args) {
+    switch (laneBuild()) {
+        case LaneBuild::Avx512:
+            return lanes::avx512Build<widest>(args...);
+        case LaneBuild::Avx2:
+            return lanes::wideBuild<wider>(args...);
+        case LaneBuild::Baseline:
+            break;
+    }
+    lanes::baselineBuild<narrow>(args...);
+}
+
+// Floats as doubles, into a window of the block forms.
+inline void widen(const float* x, int32_t n, double* to) noexcept {
+    for (int32_t i = 0; i < n; ++i) to[i] = static_cast<double>(x[i]);
+}
+
 }  // namespace
 
 void HalfBandFir::interpolate(float* line, Line& pos, float x, float& u0, float& u1) noexcept {
@@ -87,6 +209,46 @@ float HalfBandFir::decimate(float* line, Line& pos, float y0, float y1) noexcept
     writeMirrored(line, pos.main, pos.mirror, y1);
     wrapMirrored(pos.main, pos.mirror);
     return static_cast<float>(dot(line + pos.main - kTaps, kFir.down, kTaps));
+}
+
+void HalfBandFir::interpolateBlock(float* line, Line& pos, const float* x, int32_t n, float* u) noexcept {
+    for (; n > kMaxBlock; n -= kMaxBlock, x += kMaxBlock, u += 2 * kMaxBlock)
+        interpolateBlock(line, pos, x, kMaxBlock, u);
+    if (n <= 0) return;
+    constexpr int32_t kHistory = kUpTaps;
+    double window[kHistory + kMaxBlock + kWidest];
+    widen(line + pos.main - kHistory, kHistory, window);
+    widen(x, n, window + kHistory);
+    std::fill_n(window + kHistory + n, kWidest, 0.0);
+    float padded[2 * (kMaxBlock + kWidest)];
+    runInBuild<interpolateGroups<2>, interpolateGroups<4>, interpolateGroups<kWidest>>(
+        static_cast<const double*>(window), n, static_cast<float*>(padded));
+    std::memcpy(u, padded, sizeof(float) * 2 * size_t(n));
+    appendMirrored(line, pos.main, pos.mirror, x, n);
+}
+
+void HalfBandFir::decimateBlock(float* line, Line& pos, const float* y, int32_t n, float* z) noexcept {
+    for (; n > kMaxBlock; n -= kMaxBlock, y += 2 * kMaxBlock, z += kMaxBlock)
+        decimateBlock(line, pos, y, kMaxBlock, z);
+    if (n <= 0) return;
+    constexpr int32_t kHistory = (kTaps - 2) / 2;  // pairs of sub-samples before the block's first
+    double even[kHistory + kMaxBlock + kWidest], odd[kHistory + kMaxBlock + kWidest];
+    const float* behind = line + pos.main - 2 * kHistory;
+    for (int32_t k = 0; k < kHistory; ++k) {
+        even[k] = static_cast<double>(behind[2 * k]);
+        odd[k] = static_cast<double>(behind[2 * k + 1]);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        even[kHistory + i] = static_cast<double>(y[2 * i]);
+        odd[kHistory + i] = static_cast<double>(y[2 * i + 1]);
+    }
+    std::fill_n(even + kHistory + n, kWidest, 0.0);
+    std::fill_n(odd + kHistory + n, kWidest, 0.0);
+    float padded[kMaxBlock + kWidest];
+    runInBuild<decimateGroups<2>, decimateGroups<4>, decimateGroups<kWidest>>(
+        static_cast<const double*>(even), static_cast<const double*>(odd), n, static_cast<float*>(padded));
+    std::memcpy(z, padded, sizeof(float) * size_t(n));
+    appendMirrored(line, pos.main, pos.mirror, y, 2 * n);
 }
 
 double HalfBandFir::coefficient(int32_t k) noexcept { return (k >= 0 && k < kTaps) ? tap(k) : 0.0; }

@@ -11,6 +11,10 @@
 //
 // Delay lines are mirrored (entries 0..255 repeat 256..511), so every sum reads consecutive memory
 // behind the write position without wrap-around tests.
+//
+// The block forms give the same bits as the sample-by-sample ones and leave the line as they do:
+// they work out several consecutive outputs side by side, each lane with its own four partial sums
+// taken in the same order.
 #include <cstdint>
 
 namespace ostinar {
@@ -32,6 +36,13 @@ public:
     static void interpolate(float* line, Line& pos, float x, float& u0, float& u1) noexcept;
     // Appends y0 then y1 to the line and returns the decimated sample.
     static float decimate(float* line, Line& pos, float y0, float y1) noexcept;
+
+    // Most samples a block form works out in one piece (longer blocks go piece by piece).
+    static constexpr int32_t kMaxBlock = 64;
+    // interpolate for x[0] .. x[n - 1] in turn: x[i]'s sub-samples into u[2i] and u[2i + 1].
+    static void interpolateBlock(float* line, Line& pos, const float* x, int32_t n, float* u) noexcept;
+    // decimate for the pairs y[2i], y[2i + 1] in turn, i < n: the decimated samples into z[i].
+    static void decimateBlock(float* line, Line& pos, const float* y, int32_t n, float* z) noexcept;
 
     // h[k], k = 0..65; 0 outside.
     static double coefficient(int32_t k) noexcept;

@@ -201,16 +201,14 @@ void OversampledSaturator::process(float* samples, int32_t count, int32_t channe
     float* up = upLine(channel);
     float* down = downLine(channel);
     ChannelPositions pos = positions_[channel];
-    constexpr int32_t kStretch = 64;
+    constexpr int32_t kStretch = HalfBandFir::kMaxBlock;
     float clamped[kStretch], sub[kFactor * kStretch];
     for (int32_t start = 0; start < count; start += kStretch) {
         const int32_t n = count - start < kStretch ? count - start : kStretch;
         clampFiniteBlock(samples + start, kInputLimit, clamped, n);
-        for (int32_t i = 0; i < n; ++i)
-            HalfBandFir::interpolate(up, pos.up, clamped[i], sub[2 * i], sub[2 * i + 1]);
+        HalfBandFir::interpolateBlock(up, pos.up, clamped, n, sub);
         shapeBlock(sub, kFactor * n);
-        for (int32_t i = 0; i < n; ++i)
-            samples[start + i] = HalfBandFir::decimate(down, pos.down, sub[2 * i], sub[2 * i + 1]);
+        HalfBandFir::decimateBlock(down, pos.down, sub, n, samples + start);
     }
     positions_[channel] = pos;
 }

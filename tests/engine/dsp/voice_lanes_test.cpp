@@ -313,6 +313,37 @@ TEST_P(BlockKernels, ScaledClampedRunsMatchTheirVoicesOneByOne) {
     }
 }
 
+// The half-band filter's block forms against its sample-by-sample forms: the same outputs to the
+// bit and the same lines after them, over blocks shorter and longer than one piece and across the
+// lines' wrap.
+TEST_P(BlockKernels, HalfBandBlocksMatchOneSampleAtATime) {
+    std::vector<float> upLine(HalfBandFir::kLineLength), downLine(HalfBandFir::kLineLength);
+    std::vector<float> upExpected = upLine, downExpected = downLine;
+    HalfBandFir::Line up, down, upAlone, downAlone;
+    int sample = 0;
+    for (const int n : {1, 7, 44, 150, 64, 3}) {
+        std::vector<float> x(static_cast<size_t>(n)), u(2 * static_cast<size_t>(n)),
+            z(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i, ++sample) x[size_t(i)] = std::sin(0.37f * float(sample)) * 3.0f;
+        HalfBandFir::interpolateBlock(upLine.data(), up, x.data(), n, u.data());
+        HalfBandFir::decimateBlock(downLine.data(), down, u.data(), n, z.data());
+        for (int i = 0; i < n; ++i) {
+            float u0, u1;
+            HalfBandFir::interpolate(upExpected.data(), upAlone, x[size_t(i)], u0, u1);
+            const float z0 = HalfBandFir::decimate(downExpected.data(), downAlone, u0, u1);
+            EXPECT_EQ(std::bit_cast<uint32_t>(u[2 * size_t(i)]), std::bit_cast<uint32_t>(u0))
+                << sample - n + i;
+            EXPECT_EQ(std::bit_cast<uint32_t>(u[2 * size_t(i) + 1]), std::bit_cast<uint32_t>(u1))
+                << sample - n + i;
+            EXPECT_EQ(std::bit_cast<uint32_t>(z[size_t(i)]), std::bit_cast<uint32_t>(z0)) << sample - n + i;
+        }
+        EXPECT_EQ(upLine, upExpected) << "after " << sample;
+        EXPECT_EQ(downLine, downExpected) << "after " << sample;
+        EXPECT_EQ(up.main, upAlone.main);
+        EXPECT_EQ(down.main, downAlone.main);
+    }
+}
+
 // The saturator's block against the same chain one sample at a time: upsample, shape both
 // sub-samples, decimate; a loud tone drives the shaper through its whole table and past its ends.
 TEST_P(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
@@ -333,7 +364,8 @@ TEST_P(BlockKernels, SaturatedBlocksMatchOneSampleAtATime) {
         }
         saturator.process(block.data(), n, 3);
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ(block[size_t(i)], expected[size_t(i)]) << "sample " << sample - n + i;
+            EXPECT_EQ(std::bit_cast<uint32_t>(block[size_t(i)]), std::bit_cast<uint32_t>(expected[size_t(i)]))
+                << "sample " << sample - n + i;
     }
 }
 

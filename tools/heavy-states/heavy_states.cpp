@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -61,25 +62,39 @@ std::vector<std::uint8_t> recordChunk(const ProgramRecord& record) {
     return chunk;
 }
 
-StateRender renderState(const std::string& pluginPath, const std::vector<std::uint8_t>& chunk, int notes,
-                        double seconds) {
-    Vst2Session session(pluginPath,
-                        {.sampleRate = kRate, .blockSize = kBlock, .presetChunk = chunk, .playing = true});
-    session.holdNotes(kFirstHeldNote, notes);
+std::vector<StateRender> renderStates(const std::vector<std::string>& pluginPaths,
+                                      const std::vector<std::uint8_t>& chunk, int notes, double seconds) {
+    std::vector<std::unique_ptr<Vst2Session>> sessions;
+    for (const std::string& path : pluginPaths) {
+        sessions.push_back(std::make_unique<Vst2Session>(
+            path, Vst2SessionSetup{
+                      .sampleRate = kRate, .blockSize = kBlock, .presetChunk = chunk, .playing = true}));
+        sessions.back()->holdNotes(kFirstHeldNote, notes);
+    }
 
-    StateRender render;
+    std::vector<StateRender> renders(pluginPaths.size());
     const auto total = static_cast<std::size_t>(seconds * kRate);
-    render.left.assign(total, 0.0f);
-    render.right.assign(total, 0.0f);
+    for (StateRender& render : renders) {
+        render.left.assign(total, 0.0f);
+        render.right.assign(total, 0.0f);
+    }
     for (std::size_t pos = 0; pos < total; pos += kBlock) {
         const auto frames = static_cast<VstInt32>(std::min<std::size_t>(kBlock, total - pos));
-        session.host().setSamplePosition(static_cast<double>(pos));
-        const double start = threadCpuSeconds();
-        session.process(render.left.data() + pos, render.right.data() + pos, frames);
-        render.cpuSeconds += threadCpuSeconds() - start;
+        for (std::size_t k = 0; k < sessions.size(); ++k) {
+            StateRender& render = renders[k];
+            sessions[k]->host().setSamplePosition(static_cast<double>(pos));
+            const double start = threadCpuSeconds();
+            sessions[k]->process(render.left.data() + pos, render.right.data() + pos, frames);
+            render.cpuSeconds += threadCpuSeconds() - start;
+        }
     }
-    session.close();
-    return render;
+    for (auto& session : sessions) session->close();
+    return renders;
+}
+
+StateRender renderState(const std::string& pluginPath, const std::vector<std::uint8_t>& chunk, int notes,
+                        double seconds) {
+    return std::move(renderStates({pluginPath}, chunk, notes, seconds).front());
 }
 
 std::map<std::string, std::vector<std::uint8_t>> readStates(const std::filesystem::path& folder) {

@@ -36,6 +36,11 @@ struct StateRender {
 // of 512 frames. Run with XDG_DATA_HOME pointing at a folder of the caller's.
 StateRender renderState(const std::string& pluginPath, const std::vector<std::uint8_t>& chunk, int notes,
                         double seconds);
+// The same in several builds of the instrument at once, one render each: every host block goes to
+// each of them in turn, so that whatever slows the machine for a while slows them all alike. (Two
+// builds must be two files: the same path loads one library twice.)
+std::vector<StateRender> renderStates(const std::vector<std::string>& pluginPaths,
+                                      const std::vector<std::uint8_t>& chunk, int notes, double seconds);
 
 // The fixture: state name to chunk, read from the folder's "*.chunk" files.
 std::map<std::string, std::vector<std::uint8_t>> readStates(const std::filesystem::path& folder);

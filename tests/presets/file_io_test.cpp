@@ -253,6 +253,27 @@ TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything) {
     EXPECT_EQ(file->listFolders("nowhere", 2, names.data()), kFileOpFailed);
 }
 
+// Names no relative path can address as one step are not listed or counted: a backslash in them
+// would address another entry where the name is joined to its folder.
+TEST_F(FileIoTest, ListingsLeaveOutNamesNoPathCanAddress) {
+    for (const std::string name : {"\\", "a\\b", "Icon\r"}) {
+        fs::create_directories(dataPath() / "save" / name);
+        putFile("save/" + name + "/inside", "x");
+    }
+    putFile("save/tail\\", "x");
+    fs::create_directories(dataPath() / "save/P0");
+    putFile("save/controlMidi", "x");
+    auto file = make();
+
+    EXPECT_EQ(file->countFolders("save"), 1);
+    EXPECT_EQ(file->countFiles("save"), 1);
+    std::vector<std::array<char, kListNameSize>> all(10);
+    std::vector<char*> names;
+    for (auto& buffer : all) names.push_back(buffer.data());
+    ASSERT_EQ(file->listAll("save", 10, names.data()), 2);
+    EXPECT_EQ((std::set<std::string>{names[0], names[1]}), (std::set<std::string>{"P0", "controlMidi"}));
+}
+
 // A window system stand-in that answers as a user would.
 class ScriptedDialogs : public FileDialogHost {
 public:

@@ -108,7 +108,10 @@ public:
     // Entries directly in the folder, hidden ones included, in the order the
     // file system yields them. A symbolic link counts as a folder when it
     // points to a folder or to nothing that can be reached now (a folder kept
-    // on a disk not mounted), else as a file. The list operations fill names[0] to
+    // on a disk not mounted), else as a file. Names that are not one safe path
+    // step (a separator or a control character in them) are left out: no
+    // path of the library can address them, so nothing counts, takes or
+    // deletes them. The list operations fill names[0] to
     // names[min(found, max) - 1] (each kListNameSize bytes, zero-terminated)
     // and return the number found, which may exceed max. kFileOpFailed when
     // the folder cannot be searched, kNoInputOrBuffer for null names.

@@ -395,8 +395,13 @@ int CStdFileIO::listEntries(const char* relativePath, EntryKind kind, int max, c
             isFolder = it->is_directory(kindError);
         }
         if ((kind == EntryKind::File && isFolder) || (kind == EntryKind::Folder && !isFolder)) continue;
+        // A name no relative path can address as one step is nobody's entry and is left out: one
+        // with a backslash in it would be taken apart where it is joined to its folder ("\" beside
+        // the banks would address the root itself, and a delete of it would take the whole
+        // library).
+        const std::string name = it->path().filename().string();
+        if (!isSafePathComponent(name)) continue;
         if (names != nullptr && found < max) {
-            std::string name = it->path().filename().string();
             std::size_t length = std::min(name.size(), kListNameSize - 1);
             std::memcpy(names[found], name.data(), length);
             names[found][length] = '\0';

@@ -219,6 +219,16 @@ TEST_F(FileIoTest, FoldersAreCreatedRenamedAndDeleted) {
     EXPECT_TRUE(fs::exists(dataPath() / "save/P2")) << "moves leave entries where they are";
 }
 
+// Room for `count` listed names.
+struct ListedNames {
+    explicit ListedNames(int count) : storage(static_cast<std::size_t>(count)) {
+        for (auto& buffer : storage) pointers.push_back(buffer.data());
+    }
+    char** data() { return pointers.data(); }
+    std::vector<std::array<char, kListNameSize>> storage;
+    std::vector<char*> pointers;
+};
+
 TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything) {
     for (const char* name : {"a", "b", "c", "d", ".hidden"}) putFile(std::string("save/") + name, "x");
     fs::create_directories(dataPath() / "save/P0");
@@ -236,21 +246,40 @@ TEST_F(FileIoTest, ListingsFillUpToMaxAndCountEverything) {
     EXPECT_EQ(file->countFolders("save"), 2);
     EXPECT_EQ(file->countFolders("save\\P0"), 0);
 
-    std::vector<std::array<char, kListNameSize>> all(10);
-    std::vector<char*> allNames;
-    for (auto& buffer : all) allNames.push_back(buffer.data());
-    ASSERT_EQ(file->listAll("save", 10, allNames.data()), 7);
+    ListedNames all(10);
+    char** const allNames = all.data();
+    ASSERT_EQ(file->listAll("save", 10, allNames), 7);
     std::set<std::string> listed;
     for (int i = 0; i < 7; ++i) listed.insert(allNames[i]);
     expected.insert({"P0", "P1"});
     EXPECT_EQ(listed, expected);
-    ASSERT_EQ(file->listFolders("save", 10, allNames.data()), 2);
+    ASSERT_EQ(file->listFolders("save", 10, allNames), 2);
     EXPECT_EQ((std::set<std::string>{allNames[0], allNames[1]}), (std::set<std::string>{"P0", "P1"}));
 
     EXPECT_EQ(file->listFiles("save", 2, nullptr), kNoInputOrBuffer);
     EXPECT_EQ(file->listFiles("save", -3, names.data()), 5) << "a negative max fills nothing";
     EXPECT_EQ(file->countFiles("nowhere"), kFileOpFailed);
     EXPECT_EQ(file->listFolders("nowhere", 2, names.data()), kFileOpFailed);
+}
+
+// Names no relative path can address as one step are not listed or counted: a backslash in them
+// would address another entry where the name is joined to its folder.
+TEST_F(FileIoTest, ListingsLeaveOutNamesNoPathCanAddress) {
+    for (const std::string name : {"\\", "a\\b", "Icon\r"}) {
+        fs::create_directories(dataPath() / "save" / name);
+        putFile("save/" + name + "/inside", "x");
+    }
+    putFile("save/tail\\", "x");
+    fs::create_directories(dataPath() / "save/P0");
+    putFile("save/controlMidi", "x");
+    auto file = make();
+
+    EXPECT_EQ(file->countFolders("save"), 1);
+    EXPECT_EQ(file->countFiles("save"), 1);
+    ListedNames listed(10);
+    char** const names = listed.data();
+    ASSERT_EQ(file->listAll("save", 10, names), 2);
+    EXPECT_EQ((std::set<std::string>{names[0], names[1]}), (std::set<std::string>{"P0", "controlMidi"}));
 }
 
 // A window system stand-in that answers as a user would.

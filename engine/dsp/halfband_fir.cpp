@@ -175,18 +175,6 @@ OSTINAR_LANE_BODY void decimateGroups(const double* even, const double* odd, int
 
 // As many outputs side by side as the build's registers hold with room to spare.
 constexpr int32_t kWidest = 8;
-template <auto narrow, auto wider, auto widest, typename... Args>
-void runInBuild(Args... args) {
-    switch (laneBuild()) {
-        case LaneBuild::Avx512:
-            return lanes::avx512Build<widest>(args...);
-        case LaneBuild::Avx2:
-            return lanes::wideBuild<wider>(args...);
-        case LaneBuild::Baseline:
-            break;
-    }
-    lanes::baselineBuild<narrow>(args...);
-}
 
 // Floats as doubles, into a window of the block forms.
 inline void widen(const float* x, int32_t n, double* to) noexcept {
@@ -221,8 +209,8 @@ void HalfBandFir::interpolateBlock(float* line, Line& pos, const float* x, int32
     widen(x, n, window + kHistory);
     std::fill_n(window + kHistory + n, kWidest, 0.0);
     float padded[2 * (kMaxBlock + kWidest)];
-    runInBuild<interpolateGroups<2>, interpolateGroups<4>, interpolateGroups<kWidest>>(
-        static_cast<const double*>(window), n, static_cast<float*>(padded));
+    runLaneKernelOfBuild<interpolateGroups<2>, interpolateGroups<4>, interpolateGroups<kWidest>>(
+        laneBuild(), static_cast<const double*>(window), n, static_cast<float*>(padded));
     std::memcpy(u, padded, sizeof(float) * 2 * size_t(n));
     appendMirrored(line, pos.main, pos.mirror, x, n);
 }
@@ -245,8 +233,9 @@ void HalfBandFir::decimateBlock(float* line, Line& pos, const float* y, int32_t 
     std::fill_n(even + kHistory + n, kWidest, 0.0);
     std::fill_n(odd + kHistory + n, kWidest, 0.0);
     float padded[kMaxBlock + kWidest];
-    runInBuild<decimateGroups<2>, decimateGroups<4>, decimateGroups<kWidest>>(
-        static_cast<const double*>(even), static_cast<const double*>(odd), n, static_cast<float*>(padded));
+    runLaneKernelOfBuild<decimateGroups<2>, decimateGroups<4>, decimateGroups<kWidest>>(
+        laneBuild(), static_cast<const double*>(even), static_cast<const double*>(odd), n,
+        static_cast<float*>(padded));
     std::memcpy(z, padded, sizeof(float) * size_t(n));
     appendMirrored(line, pos.main, pos.mirror, y, 2 * n);
 }

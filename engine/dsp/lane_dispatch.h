@@ -60,12 +60,26 @@ auto runLaneKernel(LaneBuild build, Args&&... args) {
     return lanes::baselineBuild<body>(std::forward<Args>(args)...);
 }
 
+// Runs the body of the given build: for kernels whose forms differ by build (as many lanes as the
+// build's registers hold).
+template <auto baselineBody, auto avx2Body, auto avx512Body, typename... Args>
+auto runLaneKernelOfBuild(LaneBuild build, Args&&... args) {
+    switch (build) {
+        case LaneBuild::Avx512:
+            return lanes::avx512Build<avx512Body>(std::forward<Args>(args)...);
+        case LaneBuild::Avx2:
+            return lanes::wideBuild<avx2Body>(std::forward<Args>(args)...);
+        case LaneBuild::Baseline:
+            break;
+    }
+    return lanes::baselineBuild<baselineBody>(std::forward<Args>(args)...);
+}
+
 // Runs `avx512Body` in the AVX-512 build and `body` in the others: for kernels whose AVX-512 form
 // lays its lanes out otherwise (eight doubles in one register, two groups to a vector).
 template <auto avx512Body, auto body, typename... Args>
 auto runLaneKernelOr512(LaneBuild build, Args&&... args) {
-    if (build == LaneBuild::Avx512) return lanes::avx512Build<avx512Body>(std::forward<Args>(args)...);
-    return runLaneKernel<body>(build, std::forward<Args>(args)...);
+    return runLaneKernelOfBuild<body, body, avx512Body>(build, std::forward<Args>(args)...);
 }
 
 template <auto body, typename... Args>

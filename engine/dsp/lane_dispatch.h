@@ -45,23 +45,9 @@ auto baselineBuild(Args&&... args) {
 }
 }  // namespace lanes
 
-// Runs `body` (declared OSTINAR_LANE_BODY, taking its vectors by reference, never by value) in
-// the given build.
-template <auto body, typename... Args>
-auto runLaneKernel(LaneBuild build, Args&&... args) {
-    switch (build) {
-        case LaneBuild::Avx512:
-            return lanes::avx512Build<body>(std::forward<Args>(args)...);
-        case LaneBuild::Avx2:
-            return lanes::wideBuild<body>(std::forward<Args>(args)...);
-        case LaneBuild::Baseline:
-            break;
-    }
-    return lanes::baselineBuild<body>(std::forward<Args>(args)...);
-}
-
 // Runs the body of the given build: for kernels whose forms differ by build (as many lanes as the
-// build's registers hold).
+// build's registers hold). Bodies are declared OSTINAR_LANE_BODY and take their vectors by
+// reference, never by value.
 template <auto baselineBody, auto avx2Body, auto avx512Body, typename... Args>
 auto runLaneKernelOfBuild(LaneBuild build, Args&&... args) {
     switch (build) {
@@ -73,6 +59,12 @@ auto runLaneKernelOfBuild(LaneBuild build, Args&&... args) {
             break;
     }
     return lanes::baselineBuild<baselineBody>(std::forward<Args>(args)...);
+}
+
+// Runs `body` in the given build.
+template <auto body, typename... Args>
+auto runLaneKernel(LaneBuild build, Args&&... args) {
+    return runLaneKernelOfBuild<body, body, body>(build, std::forward<Args>(args)...);
 }
 
 // Runs `avx512Body` in the AVX-512 build and `body` in the others: for kernels whose AVX-512 form

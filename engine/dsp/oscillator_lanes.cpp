@@ -2,9 +2,9 @@
 // of the general step in the voice's own order (the controls, the period worked out afresh at each
 // frequency change, the ramp and its threshold, the sine), so the rings come out equal to the last
 // bit. What is rare stays with the voice path: a lane whose edge falls due at a sample leaves the
-// vectors, inserts the edge, rewinds and renders on its own until it stands at the next sample
-// again, then rejoins. Voices that start, sync, give cycle positions or play the lowest range take
-// the voice path for the whole block.
+// vectors, inserts the edge, rewinds and renders on its own until it stands at a sample where no
+// edge falls due, then rejoins. Voices that start, sync, give cycle positions or play the lowest
+// range take the voice path for the whole block.
 //
 // Counts of ticks (whole numbers far below 2^53) ride in double lanes, where they stay exact.
 #include <algorithm>
@@ -94,6 +94,10 @@ struct OscillatorCore::Lanes {
     // Lanes that take the voice path at the next sample: an edge's samples are still being rendered
     // again.
     Ints pinned{};
+    // The sample each lane rejoins the vectors at: a lane whose edges fall due at sample after
+    // sample stays on the voice path for them, and the vectors pass it by until then.
+    Ints rejoinAt{};
+    int lastRejoin = 0;
 
     void load(int l, const OscillatorVoice& s) {
         setLane(ramp, l, s.ramp);
@@ -542,13 +546,19 @@ struct OscillatorLaneSteps {
     // are still being rendered again. Worked out as soon as a sample has stepped, from the edge
     // states still in registers, so that the next sample's test does not wait for them.
     template <typename D>
-    static OSTINAR_LANE_BODY void dueLanes(const Lanes& g, const Stretch<D>& run, int rewindSamples,
+    static OSTINAR_LANE_BODY void dueLanes(const Lanes& g, const Stretch<D>& run, int rewindSamples, int n,
                                            Ints& due) {
-        due = g.used & (((run.edgeState == 1) & (run.edgeCount >= rewindSamples)) | g.pinned);
+        present(g, n, due);
+        due &= ((run.edgeState == 1) & (run.edgeCount >= rewindSamples)) | g.pinned;
+    }
+    // The lanes in use that stand at sample n, none ahead of it on the voice path.
+    static OSTINAR_LANE_BODY void present(const Lanes& g, int n, Ints& lanes) {
+        lanes = n < g.lastRejoin ? g.used & ~(g.rejoinAt > n) : g.used;
     }
 
     // The samples of one block for every lane; `alone` takes a lane through one sample on its own,
-    // with the period rows at hand.
+    // with the period rows at hand, or further while its edges keep falling due, and returns the
+    // sample it stands at.
     template <typename D, typename Alone>
     static OSTINAR_LANE_BODY void runBlock(Lanes& g, const Kernel& k, int rewindSamples, Alone alone) {
         PeriodRows<D> rows;
@@ -558,14 +568,22 @@ struct OscillatorLaneSteps {
         run.sine = any<D>(g.used & g.renderSine);
         run.owing = Ints{};
         run.owedFrequency = Floats{};
+        g.rejoinAt = Ints{};
+        g.lastRejoin = 0;
         startStretch(g, rows, run, g.used);
         take(g, run);
         Ints due;
-        dueLanes(g, run, rewindSamples, due);
+        dueLanes(g, run, rewindSamples, 0, due);
         for (int n = 0; n < kBlockSize; ++n) {
             if (!any<D>(due)) {
+                if (n <= g.lastRejoin) {
+                    // A lane back from the voice path at this sample steps again, with the half
+                    // and threshold the last stretch's start found it in.
+                    present(g, n, run.on);
+                    widen(run.on64, run.on);
+                }
                 stepLanes(g, k, run, rows, n);
-                dueLanes(g, run, rewindSamples, due);
+                dueLanes(g, run, rewindSamples, n + 1, due);
                 continue;
             }
             payOwedPeriods(g, k, run);
@@ -575,17 +593,22 @@ struct OscillatorLaneSteps {
                 flush(g, l, n);
                 const int p = (g.start + n) & g.mask;
                 g.at[l] = OscillatorCore::Cursor{p, (p - 1) & g.mask, n, n};
-                alone(l, n + 1, viewOf(rows));
-                g.pendingFrom[l] = n + 1;
+                const int rejoin = alone(l, n + 1, viewOf(rows));
+                g.pendingFrom[l] = rejoin;
+                g.rejoinAt[l] = rejoin;
+                g.lastRejoin = std::max(g.lastRejoin, rejoin);
             }
             take(g, run);
-            // The lanes back from the voice path rejoin at the next sample, their halves and
-            // thresholds as it left them.
-            run.on = g.used & ~due;
+            // The lanes back from the voice path rejoin at the sample it left them at, their
+            // halves and thresholds as it left them.
+            present(g, n, run.on);
+            run.on &= ~due;
             widen(run.on64, run.on);
             stepLanes(g, k, run, rows, n);
-            startStretch(g, rows, run, g.used);
-            dueLanes(g, run, rewindSamples, due);
+            Ints next;
+            present(g, n + 1, next);
+            startStretch(g, rows, run, next);
+            dueLanes(g, run, rewindSamples, n + 1, due);
         }
         payOwedPeriods(g, k, run);
         giveBack(g, run);
@@ -698,12 +721,12 @@ struct OscillatorLaneSteps {
 
     // The block in the given build, its double lanes in `D`; `alone` is called through a pointer,
     // so that the one body of the voice path serves every build.
-    using Alone = void (*)(void*, int, int, const RowsView&);
+    using Alone = int (*)(void*, int, int, const RowsView&);
     template <typename D>
     static OSTINAR_LANE_BODY void runBlockCalling(Lanes& g, const Kernel& k, int rewindSamples, Alone alone,
                                                   void* context) {
         runBlock<D>(g, k, rewindSamples,
-                    [&](int l, int n, const RowsView& rows) { alone(context, l, n, rows); });
+                    [&](int l, int n, const RowsView& rows) { return alone(context, l, n, rows); });
     }
     // The AVX-512 build holds the eight double lanes in one register; the others in two halves.
     static void runBlockIn(LaneBuild build, Lanes& g, const Kernel& k, int rewindSamples, Alone alone,
@@ -834,8 +857,17 @@ void OscillatorCore::renderLanes(Lanes& g) {
             ahead.width = rows.width[l];
         }
         g.store(l, s);
-        x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], n, g.jitter[l], ahead);
+        // A voice whose next edge falls due at once (as at the top of the range, under fast
+        // modulation) goes on here: taking it out of the vectors and back at every sample would
+        // cost more than the sample.
+        const int rewindSamples = g.r[l].rewindSamples;
+        for (int end = n;; ++end) {
+            x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], end, g.jitter[l], ahead);
+            const bool dueNext = (s.edgeState == 1 && s.edgeCount >= rewindSamples) || s.lastEdge >= 0;
+            if (!dueNext || end == kBlockSize) break;
+        }
         g.load(l, s);
+        return g.at[l].n;
     };
     OscillatorLaneSteps::runBlockIn(laneBuild(), g, kernel, table_->rewind, alone, &context);
 

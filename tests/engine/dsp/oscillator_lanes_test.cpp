@@ -258,6 +258,15 @@ std::vector<Patch> patches() {
          {true, true, true, false, true, true},
          [](int k, long t) { return float(0.6 * std::sin(double(t / 3) * (0.3 + 0.01 * k))); },
          [](int, long) { return 0.0f; }},
+        // Every other voice at the top of the range under fast audio-rate FM, its edges falling due
+        // sample after sample, and now and then not, beside lower voices that step in the vectors:
+        // a lane stays on its own for a run of edges and rejoins the others mid-block. Widths glide.
+        {"AudioRateFmAtTheTopOfTheRange",
+         [](int k, int) { return k % 2 == 0 ? 17000.0f + 400.0f * float(k % 5) : spread(k); },
+         [](int k, int b) { return float(0.3 + 0.2 * std::sin(0.3 * b + k)); },
+         {true, true, true, false, true, true},
+         [](int k, long t) { return float(0.4 * std::sin(double(t) * (0.05 + 0.004 * k))); },
+         [](int k, long t) { return float(0.02 * std::sin(double(t) * 0.013 * (k + 1))); }},
         // Voices at audio and at control rate in one set of lanes, changing from block to block,
         // with widths gliding.
         {"MixedFmRates",

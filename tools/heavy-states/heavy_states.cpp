@@ -80,7 +80,8 @@ std::vector<StateRender> renderStates(const std::vector<std::string>& pluginPath
     }
     for (std::size_t pos = 0; pos < total; pos += kBlock) {
         const auto frames = static_cast<VstInt32>(std::min<std::size_t>(kBlock, total - pos));
-        for (std::size_t k = 0; k < sessions.size(); ++k) {
+        for (std::size_t turn = 0; turn < sessions.size(); ++turn) {
+            const std::size_t k = (turn + pos / kBlock) % sessions.size();
             StateRender& render = renders[k];
             sessions[k]->host().setSamplePosition(static_cast<double>(pos));
             const double start = threadCpuSeconds();

@@ -37,8 +37,10 @@ struct StateRender {
 StateRender renderState(const std::string& pluginPath, const std::vector<std::uint8_t>& chunk, int notes,
                         double seconds);
 // The same in several builds of the instrument at once, one render each: every host block goes to
-// each of them in turn, so that whatever slows the machine for a while slows them all alike. (Two
-// builds must be two files: the same path loads one library twice.)
+// each of them in turn, so that whatever slows the machine for a while slows them all alike, and
+// the build that goes first moves on by one at every block, so that none of them always finds the
+// caches as another left them. (Two builds must be two files: the same path loads one library
+// twice.)
 std::vector<StateRender> renderStates(const std::vector<std::string>& pluginPaths,
                                       const std::vector<std::uint8_t>& chunk, int notes, double seconds);
 

@@ -416,8 +416,7 @@ OSTINAR_HOT_INLINE OscillatorCore::BlockControls OscillatorCore::blockControls(
 OSTINAR_HOT_INLINE bool OscillatorCore::fastStretchApplies(const OscillatorVoice& s,
                                                            const BlockControls& block, const RenderSetup& r,
                                                            int again) const {
-    return r.plainOutputs && s.edgeState != 2 && s.startFlag != 1 &&
-           !(s.edgeState == 1 && s.edgeCount >= r.rewindSamples) &&
+    return r.plainOutputs && s.edgeState != 2 && s.startFlag != 1 && !edgeFallsDue(s, r.rewindSamples) &&
            (!again || (block.controlRate && block.steadyFrequency == s.frequency));
 }
 

@@ -238,6 +238,10 @@ private:
     };
     struct DueEdge;
     struct LazyPosition;
+    // Whether the voice's counted edge falls due at its next sample.
+    static bool edgeFallsDue(const OscillatorVoice& s, int rewindSamples) {
+        return s.edgeState == 1 && s.edgeCount >= rewindSamples;
+    }
     // Each sample's frequency, slope and thresholds of the block, worked out ahead for one voice of
     // the lanes (rows of several voices: sample n's entry at n * stride): the samples an edge
     // renders again take them instead of working them out afresh. The period's other members are

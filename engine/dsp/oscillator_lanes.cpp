@@ -860,10 +860,9 @@ void OscillatorCore::renderLanes(Lanes& g) {
         // A voice whose next edge falls due at once (as at the top of the range, under fast
         // modulation) goes on here: taking it out of the vectors and back at every sample would
         // cost more than the sample.
-        const int rewindSamples = g.r[l].rewindSamples;
         for (int end = n;; ++end) {
             x.core->stepVoiceTo(s, g.block[l], g.r[l], g.at[l], g.again[l], end, g.jitter[l], ahead);
-            const bool dueNext = (s.edgeState == 1 && s.edgeCount >= rewindSamples) || s.lastEdge >= 0;
+            const bool dueNext = edgeFallsDue(s, g.r[l].rewindSamples) || s.lastEdge >= 0;
             if (!dueNext || end == kBlockSize) break;
         }
         g.load(l, s);

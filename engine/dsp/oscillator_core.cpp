@@ -972,11 +972,23 @@ bool OscillatorCore::leanEdge(OscillatorVoice& s, BlockControls& block, const Re
         payOwedPeriod(s, rows, r.out);
 
         const float pulse = s.pulse;
-        for (int i = 0; i <= std::min(done, samples - 1); ++i) {
-            const int e = (first + i) & mask;
-            if (r.out.ramp)
-                r.rampRing[e] = (r.rampRing[e] - float(rewound[samples - 1 - i])) + float(fresh[i]);
-            if (r.out.pulse) r.pulseRing[e] = (r.pulseRing[e] - pulse) + pulse;
+        // The rewound entries in runs that lie in one piece of the rings, each ring in a loop of its
+        // own, so that the loops run several entries at a time.
+        const int entries = std::min(done, samples - 1) + 1;
+        for (int m = 0; m < entries;) {
+            const int e = (first + m) & mask;
+            const int run = std::min(entries - m, mask + 1 - e);
+            if (r.out.ramp) {
+                float* const ramp = r.rampRing + e;
+                const double* const was = rewound + (samples - 1 - m);
+                const double* const now = fresh + m;
+                for (int k = 0; k < run; ++k) ramp[k] = (ramp[k] - float(was[-k])) + float(now[k]);
+            }
+            if (r.out.pulse) {
+                float* const pulses = r.pulseRing + e;
+                for (int k = 0; k < run; ++k) pulses[k] = (pulses[k] - pulse) + pulse;
+            }
+            m += run;
         }
         if (done < samples) continue;
         if (r.out.ramp) r.rampRing[at.p] += float(fresh[samples]);

@@ -603,6 +603,20 @@ OSTINAR_HOT_INLINE void OscillatorCore::naturalEdge(OscillatorVoice& s, const Re
     }
 }
 
+// One run of a step's taps added to ring entries: before the edge the step itself, after it the
+// step less the jump. The rings never overlap the table.
+template <bool kAfter>
+OSTINAR_HOT_INLINE void addRampTaps(float* __restrict ring, const float* __restrict taps, int run,
+                                    double jump) {
+    for (int k = 0; k < run; ++k)
+        ring[k] += kAfter ? float(double(taps[k]) * jump - jump) : float(double(taps[k]) * jump);
+}
+template <bool kAfter>
+OSTINAR_HOT_INLINE void addPulseTaps(float* __restrict ring, const float* __restrict taps, int run,
+                                     float jump) {
+    for (int k = 0; k < run; ++k) ring[k] += kAfter ? jump * taps[k] - jump : jump * taps[k];
+}
+
 // Writes the band-limited step of a due edge on both sides of it; the rewind to the edge follows.
 OSTINAR_HOT_INLINE int OscillatorCore::insertEdge(OscillatorVoice& s, const RenderSetup& r, DueEdge& edge,
                                                   const Cursor& at, double* rewound) const {
@@ -655,14 +669,8 @@ OSTINAR_HOT_INLINE int OscillatorCore::insertEdge(OscillatorVoice& s, const Rend
             const int run = int(std::min<int64_t>(count - m, last + 1));
             const int first = last - run + 1;
             const float* const taps = tap - (m + run - 1);
-            if (rampTaps) {
-                float* const ramp = r.rampRing + first;
-                for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump);
-            }
-            if (pulseTaps) {
-                float* const pulse = r.pulseRing + first;
-                for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k];
-            }
+            if (rampTaps) addRampTaps<false>(r.rampRing + first, taps, run, rampJump);
+            if (pulseTaps) addPulseTaps<false>(r.pulseRing + first, taps, run, pulseJump);
             m += run;
         }
     }
@@ -675,14 +683,8 @@ OSTINAR_HOT_INLINE int OscillatorCore::insertEdge(OscillatorVoice& s, const Rend
             const int first = (at.p + int(m)) & mask;
             const int run = int(std::min<int64_t>(count - m, int64_t(mask) + 1 - first));
             const float* const taps = tap + m;
-            if (rampTaps) {
-                float* const ramp = r.rampRing + first;
-                for (int k = 0; k < run; ++k) ramp[k] += float(double(taps[k]) * rampJump - rampJump);
-            }
-            if (pulseTaps) {
-                float* const pulse = r.pulseRing + first;
-                for (int k = 0; k < run; ++k) pulse[k] += pulseJump * taps[k] - pulseJump;
-            }
+            if (rampTaps) addRampTaps<true>(r.rampRing + first, taps, run, rampJump);
+            if (pulseTaps) addPulseTaps<true>(r.pulseRing + first, taps, run, pulseJump);
             m += run;
         }
     }

@@ -16,6 +16,8 @@ TEST(RenderAllocation, CounterSeesAnAllocationWhenOneIsMade) {
     ArmedCount armed;
     auto* p = new int(3);
     void* m = std::malloc(16);
+    keepAllocation(p);
+    keepAllocation(m);
     EXPECT_GE(armed.count(), 1);
     std::free(m);
     delete p;

@@ -27,6 +27,7 @@ class AudioNoAlloc : public PluginObjectRig {};
 TEST_F(AudioNoAlloc, CounterSeesAnAllocationWhenOneIsMade) {
     ArmedCount armed;
     auto* p = new int(3);
+    keepAllocation(p);
     EXPECT_GE(armed.count(), 1);
     delete p;
 }

@@ -81,4 +81,9 @@ public:
     long count() const { return allocation_count::count; }
 };
 
+// Hands p to code the compiler cannot see. A compiler may leave out a new and delete (or malloc
+// and free) pair whose memory nobody uses, so an allocation a test makes on purpose goes through
+// this to be made at all.
+inline void keepAllocation(void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
 }  // namespace ostinar::test

@@ -100,11 +100,6 @@ inline void appendMirrored(float* line, int32_t& main, int32_t& mirror, const fl
 template <int W>
 struct VectorsOf;
 template <>
-struct VectorsOf<2> {
-    using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
-    using Floats = float __attribute__((vector_size(2 * sizeof(float))));
-};
-template <>
 struct VectorsOf<4> {
     using Doubles = double __attribute__((vector_size(4 * sizeof(double))));
     using Floats = float __attribute__((vector_size(4 * sizeof(float))));
@@ -113,6 +108,11 @@ template <>
 struct VectorsOf<8> {
     using Doubles = double __attribute__((vector_size(8 * sizeof(double))));
     using Floats = float __attribute__((vector_size(8 * sizeof(float))));
+};
+template <>
+struct VectorsOf<16> {
+    using Doubles = double __attribute__((vector_size(16 * sizeof(double))));
+    using Floats = float __attribute__((vector_size(16 * sizeof(float))));
 };
 template <int W>
 using DoublesOf = typename VectorsOf<W>::Doubles;
@@ -173,8 +173,10 @@ OSTINAR_LANE_BODY void decimateGroups(const double* even, const double* odd, int
     }
 }
 
-// As many outputs side by side as the build's registers hold with room to spare.
-constexpr int32_t kWidest = 8;
+// Outputs side by side: two registers' worth in each build, so that each of the four partial sums
+// is two chains of adds that do not wait on each other (one chain per sum leaves the adders idle
+// while each add waits for the one before).
+constexpr int32_t kWidest = 16;
 
 // Floats as doubles, into a window of the block forms.
 inline void widen(const float* x, int32_t n, double* to) noexcept {
@@ -209,7 +211,7 @@ void HalfBandFir::interpolateBlock(float* line, Line& pos, const float* x, int32
     widen(x, n, window + kHistory);
     std::fill_n(window + kHistory + n, kWidest, 0.0);
     float padded[2 * (kMaxBlock + kWidest)];
-    runLaneKernelOfBuild<interpolateGroups<2>, interpolateGroups<4>, interpolateGroups<kWidest>>(
+    runLaneKernelOfBuild<interpolateGroups<4>, interpolateGroups<8>, interpolateGroups<kWidest>>(
         laneBuild(), static_cast<const double*>(window), n, static_cast<float*>(padded));
     std::memcpy(u, padded, sizeof(float) * 2 * size_t(n));
     appendMirrored(line, pos.main, pos.mirror, x, n);
@@ -233,7 +235,7 @@ void HalfBandFir::decimateBlock(float* line, Line& pos, const float* y, int32_t 
     std::fill_n(even + kHistory + n, kWidest, 0.0);
     std::fill_n(odd + kHistory + n, kWidest, 0.0);
     float padded[kMaxBlock + kWidest];
-    runLaneKernelOfBuild<decimateGroups<2>, decimateGroups<4>, decimateGroups<kWidest>>(
+    runLaneKernelOfBuild<decimateGroups<4>, decimateGroups<8>, decimateGroups<kWidest>>(
         laneBuild(), static_cast<const double*>(even), static_cast<const double*>(odd), n,
         static_cast<float*>(padded));
     std::memcpy(z, padded, sizeof(float) * size_t(n));

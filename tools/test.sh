@@ -4,9 +4,10 @@
 #           the tests and what they run at -O1 with line tables, no benchmarks,
 #           a lighter build whose findings still name their source lines
 #   --tsan  under the thread sanitizer, in build-tsan/
+#   --clang built with clang instead of the default compiler, in build-clang/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build sanitizer=()
+dir=build options=()
 case "${1:-}" in
   "") ;;
   --asan)
@@ -19,12 +20,13 @@ case "${1:-}" in
     # own options come after and win.
     export ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     light="-O1 -g1 -DNDEBUG"
-    sanitizer=(-DOSTINAR_SANITIZE=ON -DOSTINAR_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$light"
+    options=(-DOSTINAR_SANITIZE=ON -DOSTINAR_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$light"
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$light")
     ;;
-  --tsan) dir=build-tsan sanitizer=(-DOSTINAR_TSAN=ON) ;;
-  *) echo "usage: bash tools/test.sh [--asan | --tsan]" >&2; exit 2 ;;
+  --tsan) dir=build-tsan options=(-DOSTINAR_TSAN=ON) ;;
+  --clang) dir=build-clang options=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  *) echo "usage: bash tools/test.sh [--asan | --tsan | --clang]" >&2; exit 2 ;;
 esac
 bash tools/deps.sh
-OSTINAR_BUILD_DIR="$dir" bash tools/build.sh "${sanitizer[@]}"
+OSTINAR_BUILD_DIR="$dir" bash tools/build.sh "${options[@]}"
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600

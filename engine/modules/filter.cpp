@@ -138,7 +138,7 @@ void FilterModule::freeBuffers() {
 
 void FilterModule::process() {
     if (out_.idle()) return;
-    ladderCount_ = biquadCount_ = 0;
+    ladderCount_ = biquadCount_ = bandCount_ = 0;
     for (int32_t v = 0; v < voices_.voices; ++v) {
         if (allVoices_ == 1 || voices_.state[v] == kVoiceSounding) {
             runVoice(v);
@@ -148,6 +148,7 @@ void FilterModule::process() {
         }
     }
     runQueuedBiquads();
+    runQueuedBands();
     runQueuedLadders();
 }
 

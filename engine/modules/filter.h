@@ -108,7 +108,23 @@ private:
     void queueLadder(int32_t v);
     void runQueuedLadders();
     void runZormHighPass(int32_t v);
-    void runZormBand(int32_t v, bool reject);
+    // Band-pass and band-reject voices: set up in the voice loop, run side by side after it.
+    struct ZormBandVoice {
+        int32_t v = 0;
+        bool reject = false;
+        bool perSample = false;  // the edges glide sample by sample
+        const SignalPort* rm = nullptr;
+        const float* cv = nullptr;
+        const float* in = nullptr;
+        float* out = nullptr;
+        float base = 0, narrowStatic = 0, wideStatic = 0, lower = 0, upper = 0;
+        ZormHighPassPole pole;
+        double q = 0;
+        ZormSectionMemory m;
+    };
+    void queueBand(int32_t v, bool reject);
+    void bandTargets(const ZormBandVoice& b, int32_t i, float& lowerTarget, float& upperTarget) const;
+    void runQueuedBands();
     ZormSectionLimits sectionLimits() const {
         return ZormSectionLimits{maxCutoff_, maxCutoffInverse_, samplePeriod_};
     }
@@ -185,6 +201,8 @@ private:
 
     ZormLadderVoice ladderQueue_[kVoiceSlots];
     int32_t ladderCount_ = 0;
+    ZormBandVoice bandQueue_[kVoiceSlots];
+    int32_t bandCount_ = 0;
     float saturation_[kZormSaturationSize] = {};
 
     ScaledRangeLookup exp512_, exp8_, tangent_;

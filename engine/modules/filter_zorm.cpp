@@ -2,9 +2,10 @@
 // section coefficients, the ladder's start-up kick), and the runs of the four models.
 //
 // The ladder low-pass keeps its memories across set-ups and type changes and runs after every other
-// voice, all ladder voices of the block side by side (engine/dsp/zorm_ladder.h). The one-pole models
-// take a cutoff step smaller than 5 % (1 % for the upper band edge without an RM source) at the block
-// start; a larger one, or audio-rate modulation, glides per sample with the smoothing coefficient.
+// voice, all ladder voices of the block side by side (engine/dsp/zorm_ladder.h); the band-pass and
+// band-reject voices too run side by side after the voice loop. The one-pole models take a cutoff
+// step smaller than 5 % (1 % for the upper band edge without an RM source) at the block start; a
+// larger one, or audio-rate modulation, glides per sample with the smoothing coefficient.
 #include <cmath>
 
 #include "engine/modules/filter.h"
@@ -43,10 +44,10 @@ void FilterModule::runZorm(int32_t v) {
             runZormHighPass(v);
             break;
         case kBandPass:
-            runZormBand(v, false);
+            queueBand(v, false);
             break;
         default:
-            runZormBand(v, true);
+            queueBand(v, true);
             break;
     }
 }
@@ -143,73 +144,95 @@ void FilterModule::runZormHighPass(int32_t v) {
 }
 
 // Band-pass: the pass band runs from 8^-wm to 8^wm times the cutoff; band-reject: the stop band does.
-void FilterModule::runZormBand(int32_t v, bool reject) {
-    const SignalPort* rm = in_.source(kRm, v);
-    const float* c = cv(v);
-    const float base = baseCutoff_[v];
-    const ZormSectionLimits limits = sectionLimits();
-    const float narrowStatic = exp8_(-width_), wideStatic = exp8_(width_);
-    float lowerTarget = 0.0f, upperTarget = 0.0f;
-    const auto targets = [&](int32_t i) {
-        float narrow = narrowStatic, wide = wideStatic;
-        if (rm) {
-            const float wm = width_ + rmAmount_ * rm->data[i];
-            narrow = exp8_(-wm);
-            wide = exp8_(wm);
-        }
-        const float e = c[i] != 0.0f ? exp512_(c[i]) : 1.0f;
-        narrow = limitCutoff(narrow * base * e, maxCutoff_);
-        wide = limitCutoff(wide * base * e, maxCutoff_);
-        lowerTarget = reject ? wide : narrow;
-        upperTarget = reject ? narrow : wide;
-    };
+void FilterModule::bandTargets(const ZormBandVoice& b, int32_t i, float& lowerTarget,
+                               float& upperTarget) const {
+    float narrow = b.narrowStatic, wide = b.wideStatic;
+    if (b.rm) {
+        const float wm = width_ + rmAmount_ * b.rm->data[i];
+        narrow = exp8_(-wm);
+        wide = exp8_(wm);
+    }
+    const float e = b.cv[i] != 0.0f ? exp512_(b.cv[i]) : 1.0f;
+    narrow = limitCutoff(narrow * b.base * e, maxCutoff_);
+    wide = limitCutoff(wide * b.base * e, maxCutoff_);
+    lowerTarget = b.reject ? wide : narrow;
+    upperTarget = b.reject ? narrow : wide;
+}
 
-    bool perSample = cvStatic_[v] == 0;
-    if (!perSample) {
-        if (rm && rm->controlRate == 0) perSample = true;
-        targets(0);
+// The block's edges and poles where they step at its start, and the voice's memories, for the run
+// of the queued band voices.
+void FilterModule::queueBand(int32_t v, bool reject) {
+    ZormBandVoice& b = bandQueue_[bandCount_++];
+    b.v = v;
+    b.reject = reject;
+    b.rm = in_.source(kRm, v);
+    b.cv = cv(v);
+    b.base = baseCutoff_[v];
+    b.narrowStatic = exp8_(-width_);
+    b.wideStatic = exp8_(width_);
+    const ZormSectionLimits limits = sectionLimits();
+    b.perSample = cvStatic_[v] == 0;
+    if (!b.perSample) {
+        if (b.rm && b.rm->controlRate == 0) b.perSample = true;
+        float lowerTarget, upperTarget;
+        bandTargets(b, 0, lowerTarget, upperTarget);
         if (jumps(lowerCutoff_[v], lowerTarget, kJumpShare) ||
-            jumps(upperCutoff_[v], upperTarget, rm ? kJumpShare : kUpperJumpShareWithoutRm))
-            perSample = true;
-        if (!perSample) {
+            jumps(upperCutoff_[v], upperTarget, b.rm ? kJumpShare : kUpperJumpShareWithoutRm))
+            b.perSample = true;
+        if (!b.perSample) {
             lowerCutoff_[v] = lowerTarget;
             upperCutoff_[v] = upperTarget;
             highPassPole_[v] = zormHighPassPole(lowerTarget, limits);
             lowPassPole_[v] = zormLowPassPole(upperTarget, limits);
         }
     }
+    for (int n = 0; n < 4; ++n) {
+        b.m.highPassIn[n] = stateA_[n][v];
+        b.m.highPassOut[n] = stateB_[n][v];
+        b.m.lowPass[n] = lowPassState_[n][v];
+    }
+    b.in = audioIn(v);
+    b.out = audioOut(v);
+    b.pole = highPassPole_[v];
+    b.q = lowPassPole_[v];
+    b.lower = lowerCutoff_[v];
+    b.upper = upperCutoff_[v];
+}
 
-    ZormSectionMemory m;
-    for (int n = 0; n < 4; ++n) {
-        m.highPassIn[n] = stateA_[n][v];
-        m.highPassOut[n] = stateB_[n][v];
-        m.lowPass[n] = lowPassState_[n][v];
-    }
-    const float* in = audioIn(v);
-    float* out = audioOut(v);
-    ZormHighPassPole pole = highPassPole_[v];
-    double q = lowPassPole_[v];
-    float lower = lowerCutoff_[v], upper = upperCutoff_[v];
+// Every queued band voice, sample by sample side by side: each voice's eight sections in series are
+// one long chain of dependent steps, and the voices' chains do not wait on each other. Each voice
+// still takes its own steps in its own order.
+void FilterModule::runQueuedBands() {
+    const ZormSectionLimits limits = sectionLimits();
     for (int32_t i = 0; i < blockSize_; ++i) {
-        if (perSample) {
-            targets(i);
-            lower -= (lower - lowerTarget) * sampleSmoothing_;
-            upper -= (upper - upperTarget) * sampleSmoothing_;
-            pole = zormHighPassPole(lower, limits);
-            q = zormLowPassPole(upper, limits);
+        for (int32_t k = 0; k < bandCount_; ++k) {
+            ZormBandVoice& b = bandQueue_[k];
+            if (b.perSample) {
+                float lowerTarget, upperTarget;
+                bandTargets(b, i, lowerTarget, upperTarget);
+                b.lower -= (b.lower - lowerTarget) * sampleSmoothing_;
+                b.upper -= (b.upper - upperTarget) * sampleSmoothing_;
+                b.pole = zormHighPassPole(b.lower, limits);
+                b.q = zormLowPassPole(b.upper, limits);
+            }
+            const double y = b.reject ? zormBandRejectStep(b.m, b.pole, b.q, b.in[i])
+                                      : zormBandPassStep(b.m, b.pole, b.q, b.in[i]);
+            b.out[i] = static_cast<float>(y);
         }
-        const double y = reject ? zormBandRejectStep(m, pole, q, in[i]) : zormBandPassStep(m, pole, q, in[i]);
-        out[i] = static_cast<float>(y);
     }
-    lowerCutoff_[v] = lower;
-    upperCutoff_[v] = upper;
-    highPassPole_[v] = pole;
-    lowPassPole_[v] = q;
-    const bool bad = scrubNonFinite(v);
-    for (int n = 0; n < 4; ++n) {
-        stateA_[n][v] = bad ? 0.0f : static_cast<float>(m.highPassIn[n]);
-        stateB_[n][v] = bad ? 0.0f : static_cast<float>(m.highPassOut[n]);
-        lowPassState_[n][v] = bad ? 0.0 : m.lowPass[n];
+    for (int32_t k = 0; k < bandCount_; ++k) {
+        const ZormBandVoice& b = bandQueue_[k];
+        const int32_t v = b.v;
+        lowerCutoff_[v] = b.lower;
+        upperCutoff_[v] = b.upper;
+        highPassPole_[v] = b.pole;
+        lowPassPole_[v] = b.q;
+        const bool bad = scrubNonFinite(v);
+        for (int n = 0; n < 4; ++n) {
+            stateA_[n][v] = bad ? 0.0f : static_cast<float>(b.m.highPassIn[n]);
+            stateB_[n][v] = bad ? 0.0f : static_cast<float>(b.m.highPassOut[n]);
+            lowPassState_[n][v] = bad ? 0.0 : b.m.lowPass[n];
+        }
     }
 }
 

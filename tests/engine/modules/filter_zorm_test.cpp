@@ -1,10 +1,12 @@
 // The filter's Zorm family measured on the rendered signal: the ladder's four-pole slope and its
 // self-oscillation started by the kick, the high-pass slope, the band edges against the width, and
-// hostile FM that never makes the output non-finite.
+// hostile FM that never makes the output non-finite; band voices run together as each runs alone.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/modules/filter_rig.h"
 
@@ -121,6 +123,78 @@ TEST(FilterZorm, HostileFmNeverMakesTheOutputNonFinite) {
         for (int32_t v = 0; v < kVoiceSlots; ++v) {
             e.clearInput(kInFilter1Fm1, v);
             e.clearInput(kInFilter1Rm, v);
+        }
+    }
+}
+
+// The band voices of a block run beside one another; each still gives what it gives alone, to the
+// bit, whatever the others do. Voices differ in cutoff and width, and some have audio-rate FM (their
+// edges glide sample by sample), RM, both or neither.
+TEST(FilterZorm, BandVoicesRunTogetherGiveWhatEachGivesAlone) {
+    constexpr int32_t kBlocks = 24;
+    // One signal per voice slot, a block long after its history, the same every block.
+    struct VoiceSignals {
+        std::vector<float> samples = std::vector<float>(size_t(kVoiceSlots) * kBufferLength);
+        SignalPort ports[kVoiceSlots];
+        VoiceSignals(double step, double amplitude) {
+            for (int32_t v = 0; v < kVoiceSlots; ++v) {
+                float* b = samples.data() + size_t(v) * kBufferLength;
+                for (int32_t i = 0; i < kBufferLength; ++i)
+                    b[i] = float(amplitude * std::sin(step * (v + 1) * i));
+                ports[v].data = b + kHistoryLength;
+                ports[v].historyLength = kHistoryLength;
+                ports[v].blockLength = kBlockSize;
+            }
+        }
+    };
+    VoiceSignals audio(0.05, 0.5), fm(0.013, 0.4), rm(0.021, 0.6);
+    // Every voice's output over the blocks, with only `alone` sounding, or every voice where it is -1.
+    const auto render = [&](int32_t type, int32_t alone) {
+        EngineFixture rig;
+        FilterModule& f = rig->filters[0];
+        FilterSettings& s = rig->filterSettings;
+        s.voiceCount = kVoiceSlots;
+        f.handleMessage(s, kFilterCodeVoiceCount);
+        f.handleMessage(s, kFilterCodeSoundingVoices);
+        // The drift is one generator for the whole module, stepped once per running voice.
+        s.driftRate = s.driftDepth = 0.0f;
+        f.handleMessage(s, kFilterCodeDrift);
+        s.fmAmount1 = 0.5f;
+        s.fmAmount2 = s.fmAmount3 = 0.0f;
+        s.rmAmount = 0.7f;
+        f.handleMessage(s, kFilterCodeAmounts);
+        for (int32_t v = 0; v < kVoiceSlots; ++v) {
+            f.getOutput(v);
+            f.bindAudioInput(&audio.ports[v], v);
+            if (v % 3 != 0) f.bindInput(FilterModule::kFm1Slot, &fm.ports[v], v);
+            if (v % 2 != 0) f.bindInput(FilterModule::kRmSlot, &rm.ports[v], v);
+            s.voice = v;
+            s.cutoff = 300.0f + 97.0f * float(v);
+            s.resonance = 4.0f;
+            s.width = 0.2f;
+            s.type = type;
+            s.gainDb = 0.0f;
+            f.handleMessage(s, kFilterCodePitch);
+            s.voiceState = alone < 0 || v == alone ? kVoiceSounding : kVoiceFree;
+            f.handleMessage(s, kFilterCodeVoiceState);
+        }
+        std::vector<std::vector<float>> out(kVoiceSlots);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            f.process();
+            for (int32_t v = 0; v < kVoiceSlots; ++v)
+                out[size_t(v)].insert(out[size_t(v)].end(), f.port(v).data, f.port(v).data + kBlockSize);
+        }
+        return out;
+    };
+    for (const int32_t type : {kBandPass, kBandReject}) {
+        const auto together = render(type, -1);
+        for (const int32_t v : {0, 1, 2, 3, 5, 17, 31}) {
+            const auto alone = render(type, v);
+            ASSERT_GT(peak(alone[size_t(v)]), 0.001) << type << " voice " << v;
+            for (size_t i = 0; i < alone[size_t(v)].size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(together[size_t(v)][i]),
+                          std::bit_cast<uint32_t>(alone[size_t(v)][i]))
+                    << type << " voice " << v << " sample " << i;
         }
     }
 }
